@@ -1,0 +1,119 @@
+# The few ways a target is made here, so that every folder builds alike.
+#
+#   orv_library(NAME n [DEPS ...])                  one library of the .cpp files of this folder
+#   orv_tests(NAME n [DEPS ...] [SOURCES ...] [LABELS ...] [TIMEOUT s])
+#                                                   one GoogleTest program; each test is a ctest test
+#   orv_benchmark(NAME n [DEPS ...] SOURCES ...)    a Google Benchmark program (run once by CI)
+#   orv_tool(NAME n [DEPS ...] SOURCES ...)         a developer tool, built, never installed
+#   orv_fuzzer(NAME n [DEPS ...] SOURCES ...)       a libFuzzer target (ORV_FUZZ builds only)
+#
+# Tests labelled "threaded" run again under ThreadSanitizer; "slow" marks the
+# tests whose time is worth watching.
+
+set(ORV_WARNINGS -Wall -Wextra -Werror)
+set(ORV_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH "third-party MIDI files for robustness tests")
+set(ORV_TEST_ENVIRONMENT
+  "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "ORV_BINARY_DIR=${CMAKE_BINARY_DIR}"
+  "ORV_CORPUS_DIR=${ORV_CORPUS_DIR}"
+  "SDL_AUDIODRIVER=dummy"
+  "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/resources/fonts/fonts.conf"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+
+function(_orv_common target)
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
+  target_compile_definitions(${target} PRIVATE
+    ORV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ORV_CORPUS_DIR="${ORV_CORPUS_DIR}")
+endfunction()
+
+function(orv_library)
+  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
+  add_library(${A_NAME} STATIC ${A_SOURCES})
+  _orv_common(${A_NAME})
+  target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} Threads::Threads)
+endfunction()
+
+function(orv_tests)
+  cmake_parse_arguments(A "" "NAME;TIMEOUT" "DEPS;SOURCES;LABELS" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  _orv_common(${A_NAME})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  set(labels ${A_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  gtest_discover_tests(${A_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      LABELS "${labels}"
+      TIMEOUT ${A_TIMEOUT}
+      ENVIRONMENT "${ORV_TEST_ENVIRONMENT}"
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  if("threaded" IN_LIST A_LABELS)
+    set_property(GLOBAL APPEND PROPERTY ORV_THREADED_TESTS ${A_NAME})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ORV_ALL_TESTS ${A_NAME})
+endfunction()
+
+function(orv_benchmark)
+  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  _orv_common(${A_NAME})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY ORV_BENCHMARKS ${A_NAME})
+endfunction()
+
+function(orv_tool)
+  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  _orv_common(${A_NAME})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+endfunction()
+
+function(orv_fuzzer)
+  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES" ${ARGN})
+  if(NOT ORV_FUZZ)
+    return()
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  _orv_common(${A_NAME})
+  target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+  set_property(GLOBAL APPEND PROPERTY ORV_FUZZERS ${A_NAME})
+endfunction()
+
+# Aggregate targets and the lists scripts/test reads, written once every folder has been seen.
+function(orv_finish_targets)
+  get_property(threaded GLOBAL PROPERTY ORV_THREADED_TESTS)
+  get_property(benches GLOBAL PROPERTY ORV_BENCHMARKS)
+  get_property(fuzzers GLOBAL PROPERTY ORV_FUZZERS)
+  add_custom_target(threaded_tests)
+  if(threaded)
+    add_dependencies(threaded_tests ${threaded})
+  endif()
+  set(bench_list "")
+  foreach(b IN LISTS benches)
+    string(APPEND bench_list "$<TARGET_FILE:${b}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/benchmarks.txt CONTENT "${bench_list}")
+  set(fuzz_list "")
+  foreach(f IN LISTS fuzzers)
+    string(APPEND fuzz_list "$<TARGET_FILE:${f}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${fuzz_list}")
+endfunction()
