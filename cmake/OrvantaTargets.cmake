@@ -6,6 +6,7 @@
 #   orv_benchmark(NAME n [DEPS ...] SOURCES ...)    a Google Benchmark program (run once by CI)
 #   orv_tool(NAME n [DEPS ...] SOURCES ...)         a developer tool, built, never installed
 #   orv_fuzzer(NAME n [DEPS ...] SOURCES ...)       a libFuzzer target (ORV_FUZZ builds only)
+#   orv_add_subfolders()                            every subfolder with a CMakeLists.txt
 #
 # Tests labelled "threaded" run again under ThreadSanitizer; "slow" marks the
 # tests whose time is worth watching.
@@ -35,9 +36,28 @@ function(orv_library)
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   endif()
+  if(NOT A_SOURCES)
+    # A folder whose first sources have not arrived yet still gives its
+    # dependents its include path and dependencies.
+    add_library(${A_NAME} INTERFACE)
+    target_include_directories(${A_NAME} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${A_NAME} INTERFACE ${A_DEPS} Threads::Threads)
+    return()
+  endif()
   add_library(${A_NAME} STATIC ${A_SOURCES})
   _orv_common(${A_NAME})
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} Threads::Threads)
+endfunction()
+
+# Adds every immediate subfolder that has a CMakeLists.txt, in name order.
+function(orv_add_subfolders)
+  file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT entries)
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY ${entry} AND EXISTS ${entry}/CMakeLists.txt)
+      add_subdirectory(${entry})
+    endif()
+  endforeach()
 endfunction()
 
 function(orv_tests)
