@@ -1,0 +1,34 @@
+#pragma once
+
+#include "songmodel/EventCell.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Walking event chains. Events start at cells with status 0x80-0xF5; chains
+// close with an end cell (0xFF).
+
+// A shared, never written cell with status 0xFF: what NextBlockFirstEvent
+// answers when the next block starts inside a payload. It lies in no block,
+// so it is only ever compared against, never walked from.
+extern const EventCell gEndSentinelCell;
+
+EventCell* NextCell(EventCell* cell);
+EventCell* PreviousCell(EventCell* cell);
+EventCell* NextEvent(EventCell* cell);
+EventCell* PreviousEvent(EventCell* cell);
+EventCell* LastEvent(EventCell* first);
+EventCell* FindChainEnd(EventCell* cell);
+EventCell* NextBlockFirstEvent(EventCell* cell);
+EventCell* FindNoteOff(EventCell* noteOn);
+
+inline bool IsEndSentinel(const EventCell* cell) { return cell == &gEndSentinelCell; }
+
+// Payloads (position 0 = from the status byte, 1 = from data1). The store
+// functions return the cell after the last one used, already cleared.
+EventCell* StoreEventBytes(const uint8_t* bytes, int count, EventCell* cell, int position);
+EventCell* StoreEventText(const char* text, int count, EventCell* cell, int position);
+std::string ReadEventText(EventCell* cell);
+std::vector<uint8_t> ReadSequencerSpecificBytes(EventCell* cell);
+std::vector<uint8_t> ReadSysExBytes(EventCell* cell, int maximumCount);

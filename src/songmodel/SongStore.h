@@ -1,0 +1,75 @@
+#pragma once
+
+#include "songmodel/EventCell.h"
+#include "songmodel/TimeBase.h"
+
+#include <atomic>
+#include <cstdint>
+
+struct TrackHeader {
+    EventCell* first;   // first cell of the track's chain
+    EventCell* cursor;  // the sequencer's play cursor: next event to send
+    uint8_t inUse;
+    uint8_t channel;    // the track's one channel 0-15, or 16 for several or none
+    char name[kNameCapacity];
+};
+
+struct SongSlot {
+    TrackHeader tracks[kTracksPerSlot];
+    char name[kNameCapacity];
+};
+
+// Slot 0 holds the loaded song and is the only one played, edited and saved.
+struct SongStore {
+    SongSlot slots[kSongSlotCount];
+};
+
+struct CurrentSong {
+    SongSlot* slot;                   // always slot 0
+    std::atomic<int32_t> transpose;   // written by the screens, read by the sequencer
+};
+
+extern SongStore* gSongStore;
+extern CurrentSong* gCurrentSong;
+
+extern int32_t gSongTempo;        // BPM x 100 of the song's first tempo
+extern std::atomic<bool> gSongLoaded;
+extern int32_t gFileTranspose;    // the transpose stored in the loaded file
+extern int32_t gFirstNoteTick;    // kNoFirstNote until the post-load scan sets it
+inline constexpr int32_t kNoFirstNote = 0xFFF000;
+
+// The player screen's shown position lives above the song model; the screen
+// installs a listener so that a reset can move it back to the song start.
+class ShownPositionListener {
+public:
+    virtual ~ShownPositionListener() = default;
+    virtual void setShownPosition(int32_t tick) = 0;
+};
+void SetShownPositionListener(ShownPositionListener* listener);
+
+bool InitSongStore();
+void ShutdownSongStore();
+bool IsSongStoreInitialized();
+void ResetSong();
+void ResetTrackTable();
+void ClearSongSlot(int slot);
+void SetTrackName(int slot, int track, const char* text);
+void FreeTrack(int slot, int track);
+
+int LastEventTick(int slot);   // -1 when the slot holds no event
+int SongEndBar(int slot);      // -1 when the slot holds no event
+int FirstNoteTick();
+
+// Seeks that skip whole blocks by their first event.
+//
+// FindEventAtOrAfter: the first event at or after the tick, or the chain's own
+// end cell. Never a link, a head or the sentinel.
+EventCell* FindEventAtOrAfter(EventCell* first, int32_t tick);
+// FindLastEventAtOrBefore (single-cell lists): the last cell at or before the
+// tick; the first cell when even that lies later; the end cell only when the
+// list is empty.
+EventCell* FindLastEventAtOrBefore(EventCell* first, int32_t tick);
+
+void SeekTrack(int32_t tick, int slot, int track);
+void LocateSong(int32_t tick, int mode);   // mode 1 also chases controllers
+void CacheLoopStartState();

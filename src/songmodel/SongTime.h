@@ -1,0 +1,18 @@
+#pragma once
+
+#include "songmodel/EventCell.h"
+
+#include <cstdint>
+
+// Ticks to bars, beats and milliseconds over slot 0's active signature list and
+// tempo list. Bar 1, beat 1 is tick 3072; the lead-in gives bars 0 and below.
+
+// The text (when given) is 13 characters, not terminated: bar, beat, tick in beat.
+int TickToBarBeatTick(char* text, int32_t tick, int* numerator, int* denominator);
+int BarOfTick(int32_t tick, int* numerator, int* denominator);
+int32_t TickOfBar(int bar);
+int32_t BarLengthAt(int32_t tick);
+int32_t BarLengthOfCell(const EventCell* signature);
+int32_t BarStartTick(int32_t tick);
+int32_t NextBarStartTick(int32_t tick);
+uint32_t TickToMilliseconds(int32_t tick);
