@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <iconv.h>
+#include <memory>
+#include <string_view>
+
+// The 16 character sets a song's texts may be written in, indexed by the
+// `CharacterEncoding` setting: the iconv name and the name shown to the user.
+struct ORVLang {
+    static constexpr int kCount = 16;
+    static const char* const kIconvNames[kCount];
+    static const char* const kDisplayNames[kCount];
+
+    // Index 16 or more (or negative) falls back to the first set.
+    static const char* IconvName(int index);
+    static const char* DisplayName(int index);
+};
+
+// A converter into a fixed output buffer of n bytes (plus a terminator).
+// Whatever cannot be converted becomes "?"; output that does not fit stops
+// at the last whole character. Without a descriptor it copies bytes as they are.
+class CIconvert {
+public:
+    explicit CIconvert(int32_t n);
+    virtual ~CIconvert();
+    CIconvert(const CIconvert&) = delete;
+    CIconvert& operator=(const CIconvert&) = delete;
+
+    bool Open(const char* from, const char* to);
+    void Close();
+    bool IsOpen() const { return m_cd != kNoDescriptor; }
+
+    // The result stays valid until the next conversion or the destruction.
+    const char* Convert(std::string_view text);
+
+    int32_t BufferLength() const { return m_n; }
+
+private:
+    static inline const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
+
+    void ConvertOpen(std::string_view text, size_t& produced);
+    void ComposeOutput(size_t& produced);
+
+    iconv_t m_cd = kNoDescriptor;
+    int32_t m_n;
+    std::unique_ptr<char[]> m_buffer;
+    bool mbFromUTF8 = false;      // an unmappable character skips its whole UTF-8 sequence
+    bool mbComposeResult = false; // the source set decodes into decomposed characters
+};
+
+struct ORVConvertToUTF8 : CIconvert, ORVLang {
+    explicit ORVConvertToUTF8(int32_t n) : CIconvert(n) {}
+    bool Open(int index);
+};
+
+struct ORVConvertFromUTF8 : CIconvert, ORVLang {
+    explicit ORVConvertFromUTF8(int32_t n) : CIconvert(n) {}
+    bool Open(int index);
+};
+
+// The converter a karaoke view holds for its lyric lines.
+struct PKaraokeLanguage : ORVConvertToUTF8 {
+    static constexpr int32_t kBufferLength = 2000;
+    explicit PKaraokeLanguage(int index);
+    ~PKaraokeLanguage() override;
+};
