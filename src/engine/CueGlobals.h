@@ -1,0 +1,12 @@
+#pragma once
+// The player screen's cue state, read by the song store and the sequencer's
+// locate: the position the cue slider asks for and whether a locate to it is
+// pending.
+
+#include <atomic>
+#include <cstdint>
+
+extern std::atomic<int32_t> gCuePosition;
+extern std::atomic<bool> gCueSliderTouched;
+extern std::atomic<bool> gLocatePending;
+extern std::atomic<bool> gForcePositionPush;
