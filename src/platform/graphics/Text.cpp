@@ -1,0 +1,176 @@
+#include "platform/graphics/Text.h"
+
+#include "platform/graphics/Context.h"
+#include "platform/graphics/TextEngine.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+namespace gfx {
+
+namespace {
+
+using detail::TextEngine;
+
+bool IsDrawable(std::string_view utf8)
+{
+    return !utf8.empty() && g_utf8_validate(utf8.data(), gssize(utf8.size()), nullptr);
+}
+
+PangoAttrList* KerningAttrs(float kerning)
+{
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (kerning != 0) pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(int(kerning * PANGO_SCALE)));
+    return attrs;
+}
+
+guint16 Channel(float v) { return guint16(std::clamp(v, 0.0f, 1.0f) * 65535.0f + 0.5f); }
+
+void AddColor(PangoAttrList* attrs, const Color& c, float alpha, std::size_t start, std::size_t end)
+{
+    float r = 0, g = 0, b = 0, a = 1;
+    c.getRGBA(&r, &g, &b, &a);  // a pattern keeps black
+    PangoAttribute* fg = pango_attr_foreground_new(Channel(r), Channel(g), Channel(b));
+    PangoAttribute* fa = pango_attr_foreground_alpha_new(std::max<guint16>(1, Channel(a * alpha)));
+    for (PangoAttribute* at : {fg, fa}) {
+        at->start_index = guint(start);
+        at->end_index = guint(end);
+        pango_attr_list_insert(attrs, at);
+    }
+}
+
+// Moves a byte offset forward to the start of the next character.
+std::size_t ToCharBoundary(std::string_view s, std::size_t i)
+{
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    return i;
+}
+
+void Show(Context& cx, PangoLayout* layout, Point topLeft)
+{
+    cairo_t* cr = cx.cairo();
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_move_to(cr, topLeft.x, topLeft.y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+}
+
+PangoLayout* BoxLayout(const Font& font, std::string_view utf8, float width, const TextBoxStyle& style)
+{
+    PangoLayout* layout = TextEngine::forThisThread().lineLayout(font, utf8, nullptr);
+    pango_layout_set_single_paragraph_mode(layout, FALSE);
+    pango_layout_set_width(layout, width > 0 ? int(width * PANGO_SCALE) : -1);
+    switch (style.lineBreak) {
+    case LineBreak::WordWrap: pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR); break;
+    case LineBreak::CharWrap: pango_layout_set_wrap(layout, PANGO_WRAP_CHAR); break;
+    case LineBreak::Clip: pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR); break;
+    case LineBreak::TruncateHead: pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_START); break;
+    case LineBreak::TruncateTail: pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END); break;
+    case LineBreak::TruncateMiddle: pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE); break;
+    }
+    // A negative height is a count of lines; ellipsizing needs it to know where to stop.
+    if (style.maxLines > 0) pango_layout_set_height(layout, -style.maxLines);
+    pango_layout_set_alignment(layout, style.alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                       : style.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                                 : PANGO_ALIGN_LEFT);
+    return layout;
+}
+
+// The logical extents of the first `maxLines` lines (all when 0).
+PangoRectangle LinesExtent(PangoLayout* layout, int maxLines)
+{
+    PangoRectangle total{0, 0, 0, 0};
+    int n = pango_layout_get_line_count(layout);
+    if (maxLines > 0) n = std::min(n, maxLines);
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    for (int i = 0; i < n; ++i) {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        total.width = std::max(total.width, logical.width);
+        total.height = logical.y + logical.height;
+        if (!pango_layout_iter_next_line(it)) break;
+    }
+    pango_layout_iter_free(it);
+    return total;
+}
+
+} // namespace
+
+float MeasureLine(const Font& font, std::string_view utf8, float kerning)
+{
+    if (!IsDrawable(utf8)) return 0;
+    PangoLayout* layout = TextEngine::forThisThread().lineLayout(font, utf8, KerningAttrs(kerning));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    // Pango spaces letters only between graphemes; the kerning also follows the last one.
+    return float(logical.width) / PANGO_SCALE + kerning;
+}
+
+Rect LineInkBounds(const Font& font, std::string_view utf8)
+{
+    if (!IsDrawable(utf8)) return {};
+    PangoLayout* layout = TextEngine::forThisThread().lineLayout(font, utf8, nullptr);
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    return {float(ink.x) / PANGO_SCALE, float(ink.y) / PANGO_SCALE, float(ink.width) / PANGO_SCALE,
+            float(ink.height) / PANGO_SCALE};
+}
+
+void DrawLine(Context& cx, const Font& font, std::string_view utf8, Point lineTop, std::span<const TextRun> runs,
+              float kerning)
+{
+    if (!IsDrawable(utf8)) return;
+    PangoAttrList* attrs = KerningAttrs(kerning);
+    std::size_t start = 0;
+    const Color* last = &cx.fillColor();
+    for (const TextRun& run : runs) {
+        if (start >= utf8.size()) break;
+        std::size_t end = ToCharBoundary(utf8, std::min(utf8.size(), start + run.length));
+        if (end > start) AddColor(attrs, run.color, cx.alpha(), start, end);
+        last = &run.color;
+        start = end;
+    }
+    if (start < utf8.size()) AddColor(attrs, *last, cx.alpha(), start, utf8.size());
+    Show(cx, TextEngine::forThisThread().lineLayout(font, utf8, attrs), lineTop);
+}
+
+void DrawLine(Context& cx, const Font& font, std::string_view utf8, Point lineTop, const Color& color, float kerning)
+{
+    TextRun run{color, utf8.size()};
+    DrawLine(cx, font, utf8, lineTop, std::span<const TextRun>(&run, 1), kerning);
+}
+
+int UnknownGlyphCount(const Font& font, std::string_view utf8)
+{
+    if (!IsDrawable(utf8)) return 0;
+    return pango_layout_get_unknown_glyphs_count(TextEngine::forThisThread().lineLayout(font, utf8, nullptr));
+}
+
+Size MeasureTextBox(const Font& font, std::string_view utf8, float maxWidth, const TextBoxStyle& style)
+{
+    if (!IsDrawable(utf8)) return {};
+    PangoRectangle r = LinesExtent(BoxLayout(font, utf8, maxWidth, style), style.maxLines);
+    float w = float(r.width) / PANGO_SCALE;
+    return {maxWidth > 0 ? std::min(w, maxWidth) : w, float(r.height) / PANGO_SCALE};
+}
+
+void DrawTextBox(Context& cx, const Font& font, std::string_view utf8, const Rect& box, const Color& color,
+                 const TextBoxStyle& style)
+{
+    if (!IsDrawable(utf8) || box.isEmpty()) return;
+    Rect b = box.standardized();
+    PangoLayout* layout = BoxLayout(font, utf8, b.width(), style);
+    PangoAttrList* attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
+    if (!attrs) attrs = pango_attr_list_new();
+    AddColor(attrs, color, cx.alpha(), 0, utf8.size());
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    cx.saveGState();
+    cx.clipToRect(b);
+    Show(cx, layout, b.origin);
+    cx.restoreGState();
+}
+
+} // namespace gfx

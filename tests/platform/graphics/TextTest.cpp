@@ -1,0 +1,164 @@
+// Text measuring and drawing with the project's fonts (FONTCONFIG_FILE points
+// at resources/fonts/fonts.conf for every test).
+
+#include "platform/graphics/Context.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/graphics/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace gfx;
+
+namespace {
+
+// The hue of a pixel as the lyric colours differ: red (1,0,0), yellow (1,0.8,0), black.
+enum class Hue { Black, Red, Yellow, Other };
+
+Hue HueOf(const Color& c)
+{
+    if (c.red() < 0.2f && c.green() < 0.2f && c.blue() < 0.2f) return Hue::Black;
+    if (c.red() > 0.5f && c.green() < 0.25f && c.blue() < 0.25f) return Hue::Red;
+    if (c.red() > 0.5f && c.green() > 0.4f && c.blue() < 0.25f) return Hue::Yellow;
+    return Hue::Other;
+}
+
+} // namespace
+
+TEST(Text, FontsResolveThroughTheProjectConfiguration)
+{
+    EXPECT_EQ(Font("Helvetica", 20).resolvedFamily(), "DejaVu Sans");
+    EXPECT_EQ(Font::systemFont(20).resolvedFamily(), "DejaVu Sans");
+    EXPECT_EQ(Font::monospacedFont(20).resolvedFamily(), "DejaVu Sans Mono");
+    Font bold("Helvetica-Bold", 12);
+    EXPECT_EQ(bold.family(), "Helvetica");
+    EXPECT_EQ(bold.weight(), FontWeight::Bold);
+    EXPECT_GT(MeasureLine(bold, "Word"), MeasureLine(Font("Helvetica", 12), "Word"));
+    EXPECT_EQ(Font("Helvetica", -3).size(), 1);
+}
+
+TEST(Text, OnePointIsOneUnit)
+{
+    // At 72 dpi a 41-point font has a line box a little above 41 units
+    // (at 96 dpi it would be a third larger), and widths scale linearly.
+    Font f("Helvetica", 41);
+    EXPECT_GT(f.lineHeight(), 41);
+    EXPECT_LT(f.lineHeight(), 41 * 1.2f);
+    EXPECT_LT(f.descender(), 0);
+    EXPECT_GT(f.ascender(), -f.descender());
+    float w12 = MeasureLine(Font("Helvetica", 12), "Karaoke line");
+    float w24 = MeasureLine(Font("Helvetica", 24), "Karaoke line");
+    EXPECT_NEAR(w24, 2 * w12, 0.01);
+    Rect ink = LineInkBounds(Font::boldSystemFont(20), "W");
+    EXPECT_GT(ink.height(), 10);
+    EXPECT_LT(ink.height(), 20);
+}
+
+TEST(Text, KerningAddsOnePointAfterEveryGlyph)
+{
+    Font f("Helvetica", 30);
+    struct Case {
+        const char* text;
+        int glyphs;
+    } cases[] = {{"A", 1}, {"AV", 2}, {"Hello world", 11}, {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NEAR(MeasureLine(f, c.text, 1.0f), MeasureLine(f, c.text) + c.glyphs, 0.01);
+    }
+    EXPECT_EQ(MeasureLine(f, "", 1.0f), 0);
+    EXPECT_EQ(MeasureLine(f, "bad \xff\xfe utf8", 1.0f), 0);
+}
+
+TEST(Text, EveryLyricScriptHasGlyphs)
+{
+    struct Case {
+        const char* script;
+        const char* text;
+    } cases[] = {
+        {"Japanese", "\xe3\x81\x8b\xe3\x82\x89\xe3\x81\x8a\xe3\x81\x91 \xe6\xad\x8c\xe3\x81\x86"},  // からおけ 歌う
+        {"Chinese", "\xe6\x88\x91\xe7\x88\xb1\xe5\x94\xb1\xe6\xad\x8c \xe6\x84\x9b"},              // 我爱唱歌 愛
+        {"Korean", "\xeb\x85\xb8\xeb\x9e\x98\xeb\xb0\xa9"},                                        // 노래방
+        {"Thai", "\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5"},      // สวัสดี
+        {"Hebrew", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"},                                            // שלום
+        {"Arabic", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7"},                                    // مرحبا
+        {"Greek", "\xce\x93\xce\xb5\xce\xb9\xce\xac \xcf\x83\xce\xbf\xcf\x85"},                    // Γειά σου
+        {"Cyrillic", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},                          // Привет
+        {"Vietnamese", "Ti\xe1\xba\xbfng Vi\xe1\xbb\x87t"},                                        // Tiếng Việt
+        {"Central Europe", "\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87"},                                    // żółć
+    };
+    Font f("Helvetica", 24);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(UnknownGlyphCount(f, c.text), 0);
+        EXPECT_GT(MeasureLine(f, c.text), 10);
+    }
+    // The check itself sees a gap: a private-use character no font has.
+    EXPECT_GT(UnknownGlyphCount(f, "\xee\x80\x80"), 0);
+}
+
+TEST(Text, ColourRunsPaintTheirBytesInOrder)
+{
+    Font f("Helvetica", 40);
+    const std::string text = "HHHHHHHH";
+    float w = MeasureLine(f, text);
+    ImageContext ic({w + 20, 50});
+    Context& cx = ic.context();
+    cx.setFillColor(Color::black());
+    cx.fillRect({0, 0, w + 20, 50});
+    TextRun runs[] = {{Color(1, 0, 0), 4}, {Color(1, 0.8f, 0), 40}};  // the second run overshoots the text
+    DrawLine(cx, f, text, {10, 0}, runs);
+    auto img = ic.makeImage();
+    // Walk the middle of the glyph band: reds first, yellows after, never the other way.
+    int row = int(f.ascender() * 0.6f);
+    bool seenYellow = false;
+    int reds = 0, yellows = 0;
+    for (int x = 0; x < img->pixelWidth(); ++x) {
+        Hue h = HueOf(img->pixelColor(x, row));
+        if (h == Hue::Red) {
+            EXPECT_FALSE(seenYellow) << "red after yellow at x=" << x;
+            ++reds;
+            EXPECT_LT(x, 10 + w / 2 + 1);
+        }
+        if (h == Hue::Yellow) {
+            seenYellow = true;
+            ++yellows;
+            EXPECT_GT(x, 10 + w / 2 - 1);
+        }
+    }
+    EXPECT_GT(reds, 10);
+    EXPECT_GT(yellows, 10);
+}
+
+TEST(Text, RunsEndingInsideACharacterAreHarmless)
+{
+    // One-byte runs over two-byte characters: each boundary moves to the next character.
+    Font f("Helvetica", 20);
+    ImageContext ic({200, 30});
+    TextRun runs[] = {{Color(1, 0, 0), 1}, {Color(0, 0, 1), 1}, {Color(0, 1, 0), 1}};
+    DrawLine(ic.context(), f, "\xc3\xa9\xc3\xa9\xc3\xa9", {0, 0}, runs);
+    DrawLine(ic.context(), f, "", {0, 0}, runs);
+    DrawLine(ic.context(), f, "abc", {0, 0}, std::span<const TextRun>{});
+    SUCCEED();
+}
+
+TEST(Text, BoxesWrapAndTruncateWithinTheirWidth)
+{
+    Font f = Font::systemFont(16);
+    const char* text = "A label text long enough to need more than one line";
+    float one = MeasureLine(f, text);
+    Size wrapped = MeasureTextBox(f, text, one / 2, {TextAlignment::Left, LineBreak::WordWrap, 0});
+    EXPECT_LE(wrapped.width, one / 2);
+    EXPECT_GT(wrapped.height, 2.5f * f.lineHeight());
+    Size two = MeasureTextBox(f, text, one / 4, {TextAlignment::Left, LineBreak::WordWrap, 2});
+    EXPECT_NEAR(two.height, 2 * f.lineHeight(), 1);
+    Size cut = MeasureTextBox(f, text, 100, {TextAlignment::Left, LineBreak::TruncateTail, 1});
+    EXPECT_LE(cut.width, 100);
+    EXPECT_NEAR(cut.height, f.lineHeight(), 1);
+    Size free = MeasureTextBox(f, text, 0);
+    EXPECT_NEAR(free.width, one, 0.5);
+
+    Font digits = Font::monospacedDigitSystemFont(16);
+    EXPECT_NEAR(MeasureLine(digits, "1111"), MeasureLine(digits, "8888"), 0.01);
+}
