@@ -32,3 +32,6 @@ EventCell* StoreEventText(const char* text, int count, EventCell* cell, int posi
 std::string ReadEventText(EventCell* cell);
 std::vector<uint8_t> ReadSequencerSpecificBytes(EventCell* cell);
 std::vector<uint8_t> ReadSysExBytes(EventCell* cell, int maximumCount);
+// The same into a caller's buffer, without allocating (for the sequencer);
+// returns the number of bytes copied.
+int ReadSysExBytes(EventCell* cell, uint8_t* out, int maximumCount);

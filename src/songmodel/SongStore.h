@@ -1,6 +1,8 @@
 #pragma once
 
 #include "songmodel/EventCell.h"
+#include "songmodel/EventSeek.h"
+#include "songmodel/SongLocate.h"
 #include "songmodel/TimeBase.h"
 
 #include <atomic>
@@ -60,16 +62,3 @@ int LastEventTick(int slot);   // -1 when the slot holds no event
 int SongEndBar(int slot);      // -1 when the slot holds no event
 int FirstNoteTick();
 
-// Seeks that skip whole blocks by their first event.
-//
-// FindEventAtOrAfter: the first event at or after the tick, or the chain's own
-// end cell. Never a link, a head or the sentinel.
-EventCell* FindEventAtOrAfter(EventCell* first, int32_t tick);
-// FindLastEventAtOrBefore (single-cell lists): the last cell at or before the
-// tick; the first cell when even that lies later; the end cell only when the
-// list is empty.
-EventCell* FindLastEventAtOrBefore(EventCell* first, int32_t tick);
-
-void SeekTrack(int32_t tick, int slot, int track);
-void LocateSong(int32_t tick, int mode);   // mode 1 also chases controllers
-void CacheLoopStartState();

@@ -13,6 +13,10 @@ int BarOfTick(int32_t tick, int* numerator, int* denominator);
 int32_t TickOfBar(int bar);
 int32_t BarLengthAt(int32_t tick);
 int32_t BarLengthOfCell(const EventCell* signature);
+// 768 / denominator. A denominator outside 1..32 (only a damaged list holds
+// one) counts as 32, a numerator of 0 as 1, so no caller divides by zero.
+int32_t BeatLengthOfCell(const EventCell* signature);
+int32_t NumeratorOfCell(const EventCell* signature);
 int32_t BarStartTick(int32_t tick);
 int32_t NextBarStartTick(int32_t tick);
 uint32_t TickToMilliseconds(int32_t tick);

@@ -17,3 +17,8 @@ inline constexpr int kSongSlotCount = 4;
 inline constexpr int kTracksPerSlot = 64;
 inline constexpr int kSyncTrack = 63;   // the generated karaoke sync track, never saved
 inline constexpr int kNameCapacity = 101;  // 100 characters and a terminating 0
+
+// Bar and beat arithmetic rounds towards minus infinity, so that ticks of the
+// lead-in (before a signature's own tick) fall on the same grid as the song.
+constexpr int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+constexpr int64_t FloorMod(int64_t a, int64_t b) { return a - FloorDiv(a, b) * b; }

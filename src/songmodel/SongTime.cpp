@@ -1,0 +1,160 @@
+#include "songmodel/SongTime.h"
+
+#include "engine/PlayerState.h"
+#include "songmodel/ConductorLists.h"
+#include "songmodel/EventChain.h"
+#include "songmodel/EventSeek.h"
+#include "songmodel/PositionText.h"
+#include "songmodel/SongStore.h"
+#include "songmodel/TimeBase.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+EventCell* ActiveSignatureList() { return GetPlayerState()->signatureList->first; }
+
+EventCell* SignatureAt(int32_t tick) { return FindLastEventAtOrBefore(ActiveSignatureList(), tick); }
+
+int32_t SignatureTick(const EventCell* signature) { return IsEventStart(signature) ? signature->tick : kSongStartTick; }
+
+// The next cell of a conductor list after `cell`, or nullptr at its end.
+EventCell* FollowingCell(EventCell* cell)
+{
+    if (!IsEventStart(cell)) return nullptr;
+    EventCell* next = NextEvent(cell);
+    return IsEventStart(next) ? next : nullptr;
+}
+
+// Milliseconds per tick at a tempo: 750 / q with q = floor(T x 24 / 1000),
+// which is 60000 / (T / 100 x 192) rounded the way the position display
+// always has. The product is 64-bit: a long segment overflows 32 bits.
+int64_t SegmentMilliseconds(int64_t ticks, int32_t tempo)
+{
+    const int64_t q = std::max<int64_t>(1, int64_t{tempo} * 24 / 1000);
+    return ticks * 750 / q;
+}
+
+}  // namespace
+
+int32_t BeatLengthOfCell(const EventCell* signature)
+{
+    const int denominator = IsEventStart(signature) ? signature->data2 : 4;
+    return kTicksPerWhole / (denominator >= 1 && denominator <= 32 ? denominator : 32);
+}
+
+int32_t NumeratorOfCell(const EventCell* signature)
+{
+    const int numerator = IsEventStart(signature) ? signature->data1 : 4;
+    return numerator > 0 ? numerator : 1;
+}
+
+int32_t BarLengthOfCell(const EventCell* signature) { return NumeratorOfCell(signature) * BeatLengthOfCell(signature); }
+
+int32_t BarLengthAt(int32_t tick) { return BarLengthOfCell(SignatureAt(tick)); }
+
+int TickToBarBeatTick(char* text, int32_t tick, int* numerator, int* denominator)
+{
+    EventCell* first = SignatureAt(kSongStartTick);
+    const int32_t n0 = NumeratorOfCell(first);
+    const int32_t d0 = kTicksPerWhole / BeatLengthOfCell(first);
+    const int32_t beat0 = BeatLengthOfCell(first);
+    const int32_t bar0 = n0 * beat0;
+
+    // Whole bars before the current signature's segment, counted from tick 0
+    // in the first signature, then from each change at its own tick.
+    int64_t bars = 0;
+    int64_t carriedBeats = 0;
+    int64_t carriedTicks = 0;
+    EventCell* current = first;
+    int64_t segmentStart = 0;
+    EventCell* next = FollowingCell(first);
+    if (next != nullptr && next->tick <= tick) {
+        bars = FloorDiv(next->tick, bar0);
+        const int64_t rest = next->tick - bars * bar0;
+        carriedBeats = rest / beat0;
+        carriedTicks = rest % beat0;
+        current = next;
+        segmentStart = next->tick;
+        for (next = FollowingCell(current); next != nullptr && next->tick <= tick; next = FollowingCell(next)) {
+            bars += FloorDiv(next->tick - segmentStart, BarLengthOfCell(current));
+            current = next;
+            segmentStart = next->tick;
+        }
+    }
+    const int64_t barLength = BarLengthOfCell(current);
+    const int64_t beatLength = BeatLengthOfCell(current);
+    const int64_t m = carriedTicks + tick - segmentStart;
+    const int64_t bar = bars + FloorDiv(m, barLength);
+    const int64_t inBar = FloorMod(m, barLength);
+    const int64_t beatIndex = inBar / beatLength;
+    const int64_t tickInBeat = inBar % beatLength;
+
+    // The 3072-tick lead-in is 4 x D0 beats of the first signature.
+    const int64_t leadInBars = (4 * d0) / n0;
+    const int64_t leadInBeats = (4 * d0) % n0;
+    const int64_t shiftedBeat = beatIndex + carriedBeats - leadInBeats;
+    const int resultBar = static_cast<int>(bar + (shiftedBeat >= 0 ? 1 : 0) - leadInBars);
+    const int resultBeat = static_cast<int>(shiftedBeat + (shiftedBeat < 0 ? n0 : 0) + 1);
+
+    if (text != nullptr) {
+        FormatBarNumber(text, resultBar);
+        FormatThreeChars(text + 4, resultBeat);
+        FillSpaces(text + 7, 1);
+        FormatThreeChars(text + 8, static_cast<int>(tickInBeat));
+        FillSpaces(text + 11, 2);
+    }
+    if (numerator != nullptr) *numerator = NumeratorOfCell(current);
+    if (denominator != nullptr) *denominator = kTicksPerWhole / BeatLengthOfCell(current);
+    return resultBar;
+}
+
+int BarOfTick(int32_t tick, int* numerator, int* denominator)
+{
+    return TickToBarBeatTick(nullptr, tick, numerator, denominator);
+}
+
+int32_t TickOfBar(int bar)
+{
+    int32_t tick = kSongStartTick;
+    // Past the last possible tick no bar can start; stop there rather than
+    // walk on for an absurd bar number.
+    for (int n = 1; n < bar && tick < kMaxSongTick; ++n) tick += BarLengthAt(tick);
+    return std::min(tick, kMaxSongTick);
+}
+
+int32_t BarStartTick(int32_t tick)
+{
+    const EventCell* signature = SignatureAt(tick);
+    return static_cast<int32_t>(tick - FloorMod(tick - SignatureTick(signature), BarLengthOfCell(signature)));
+}
+
+int32_t NextBarStartTick(int32_t tick) { return BarStartTick(tick) + BarLengthAt(tick); }
+
+uint32_t TickToMilliseconds(int32_t tick)
+{
+    const PlayerState& state = *GetPlayerState();
+    int64_t sum = 0;
+    if (!state.tempoMapOn) {
+        sum = SegmentMilliseconds(int64_t{tick} - kSongStartTick, gSongTempo);
+    } else {
+        EventCell* cell = FindLastEventAtOrBefore(gConductorLists[0].tempo.first, kSongStartTick);
+        int32_t tempo = IsEventStart(cell) ? UnpackTempo(cell) : gSongTempo;
+        int64_t segmentStart = kSongStartTick;
+        for (EventCell* next = FollowingCell(cell); next != nullptr && next->tick < tick; next = FollowingCell(next)) {
+            if (next->tick > kSongStartTick) {
+                sum += SegmentMilliseconds(next->tick - segmentStart, tempo);
+                segmentStart = next->tick;
+            }
+            tempo = UnpackTempo(next);
+        }
+        sum += SegmentMilliseconds(tick - segmentStart, tempo);
+    }
+    // Ticks of the lead-in lie before the song's time zero: 0 ms, not a wrap.
+    if (sum <= 0) return 0;
+    const float factor = std::max(0.01f, 1.0f + static_cast<float>(state.tempoChangePercent.load()) / 100.0f);
+    const float ms = static_cast<float>(sum) / factor;
+    if (ms >= static_cast<float>(std::numeric_limits<uint32_t>::max())) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(ms);
+}
