@@ -1,0 +1,24 @@
+#pragma once
+// Replacing a file so that a reader sees either the old or the new content,
+// never a mixture, even when the program dies or the disk fills up mid-write.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace fnd {
+
+// Writes `bytes` to a temporary file in the same folder, checks every write,
+// fsyncs it, renames it over `path` and fsyncs the folder. On failure the old
+// file is untouched, the temporary file is gone and `error` says what failed.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+// Reads a whole file; false (with `error`) when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
+
+// Test seam: the write(2) used by WriteFileAtomically. nullptr restores write(2).
+using WriteFunction = ssize_t (*)(int fd, const void* buffer, size_t size);
+void SetWriteFunctionForTesting(WriteFunction function);
+
+} // namespace fnd

@@ -1,0 +1,148 @@
+#include "platform/foundation/DispatchQueue.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace fnd {
+namespace {
+
+// Waits for work handed to another thread to finish.
+class Completion {
+public:
+    void signal()
+    {
+        std::lock_guard lock(mMutex);
+        mDone = true;
+        mCondition.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mMutex);
+        mCondition.wait(lock, [&] { return mDone; });
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mCondition;
+    bool mDone = false;
+};
+
+class MainQueue final : public DispatchQueue {
+public:
+    void async(std::function<void()> work) override { RunLoop::main().post(std::move(work)); }
+
+    void sync(std::function<void()> work) override
+    {
+        if (RunLoop::isMainThread()) {
+            work();
+            return;
+        }
+        auto done = std::make_shared<Completion>();
+        RunLoop::main().post([&work, done] {
+            work();
+            done->signal();
+        });
+        done->wait();
+    }
+
+    void after(double delaySeconds, std::function<void()> work) override
+    {
+        RunLoop::main().performAfter(delaySeconds, std::move(work));
+    }
+};
+
+class WorkerPool final : public DispatchQueue {
+public:
+    explicit WorkerPool(unsigned threads)
+    {
+        for (unsigned i = 0; i < threads; ++i) mWorkers.emplace_back([this] { workLoop(); });
+    }
+
+    ~WorkerPool() override
+    {
+        {
+            std::lock_guard lock(mMutex);
+            mStopping = true;
+        }
+        mCondition.notify_all();
+        for (auto& worker : mWorkers) worker.join();
+    }
+
+    void async(std::function<void()> work) override
+    {
+        {
+            std::lock_guard lock(mMutex);
+            mQueue.push_back(std::move(work));
+        }
+        mCondition.notify_one();
+    }
+
+    void sync(std::function<void()> work) override
+    {
+        auto done = std::make_shared<Completion>();
+        async([&work, done] {
+            work();
+            done->signal();
+        });
+        done->wait();
+    }
+
+    void after(double delaySeconds, std::function<void()> work) override
+    {
+        // The main loop keeps time; the work itself still runs on a worker.
+        RunLoop::main().performAfter(delaySeconds, [this, work = std::move(work)]() mutable { async(std::move(work)); });
+    }
+
+private:
+    void workLoop()
+    {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(mMutex);
+                mCondition.wait(lock, [&] { return mStopping || !mQueue.empty(); });
+                // Work already queued still runs at shut-down: an export half done is worse than a late exit.
+                if (mQueue.empty()) return;
+                work = std::move(mQueue.front());
+                mQueue.pop_front();
+            }
+            work();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mCondition;
+    std::deque<std::function<void()>> mQueue;
+    bool mStopping = false;
+    std::vector<std::thread> mWorkers;
+};
+
+} // namespace
+
+DispatchQueue& DispatchQueue::main()
+{
+    static MainQueue queue;
+    return queue;
+}
+
+DispatchQueue& DispatchQueue::global()
+{
+    static WorkerPool pool(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u));
+    return pool;
+}
+
+void PerformOnMainThread(std::function<void()> work, bool wait)
+{
+    if (wait)
+        DispatchQueue::main().sync(std::move(work));
+    else
+        DispatchQueue::main().async(std::move(work));
+}
+
+} // namespace fnd

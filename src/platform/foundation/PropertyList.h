@@ -1,0 +1,30 @@
+#pragma once
+// XML property lists in their standard form (declaration, DOCTYPE,
+// <plist version="1.0">, tab indentation, sorted dictionary keys).
+
+#include "platform/foundation/Value.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fnd {
+
+struct PropertyListError {
+    std::string reason;
+    size_t offset = 0;        // byte offset in the input where the problem was found
+    std::string message() const;
+};
+
+// Null values are left out of arrays and dictionaries; a null root writes an
+// empty <plist> element, which reads back as null.
+std::string WritePropertyList(const Value& value);
+std::optional<Value> ReadPropertyList(std::string_view xml, PropertyListError* error = nullptr);
+
+// Written atomically (see WriteFileAtomically).
+bool WritePropertyListFile(const std::string& path, const Value& value, std::string* error = nullptr);
+// A file that cannot be read reports offset 0 and the system's reason.
+std::optional<Value> ReadPropertyListFile(const std::string& path, PropertyListError* error = nullptr);
+
+} // namespace fnd

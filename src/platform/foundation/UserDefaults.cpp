@@ -1,0 +1,205 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Sandbox.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace fnd {
+namespace {
+
+std::mutex gStandardMutex;
+std::unique_ptr<UserDefaults> gStandard;
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The integer at the start of a text, as a text's integer value reads it: leading
+// spaces, a sign, digits up to the first other character; 0 when there are none.
+int64_t LeadingInteger(const std::string& s)
+{
+    return static_cast<int64_t>(std::strtoll(s.c_str(), nullptr, 10));
+}
+
+// A text is true when, after spaces, a sign and zeros, it begins with Y, y, T, t or a digit 1-9.
+bool LeadingBool(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    while (i < s.size() && s[i] == '0') ++i;
+    if (i >= s.size()) return false;
+    char c = s[i];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+std::string NumberText(const Value& v)
+{
+    if (auto i = v.asInteger()) return std::to_string(*i);
+    // The shortest form that reads back the same, as a number's description gives it.
+    char buffer[64];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, v.toReal());
+        if (std::strtod(buffer, nullptr) == v.toReal()) break;
+    }
+    return buffer;
+}
+
+} // namespace
+
+UserDefaults& UserDefaults::standard()
+{
+    std::lock_guard lock(gStandardMutex);
+    if (!gStandard)
+        gStandard = std::make_unique<UserDefaults>(Sandbox::preferencesPath() + "/" + Bundle::main().identifier() + ".plist");
+    return *gStandard;
+}
+
+void UserDefaults::resetStandard()
+{
+    std::lock_guard lock(gStandardMutex);
+    gStandard.reset();
+}
+
+UserDefaults::UserDefaults(std::string path) : mPath(std::move(path))
+{
+    load();
+}
+
+void UserDefaults::load()
+{
+    if (!FileManager::fileExists(mPath)) return;
+    PropertyListError error;
+    auto value = ReadPropertyListFile(mPath, &error);
+    if (value && value->asDictionary()) {
+        mStored = std::move(*value->asDictionary());
+        return;
+    }
+    std::string reason = value ? "it holds a " + std::string(Value::typeName(value->type())) + ", not a dictionary"
+                               : error.message();
+    // Keep the damaged file for the user to look at; the next save must not overwrite it.
+    std::string aside = mPath + ".corrupt";
+    for (int n = 1; FileManager::fileExists(aside); ++n) aside = mPath + ".corrupt-" + std::to_string(n);
+    FileError moveError;
+    if (FileManager::moveItem(mPath, aside, &moveError))
+        std::fprintf(stderr, "UserDefaults: cannot read %s (%s); kept it as \"%s\", using the defaults\n",
+                     mPath.c_str(), reason.c_str(), aside.c_str());
+    else
+        std::fprintf(stderr, "UserDefaults: cannot read %s (%s); %s\n", mPath.c_str(), reason.c_str(),
+                     moveError.message.c_str());
+}
+
+void UserDefaults::registerDefaults(const Value::Dictionary& defaults)
+{
+    std::lock_guard lock(mMutex);
+    for (const auto& [key, value] : defaults) mRegistered[key] = value;
+}
+
+const Value* UserDefaults::lookup(const std::string& key) const
+{
+    if (auto it = mStored.find(key); it != mStored.end()) return &it->second;
+    if (auto it = mRegistered.find(key); it != mRegistered.end()) return &it->second;
+    return nullptr;
+}
+
+Value UserDefaults::objectForKey(const std::string& key) const
+{
+    std::lock_guard lock(mMutex);
+    const Value* v = lookup(key);
+    return v ? *v : Value();
+}
+
+int64_t UserDefaults::integerForKey(const std::string& key) const
+{
+    Value v = objectForKey(key);
+    if (auto s = v.asString()) return LeadingInteger(*s);
+    return v.toInteger(0);
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const
+{
+    Value v = objectForKey(key);
+    if (auto s = v.asString()) return LeadingBool(*s);
+    if (auto r = v.asReal()) return *r != 0;
+    return v.toInteger(0) != 0;
+}
+
+double UserDefaults::doubleForKey(const std::string& key) const
+{
+    Value v = objectForKey(key);
+    if (auto s = v.asString()) return std::strtod(s->c_str(), nullptr);
+    return v.toReal(0);
+}
+
+float UserDefaults::floatForKey(const std::string& key) const
+{
+    return static_cast<float>(doubleForKey(key));
+}
+
+std::string UserDefaults::stringForKey(const std::string& key) const
+{
+    Value v = objectForKey(key);
+    if (auto s = v.asString()) return *s;
+    if (v.isNumber()) return NumberText(v);
+    return {};
+}
+
+Value::Data UserDefaults::dataForKey(const std::string& key) const
+{
+    Value v = objectForKey(key);
+    if (auto d = v.asData()) return *d;
+    return {};
+}
+
+void UserDefaults::setObject(const std::string& key, Value value)
+{
+    std::lock_guard lock(mMutex);
+    if (value.isNull())
+        mStored.erase(key);
+    else
+        mStored[key] = std::move(value);
+    mDirty = true;
+}
+
+bool UserDefaults::synchronize()
+{
+    std::lock_guard writing(mWriteMutex);    // an older snapshot must never land after a newer one
+    Value snapshot;
+    {
+        std::lock_guard lock(mMutex);
+        if (!mDirty) return true;
+        snapshot = Value(mStored);
+        mDirty = false;
+    }
+    std::string error;
+    FileError folderError;
+    std::string folder = DeletingLastPathComponent(mPath);
+    bool ok = (folder.empty() || FileManager::createDirectory(folder, true, &folderError)) &&
+              WritePropertyListFile(mPath, snapshot, &error);
+    if (!folderError.message.empty()) error = folderError.message;
+    std::lock_guard lock(mMutex);
+    if (!ok) {
+        mDirty = true;            // try again on the next synchronize
+        mLastError = error;
+        std::fprintf(stderr, "UserDefaults: %s\n", error.c_str());
+        return false;
+    }
+    mLastError.clear();
+    return true;
+}
+
+std::string UserDefaults::lastError() const
+{
+    std::lock_guard lock(mMutex);
+    return mLastError;
+}
+
+} // namespace fnd

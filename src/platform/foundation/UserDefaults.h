@@ -1,0 +1,67 @@
+#pragma once
+// Settings in two domains: values registered by the program at start (never
+// stored) and values set by it, stored as a property list. Getters look in the
+// stored values first, then the registered ones, and coerce numbers, booleans
+// and numeric strings into the type asked for. Safe to use from any thread.
+
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace fnd {
+
+class UserDefaults {
+public:
+    // Library/Preferences/<bundle identifier>.plist in the sandbox.
+    static UserDefaults& standard();
+    // Drops the shared instance so that the next standard() reads the current
+    // sandbox (each test has its own). Unsaved values are lost.
+    static void resetStandard();
+
+    // Reads the stored values at `path`. A file that cannot be read as a
+    // dictionary is renamed aside ("<name>.corrupt", numbered when taken) with
+    // one printed line, and the registered values stand.
+    explicit UserDefaults(std::string path);
+
+    // Adds to the registration domain; a later call overrides only the keys it names.
+    void registerDefaults(const Value::Dictionary& defaults);
+
+    // Null when the key is in neither domain.
+    Value objectForKey(const std::string& key) const;
+    int64_t integerForKey(const std::string& key) const;
+    bool boolForKey(const std::string& key) const;
+    float floatForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+    std::string stringForKey(const std::string& key) const;     // numbers as their text
+    Value::Data dataForKey(const std::string& key) const;
+
+    // A null value removes the key.
+    void setObject(const std::string& key, Value value);
+    void setInteger(const std::string& key, int64_t value) { setObject(key, Value(value)); }
+    void setBool(const std::string& key, bool value) { setObject(key, Value(value)); }
+    void setFloat(const std::string& key, float value) { setObject(key, Value(value)); }
+    void setDouble(const std::string& key, double value) { setObject(key, Value(value)); }
+    void removeObjectForKey(const std::string& key) { setObject(key, Value()); }
+
+    // Writes the stored values atomically when they changed; false (with a
+    // printed line and lastError()) when the file could not be written.
+    bool synchronize();
+    std::string lastError() const;
+    const std::string& path() const { return mPath; }
+
+private:
+    void load();
+    const Value* lookup(const std::string& key) const;   // mutex held
+
+    const std::string mPath;
+    mutable std::mutex mMutex;
+    std::mutex mWriteMutex;
+    Value::Dictionary mRegistered;
+    Value::Dictionary mStored;
+    bool mDirty = false;
+    std::string mLastError;
+};
+
+} // namespace fnd

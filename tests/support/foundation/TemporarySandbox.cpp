@@ -1,0 +1,45 @@
+#include "support/foundation/TemporarySandbox.h"
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace fndtest {
+
+TemporarySandbox::TemporarySandbox()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvanta-test-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+    mHome = pattern;
+    fnd::Sandbox::setHome(mHome);
+    fnd::UserDefaults::resetStandard();
+    fnd::Sandbox::documentsPath();
+    fnd::Sandbox::preferencesPath();
+    fnd::Sandbox::tmpPath();
+}
+
+TemporarySandbox::~TemporarySandbox()
+{
+    fnd::UserDefaults::resetStandard();
+    fnd::Sandbox::setHome("");
+    fnd::FileError error;
+    if (!fnd::FileManager::removeItem(mHome, &error)) std::fprintf(stderr, "TemporarySandbox: %s\n", error.message.c_str());
+}
+
+std::string TemporarySandbox::writeFile(const std::string& relativePath, const std::string& bytes) const
+{
+    std::string path = mHome + "/" + relativePath;
+    fnd::FileManager::createDirectory(fnd::DeletingLastPathComponent(path), true);
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+} // namespace fndtest
