@@ -1,0 +1,55 @@
+// The default audio output: a device that pulls interleaved float frames from a render
+// function on its own audio thread. The render function must not block, allocate or do I/O.
+#pragma once
+
+#include "platform/audio/AudioStatus.h"
+
+#include <memory>
+#include <string>
+
+namespace audio {
+
+// Fills `frames` interleaved frames of `channels` floats; runs on the audio thread.
+using RenderFunction = void (*)(void* user, float* interleaved, int frames, int channels);
+
+struct OutputFormat {
+    int sampleRate = 44100;
+    int channels = 2;
+    int bufferFrames = 256;  // frames per pull; devices round it to what they support
+};
+
+class Output {
+public:
+    virtual ~Output() = default;
+
+    // Opens the device paused. On failure `lastError()` says why in the device's words.
+    virtual Status open(const OutputFormat& wanted, RenderFunction render, void* user) = 0;
+    virtual void close() = 0;
+    virtual Status start() = 0;
+    virtual Status stop() = 0;
+    virtual bool isOpen() const = 0;
+    virtual bool isRunning() const = 0;
+    virtual OutputFormat format() const = 0;  // what the device gave; meaningful while open
+    virtual std::string lastError() const = 0;
+};
+
+// SDL2 audio (PulseAudio, PipeWire, ALSA ... as SDL finds them; SDL_AUDIODRIVER chooses).
+std::unique_ptr<Output> MakeSdlOutput();
+
+// No device: pulls and discards in real time on a thread of its own, so that a machine
+// without sound still plays at the right pace.
+std::unique_ptr<Output> MakeNullOutput();
+
+// The output the program plays on: SDL2, or the null output when ORV_AUDIO_OUTPUT=null.
+std::unique_ptr<Output> MakeDefaultOutput();
+
+// A process-wide tap on what every output plays, called on the audio thread after each
+// pull (level meters, tests). Install it before outputs start and clear it after they stop.
+using MonitorFunction = void (*)(void* user, const float* interleaved, int frames, int channels);
+void SetOutputMonitor(MonitorFunction monitor, void* user);
+
+namespace detail {
+void NotifyOutputMonitor(const float* interleaved, int frames, int channels);
+}
+
+}  // namespace audio

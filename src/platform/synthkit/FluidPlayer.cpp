@@ -1,0 +1,161 @@
+// The file renderer: FluidSynth's MIDI player on the sample clock, written by its file
+// renderer. The song goes to a scratch file beside the target that is renamed into place
+// only when the render completes, so a failed or cancelled render leaves nothing behind.
+#include "platform/synthkit/FluidCore.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace synthkit {
+namespace {
+
+// After the song's last event, sounding notes ring out for at most this long.
+constexpr double kMaxTailSeconds = 2.0;
+
+struct RenderInstance {
+    FluidCore core;
+    std::string midiPath;
+    bool opened = false;
+};
+
+RenderInstance* Instance(Handle handle) { return reinterpret_cast<RenderInstance*>(handle); }
+
+int Hundredths(fluid_player_t* player)
+{
+    const int total = fluid_player_get_total_ticks(player);
+    if (total <= 0) return 0;
+    const long long done = fluid_player_get_current_tick(player);
+    return done >= total ? 100 : static_cast<int>(done * 100 / total);
+}
+
+// Renders the loaded song into `scratch`; kOk, kErrAborted or kErrRender.
+int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgress progress, void* user)
+{
+    fluid_synth_t* synth = render.core.synth();
+    fluid_settings_setstr(render.core.settings(), "audio.file.name", scratch.c_str());
+    std::unique_ptr<fluid_player_t, decltype(&delete_fluid_player)> player(new_fluid_player(synth), delete_fluid_player);
+    if (!player || fluid_player_add(player.get(), render.midiPath.c_str()) != FLUID_OK) return kErrRender;
+    std::unique_ptr<fluid_file_renderer_t, decltype(&delete_fluid_file_renderer)> file(
+        new_fluid_file_renderer(synth), delete_fluid_file_renderer);
+    if (!file) {
+        std::fprintf(stderr, "synthkit: cannot write the audio file \"%s\"\n", scratch.c_str());
+        return kErrRender;
+    }
+    if (fluid_player_play(player.get()) != FLUID_OK) return kErrRender;
+
+    int result = kOk;
+    while (fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
+        if (fluid_file_renderer_process_block(file.get()) != FLUID_OK) {
+            result = kErrRender;
+            break;
+        }
+        if (progress && progress(Hundredths(player.get()), user) == kErrAborted) {
+            result = kErrAborted;
+            break;
+        }
+    }
+    if (result == kOk) {
+        int periodSize = 64;
+        fluid_settings_getint(render.core.settings(), "audio.period-size", &periodSize);
+        const long long tailBlocks = static_cast<long long>(kMaxTailSeconds * render.core.sampleRate() / periodSize);
+        for (long long i = 0; i < tailBlocks && fluid_synth_get_active_voice_count(synth) > 0; ++i) {
+            if (fluid_file_renderer_process_block(file.get()) != FLUID_OK) {
+                result = kErrRender;
+                break;
+            }
+        }
+    }
+    fluid_player_stop(player.get());
+    // The renderer closes its file when deleted; only then may it be renamed or removed.
+    file.reset();
+    if (result == kOk && progress && progress(100, user) == kErrAborted) result = kErrAborted;
+    return result;
+}
+
+class FluidPlayer final : public Player {
+public:
+    int create(Handle* out, StateCallback /*callback: a render has no output to report*/, void*,
+               const char* bankPath) override
+    {
+        if (!out) return kErrBadParameter;
+        *out = 0;
+        auto render = std::make_unique<RenderInstance>();
+        if (int err = render->core.create(CoreKind::Render, bankPath)) return err;
+        *out = reinterpret_cast<Handle>(render.release());
+        return kOk;
+    }
+
+    int destroy(Handle handle) override
+    {
+        RenderInstance* render = Instance(handle);
+        if (!render) return kErrBadHandle;
+        delete render;
+        return kOk;
+    }
+
+    int control(Handle handle, int code, int32_t* value) override
+    {
+        RenderInstance* render = Instance(handle);
+        return render ? render->core.control(code, value) : kErrBadHandle;
+    }
+
+    int loadFile(Handle handle, const char* midiPath) override
+    {
+        RenderInstance* render = Instance(handle);
+        if (!render) return kErrBadHandle;
+        if (!midiPath || !fluid_is_midifile(midiPath)) {
+            std::fprintf(stderr, "synthkit: \"%s\" is missing or not a Standard MIDI File\n", midiPath ? midiPath : "");
+            return kErrFileLoad;
+        }
+        render->midiPath = midiPath;
+        return kOk;
+    }
+
+    int open(Handle handle, const char*) override
+    {
+        RenderInstance* render = Instance(handle);
+        if (!render) return kErrBadHandle;
+        if (render->midiPath.empty()) return kErrState;
+        render->opened = true;
+        return kOk;
+    }
+
+    int close(Handle handle) override
+    {
+        RenderInstance* render = Instance(handle);
+        if (!render) return kErrBadHandle;
+        render->opened = false;
+        return kOk;
+    }
+
+    int renderToFile(Handle handle, const char* path, int format, RenderProgress progress, void* user) override
+    {
+        RenderInstance* render = Instance(handle);
+        if (!render) return kErrBadHandle;
+        if (!path || !*path || format != kRenderFormatAiff) return kErrBadParameter;
+        if (!render->opened) return kErrState;
+        const std::string scratch = std::string(path) + ".part";
+        const int result = RenderSong(*render, scratch, progress, user);
+        std::error_code ec;
+        if (result == kOk) {
+            std::filesystem::rename(scratch, path, ec);
+            if (!ec) return kOk;
+            std::fprintf(stderr, "synthkit: cannot move the rendered audio to \"%s\": %s\n", path, ec.message().c_str());
+        }
+        std::filesystem::remove(scratch, ec);
+        return result == kOk ? kErrRender : result;
+    }
+};
+
+}  // namespace
+
+Player& FluidSynthPlayer()
+{
+    static FluidPlayer player;
+    return player;
+}
+
+}  // namespace synthkit

@@ -1,0 +1,115 @@
+#include "SignalMeasure.h"
+
+#include "platform/audio/AudioOutput.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace soundbank {
+
+double Rms(const std::vector<float>& samples)
+{
+    if (samples.empty()) return 0;
+    double sum = 0;
+    for (float s : samples) sum += static_cast<double>(s) * s;
+    return std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+double MeasureFrequency(const std::vector<float>& samples, double sampleRate)
+{
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            const double at = static_cast<double>(i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]);
+            if (first < 0) first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    if (crossings < 2) return 0;
+    return (crossings - 1) * sampleRate / (last - first);
+}
+
+double ZeroCrossingRate(const std::vector<float>& samples, double sampleRate)
+{
+    if (samples.size() < 2) return 0;
+    int crossings = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if ((samples[i - 1] < 0) != (samples[i] < 0)) ++crossings;
+    }
+    return crossings * sampleRate / static_cast<double>(samples.size());
+}
+
+std::vector<float> LeftChannel(const std::vector<int16_t>& interleaved, int channels)
+{
+    std::vector<float> left;
+    left.reserve(interleaved.size() / static_cast<size_t>(channels));
+    for (size_t i = 0; i + static_cast<size_t>(channels) <= interleaved.size(); i += static_cast<size_t>(channels)) {
+        left.push_back(interleaved[i] / 32768.0f);
+    }
+    return left;
+}
+
+struct OutputRecorder::State {
+    std::vector<float> buffer;
+    std::atomic<size_t> count{0};
+    std::atomic<bool> restartPending{false};
+};
+
+OutputRecorder::OutputRecorder(size_t capacityFrames) : state_(new State)
+{
+    state_->buffer.assign(capacityFrames, 0.0f);
+    audio::SetOutputMonitor(&OutputRecorder::Monitor, state_);
+}
+
+OutputRecorder::~OutputRecorder()
+{
+    audio::SetOutputMonitor(nullptr, nullptr);
+    // An output may still be inside a pull that read the monitor before it was cleared.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    delete state_;
+}
+
+void OutputRecorder::Monitor(void* user, const float* interleaved, int frames, int channels)
+{
+    auto* state = static_cast<State*>(user);
+    size_t count = state->count.load(std::memory_order_relaxed);
+    if (state->restartPending.exchange(false, std::memory_order_acquire)) count = 0;
+    for (int i = 0; i < frames && count < state->buffer.size(); ++i) state->buffer[count++] = interleaved[i * channels];
+    state->count.store(count, std::memory_order_release);
+}
+
+void OutputRecorder::restart()
+{
+    // The audio thread alone writes the count; it starts again when it sees the request.
+    state_->restartPending.store(true, std::memory_order_release);
+}
+
+bool OutputRecorder::waitFor(size_t frames, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!state_->restartPending.load(std::memory_order_acquire) &&
+            state_->count.load(std::memory_order_acquire) >= frames) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+std::vector<float> OutputRecorder::take() const
+{
+    const size_t count = state_->count.load(std::memory_order_acquire);
+    return std::vector<float>(state_->buffer.begin(), state_->buffer.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+}  // namespace soundbank
+
+namespace soundbank {
+void UseDummyAudioDriver() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+}  // namespace soundbank
