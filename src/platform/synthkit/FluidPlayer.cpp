@@ -12,9 +12,6 @@
 namespace synthkit {
 namespace {
 
-// After the song's last event, sounding notes ring out for at most this long.
-constexpr double kMaxTailSeconds = 2.0;
-
 struct RenderInstance {
     FluidCore core;
     std::string midiPath;
@@ -46,6 +43,8 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
     }
     if (fluid_player_play(player.get()) != FLUID_OK) return kErrRender;
 
+    // FluidSynth's player reports the song done about two seconds after its last event,
+    // so the release and the reverb of the final notes are in the file.
     int result = kOk;
     while (fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
         if (fluid_file_renderer_process_block(file.get()) != FLUID_OK) {
@@ -55,17 +54,6 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
         if (progress && progress(Hundredths(player.get()), user) == kErrAborted) {
             result = kErrAborted;
             break;
-        }
-    }
-    if (result == kOk) {
-        int periodSize = 64;
-        fluid_settings_getint(render.core.settings(), "audio.period-size", &periodSize);
-        const long long tailBlocks = static_cast<long long>(kMaxTailSeconds * render.core.sampleRate() / periodSize);
-        for (long long i = 0; i < tailBlocks && fluid_synth_get_active_voice_count(synth) > 0; ++i) {
-            if (fluid_file_renderer_process_block(file.get()) != FLUID_OK) {
-                result = kErrRender;
-                break;
-            }
         }
     }
     fluid_player_stop(player.get());

@@ -1,0 +1,177 @@
+// The file renderer over FluidSynth's player on the sample clock.
+#include "platform/synthkit/SynthKit.h"
+#include "support/smf/SmfBuilder.h"
+#include "support/soundbank/SignalMeasure.h"
+#include "support/soundbank/SoundBankBuilder.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace synthkit;
+
+struct Audio {
+    int rate = 0;
+    int channels = 0;
+    int format = 0;
+    std::vector<int16_t> samples;
+};
+
+Audio ReadAudio(const std::filesystem::path& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    Audio audio;
+    if (!file) return audio;
+    audio.rate = info.samplerate;
+    audio.channels = info.channels;
+    audio.format = info.format;
+    audio.samples.resize(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_short(file, audio.samples.data(), info.frames);
+    sf_close(file);
+    return audio;
+}
+
+std::string Bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// One second at 120 bpm (division 480): events at tick 0, then a note of two beats.
+smf::FileBuilder Song(const std::vector<smf::Bytes>& setup, int key = 69)
+{
+    smf::TrackBuilder track;
+    track.Tempo(0, 500000);
+    for (const smf::Bytes& sysex : setup) track.SysEx(0, smf::Bytes(sysex.begin() + 1, sysex.end() - 1));
+    track.Program(0, 0, 0).NoteOn(0, 0, key, 100).NoteOff(960, 0, key).EndOfTrack(0);
+    smf::FileBuilder file(0, 480);
+    file.Track(track);
+    return file;
+}
+
+const smf::Bytes kGsReset = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+const smf::Bytes kRhythmPart1 = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x15, 0x02, 0x18, 0xF7};
+
+class FileRender : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (handle_) player_.destroy(handle_);
+    }
+
+    // Renders the song with the bank; the kit's result.
+    int render(const smf::FileBuilder& song, RenderProgress progress = nullptr, void* user = nullptr,
+               const std::filesystem::path& bank = {})
+    {
+        if (handle_) player_.destroy(handle_);
+        handle_ = 0;
+        const std::filesystem::path bankPath = bank.empty() ? banks_.soundFont() : bank;
+        if (int err = player_.create(&handle_, nullptr, nullptr, bankPath.c_str())) return err;
+        song.WriteTo(midi().string());
+        if (int err = player_.loadFile(handle_, midi().c_str())) return err;
+        if (int err = player_.open(handle_, nullptr)) return err;
+        return player_.renderToFile(handle_, aiff().c_str(), kRenderFormatAiff, progress, user);
+    }
+
+    std::filesystem::path midi() const { return banks_.file("song.mid"); }
+    std::filesystem::path aiff() const { return banks_.file("song.aiff"); }
+
+    soundbank::BankFolder banks_;
+    Player& player_ = FluidSynthPlayer();
+    Handle handle_ = 0;
+};
+
+int RecordProgress(int hundredths, void* user)
+{
+    static_cast<std::vector<int>*>(user)->push_back(hundredths);
+    return 0;
+}
+
+TEST_F(FileRender, ASongRendersToA16BitStereoAiffWithRisingProgress)
+{
+    std::vector<int> progress;
+    ASSERT_EQ(render(Song({}), RecordProgress, &progress), kOk);
+    const Audio audio = ReadAudio(aiff());
+    EXPECT_EQ(audio.rate, 44100);
+    EXPECT_EQ(audio.channels, 2);
+    EXPECT_EQ(audio.format, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+    // Two beats at 120 bpm, then the player's ring-out time.
+    const size_t frames = audio.samples.size() / 2;
+    EXPECT_GE(frames, 44100u);
+    EXPECT_LT(frames, 44100u * 4);
+    const std::vector<float> left = soundbank::LeftChannel(audio.samples, 2);
+    EXPECT_NEAR(soundbank::MeasureFrequency({left.begin() + 4410, left.begin() + 40000}, 44100), 440.0, 2.0);
+
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_LT(progress.front(), 10);
+    EXPECT_FALSE(std::filesystem::exists(aiff().string() + ".part"));
+}
+
+TEST_F(FileRender, TheSameSongAndBankGiveTheSameFile)
+{
+    ASSERT_EQ(render(Song({kGsReset})), kOk);
+    const std::string first = Bytes(aiff());
+    ASSERT_EQ(render(Song({kGsReset})), kOk);
+    EXPECT_EQ(Bytes(aiff()), first);
+    EXPECT_GT(first.size(), 100000u);
+}
+
+// The render's synthesiser answers device 0x10, as the songs' GS messages address it.
+TEST_F(FileRender, ASongsOwnGsResetAndRhythmPartTakeEffect)
+{
+    // Volume 0 then GS Reset: the reset restores the channel's volume.
+    smf::TrackBuilder muted;
+    muted.Tempo(0, 500000).Control(0, 0, 7, 0);
+    muted.SysEx(0, smf::Bytes(kGsReset.begin() + 1, kGsReset.end() - 1));
+    muted.NoteOn(10, 0, 69, 100).NoteOff(960, 0, 69).EndOfTrack(0);
+    smf::FileBuilder song(0, 480);
+    song.Track(muted);
+    ASSERT_EQ(render(song), kOk);
+    EXPECT_GT(soundbank::Rms(soundbank::LeftChannel(ReadAudio(aiff()).samples, 2)), 0.01);
+
+    ASSERT_EQ(render(Song({kGsReset})), kOk);
+    const double toneRate = soundbank::ZeroCrossingRate(soundbank::LeftChannel(ReadAudio(aiff()).samples, 2), 44100);
+    ASSERT_EQ(render(Song({kGsReset, kRhythmPart1})), kOk);
+    std::vector<float> drum = soundbank::LeftChannel(ReadAudio(aiff()).samples, 2);
+    drum.resize(8000);  // the burst
+    EXPECT_GT(soundbank::Rms(drum), 0.001);
+    EXPECT_GT(soundbank::ZeroCrossingRate(drum, 44100), toneRate * 3);
+}
+
+int AbortAtOnce(int, void* calls)
+{
+    ++*static_cast<int*>(calls);
+    return kErrAborted;
+}
+
+TEST_F(FileRender, AnAbortStopsAtOnceAndLeavesNoFile)
+{
+    int calls = 0;
+    EXPECT_EQ(render(Song({}), AbortAtOnce, &calls), kErrAborted);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(std::filesystem::exists(aiff()));
+    EXPECT_FALSE(std::filesystem::exists(aiff().string() + ".part"));
+}
+
+TEST_F(FileRender, MissingInputsAreRefused)
+{
+    EXPECT_EQ(render(Song({}), nullptr, nullptr, banks_.file("missing.sf2")), kErrBankLoad);
+    ASSERT_EQ(player_.create(&handle_, nullptr, nullptr, banks_.soundFont().c_str()), kOk);
+    std::ofstream(banks_.file("text.mid")) << "not a MIDI file";
+    for (const char* name : {"missing.mid", "text.mid"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(player_.loadFile(handle_, banks_.file(name).c_str()), kErrFileLoad) << name;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(name), std::string::npos);
+    }
+    EXPECT_EQ(player_.open(handle_, nullptr), kErrState);  // nothing loaded
+    EXPECT_FALSE(std::filesystem::exists(aiff()));
+}
+
+}  // namespace
