@@ -70,8 +70,11 @@ std::optional<Url> Url::parse(std::string_view text)
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
         if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
         // A port is not part of the host; an IPv6 literal keeps its colons.
-        size_t portColon = authority.rfind(':');
-        if (portColon != std::string_view::npos && authority.find(']') == std::string_view::npos) authority = authority.substr(0, portColon);
+        if (authority.starts_with('[')) {
+            if (size_t close = authority.find(']'); close != std::string_view::npos) authority = authority.substr(0, close + 1);
+        } else if (size_t portColon = authority.rfind(':'); portColon != std::string_view::npos) {
+            authority = authority.substr(0, portColon);
+        }
         url.mHost = PercentDecode(authority);
     }
     url.mPath = PercentDecode(rest);

@@ -1,0 +1,85 @@
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DirectoryWatcher.h"
+#include "platform/foundation/FileManager.h"
+#include "support/foundation/TemporarySandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+
+using fnd::DirectoryWatcher;
+using fnd::RunLoop;
+
+TEST(DirectoryWatcher, ABurstOfAHundredCreationsIsOneChangeSoonAfterTheLast)
+{
+    fndtest::TemporarySandbox sandbox;
+    int changes = 0;
+    int64_t changedNs = 0;
+    DirectoryWatcher watcher(sandbox.documents(), [&] {
+        ++changes;
+        changedNs = fnd::Clock::nowNs();
+        EXPECT_TRUE(RunLoop::isMainThread());
+    });
+    ASSERT_TRUE(watcher.isWatching()) << watcher.error();
+
+    // One file every millisecond, made by the loop itself between its reads of inotify.
+    int created = 0;
+    int64_t lastNs = 0;
+    RunLoop::main().scheduleTimer(0.001, true, [&](fnd::Timer& self) {
+        std::ofstream(sandbox.documents() + "/song" + std::to_string(created) + ".mid") << "MThd";
+        lastNs = fnd::Clock::nowNs();
+        if (++created == 100) self.invalidate();
+    });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return changes > 0; }, 5));
+    RunLoop::main().runFor(0.3);     // and nothing more comes of the same burst
+
+    EXPECT_EQ(created, 100);
+    EXPECT_EQ(changes, 1);
+    double afterLastMs = static_cast<double>(changedNs - lastNs) / 1e6;
+    EXPECT_GE(afterLastMs, DirectoryWatcher::kQuietSeconds * 1000);
+    EXPECT_LT(afterLastMs, 200);
+}
+
+TEST(DirectoryWatcher, EachKindOfChangeIsReportedAndReadsInsideFilesAreNot)
+{
+    fndtest::TemporarySandbox sandbox;
+    const std::string docs = sandbox.documents();
+    std::string existing = sandbox.writeFile("Documents/existing.mid", "MThd");
+    std::string outsider = sandbox.writeFile("elsewhere.mid", "MThd");
+    int changes = 0;
+    DirectoryWatcher watcher(docs, [&] { ++changes; }, RunLoop::main(), 0.02);
+    ASSERT_TRUE(watcher.isWatching());
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int expected;
+    };
+    const Step steps[] = {
+        {"read a file", [&] { std::ifstream in(existing); std::string s; in >> s; }, 0},
+        {"create", [&] { std::ofstream(docs + "/new.mid") << "x"; }, 1},
+        {"rewrite", [&] { std::ofstream(existing, std::ios::app) << "more"; }, 1},
+        {"rename inside", [&] { fnd::FileManager::moveItem(docs + "/new.mid", docs + "/renamed.mid"); }, 1},
+        {"move in", [&] { fnd::FileManager::moveItem(outsider, docs + "/moved-in.mid"); }, 1},
+        {"move out", [&] { fnd::FileManager::moveItem(docs + "/moved-in.mid", outsider); }, 1},
+        {"delete", [&] { fnd::FileManager::removeItem(docs + "/renamed.mid"); }, 1},
+        {"new folder", [&] { fnd::FileManager::createDirectory(docs + "/Folder", false); }, 1},
+    };
+    for (const Step& step : steps) {
+        changes = 0;
+        step.act();
+        RunLoop::main().runFor(0.1);
+        EXPECT_EQ(changes, step.expected) << step.what;
+    }
+}
+
+TEST(DirectoryWatcher, AMissingFolderIsReportedNotWatched)
+{
+    fndtest::TemporarySandbox sandbox;
+    DirectoryWatcher watcher(sandbox.home() + "/absent", [] {});
+    EXPECT_FALSE(watcher.isWatching());
+    EXPECT_NE(watcher.error().find("absent"), std::string::npos) << watcher.error();
+}

@@ -1,0 +1,131 @@
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/LocalNotifications.h"
+#include "platform/foundation/Localized.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Sandbox.h"
+#include "support/foundation/TemporarySandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+using fnd::FileManager;
+using fnd::Sandbox;
+
+namespace {
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : mName(name)
+    {
+        if (const char* old = std::getenv(name)) mOld = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (mOld)
+            setenv(mName, mOld->c_str(), 1);
+        else
+            unsetenv(mName);
+    }
+
+private:
+    const char* mName;
+    std::optional<std::string> mOld;
+};
+
+} // namespace
+
+TEST(Sandbox, TheHomeComesFromTheCommandLineThenTheEnvironment)
+{
+    fndtest::TemporarySandbox sandbox;
+    const std::string t = sandbox.home();
+    struct Case {
+        std::optional<std::string> orvantaHome, xdgDataHome;
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {t + "/o", t + "/x", {"prog", "--home", t + "/cli"}, t + "/cli"},
+        {t + "/o", t + "/x", {"prog", "--home=" + t + "/cli2/"}, t + "/cli2"},
+        {t + "/o", t + "/x", {"prog", "song.mid"}, t + "/o"},
+        {std::nullopt, t + "/x", {"prog", "--home"}, t + "/x/orvanta"},
+        {std::nullopt, std::nullopt, {"prog"}, t + "/h/.local/share/orvanta"},
+        {"", "", {"prog"}, t + "/h/.local/share/orvanta"},
+    };
+    ScopedEnv home("HOME", t + "/h");
+    for (const Case& c : cases) {
+        ScopedEnv o("ORVANTA_HOME", c.orvantaHome), x("XDG_DATA_HOME", c.xdgDataHome);
+        std::vector<const char*> argv;
+        for (const auto& a : c.args) argv.push_back(a.c_str());
+        Sandbox::setHome("");
+        Sandbox::configure(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(Sandbox::homePath(), c.expected);
+    }
+    Sandbox::setHome(t);
+}
+
+TEST(Sandbox, ItsFoldersAreMadeOnFirstUse)
+{
+    fndtest::TemporarySandbox sandbox;
+    std::string fresh = sandbox.home() + "/fresh";
+    Sandbox::setHome(fresh);
+    EXPECT_FALSE(FileManager::fileExists(fresh));
+    EXPECT_EQ(Sandbox::documentsPath(), fresh + "/Documents");
+    EXPECT_EQ(Sandbox::preferencesPath(), fresh + "/Library/Preferences");
+    EXPECT_EQ(Sandbox::tmpPath(), fresh + "/tmp");
+    for (const char* folder : {"/Documents", "/Library/Preferences", "/tmp"})
+        EXPECT_TRUE(FileManager::isDirectory(fresh + folder)) << folder;
+    Sandbox::setHome(sandbox.home());
+}
+
+TEST(Bundle, FindsResourcesByNameAndTypeAndNothingOutsideThem)
+{
+    fndtest::TemporarySandbox sandbox;
+    sandbox.writeFile("res/help/index.htm", "<html>");
+    sandbox.writeFile("res/Localizable.plist", "<plist/>");
+    fnd::Bundle bundle("org.example.test", "2.5", sandbox.home() + "/res");
+    EXPECT_EQ(bundle.pathForResource("index", "htm", "help"), sandbox.home() + "/res/help/index.htm");
+    EXPECT_EQ(bundle.pathForResource("Localizable.plist", ""), sandbox.home() + "/res/Localizable.plist");
+    EXPECT_FALSE(bundle.pathForResource("index", "htm"));
+    EXPECT_FALSE(bundle.pathForResource("help", ""));            // a folder is no resource
+    EXPECT_FALSE(bundle.pathForResource("../res/Localizable", "plist", "help"));
+    EXPECT_EQ(bundle.identifier(), "org.example.test");
+
+    const fnd::Bundle& main = fnd::Bundle::main();
+    EXPECT_EQ(main.identifier(), "org.orvanta.Orvanta");
+    EXPECT_EQ(main.version(), "1.0");
+    EXPECT_TRUE(FileManager::isDirectory(main.resourcePath())) << main.resourcePath();
+}
+
+TEST(Localized, GivesTheTablesTextElseTheKey)
+{
+    fndtest::TemporarySandbox sandbox;
+    std::string table = sandbox.home() + "/Localizable.plist";
+    ASSERT_TRUE(fnd::WritePropertyListFile(
+        table, fnd::Value::Dictionary{{"OK", "OK"}, {"when_song_ends_explanation", "What happens at the end."}, {"n", 3}}));
+    fnd::LoadLocalizationTable(table);
+    EXPECT_EQ(fnd::Localized("when_song_ends_explanation"), "What happens at the end.");
+    EXPECT_EQ(fnd::Localized("Delay playback."), "Delay playback.");
+    EXPECT_EQ(fnd::Localized("n"), "n");      // a value that is no text is no translation
+    fnd::LoadLocalizationTable(sandbox.home() + "/none.plist");
+    EXPECT_EQ(fnd::Localized("when_song_ends_explanation"), "when_song_ends_explanation");
+}
+
+TEST(LocalNotifications, PresentedOnesAreRecordedAndPrintedUntilCancelled)
+{
+    fnd::LocalNotifications::cancelAll();
+    ::testing::internal::CaptureStdout();
+    fnd::LocalNotifications::presentNow("Song ended");
+    fnd::LocalNotifications::presentNow("Next song");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "notification: Song ended\nnotification: Next song\n");
+    EXPECT_EQ(fnd::LocalNotifications::presented(), (std::vector<std::string>{"Song ended", "Next song"}));
+    fnd::LocalNotifications::cancelAll();
+    EXPECT_TRUE(fnd::LocalNotifications::presented().empty());
+}

@@ -1,0 +1,153 @@
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "support/foundation/TemporarySandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using fnd::UserDefaults;
+using fnd::Value;
+
+TEST(UserDefaults, RegisteredValuesShowThroughUntilAValueIsSetAndAgainWhenItIsRemoved)
+{
+    fndtest::TemporarySandbox sandbox;
+    UserDefaults defaults(sandbox.preferences() + "/d.plist");
+    defaults.registerDefaults({{"WhenSongEnds", 1}, {"SynthVolume", 0.7}, {"ShowAllFiles", false}});
+    // A later registration adds keys and overrides only those it names.
+    defaults.registerDefaults({{"TableViewFontSize", 20}, {"ShowAllFiles", true}});
+    EXPECT_EQ(defaults.integerForKey("WhenSongEnds"), 1);
+    EXPECT_FLOAT_EQ(defaults.floatForKey("SynthVolume"), 0.7f);
+    EXPECT_TRUE(defaults.boolForKey("ShowAllFiles"));
+    EXPECT_EQ(defaults.integerForKey("TableViewFontSize"), 20);
+
+    defaults.setInteger("WhenSongEnds", 4);
+    EXPECT_EQ(defaults.integerForKey("WhenSongEnds"), 4);
+    defaults.removeObjectForKey("WhenSongEnds");
+    EXPECT_EQ(defaults.integerForKey("WhenSongEnds"), 1);
+
+    // Keys in neither domain read as zero, NO and empty.
+    EXPECT_EQ(defaults.integerForKey("Unknown"), 0);
+    EXPECT_FALSE(defaults.boolForKey("Unknown"));
+    EXPECT_EQ(defaults.stringForKey("Unknown"), "");
+    EXPECT_TRUE(defaults.dataForKey("Unknown").empty());
+    EXPECT_TRUE(defaults.objectForKey("Unknown").isNull());
+}
+
+TEST(UserDefaults, TypedGettersCoerceNumbersBooleansAndNumericText)
+{
+    struct Case {
+        Value stored;
+        int64_t integer;
+        bool boolean;
+        double real;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Value(7), 7, true, 7.0, "7"},
+        {Value(0), 0, false, 0.0, "0"},
+        {Value(-3), -3, true, -3.0, "-3"},
+        {Value(2.75), 2, true, 2.75, "2.75"},
+        {Value(-0.5), 0, true, -0.5, "-0.5"},
+        {Value(true), 1, true, 1.0, ""},
+        {Value(false), 0, false, 0.0, ""},
+        {Value("42abc"), 42, true, 42.0, "42abc"},
+        {Value("  -12"), -12, true, -12.0, "  -12"},
+        {Value("3.9"), 3, true, 3.9, "3.9"},
+        {Value("YES"), 0, true, 0.0, "YES"},
+        {Value("true"), 0, true, 0.0, "true"},
+        {Value("no"), 0, false, 0.0, "no"},
+        {Value("007"), 7, true, 7.0, "007"},
+        {Value("0"), 0, false, 0.0, "0"},
+        {Value(Value::Data{1, 2}), 0, false, 0.0, ""},
+        {Value(Value::Array{1}), 0, false, 0.0, ""},
+    };
+    fndtest::TemporarySandbox sandbox;
+    UserDefaults defaults(sandbox.preferences() + "/d.plist");
+    for (const Case& c : cases) {
+        defaults.setObject("k", c.stored);
+        SCOPED_TRACE(fnd::WritePropertyList(c.stored));
+        EXPECT_EQ(defaults.integerForKey("k"), c.integer);
+        EXPECT_EQ(defaults.boolForKey("k"), c.boolean);
+        EXPECT_DOUBLE_EQ(defaults.doubleForKey("k"), c.real);
+        EXPECT_EQ(defaults.stringForKey("k"), c.text);
+    }
+    defaults.setObject("bytes", Value::Data{1, 2, 3});
+    EXPECT_EQ(defaults.dataForKey("bytes"), (Value::Data{1, 2, 3}));
+}
+
+TEST(UserDefaults, SavedValuesSurviveARestartOfTheStore)
+{
+    fndtest::TemporarySandbox sandbox;
+    Value::Data drums(16, 0);
+    drums[9] = 1;
+    {
+        UserDefaults& defaults = UserDefaults::standard();
+        EXPECT_EQ(defaults.path(), sandbox.preferences() + "/org.orvanta.Orvanta.plist");
+        defaults.setInteger("CharacterEncoding", 5);
+        defaults.setFloat("CoreMIDINoteOnVelocityFactor", 0.7f);
+        defaults.setBool("AutoDetectChords", true);
+        defaults.setObject("DrumChannels", drums);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    UserDefaults::resetStandard();
+    UserDefaults& again = UserDefaults::standard();
+    again.registerDefaults({{"CharacterEncoding", 0}, {"AutoDetectChords", false}});
+    EXPECT_EQ(again.integerForKey("CharacterEncoding"), 5);
+    EXPECT_EQ(again.floatForKey("CoreMIDINoteOnVelocityFactor"), 0.7f);
+    EXPECT_TRUE(again.boolForKey("AutoDetectChords"));
+    EXPECT_EQ(again.dataForKey("DrumChannels"), drums);
+}
+
+TEST(UserDefaults, ACorruptFileIsKeptAsideAndTheRegisteredValuesStand)
+{
+    fndtest::TemporarySandbox sandbox;
+    const std::string path = sandbox.preferences() + "/d.plist";
+    const std::string damage[] = {"<plist><dict><key>WhenSongEnds</key><integer>3", "<plist><array/></plist>"};
+    std::string aside[] = {path + ".corrupt", path + ".corrupt-1"};
+    for (int i = 0; i < 2; ++i) {
+        sandbox.writeFile("Library/Preferences/d.plist", damage[i]);
+        UserDefaults defaults(path);
+        defaults.registerDefaults({{"WhenSongEnds", 1}});
+        EXPECT_EQ(defaults.integerForKey("WhenSongEnds"), 1);
+        std::string kept;
+        ASSERT_TRUE(fnd::ReadWholeFile(aside[i], kept)) << aside[i];
+        EXPECT_EQ(kept, damage[i]);
+        // Saving afterwards writes a fresh file and leaves the damaged one alone.
+        defaults.setInteger("WhenSongEnds", 2);
+        ASSERT_TRUE(defaults.synchronize());
+        EXPECT_EQ(UserDefaults(path).integerForKey("WhenSongEnds"), 2);
+        fnd::FileManager::removeItem(path);
+    }
+    // The second damaged file did not replace the first one kept aside.
+    std::string first;
+    ASSERT_TRUE(fnd::ReadWholeFile(aside[0], first));
+    EXPECT_EQ(first, damage[0]);
+}
+
+namespace {
+ssize_t DiskFull(int, const void*, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+} // namespace
+
+TEST(UserDefaults, AFailedSynchronizeKeepsTheOldFileAndTriesAgainNextTime)
+{
+    fndtest::TemporarySandbox sandbox;
+    const std::string path = sandbox.preferences() + "/d.plist";
+    UserDefaults defaults(path);
+    defaults.setInteger("Volume", 1);
+    ASSERT_TRUE(defaults.synchronize());
+    defaults.setInteger("Volume", 2);
+    fnd::SetWriteFunctionForTesting(&DiskFull);
+    EXPECT_FALSE(defaults.synchronize());
+    fnd::SetWriteFunctionForTesting(nullptr);
+    EXPECT_NE(defaults.lastError().find("No space left"), std::string::npos) << defaults.lastError();
+    EXPECT_EQ(UserDefaults(path).integerForKey("Volume"), 1);
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(UserDefaults(path).integerForKey("Volume"), 2);
+}
