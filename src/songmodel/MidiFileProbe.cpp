@@ -1,0 +1,142 @@
+#include "songmodel/MidiFileProbe.h"
+
+#include <cstring>
+
+#include "songmodel/EventCell.h"
+#include "songmodel/MidiFileReading.h"
+#include "songmodel/RWCache.h"
+#include "songmodel/TimeBase.h"
+
+namespace {
+
+constexpr int32_t kHeaderLength = 6;
+
+// Header fields read after "MThd".
+struct MidiHeader {
+    int32_t length = 0;
+    uint16_t format = 0;
+    uint16_t tracks = 0;
+    int16_t division = 0;
+};
+
+MidiHeader ReadHeaderFields(CRWCache& cache)
+{
+    MidiHeader header;
+    header.length = ReadBigEndian32(cache);
+    header.format = static_cast<uint16_t>(ReadBigEndian16(cache));
+    header.tracks = static_cast<uint16_t>(ReadBigEndian16(cache));
+    header.division = ReadBigEndian16(cache);
+    return header;
+}
+
+bool IsBlank(const char* text)
+{
+    for (; *text; ++text)
+        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n' && *text != '\v' && *text != '\f')
+            return false;
+    return true;
+}
+
+bool Wanted(const MidiFileInfo& info, int32_t bit)
+{
+    return (info.requested & bit) && !(info.found & bit);
+}
+
+// Reads the meta event's data into the info where it is wanted; every meta
+// is left by its declared length.
+void ScanMeta(TrackBytes& in, uint8_t type, int64_t length, MidiFileInfo& info)
+{
+    CRWCache& cache = in.cache();
+    int64_t used = 0;
+    if (type == 0x03 && Wanted(info, kMidiInfoName) && info.name && info.nameSize > 0) {
+        int64_t copy = length < info.nameSize - 1 ? length : info.nameSize - 1;
+        cache.Read(info.name, static_cast<int32_t>(copy));
+        info.name[copy] = 0;
+        used = copy;
+        if (IsBlank(info.name))
+            info.name[0] = 0;
+        else
+            info.found |= kMidiInfoName;
+    } else if (type == 0x51 && Wanted(info, kMidiInfoTempo) && length >= 3) {
+        ReadTempoBPM(cache, info.tempo);
+        used = 3;
+        info.found |= kMidiInfoTempo;
+    } else if (type == 0x59 && Wanted(info, kMidiInfoKey) && length >= 2) {
+        info.sharps = static_cast<int8_t>(Clamp<int>(static_cast<int8_t>(cache.ReadByte()), -7, 7));
+        info.minor = cache.ReadByte();
+        used = 2;
+        info.found |= kMidiInfoKey;
+    }
+    cache.Skip(length - used);
+}
+
+bool ChannelMessageHasTwoDataBytes(uint8_t status)
+{
+    return status < 0xC0 || status >= 0xE0;
+}
+
+}  // namespace
+
+bool ProbeMidiFileFormat(const char* path, int& format)
+{
+    CRWCache cache(0);
+    if (!path || !cache.Open(path)) return false;
+    int32_t searched = 0;
+    if (!FindMidiHeader(cache, searched)) return false;
+    MidiHeader header = ReadHeaderFields(cache);
+    if (header.format > 1) return false;
+    // A division of 0 passes here; the loader refuses it.
+    if (header.division < 0) return false;
+    format = header.format;
+    return true;
+}
+
+bool ScanMidiFileInfo(const char* path, MidiFileInfo& info)
+{
+    info.found = 0;
+    CRWCache cache(0);
+    if (!path || !cache.Open(path)) return false;
+    int64_t fileSize = cache.FileSize();
+    int32_t searched = 0;
+    if (!FindMidiHeader(cache, searched)) return false;
+    MidiHeader header = ReadHeaderFields(cache);
+    if (header.division <= 0) return false;
+    if (header.length > kHeaderLength) cache.Skip(header.length - kHeaderLength);
+
+    uint8_t tag[4];
+    cache.Read(tag, 4);
+    uint32_t chunkLength = static_cast<uint32_t>(ReadBigEndian32(cache));
+    if (std::memcmp(tag, "MTrk", 4) != 0 || chunkLength == 0) return false;
+
+    TrackBytes in(cache, fileSize);
+    const int64_t chunkStart = cache.Tell();
+    uint64_t deltaSum = 0;
+    uint8_t runningStatus = 0;
+    while (cache.Tell() - chunkStart < static_cast<int64_t>(chunkLength)) {
+        deltaSum += in.VariableLength();
+        if (deltaSum * kTicksPerQuarter / static_cast<uint64_t>(header.division) != 0) return true;
+        uint8_t status = in.Next();
+        if (in.CutShort()) return false;
+        if (status < 0x80) {
+            if (runningStatus == 0) return false;
+            if (ChannelMessageHasTwoDataBytes(runningStatus)) in.Next();
+        } else if (status < 0xF0) {
+            runningStatus = status;
+            in.Next();
+            if (ChannelMessageHasTwoDataBytes(status)) in.Next();
+        } else if (status == 0xF0 || status == 0xF7) {
+            in.Skip(in.VariableLength());
+        } else if (status == 0xFF) {
+            uint8_t type = in.Next();
+            int64_t length = in.VariableLength();
+            if (type == 0x2F) return true;
+            if (!in.Has(length)) return false;
+            ScanMeta(in, type, length, info);
+            if (info.found == info.requested) return true;
+        } else {
+            return false;  // a status the reader refuses too
+        }
+        if (in.CutShort()) return false;
+    }
+    return false;
+}

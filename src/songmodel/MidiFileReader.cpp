@@ -1,0 +1,619 @@
+#include "songmodel/MidiFileReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/PlaybackCompanions.h"
+#include "engine/PlayerState.h"
+#include "songmodel/ConductorLists.h"
+#include "songmodel/EventBlockPool.h"
+#include "songmodel/EventChain.h"
+#include "songmodel/MidiFileReading.h"
+#include "songmodel/MyException.h"
+#include "songmodel/NoteOrderRepair.h"
+#include "songmodel/PostLoadSteps.h"
+#include "songmodel/RWCache.h"
+#include "songmodel/SongAlerts.h"
+#include "songmodel/SongSettingsMeta.h"
+#include "songmodel/SongStore.h"
+#include "songmodel/TimeBase.h"
+
+int32_t gLoadedFileFormat = 0;
+int32_t gSaveDivision = kTicksPerQuarter;
+bool gSaveFileInOriginalTimeBase = false;
+
+namespace {
+
+constexpr int kMaxFileTracks = 63;           // track 63 is the generated sync track
+constexpr int kMaxChunks = 64;               // chunk indices read: below 64
+constexpr int64_t kMaxTextBytes = 256;       // longer texts are cut
+constexpr int64_t kMaxNameBytes = 100;       // names hold 100 characters
+constexpr int64_t kMaxSequencerSpecificBytes = 127;  // one 0xF5 cell counts them in a data byte
+constexpr int64_t kMaxSkipAfterEndOfTrack = 1000;
+constexpr int32_t kHeaderLength = 6;
+constexpr int kMessageType = 3;
+
+// The messages of a load, as the user sees them.
+constexpr const char* kCouldNotOpen = "Could not open file";
+constexpr const char* kNoHeader = "File lacks header chunk.";
+constexpr const char* kNotTicks =
+    "MIDI file delta-time must be specified as \"ticks\", can't handle this file.";
+constexpr const char* kNotFormat01 = "Not an MIDI file format 0 or 1.";
+constexpr const char* kMissingMTrk = "Invalid MIDI file! Missing MTrk header.";
+constexpr const char* kTooLong = "This file is too long!\nCan't load it.";
+constexpr const char* kTooLongLoadedSome = "This file is too long!\nDid load as much as possible.";
+constexpr const char* kUnknownMessage = "Unknown message!!\nLoading interrupted!.";
+constexpr const char* kOutOfMemory = "PLoadMIDI - Out of memory exception.";
+
+std::string TrackLimitNotice()
+{
+    return "Can't load more than " + std::to_string(kMaxFileTracks) + " tracks.";
+}
+
+std::string TracksLeftOutNotice()
+{
+    return "Some tracks are not loaded!\nMaximum is " + std::to_string(kMaxFileTracks) + " tracks.";
+}
+
+uint8_t DataByte(uint8_t byte)
+{
+    return byte >= 0x80 ? 0x7F : byte;
+}
+
+bool HasSecondDataByte(uint8_t status)
+{
+    return status < 0xC0 || status >= 0xE0;
+}
+
+uint8_t TextKind(uint8_t metaType)
+{
+    switch (metaType) {
+    case 0x01: return kTextKindText;
+    case 0x02: return kTextKindCopyright;
+    case 0x04: return kTextKindInstrumentName;
+    case 0x05: return kTextKindLyric;
+    case 0x06: return kTextKindMarker;
+    case 0x07: return kTextKindCuePoint;
+    default: return 0;
+    }
+}
+
+// Opens a cell for a conductor list right after `last` (at the list's start
+// when it has none yet).
+EventCell* AppendConductorCell(ConductorList& list, EventCell* last, int32_t tick, uint8_t status)
+{
+    EventCell* at = last ? NextCell(last) : list.first;
+    InsertEventCell(at);
+    std::memset(at, 0, sizeof *at);
+    at->tick = tick;
+    at->status = status;
+    return at;
+}
+
+void RemakeList(ConductorList& list, void (*init)(ConductorList&))
+{
+    ReleaseEventChain(list.first);
+    init(list);
+}
+
+enum class TrackEnd {
+    Finished,  // read to its end-of-track (or as far as the song may go)
+    Damaged,   // ran out without an end-of-track: the load fails, no message
+    Refused,   // a message the reader cannot handle: the load fails with a message
+};
+
+class MidiFileLoader {
+public:
+    MidiFileLoader(void* owner, CRWCache& cache, bool quiet, bool silent)
+        : owner_(owner), cache_(cache), quiet_(quiet), silent_(silent), fileSize_(cache.FileSize())
+    {
+    }
+
+    bool Load();
+    void Fail(const char* text) const
+    {
+        if (!silent_) ShowMessageBox(owner_, text, nullptr, kMessageType);
+    }
+
+private:
+    void Notice(const std::string& text) const
+    {
+        if (!quiet_) ShowMessageBox(owner_, text.c_str(), nullptr, kMessageType);
+    }
+
+    TrackEnd ReadTrack(int track, uint32_t length, bool conductor, bool lastChunk);
+    TrackEnd ReadEvent(TrackBytes& in, uint8_t status, int32_t tick, bool conductor, int64_t chunkStart,
+                       uint32_t chunkLength, bool& finished);
+    void ReadMeta(TrackBytes& in, uint8_t type, int64_t length, int32_t tick, bool conductor);
+    void StoreChannelMessage(TrackBytes& in, uint8_t status, uint8_t data1, int32_t tick);
+    void StoreSysEx(TrackBytes& in, int64_t length, int32_t tick);
+    void StoreText(TrackBytes& in, uint8_t kind, int64_t length, int32_t tick);
+    void StoreSequencerSpecific(TrackBytes& in, int64_t length, int32_t tick);
+    void ReadTempo(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
+    void ReadTimeSignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
+    void ReadKeySignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
+    void SkipRestOfChunk(int64_t chunkStart, uint32_t chunkLength);
+    void FinishTrack(int track);
+    void ApplySongEnd();
+    EventCell* BeginChainIfNeeded();
+
+    void* owner_;
+    CRWCache& cache_;
+    bool quiet_;
+    bool silent_;
+    int64_t fileSize_;
+    int32_t division_ = 0;
+
+    SongSettingsMeta settings_;
+    bool settingsRead_ = false;
+
+    // Per track chunk.
+    uint8_t runningStatus_ = 0;
+    bool channelUsed_[16] = {};
+    char trackName_[kNameCapacity] = {};
+    bool chainBegun_ = false;
+    EventCell* chainFirst_ = nullptr;
+    EventCell* writeCell_ = nullptr;
+    bool firstTempo_ = true;
+    bool firstSignature_ = true;
+    bool firstKey_ = true;
+    EventCell* lastTempo_ = nullptr;
+    EventCell* lastSignature_ = nullptr;
+    EventCell* lastKey_ = nullptr;
+
+    std::vector<uint8_t> payload_;
+};
+
+EventCell* MidiFileLoader::BeginChainIfNeeded()
+{
+    if (!chainBegun_) {
+        writeCell_ = chainFirst_ = BeginEventChain();
+        chainBegun_ = true;
+    }
+    return writeCell_;
+}
+
+bool MidiFileLoader::Load()
+{
+    ResetSong();
+    int32_t searched = 0;
+    if (!FindMidiHeader(cache_, searched)) {
+        Fail(kNoHeader);
+        return false;
+    }
+    int32_t headerLength = ReadBigEndian32(cache_);
+    int format = static_cast<uint16_t>(ReadBigEndian16(cache_));
+    int trackCount = static_cast<uint16_t>(ReadBigEndian16(cache_));
+    division_ = ReadBigEndian16(cache_);
+    if (division_ == 0) return false;
+    if (headerLength > kHeaderLength) cache_.Skip(headerLength - kHeaderLength);
+    if (division_ < 0) {
+        Fail(kNotTicks);
+        return false;
+    }
+    gSaveDivision = gSaveFileInOriginalTimeBase ? division_ : kTicksPerQuarter;
+    if (format != 0 && format != 1) {
+        Fail(kNotFormat01);
+        return false;
+    }
+    gLoadedFileFormat = format;
+
+    // Format 0 counts its one track from 1, so that it is the conductor track
+    // by its format and never by its index.
+    const int firstChunk = format == 1 ? 0 : 1;
+    const int endChunk = format == 1 ? trackCount : trackCount + 1;
+    SongSlot& slot = gSongStore->slots[0];
+    int track = 0;
+    for (int chunk = firstChunk; chunk < endChunk && chunk < kMaxChunks; ++chunk) {
+        while (track < kMaxFileTracks && slot.tracks[track].inUse) ++track;
+        if (track >= kMaxFileTracks) {
+            Notice(TrackLimitNotice());
+            break;
+        }
+        uint8_t tag[4];
+        cache_.Read(tag, 4);
+        uint32_t length = static_cast<uint32_t>(ReadBigEndian32(cache_));
+        if (std::memcmp(tag, "MTrk", 4) != 0) {
+            if (chunk == firstChunk) {
+                ResetSong();
+                throw MyShowInfoException(kMissingMTrk);
+            }
+            break;  // junk after the tracks: keep what was read
+        }
+        const bool conductor = format == 0 || chunk == 0;
+        TrackEnd end = ReadTrack(track, length, conductor, chunk == endChunk - 1);
+        if (end == TrackEnd::Damaged) {
+            ResetSong();
+            return false;
+        }
+        if (end == TrackEnd::Refused) {
+            Fail(kUnknownMessage);
+            return false;
+        }
+    }
+    if (endChunk > kMaxChunks) Notice(TracksLeftOutNotice());
+
+    AlignTimeSignaturesToBars();
+    ApplySongEnd();
+    RunPostLoadSteps();
+    return true;
+}
+
+TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, bool lastChunk)
+{
+    runningStatus_ = 0;
+    std::fill(std::begin(channelUsed_), std::end(channelUsed_), false);
+    trackName_[0] = 0;
+    chainBegun_ = false;
+    chainFirst_ = writeCell_ = nullptr;
+    firstTempo_ = firstSignature_ = firstKey_ = true;
+
+    TrackBytes in(cache_, fileSize_);
+    const int64_t chunkStart = cache_.Tell();
+    uint64_t deltaSum = 0;
+    for (;;) {
+        // A track must close with its end-of-track: one that runs out of
+        // chunk (or of file) first is damaged.
+        if (cache_.Tell() - chunkStart >= static_cast<int64_t>(length)) return TrackEnd::Damaged;
+        deltaSum += in.VariableLength();
+        const int64_t tick64 =
+            kSongStartTick + static_cast<int64_t>(deltaSum * kTicksPerQuarter / static_cast<uint64_t>(division_));
+        uint8_t status = in.Next();
+        if (in.CutShort()) return TrackEnd::Damaged;
+        if (tick64 > kMaxSongTick) {
+            if (status == 0xFF) {
+                uint8_t type = in.Next();
+                if (type != 0x2F) {
+                    ResetSong();
+                    throw MyShowInfoException(kTooLong);
+                }
+                SkipRestOfChunk(chunkStart, length);
+                break;
+            }
+            if (!lastChunk) {
+                ResetSong();
+                throw MyShowInfoException(kTooLong);
+            }
+            Notice(kTooLongLoadedSome);
+            break;
+        }
+        bool finished = false;
+        TrackEnd end = ReadEvent(in, status, static_cast<int32_t>(tick64), conductor, chunkStart, length, finished);
+        if (end != TrackEnd::Finished) return end;
+        if (in.CutShort()) return TrackEnd::Damaged;
+        if (finished) break;
+    }
+    FinishTrack(track);
+    return TrackEnd::Finished;
+}
+
+// One event after its delta time. Running status: a data byte in place of a
+// status repeats the last channel status; meta and SysEx events leave it as
+// it was (the files that rely on this are common).
+TrackEnd MidiFileLoader::ReadEvent(TrackBytes& in, uint8_t status, int32_t tick, bool conductor,
+                                   int64_t chunkStart, uint32_t chunkLength, bool& finished)
+{
+    if (status < 0x80) {
+        if (runningStatus_ == 0) status = 0xF1;  // refused below, like any unknown status
+        else {
+            StoreChannelMessage(in, runningStatus_, status, tick);
+            return TrackEnd::Finished;
+        }
+    }
+    if (status < 0xF0) {
+        uint8_t data1 = in.Next();
+        StoreChannelMessage(in, status, data1, tick);
+        return TrackEnd::Finished;
+    }
+    switch (status) {
+    case 0xF0: {
+        int64_t length = in.VariableLength();
+        if (in.Has(length)) StoreSysEx(in, length, tick);
+        return TrackEnd::Finished;
+    }
+    case 0xF7:
+        in.Skip(in.VariableLength());
+        return TrackEnd::Finished;
+    case 0xFF: {
+        uint8_t type = in.Next();
+        int64_t length = in.VariableLength();
+        if (type == 0x2F) {
+            SkipRestOfChunk(chunkStart, chunkLength);
+            finished = true;
+        } else if (in.Has(length)) {
+            ReadMeta(in, type, length, tick, conductor);
+        }
+        return TrackEnd::Finished;
+    }
+    default:
+        // 0xF1-0xF6, 0xF8-0xFE have no place in a file. The partial chain goes
+        // back to the pool (it belongs to no track).
+        if (chainBegun_) {
+            EndEventChain(writeCell_);
+            ReleaseEventChain(chainFirst_);
+            chainBegun_ = false;
+        }
+        return TrackEnd::Refused;
+    }
+}
+
+void MidiFileLoader::StoreChannelMessage(TrackBytes& in, uint8_t status, uint8_t data1, int32_t tick)
+{
+    uint8_t data2 = HasSecondDataByte(status) ? DataByte(in.Next()) : 0;
+    EventCell* cell = BeginChainIfNeeded();
+    cell->tick = tick;
+    cell->aux = 0;
+    cell->status = status;
+    cell->data1 = DataByte(data1);
+    cell->data2 = data2;
+    channelUsed_[status & 0x0F] = true;
+    runningStatus_ = status;
+    writeCell_ = NextEventCell(cell);
+}
+
+// Stored from its status byte to a closing 0xF7 (added when the file has
+// none). Body bytes of 0x80 or more would be taken for event starts where
+// they land on a continuation cell's status byte, so they are stored as 0x7F.
+void MidiFileLoader::StoreSysEx(TrackBytes& in, int64_t length, int32_t tick)
+{
+    payload_.clear();
+    payload_.push_back(0xF0);
+    for (int64_t i = 0; i < length; ++i) payload_.push_back(in.Next());
+    if (payload_.size() == 1 || payload_.back() != 0xF7) payload_.push_back(0xF7);
+    for (size_t i = 1; i + 1 < payload_.size(); ++i) payload_[i] = DataByte(payload_[i]);
+    EventCell* cell = BeginChainIfNeeded();
+    cell->tick = tick;
+    cell->aux = 0;
+    writeCell_ = StoreEventBytes(payload_.data(), static_cast<int>(payload_.size()), cell, 0);
+}
+
+void MidiFileLoader::StoreText(TrackBytes& in, uint8_t kind, int64_t length, int32_t tick)
+{
+    int64_t kept = std::min(length, kMaxTextBytes);
+    char text[kMaxTextBytes];
+    in.cache().Read(text, static_cast<int32_t>(kept));
+    in.cache().Skip(length - kept);
+    EventCell* cell = BeginChainIfNeeded();
+    cell->tick = tick;
+    cell->aux = kind;
+    cell->status = kStatusText;
+    writeCell_ = StoreEventText(text, static_cast<int>(kept), cell, 1);
+}
+
+void MidiFileLoader::StoreSequencerSpecific(TrackBytes& in, int64_t length, int32_t tick)
+{
+    payload_.clear();
+    payload_.push_back(kStatusSequencerSpecific);
+    payload_.push_back(0x7F);
+    payload_.push_back(static_cast<uint8_t>(length));
+    for (int64_t i = 0; i < length; ++i) payload_.push_back(DataByte(in.Next()));
+    EventCell* cell = BeginChainIfNeeded();
+    cell->tick = tick;
+    cell->aux = 0;
+    writeCell_ = StoreEventBytes(payload_.data(), static_cast<int>(payload_.size()), cell, 0);
+}
+
+// `length` bytes are known to be in the file.
+void MidiFileLoader::ReadMeta(TrackBytes& in, uint8_t type, int64_t length, int32_t tick, bool conductor)
+{
+    CRWCache& cache = in.cache();
+    switch (type) {
+    case 0x01: case 0x02: case 0x04: case 0x05: case 0x06: case 0x07:
+        StoreText(in, TextKind(type), length, tick);
+        return;
+    case 0x03: {
+        int64_t kept = std::min(length, kMaxNameBytes);
+        cache.Read(trackName_, static_cast<int32_t>(kept));
+        trackName_[kept] = 0;
+        cache.Skip(length - kept);
+        if (conductor) {
+            char* songName = gSongStore->slots[0].name;
+            std::memcpy(songName, trackName_, static_cast<size_t>(kept) + 1);
+        }
+        return;
+    }
+    case 0x20:  // channel prefix: read and not used
+        if (length >= 1) cache.ReadByte();
+        cache.Skip(length - std::min<int64_t>(length, 1));
+        return;
+    case 0x51:
+        ReadTempo(in, length, tick, conductor);
+        return;
+    case 0x58:
+        ReadTimeSignature(in, length, tick, conductor);
+        return;
+    case 0x59:
+        ReadKeySignature(in, length, tick, conductor);
+        return;
+    case 0x7F:
+        if (IsSongSettingsMeta(cache, length)) {
+            ReadSongSettingsMeta(cache, length, settings_);
+            settingsRead_ = true;
+        } else if (length >= 1 && length <= kMaxSequencerSpecificBytes) {
+            StoreSequencerSpecific(in, length, tick);
+        } else {
+            cache.Skip(length);
+        }
+        return;
+    default:
+        cache.Skip(length);
+        return;
+    }
+}
+
+// The first tempo of the conductor track is the song's tempo from its very
+// start (tick 0 and the song start 3072), wherever it stands; later ones are
+// changes at their ticks.
+void MidiFileLoader::ReadTempo(TrackBytes& in, int64_t length, int32_t tick, bool conductor)
+{
+    if (!conductor || length < 3) {
+        in.cache().Skip(length);
+        return;
+    }
+    int32_t tempo = 0;
+    ReadTempoBPM(in.cache(), tempo);
+    in.cache().Skip(length - 3);
+    ConductorList& list = gConductorLists[0].tempo;
+    if (firstTempo_) {
+        firstTempo_ = false;
+        gSongTempo = tempo;
+        ApplyTempoChangePercent(tempo);
+        RemakeList(list, InitTempoList);
+        PackTempo(list.first, tempo);
+        lastTempo_ = AppendConductorCell(list, list.first, kSongStartTick, kStatusTempo);
+        PackTempo(lastTempo_, tempo);
+        return;
+    }
+    lastTempo_ = AppendConductorCell(list, lastTempo_, tick, kStatusTempo);
+    PackTempo(lastTempo_, tempo);
+    gPlayerState->tempoMapOn = 1;
+}
+
+void MidiFileLoader::ReadTimeSignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor)
+{
+    if (!conductor || length != 4) {
+        in.cache().Skip(length);
+        return;
+    }
+    uint8_t numerator = Clamp<uint8_t>(in.Next(), 1, 32);
+    uint8_t denominator = Clamp<uint8_t>(static_cast<uint8_t>(PowerOfTwo(in.Next()) & 0xFF), 1, 32);
+    in.cache().Skip(2);
+    ConductorLists& lists = gConductorLists[0];
+    if (firstSignature_) {
+        // The first signature holds from the song start, whatever its tick.
+        firstSignature_ = false;
+        RemakeList(lists.signatureChanges, InitTimeSignatureList);
+        for (EventCell* cell : {lists.initialSignature.first, lists.signatureChanges.first}) {
+            cell->data1 = numerator;
+            cell->data2 = denominator;
+        }
+        lastSignature_ = lists.signatureChanges.first;
+        return;
+    }
+    lastSignature_ = AppendConductorCell(lists.signatureChanges, lastSignature_, tick, kStatusTimeSignature);
+    lastSignature_->data1 = numerator;
+    lastSignature_->data2 = denominator;
+    gPlayerState->signatureList = &lists.signatureChanges;
+    gPlayerState->hasSignatureChanges = 1;
+}
+
+void MidiFileLoader::ReadKeySignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor)
+{
+    if (!conductor || length != 2) {
+        in.cache().Skip(length);
+        return;
+    }
+    int sharps = static_cast<int8_t>(in.Next());
+    int minor = in.Next();
+    ConductorList& list = gConductorLists[0].keySignatures;
+    if (firstKey_) {
+        firstKey_ = false;
+        RemakeList(list, InitKeySignatureList);
+        lastKey_ = nullptr;
+    }
+    lastKey_ = AppendConductorCell(list, lastKey_, tick, kStatusKeySignature);
+    lastKey_->data1 = static_cast<uint8_t>(static_cast<int8_t>(Clamp(sharps, -7, 7)));
+    lastKey_->data2 = static_cast<uint8_t>(Clamp(minor, 0, 1));
+}
+
+// After an end-of-track the chunk's remaining bytes are skipped. A chunk that
+// claims more than the whole file is not believed that far.
+void MidiFileLoader::SkipRestOfChunk(int64_t chunkStart, uint32_t chunkLength)
+{
+    int64_t count = cache_.Tell() - chunkStart;
+    int64_t rest = static_cast<int64_t>(chunkLength) - count;
+    if (static_cast<int64_t>(chunkLength) > fileSize_)
+        rest = std::min({rest, kMaxSkipAfterEndOfTrack, fileSize_ - count});
+    cache_.Skip(rest);
+}
+
+void MidiFileLoader::FinishTrack(int track)
+{
+    if (!chainBegun_) return;  // nothing stored: the track stays free for the next chunk
+    EndEventChain(writeCell_);
+    chainBegun_ = false;
+    TrackHeader& header = gSongStore->slots[0].tracks[track];
+    header.first = header.cursor = chainFirst_;
+    header.inUse = 1;
+    int used = 0;
+    uint8_t channel = 16;
+    for (int c = 0; c < 16; ++c)
+        if (channelUsed_[c]) {
+            ++used;
+            channel = static_cast<uint8_t>(c);
+        }
+    header.channel = used == 1 ? channel : 16;
+    SetTrackName(0, track, trackName_);
+    RepairNoteOrder(chainFirst_);
+}
+
+// The song ends at the bar line after its last event. The settings meta's
+// loop is taken only when it lies inside the song, and its transpose only
+// within what the transpose picker can show.
+void MidiFileLoader::ApplySongEnd()
+{
+    PlayerState& state = *gPlayerState;
+    int end = SongEndBar(0);
+    if (end == -1) {
+        state.songEnd = kMaxSongTick;
+    } else {
+        state.loopStart = kSongStartTick;
+        state.loopEnd = end;
+        state.songEnd = end;
+        gSongLoaded = true;
+    }
+    if (!settingsRead_) return;
+    if (settings_.loopPointsPresent && settings_.loopStart >= kSongStartTick &&
+        settings_.loopStart < settings_.loopEnd && settings_.loopEnd <= state.songEnd) {
+        state.loopStart = settings_.loopStart;
+        state.loopEnd = settings_.loopEnd;
+        state.loopOn = 0;
+    }
+    if (settings_.mutesPresent)
+        for (int c = 0; c < 16; ++c) state.mutedChannels[c] = settings_.mutes[c];
+    if (settings_.transposePresent) gFileTranspose = Clamp<int32_t>(settings_.transpose, -24, 24);
+}
+
+}  // namespace
+
+bool PLoadMIDI(void* owner, const char* path, bool quiet, bool silent)
+{
+    CRWCache cache(0);
+    if (!path || !cache.Open(path)) {
+        if (!silent) ShowMessageBox(owner, kCouldNotOpen, nullptr, kMessageType);
+        return false;
+    }
+    MidiFileLoader loader(owner, cache, quiet, silent);
+    try {
+        return loader.Load();
+    } catch (const MyShowInfoException& e) {
+        loader.Fail(e.message().c_str());
+    } catch (const MyFatalErrorException&) {
+        loader.Fail(kOutOfMemory);
+    } catch (const std::bad_alloc&) {
+        loader.Fail(kOutOfMemory);
+    }
+    return false;
+}
+
+void AlignTimeSignaturesToBars()
+{
+    PlayerState& state = *gPlayerState;
+    if (state.hasSignatureChanges == 0 || !state.signatureList) return;
+    EventCell* previous = state.signatureList->first;
+    if (!previous || IsEndCell(previous)) return;
+    for (EventCell* cell = NextCell(previous); !IsEndCell(cell) && !IsLinkCell(cell); cell = NextCell(cell)) {
+        int32_t barLength = (kTicksPerWhole / previous->data2) * previous->data1;
+        int32_t distance = cell->tick - previous->tick;
+        if (distance > 0) {
+            int32_t bars = (distance + barLength - 1) / barLength;
+            cell->tick = previous->tick + bars * barLength;
+        } else {
+            cell->tick = previous->tick;
+        }
+        previous = cell;
+    }
+}
