@@ -1,5 +1,7 @@
 #include "platform/foundation/AtomicFile.h"
 
+#include "platform/foundation/FileManager.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,14 +23,6 @@ bool Fail(std::string* error, const std::string& what, int err)
     return false;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 } // namespace
 
 void SetWriteFunctionForTesting(WriteFunction function)
@@ -39,7 +33,9 @@ void SetWriteFunctionForTesting(WriteFunction function)
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error)
 {
     // The temporary file must be in the same folder: rename is atomic only within one file system.
-    std::string temp = path + ".XXXXXX";
+    // A dot in front keeps one left by a crash out of the file lists.
+    const std::string folder = DeletingLastPathComponent(path);
+    std::string temp = AppendingPathComponent(folder, "." + LastPathComponent(path) + ".XXXXXX");
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return Fail(error, "cannot create a temporary file beside \"" + path + "\"", errno);
 
@@ -55,15 +51,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
     if (fchmod(fd, mode) != 0) return abandon("cannot set the permissions of \"" + temp + "\"", errno);
 
-    WriteFunction writeFn = gWrite.load();
-    if (!writeFn) writeFn = &::write;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = writeFn(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return abandon("cannot write \"" + path + "\"", n < 0 ? errno : EIO);
-        done += static_cast<size_t>(n);
-    }
+    if (int err = WriteAll(fd, bytes, gWrite.load())) return abandon("cannot write \"" + path + "\"", err);
     if (fsync(fd) != 0) return abandon("cannot flush \"" + path + "\" to disk", errno);
     if (close(fd) != 0) {
         int err = errno;
@@ -76,7 +64,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         return Fail(error, "cannot replace \"" + path + "\"", err);
     }
     // The rename itself lives in the folder; without this a crash can still lose it.
-    int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
@@ -89,17 +77,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* err
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Fail(error, "cannot open \"" + path + "\"", errno);
     bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            close(fd);
-            return Fail(error, "cannot read \"" + path + "\"", err);
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
+    int err = ReadChunks(fd, [&](std::string_view chunk) {
+        bytes.append(chunk);
+        return 0;
+    });
+    if (err) {
+        close(fd);
+        return Fail(error, "cannot read \"" + path + "\"", err);
     }
     close(fd);
     return true;

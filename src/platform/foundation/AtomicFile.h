@@ -2,6 +2,8 @@
 // Replacing a file so that a reader sees either the old or the new content,
 // never a mixture, even when the program dies or the disk fills up mid-write.
 
+#include "platform/foundation/FileDescriptorIo.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,7 +20,6 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
 
 // Test seam: the write(2) used by WriteFileAtomically. nullptr restores write(2).
-using WriteFunction = ssize_t (*)(int fd, const void* buffer, size_t size);
 void SetWriteFunctionForTesting(WriteFunction function);
 
 } // namespace fnd

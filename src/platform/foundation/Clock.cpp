@@ -12,8 +12,16 @@ int64_t MonotonicNs()
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// Taken during static initialisation, so "process start" is before main().
-const int64_t gProcessStartNs = MonotonicNs();
+// Taken on first use, which the initialiser below makes happen during static
+// initialisation: "process start" is before main(), and a clock read from
+// another file's static initialiser can never see it change afterwards.
+int64_t ProcessStartNs()
+{
+    static const int64_t start = MonotonicNs();
+    return start;
+}
+[[maybe_unused]] const int64_t gProcessStartTaken = ProcessStartNs();
+
 std::atomic<VirtualClock*> gVirtualClock{nullptr};
 
 } // namespace
@@ -27,7 +35,7 @@ void VirtualClock::advanceTo(int64_t ns)
 
 int64_t Clock::realNowNs()
 {
-    return MonotonicNs() - gProcessStartNs;
+    return MonotonicNs() - ProcessStartNs();
 }
 
 int64_t Clock::nowNs()

@@ -133,6 +133,9 @@ DispatchQueue& DispatchQueue::main()
 
 DispatchQueue& DispatchQueue::global()
 {
+    // Made before the pool so that it is destroyed after it: work still draining
+    // at exit may post to the main loop.
+    RunLoop::main();
     static WorkerPool pool(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u));
     return pool;
 }

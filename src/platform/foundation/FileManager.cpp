@@ -1,5 +1,7 @@
 #include "platform/foundation/FileManager.h"
 
+#include "platform/foundation/FileDescriptorIo.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,30 +98,14 @@ bool CopyFileContents(const std::string& from, const std::string& to, mode_t mod
         if (err == EEXIST) return Fail(error, err, "cannot copy to " + Quoted(to) + ": an item with that name already exists");
         return FailErrno(error, "cannot create " + Quoted(to), err);
     }
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            close(in);
-            close(out);
-            unlink(to.c_str());
-            return FailErrno(error, "cannot read " + Quoted(from), err);
-        }
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                int err = w < 0 ? errno : EIO;
-                close(in);
-                close(out);
-                unlink(to.c_str());
-                return FailErrno(error, "cannot write " + Quoted(to), err);
-            }
-            done += w;
-        }
+    int writeError = 0;
+    int readError = ReadChunks(in, [&](std::string_view chunk) { return writeError = WriteAll(out, chunk); });
+    if (readError) {
+        close(in);
+        close(out);
+        unlink(to.c_str());
+        return writeError ? FailErrno(error, "cannot write " + Quoted(to), writeError)
+                          : FailErrno(error, "cannot read " + Quoted(from), readError);
     }
     close(in);
     if (close(out) != 0) {

@@ -1,5 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
@@ -77,8 +78,14 @@ UserDefaults::UserDefaults(std::string path) : mPath(std::move(path))
 void UserDefaults::load()
 {
     if (!FileManager::fileExists(mPath)) return;
+    std::string bytes, readError;
+    if (!ReadWholeFile(mPath, bytes, &readError)) {
+        // Unreadable is not damaged: leave the file where it is.
+        std::fprintf(stderr, "UserDefaults: %s; using the defaults\n", readError.c_str());
+        return;
+    }
     PropertyListError error;
-    auto value = ReadPropertyListFile(mPath, &error);
+    auto value = ReadPropertyList(bytes, &error);
     if (value && value->asDictionary()) {
         mStored = std::move(*value->asDictionary());
         return;
