@@ -1,0 +1,374 @@
+#include "songmodel/MidiFileWriter.h"
+
+#include "engine/PlayerState.h"
+#include "platform/foundation/AtomicFile.h"
+#include "songmodel/ConductorLists.h"
+#include "songmodel/EventChain.h"
+#include "songmodel/MidiFileReader.h"
+#include "songmodel/SongAlerts.h"
+#include "songmodel/SongSettingsMeta.h"
+#include "songmodel/SongStore.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kMeta = 0xFF;
+constexpr uint8_t kMetaText = 0x01;
+constexpr uint8_t kMetaSequenceName = 0x03;
+constexpr uint8_t kMetaChannelPrefix = 0x20;
+constexpr uint8_t kMetaEndOfTrack = 0x2F;
+constexpr uint8_t kMetaTempo = 0x51;
+constexpr uint8_t kMetaTimeSignature = 0x58;
+constexpr uint8_t kMetaKeySignature = 0x59;
+constexpr uint8_t kMetaSequencerSpecific = 0x7F;
+constexpr int kAnyChannel = 16;
+// A stored SysEx always ends with F7; this bounds the walk over a damaged one.
+constexpr int kMaxSysExBytes = 1 << 24;
+
+// The meta type a text cell's kind is written as.
+uint8_t MetaTypeOfTextKind(uint8_t kind)
+{
+    switch (kind) {
+    case kTextKindCopyright: return 2;
+    case kTextKindLyric: return 5;
+    case kTextKindMarker: return 6;
+    case kTextKindCuePoint: return 7;
+    case kTextKindInstrumentName: return 4;
+    default: return kMetaText;
+    }
+}
+
+// A cell's time in the file: ticks from the song start, never negative.
+int64_t OutputTime(int32_t tick) { return std::clamp<int64_t>(int64_t(tick) - kSongStartTick, 0, kMaxSongTick); }
+
+// Microseconds per quarter for a tempo cell with the tempo change applied.
+// BPM in single precision, the quotient in double, as files saved before kept them.
+uint32_t MicrosecondsPerQuarter(int32_t bpmTimes100, int percent)
+{
+    float bpm = float(bpmTimes100) / 100.0f;
+    bpm = bpm + bpm * float(percent) / 100.0f;
+    bpm = std::clamp(bpm, 4.0f, 999.99f);
+    return uint32_t(60000000.0 / double(bpm));
+}
+
+bool IsUsedTrack(const TrackHeader& track)
+{
+    return track.inUse && track.first != nullptr && !IsEndCell(track.first);
+}
+
+// One MTrk chunk being written: delta times from a running output time, and
+// the running status of channel messages.
+class ChunkWriter {
+public:
+    ChunkWriter(MidiFileBytes& out, int32_t division) : mOut(out), mDivision(division) {}
+
+    void Begin()
+    {
+        mOut.Put("MTrk", 4);
+        mLengthAt = mOut.Size();
+        mOut.PutBigEndian32(0);
+        mPreviousOut = 0;
+        mRunningStatus = 0;
+    }
+    void End()
+    {
+        WriteMetaEventHeader(mOut, 0, kMeta, kMetaEndOfTrack, 0);
+        mOut.PatchBigEndian32(mLengthAt, uint32_t(mOut.Size() - mLengthAt - 4));
+    }
+
+    // The delta to the event at `tick`, scaled to the file's division from
+    // whole output times so that rounding never accumulates.
+    uint32_t DeltaTo(int32_t tick)
+    {
+        const int64_t out = OutputTime(tick);
+        const int64_t delta = out * mDivision / kTicksPerQuarter - mPreviousOut * mDivision / kTicksPerQuarter;
+        mPreviousOut = out;
+        return uint32_t(std::max<int64_t>(delta, 0));
+    }
+
+    // Meta and SysEx events cancel running status for standard readers.
+    void Meta(uint32_t delta, uint8_t type, const void* data, size_t length)
+    {
+        WriteMetaEventHeader(mOut, delta, kMeta, type, uint32_t(length));
+        mOut.Put(data, length);
+        mRunningStatus = 0;
+    }
+
+    void Channel(uint32_t delta, uint8_t status, uint8_t data1, uint8_t data2)
+    {
+        WriteVariableLength(mOut, delta);
+        if (status != mRunningStatus) mOut.Put(status);
+        mOut.Put(data1);
+        if (status < 0xC0 || status > 0xDF) mOut.Put(data2);
+        mRunningStatus = status;
+    }
+
+    void SysEx(uint32_t delta, const std::vector<uint8_t>& bytes)
+    {
+        WriteVariableLength(mOut, delta);
+        mOut.Put(kStatusSysEx);
+        WriteVariableLength(mOut, uint32_t(bytes.size() - 1));
+        mOut.Put(bytes.data() + 1, bytes.size() - 1);
+        mRunningStatus = 0;
+    }
+
+    void Tempo(uint32_t delta, const EventCell* cell)
+    {
+        const uint32_t us = MicrosecondsPerQuarter(UnpackTempo(cell), gPlayerState->tempoChangePercent);
+        const uint8_t bytes[3] = {uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)};
+        Meta(delta, kMetaTempo, bytes, 3);
+    }
+    void TimeSignature(uint32_t delta, const EventCell* cell)
+    {
+        const int denominator = std::max<int>(cell->data2, 1);
+        const uint8_t bytes[4] = {cell->data1, uint8_t(DenominatorExponent(denominator)), uint8_t(96 / denominator), 8};
+        Meta(delta, kMetaTimeSignature, bytes, 4);
+    }
+    void KeySignature(uint32_t delta, const EventCell* cell)
+    {
+        const uint8_t bytes[2] = {cell->data1, cell->data2};
+        Meta(delta, kMetaKeySignature, bytes, 2);
+    }
+
+    MidiFileBytes& out() { return mOut; }
+
+private:
+    MidiFileBytes& mOut;
+    int64_t mDivision;
+    size_t mLengthAt = 0;
+    int64_t mPreviousOut = 0;
+    uint8_t mRunningStatus = 0;
+};
+
+// A walk over one conductor list (single-cell events).
+struct ConductorCursor {
+    EventCell* cell;
+    bool AtEnd() const { return cell == nullptr || IsEndCell(cell); }
+    int64_t Time() const { return AtEnd() ? INT64_MAX : OutputTime(cell->tick); }
+    void Advance() { cell = NextCell(cell); }
+};
+
+void WriteSourceEvent(ChunkWriter& chunk, EventCell* cell)
+{
+    const uint8_t status = cell->status;
+    if (status >= 0x80 && status <= 0xEF) {
+        uint8_t data1 = cell->data1;
+        const int channel = status & 0x0F;
+        if (status <= 0x9F && !gPlayerState->drumChannels[channel])
+            data1 = uint8_t(std::clamp<int>(data1 + gCurrentSong->transpose.load(std::memory_order_relaxed), 0, 127));
+        chunk.Channel(chunk.DeltaTo(cell->tick), status, data1, cell->data2);
+    } else if (status == kStatusSysEx) {
+        std::vector<uint8_t> bytes = ReadSysExBytes(cell, kMaxSysExBytes);
+        if (!bytes.empty()) chunk.SysEx(chunk.DeltaTo(cell->tick), bytes);
+    } else if (status == kStatusText) {
+        std::string text = ReadEventText(cell);
+        chunk.Meta(chunk.DeltaTo(cell->tick), MetaTypeOfTextKind(cell->aux), text.data(), text.size());
+    } else if (status == kStatusSequencerSpecific) {
+        std::vector<uint8_t> bytes = ReadSequencerSpecificBytes(cell);
+        chunk.Meta(chunk.DeltaTo(cell->tick), kMetaSequencerSpecific, bytes.data() + 3, bytes.size() - 3);
+    }
+    // Conductor cells never stand in a track; nothing else is an event.
+}
+
+void WriteTrackPrefix(ChunkWriter& chunk, const TrackHeader& track, bool conductorChunk)
+{
+    if (track.channel != kAnyChannel) {
+        const uint8_t channel = track.channel;
+        chunk.Meta(0, kMetaChannelPrefix, &channel, 1);
+    }
+    const size_t nameLength = strnlen(track.name, kNameCapacity - 1);
+    if (!conductorChunk && nameLength > 0) chunk.Meta(0, kMetaSequenceName, track.name, nameLength);
+}
+
+// One chunk: the conductor lists when asked, merged by time with the source
+// track when there is one. At equal times conductor events come first, and
+// among them key, tempo, time signature.
+void WriteChunk(ChunkWriter& chunk, const TrackHeader* source, ConductorCursor* conductor)
+{
+    EventCell* next = source ? source->first : nullptr;
+    bool prefixWritten = false;
+    ConductorCursor noConductor[3] = {{nullptr}, {nullptr}, {nullptr}};
+    ConductorCursor* lists = conductor ? conductor : noConductor;
+    ConductorCursor& key = lists[0];
+    ConductorCursor& tempo = lists[1];
+    ConductorCursor& signature = lists[2];
+
+    for (;;) {
+        ConductorCursor* candidate = &key;
+        if (tempo.Time() < candidate->Time()) candidate = &tempo;
+        if (signature.Time() < candidate->Time()) candidate = &signature;
+        const bool sourceLeft = next != nullptr && !IsEndCell(next);
+        if (!sourceLeft && candidate->AtEnd()) break;
+
+        if (sourceLeft && (candidate->AtEnd() || OutputTime(next->tick) < candidate->Time())) {
+            if (!prefixWritten) {
+                WriteTrackPrefix(chunk, *source, conductor != nullptr);
+                prefixWritten = true;
+            }
+            WriteSourceEvent(chunk, next);
+            next = NextEvent(next);
+            continue;
+        }
+        const uint32_t delta = chunk.DeltaTo(candidate->cell->tick);
+        if (candidate == &tempo) chunk.Tempo(delta, candidate->cell);
+        else if (candidate == &signature) chunk.TimeSignature(delta, candidate->cell);
+        else chunk.KeySignature(delta, candidate->cell);
+        candidate->Advance();
+    }
+}
+
+// Of the tempo cells at or before the song start only the last is written.
+EventCell* FirstTempoToWrite(EventCell* first)
+{
+    EventCell* cell = first;
+    while (cell != nullptr && !IsEndCell(cell)) {
+        EventCell* following = NextCell(cell);
+        if (IsEndCell(following) || following->tick > kSongStartTick) break;
+        cell = following;
+    }
+    return cell;
+}
+
+} // namespace
+
+void MidiFileBytes::PutBigEndian32(uint32_t value)
+{
+    const uint32_t swapped = SwapBytes32(value);
+    Put(&swapped, 4);
+}
+
+void MidiFileBytes::PutBigEndian16(uint16_t value)
+{
+    const uint16_t swapped = SwapBytes16(value);
+    Put(&swapped, 2);
+}
+
+void MidiFileBytes::PatchBigEndian32(size_t offset, uint32_t value)
+{
+    const uint32_t swapped = SwapBytes32(value);
+    mBytes.replace(offset, 4, reinterpret_cast<const char*>(&swapped), 4);
+}
+
+uint32_t SwapBytes32(uint32_t value)
+{
+    if constexpr (std::endian::native == std::endian::big) return value;
+    return __builtin_bswap32(value);
+}
+
+uint16_t SwapBytes16(uint16_t value)
+{
+    if constexpr (std::endian::native == std::endian::big) return value;
+    return __builtin_bswap16(value);
+}
+
+uint32_t LittleEndian32(uint32_t value)
+{
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap32(value);
+    return value;
+}
+
+int DenominatorExponent(int denominator)
+{
+    if (denominator <= 0) return -1;
+    return std::bit_width(unsigned(denominator)) - 1;
+}
+
+void WriteVariableLength(MidiFileBytes& out, uint32_t value)
+{
+    uint8_t groups[5];
+    int n = 0;
+    do {
+        groups[n++] = uint8_t(value & 0x7F);
+        value >>= 7;
+    } while (value != 0);
+    while (n > 1) out.Put(uint8_t(groups[--n] | 0x80));
+    out.Put(groups[0]);
+}
+
+void WriteMetaEventHeader(MidiFileBytes& out, uint32_t delta, uint8_t status, uint8_t type, uint32_t length)
+{
+    WriteVariableLength(out, delta);
+    out.Put(status);
+    out.Put(type);
+    WriteVariableLength(out, length);
+}
+
+void WriteSongSettingsMeta(MidiFileBytes& out, uint32_t delta)
+{
+    WriteMetaEventHeader(out, delta, kMeta, kMetaSequencerSpecific, kSongSettingsLength);
+    out.Put(kSongSettingsIdentifier, sizeof kSongSettingsIdentifier);
+    out.Put(kSongSettingsTag, sizeof kSongSettingsTag);
+    out.PutBigEndian32(uint32_t(gPlayerState->loopStart.load()));
+    out.PutBigEndian32(uint32_t(gPlayerState->loopEnd.load()));
+    out.Put(gPlayerState->loopOn.load());
+    for (int channel = 0; channel < 16; ++channel) out.Put(uint8_t(gPlayerState->mutedChannels[channel].load()));
+    const int transpose = gFileTranspose + gCurrentSong->transpose.load(std::memory_order_relaxed);
+    out.PutBigEndian16(uint16_t(int16_t(transpose)));
+}
+
+bool BuildMidiFileBytes(MidiFileBytes& out)
+{
+    SongSlot& slot = gSongStore->slots[0];
+    std::vector<const TrackHeader*> tracks;
+    for (int t = 0; t < kSyncTrack; ++t)
+        if (IsUsedTrack(slot.tracks[t])) tracks.push_back(&slot.tracks[t]);
+    if (tracks.empty()) return false;
+
+    // A format-0 file holds one track; a song that came in as several (or got
+    // more since) is saved as format 1 rather than as an invalid file.
+    const int format = (gLoadedFileFormat == 0 && tracks.size() == 1) ? 0 : 1;
+    const int chunkCount = format == 1 ? int(tracks.size()) + 1 : 1;
+    const int32_t division = gSaveDivision > 0 ? gSaveDivision : kTicksPerQuarter;
+
+    out.Put("MThd", 4);
+    out.PutBigEndian32(6);
+    out.PutBigEndian16(uint16_t(format));
+    out.PutBigEndian16(uint16_t(chunkCount));
+    out.PutBigEndian16(uint16_t(division));
+
+    ConductorLists& lists = gConductorLists[0];
+    EventCell songTempo[2] = {{0, 0, kStatusTempo, 0, 0}, {0, 0, kStatusEnd, 0, 0}};
+    PackTempo(&songTempo[0], Clamp(gSongTempo, kMinTempo, kMaxTempo));
+    EventCell* tempoFirst = gPlayerState->tempoMapOn ? FirstTempoToWrite(lists.tempo.first) : &songTempo[0];
+    const ConductorList* signatures = gPlayerState->signatureList ? gPlayerState->signatureList : &lists.initialSignature;
+    ConductorCursor conductor[3] = {{lists.keySignatures.first}, {tempoFirst}, {signatures->first}};
+
+    ChunkWriter chunk(out, division);
+    for (int c = 0; c < chunkCount; ++c) {
+        chunk.Begin();
+        const TrackHeader* source = format == 0 ? tracks[0] : (c == 0 ? nullptr : tracks[size_t(c - 1)]);
+        if (c == 0) {
+            const char* name = slot.name[0] ? slot.name : tracks[0]->name;
+            const size_t nameLength = strnlen(name, kNameCapacity - 1);
+            if (nameLength > 0) chunk.Meta(0, kMetaSequenceName, name, nameLength);
+            WriteSongSettingsMeta(out, 0);
+        }
+        WriteChunk(chunk, source, c == 0 ? conductor : nullptr);
+        chunk.End();
+    }
+    return true;
+}
+
+bool PSaveMIDI(void* owner, const char* path, int /*mode*/)
+{
+    MidiFileBytes bytes;
+    try {
+        if (!BuildMidiFileBytes(bytes)) return false;
+    } catch (const std::bad_alloc&) {
+        ShowMessageBox(owner, "PSaveMIDI - Out of memory exception.", "", 3);
+        return false;
+    }
+    std::string error;
+    if (!fnd::WriteFileAtomically(path, bytes.Bytes(), &error)) {
+        fprintf(stderr, "PSaveMIDI() failed: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
