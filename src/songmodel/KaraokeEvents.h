@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "songmodel/TimeBase.h"
+
 // Line markers inside stored lyric text: CR ends a line, LF stands for an
 // empty line (a paragraph break).
 inline constexpr char kCarriageReturnChar = '\r';
 inline constexpr char kLineFeedChar = '\n';
-
-// The tick of bar 1, beat 1: lines start there until the layout moves them.
-inline constexpr int32_t kKaraokeSongStartTick = 3072;
 
 // One lyric event: a syllable, word, line break or information text. The text
 // holds the bytes as stored in the file (any character set), with CR and LF
@@ -46,10 +45,10 @@ public:
 
     std::string text;
     std::vector<CKaraokeEvent> syllables;
-    int32_t tick = kKaraokeSongStartTick;  // tick of the first event
+    int32_t tick = kSongStartTick;  // tick of the first event
     uint8_t info = 0;
     uint8_t wrapped = 0;                   // set by the layout for continuation lines
-    int32_t displayTick = kKaraokeSongStartTick;
+    int32_t displayTick = kSongStartTick;
 };
 
 // A controller-31 syllable mark of the karaoke SysEx line being read.
