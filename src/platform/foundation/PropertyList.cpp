@@ -357,6 +357,8 @@ std::optional<Value> ReadPropertyList(std::string_view xml, PropertyListError* e
         if (error) *error = PropertyListError{std::move(reason), offset < 0 ? 0 : static_cast<size_t>(offset)};
         return std::nullopt;
     };
+    if (xml.starts_with("bplist"))
+        return refuse("a binary property list; only the XML form is read", 0);
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(
         xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype,

@@ -194,12 +194,22 @@ bool RunLoop::takeStopRequest()
 void RunLoop::runPosted()
 {
     // Only what was posted before this turn: work posted now runs next turn.
-    std::deque<std::function<void()>> batch;
+    // Taken one at a time, so that work which throws leaves the rest queued.
+    size_t count;
     {
         std::lock_guard lock(mMutex);
-        batch.swap(mPosted);
+        count = mPosted.size();
     }
-    for (auto& work : batch) work();
+    for (; count > 0; --count) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(mMutex);
+            if (mPosted.empty()) return;
+            work = std::move(mPosted.front());
+            mPosted.pop_front();
+        }
+        work();
+    }
 }
 
 void RunLoop::pollSources(int64_t timeoutNs)
@@ -243,25 +253,23 @@ void RunLoop::pollSources(int64_t timeoutNs)
 void RunLoop::fireDueTimers()
 {
     const int64_t now = Clock::nowNs();
-    std::vector<TimerRef> due;
-    {
+    // Timers scheduled while these fire wait for the next turn.
+    const uint64_t limit = [&] {
         std::lock_guard lock(mMutex);
-        // Timers scheduled while these fire wait for the next turn.
-        const uint64_t limit = mNextSequence;
-        for (auto it = mTimers.begin(); it != mTimers.end() && it->first.first <= now;) {
-            if (it->first.second < limit) {
-                due.push_back(it->second);
-                it = mTimers.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (auto& timer : due) {
+        return mNextSequence;
+    }();
+    // One timer at a time, earliest first, so that a timer invalidated by an
+    // earlier one is simply gone and an action that throws loses no other timer.
+    for (;;) {
+        TimerRef timer;
         std::function<void(Timer&)> oneShot;
         {
             std::lock_guard lock(mMutex);
-            if (!timer->mValid) continue;               // invalidated by an earlier timer of this turn
+            auto it = mTimers.begin();
+            while (it != mTimers.end() && it->first.first <= now && it->first.second >= limit) ++it;
+            if (it == mTimers.end() || it->first.first > now) return;
+            timer = it->second;
+            mTimers.erase(it);
             if (timer->mIntervalNs > 0) {
                 int64_t interval = timer->mIntervalNs;
                 int64_t missed = (now - timer->mFireDateNs) / interval;

@@ -148,6 +148,7 @@ TEST(PropertyList, RefusesDamagedInputWithAReasonAndWhereItWasFound)
     const Case cases[] = {
         {"", "no root element", nullptr},
         {"just text", "no root element", nullptr},
+        {"bplist00\xd1\x01\x02", "binary property list", nullptr},
         {"<plist version=\"1.0\"><dict><key>a</key><string>x</string>", "malformed XML", nullptr},
         {"<plist><dict><key>a</key></array></plist>", "malformed XML", "</array>"},
         {"<dict><key>a</key><true/></dict>", "the root element is <dict>, not <plist>", "dict>"},

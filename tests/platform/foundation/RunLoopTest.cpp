@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -208,4 +209,21 @@ TEST(Clock, CountsFromProcessStartAndFollowsAnInstalledVirtualClock)
         EXPECT_EQ(fnd::Clock::nowMs() - before, 1500);
     }
     EXPECT_GE(fnd::Clock::nowNs(), real);
+}
+
+TEST(RunLoop, ACallbackThatThrowsLosesNoOtherTimerOrPostedWork)
+{
+    fndtest::VirtualTime time;
+    RunLoop& loop = RunLoop::main();
+    std::vector<std::string> ran;
+    loop.post([] { throw std::runtime_error("posted"); });
+    loop.post([&] { ran.push_back("posted after"); });
+    loop.performAfter(0.010, [] { throw std::runtime_error("timer"); });
+    loop.performAfter(0.010, [&] { ran.push_back("timer after"); });
+    EXPECT_THROW(loop.runOnce(0), std::runtime_error);
+    loop.runOnce(0);
+    EXPECT_EQ(ran, std::vector<std::string>{"posted after"});
+    EXPECT_THROW(time.runMs(20), std::runtime_error);
+    time.runMs(20);
+    EXPECT_EQ(ran, (std::vector<std::string>{"posted after", "timer after"}));
 }
