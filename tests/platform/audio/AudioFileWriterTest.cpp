@@ -1,0 +1,170 @@
+// The audio layer's file writers, read back with its reader and probed with ffprobe.
+#include "platform/audio/AudioFileReader.h"
+#include "platform/audio/AudioFileWriter.h"
+#include "support/soundbank/SignalMeasure.h"
+#include "support/soundbank/SoundBankBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace audio;
+
+StreamDescription Pcm(double rate, uint32_t channels, uint32_t bits, uint32_t flags)
+{
+    StreamDescription d;
+    d.sampleRate = rate;
+    d.formatID = kFormatLinearPCM;
+    d.formatFlags = flags;
+    d.channelsPerFrame = channels;
+    d.bitsPerChannel = bits;
+    d.framesPerPacket = 1;
+    d.bytesPerFrame = d.bytesPerPacket = bits / 8 * channels;
+    return d;
+}
+
+StreamDescription Client(double rate, uint32_t channels)
+{
+    StreamDescription d = Pcm(rate, channels, 16, kFormatFlagIsSignedInteger | kFormatFlagIsNonInterleaved);
+    d.bytesPerFrame = d.bytesPerPacket = 2;
+    return d;
+}
+
+// Two channels of a 441 Hz sine, the right one at half the level.
+std::vector<std::vector<int16_t>> Sine(uint32_t frames)
+{
+    std::vector<std::vector<int16_t>> planes(2, std::vector<int16_t>(frames));
+    for (uint32_t f = 0; f < frames; ++f) {
+        const double s = std::sin(2 * M_PI * 441.0 * f / 44100.0);
+        planes[0][f] = static_cast<int16_t>(std::lround(16000 * s));
+        planes[1][f] = static_cast<int16_t>(std::lround(8000 * s));
+    }
+    return planes;
+}
+
+Status WriteFile(const std::string& path, uint32_t type, const StreamDescription& format, uint32_t frames,
+                 const char* title = nullptr)
+{
+    Status status = kNoErr;
+    auto writer = AudioFileWriter::Create(path, type, format, &status);
+    if (!writer) return status;
+    if ((status = writer->setClientFormat(Client(format.sampleRate, 2)))) return status;
+    if (title && (status = writer->setInfo("title", title))) return status;
+    const auto planes = Sine(frames);
+    const int16_t* channels[2] = {planes[0].data(), planes[1].data()};
+    if ((status = writer->write(frames, channels))) return status;
+    return writer->close();
+}
+
+std::string Probe(const std::string& path, const std::string& entries)
+{
+    const std::string command = "ffprobe -v error -select_streams a:0 -show_entries " + entries +
+                                " -of default=noprint_wrappers=1:nokey=1 '" + path + "' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+class AudioFileWriterTest : public ::testing::Test {
+protected:
+    soundbank::BankFolder folder_;
+};
+
+TEST_F(AudioFileWriterTest, EveryPcmTypeReadsBackAsWritten)
+{
+    const uint32_t bigEndian = kFormatFlagIsBigEndian | kFormatFlagIsSignedInteger | kFormatFlagIsPacked;
+    struct Case { const char* name; uint32_t type; StreamDescription format; bool lossless; };
+    StreamDescription ima4;
+    ima4.sampleRate = 44100;
+    ima4.formatID = kFormatIMA4;
+    ima4.channelsPerFrame = 2;
+    const Case cases[] = {
+        {"a.aiff", kFileTypeAIFF, Pcm(44100, 2, 16, bigEndian), true},
+        {"a.wav", kFileTypeWAVE, Pcm(44100, 2, 24, kFormatFlagIsSignedInteger | kFormatFlagIsPacked), true},
+        {"a.au", kFileTypeNext, Pcm(44100, 2, 16, bigEndian), true},
+        {"a.caf", kFileTypeCAF, Pcm(44100, 2, 32, bigEndian), true},
+        {"a.sd2", kFileTypeSoundDesigner2, Pcm(44100, 2, 16, bigEndian), true},
+        {"a.aifc", kFileTypeAIFC, ima4, false},
+        {"mono.aiff", kFileTypeAIFF, Pcm(44100, 1, 16, bigEndian), true},  // the file takes the first channel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder_.file(c.name).string();
+        ASSERT_EQ(WriteFile(path, c.type, c.format, 5000), kNoErr);
+        AudioFileReader reader;
+        ASSERT_EQ(reader.open(path), kNoErr);
+        EXPECT_EQ(reader.fileFormat().channelsPerFrame, c.format.channelsPerFrame);
+        EXPECT_EQ(reader.fileFormat().sampleRate, 44100.0);
+        int64_t frames = 0;
+        ASSERT_EQ(reader.lengthFrames(&frames), kNoErr);
+        EXPECT_GE(frames, 5000);
+        EXPECT_LT(frames, 5000 + 64);  // IMA4 fills its last block of 64
+        const uint32_t channels = c.format.channelsPerFrame;
+        std::vector<int16_t> back(5000 * channels);
+        uint32_t got = 5000;
+        ASSERT_EQ(reader.read(&got, back.data(), back.size() * 2), kNoErr);
+        ASSERT_EQ(got, 5000u);
+        const auto planes = Sine(5000);
+        for (uint32_t f = 0; f < 5000; f += 97) {
+            for (uint32_t ch = 0; ch < channels; ++ch) {
+                const int tolerance = c.lossless ? 0 : 1200;
+                ASSERT_NEAR(back[f * channels + ch], planes[ch][f], tolerance) << "frame " << f << " channel " << ch;
+            }
+        }
+    }
+}
+
+TEST_F(AudioFileWriterTest, TypesAndFormatsThatCannotBeWrittenAreRefused)
+{
+    const std::string path = folder_.file("x").string();
+    Status status = kNoErr;
+    EXPECT_EQ(AudioFileWriter::Create(path, FourChar("MPG3"), Pcm(44100, 2, 16, 12), &status), nullptr);
+    EXPECT_EQ(status, kUnsupportedFileTypeErr);
+    EXPECT_EQ(AudioFileWriter::Create(path, kFileTypeWAVE, Pcm(44100, 2, 12, 12), &status), nullptr);
+    EXPECT_EQ(status, kUnsupportedDataFormatErr);
+    StreamDescription aac;
+    aac.formatID = kFormatMPEG4AAC;
+    aac.sampleRate = 1000;
+    aac.channelsPerFrame = 2;
+    EXPECT_EQ(AudioFileWriter::Create(path, kFileTypeM4A, aac, &status), nullptr);
+    EXPECT_EQ(status, kUnsupportedDataFormatErr);
+    EXPECT_EQ(AudioFileWriter::Create(folder_.file("no/such/folder.aiff").string(), kFileTypeAIFF, Pcm(44100, 2, 16, 14), &status),
+              nullptr);
+    EXPECT_EQ(status, kPermissionsErr);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(AudioFileWriterTest, AacInMpeg4IsLowComplexityWithItsTitleAndLength)
+{
+    StreamDescription aac;
+    aac.sampleRate = 44100;
+    aac.formatID = kFormatMPEG4AAC;
+    aac.formatFlags = kMPEG4ObjectAACLowComplexity;
+    aac.channelsPerFrame = 2;
+    aac.framesPerPacket = 1024;
+    const std::string path = folder_.file("song.m4a").string();
+    ASSERT_EQ(WriteFile(path, kFileTypeM4A, aac, 100000, "Grüße — 夜の歌"), kNoErr);
+    const std::string probe = Probe(path, "stream=codec_name,profile,sample_rate,channels:format_tags=title");
+    if (probe.empty()) GTEST_SKIP() << "ffprobe is not installed";
+    EXPECT_EQ(probe, "aac\nLC\n44100\n2\nGrüße — 夜の歌\n");
+    const double seconds = std::stod(Probe(path, "stream=duration"));
+    EXPECT_NEAR(seconds * 44100, 100000, 2048);
+    // The index stands before the audio.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<char> head(4096);
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    std::fclose(file);
+    const std::string text(head.begin(), head.end());
+    EXPECT_LT(text.find("moov"), text.find("mdat"));
+}
+
+}  // namespace
