@@ -156,6 +156,7 @@ std::string UserDefaults::stringForKey(const std::string& key) const
     Value v = objectForKey(key);
     if (auto s = v.asString()) return *s;
     if (v.isNumber()) return NumberText(v);
+    if (auto b = v.asBool()) return *b ? "1" : "0";      // a boolean is a number there too
     return {};
 }
 

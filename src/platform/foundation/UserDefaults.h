@@ -34,7 +34,7 @@ public:
     bool boolForKey(const std::string& key) const;
     float floatForKey(const std::string& key) const;
     double doubleForKey(const std::string& key) const;
-    std::string stringForKey(const std::string& key) const;     // numbers as their text
+    std::string stringForKey(const std::string& key) const;     // numbers and booleans as their text
     Value::Data dataForKey(const std::string& key) const;
 
     // A null value removes the key.
