@@ -79,10 +79,18 @@ function(orv_tests)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      LABELS "${labels}"
       TIMEOUT ${A_TIMEOUT}
-      ENVIRONMENT "${ORV_TEST_ENVIRONMENT}"
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  # List-valued properties would be split into separate arguments by the
+  # discovery script, so they are set after it, on the list it leaves behind.
+  set(props ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_properties.cmake)
+  file(WRITE ${props}
+    "if(DEFINED ${A_NAME}_TESTS)\n"
+    "  set_tests_properties(\${${A_NAME}_TESTS} PROPERTIES\n"
+    "    LABELS \"${labels}\"\n"
+    "    ENVIRONMENT \"${ORV_TEST_ENVIRONMENT}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
   if("threaded" IN_LIST A_LABELS)
     set_property(GLOBAL APPEND PROPERTY ORV_THREADED_TESTS ${A_NAME})
   endif()
