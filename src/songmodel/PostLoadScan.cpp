@@ -1,0 +1,244 @@
+#include "songmodel/PostLoadScan.h"
+
+#include "engine/ControllerCache.h"
+#include "engine/OutputRouting.h"
+#include "engine/PlaybackCompanions.h"
+#include "engine/PlayerState.h"
+#include "engine/Requests.h"
+#include "engine/Sequencer.h"
+#include "engine/Transport.h"
+#include "songmodel/ChannelMixerTables.h"
+#include "songmodel/EventChain.h"
+#include "songmodel/SongLocate.h"
+#include "songmodel/SongStore.h"
+#include "songmodel/TrackInsertion.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <vector>
+
+uint8_t gChannelUsed[16];
+int32_t gChannelSetupEndTick[16];
+uint8_t gVolumeConvertedToExpression[16];
+int16_t gChannelMaxVolume[16];
+
+namespace {
+
+constexpr int kAnyChannel = 16;
+// A track's set-up scan may stop after this tick once its channels are complete.
+constexpr int32_t kSetupScanTick = 6143;
+// An expression controller this early counts as the song's own set-up.
+constexpr int32_t kEarlyExpressionLimit = 6144;
+constexpr int kWhereToStartFirstNote = 1;
+
+// Found-mask bits of one channel's set-up values.
+enum : uint8_t {
+    kFoundProgram = 1,
+    kFoundVolume = 2,
+    kFoundChorus = 4,
+    kFoundPan = 8,
+    kFoundReverb = 16,
+    kFoundAll = 31,
+};
+
+struct SetupValue {
+    uint8_t found;   // mask bit
+    uint8_t kind;    // 0xB0 or 0xC0
+    uint8_t number;  // controller number (program: unused)
+    SongChannelRow row;
+    uint8_t defaultValue;
+};
+
+// In the order missing values are inserted.
+constexpr SetupValue kSetupValues[] = {
+    {kFoundProgram, 0xC0, 0, kSongChannelProgram, kDefaultProgram},
+    {kFoundVolume, 0xB0, 7, kSongChannelVolume, kDefaultVolume},
+    {kFoundChorus, 0xB0, 93, kSongChannelChorus, kDefaultChorus},
+    {kFoundPan, 0xB0, 10, kSongChannelPan, kDefaultPan},
+    {kFoundReverb, 0xB0, 91, kSongChannelReverb, kDefaultReverb},
+};
+
+// The set-up value a channel message is, if any.
+const SetupValue* SetupValueOf(const EventCell* cell)
+{
+    const uint8_t kind = cell->status & 0xF0;
+    for (const SetupValue& v : kSetupValues) {
+        if (v.kind != kind) continue;
+        if (kind == 0xC0 || v.number == cell->data1) return &v;
+    }
+    return nullptr;
+}
+
+bool IsChannelMessage(uint8_t status) { return status >= 0x80 && status <= 0xEF; }
+
+int EventChannel(const TrackHeader& track, const EventCell* cell)
+{
+    return track.channel == kAnyChannel ? (cell->status & 0x0F) : track.channel;
+}
+
+template <typename Visit>
+void ForEachUsedTrack(Visit visit)
+{
+    SongSlot& slot = gSongStore->slots[0];
+    for (int t = 0; t < kSyncTrack; ++t)
+        if (slot.tracks[t].inUse && slot.tracks[t].first != nullptr) visit(t, slot.tracks[t]);
+}
+
+void FindUsedChannelsAndFirstNote()
+{
+    ForEachUsedTrack([](int, TrackHeader& track) {
+        for (EventCell* cell = track.first; !IsEndCell(cell); cell = NextEvent(cell)) {
+            if (!IsChannelMessage(cell->status)) continue;
+            const int channel = EventChannel(track, cell);
+            gChannelUsed[channel] = 1;
+            if ((cell->status & 0xF0) == 0x90) gFirstNoteTick = std::min(gFirstNoteTick, cell->tick);
+            if (SetupValueOf(cell) != nullptr)
+                gChannelSetupEndTick[channel] = std::max(gChannelSetupEndTick[channel], cell->tick);
+        }
+    });
+}
+
+struct ChannelSetup {
+    uint8_t found[16] = {};
+    bool earlyExpression[16] = {};
+
+    bool Complete(const TrackHeader& track) const
+    {
+        if (track.channel != kAnyChannel) return found[track.channel] == kFoundAll;
+        for (int c = 0; c < 16; ++c)
+            if (gChannelUsed[c] && found[c] != kFoundAll) return false;
+        return true;
+    }
+};
+
+ChannelSetup FindChannelSetup()
+{
+    ChannelSetup setup;
+    ForEachUsedTrack([&](int, TrackHeader& track) {
+        for (EventCell* cell = track.first; !IsEndCell(cell); cell = NextEvent(cell)) {
+            if (cell->tick > kSetupScanTick && setup.Complete(track)) break;
+            if (!IsChannelMessage(cell->status)) continue;
+            const int channel = EventChannel(track, cell);
+            if ((cell->status & 0xF0) == 0xB0 && cell->data1 == 11 && cell->tick < kEarlyExpressionLimit)
+                setup.earlyExpression[channel] = true;
+            const SetupValue* value = SetupValueOf(cell);
+            if (value == nullptr || (setup.found[channel] & value->found)) continue;
+            gSongChannelTable[value->row][channel] = value->kind == 0xC0 ? cell->data1 : cell->data2;
+            setup.found[channel] |= value->found;
+        }
+    });
+    return setup;
+}
+
+// The track a channel's missing values go into: its first track, else the
+// first track of several channels; -1 when there is neither.
+int TargetTrackOf(int channel)
+{
+    int own = -1, shared = -1;
+    ForEachUsedTrack([&](int t, TrackHeader& track) {
+        if (own < 0 && track.channel == channel) own = t;
+        if (shared < 0 && track.channel == kAnyChannel) shared = t;
+    });
+    return own >= 0 ? own : shared;
+}
+
+// Collects every missing value per target track in the order one insertion
+// after another would make them, then inserts each track's share at once.
+void InsertMissingSetup(const ChannelSetup& setup)
+{
+    std::map<int, std::vector<NewTrackEvent>> inserts;
+    for (int channel = 0; channel < 16; ++channel) {
+        if (!gChannelUsed[channel] || setup.found[channel] == kFoundAll) continue;
+        const int target = TargetTrackOf(channel);
+        if (target < 0) {
+            printf("Did NOT find a track to insert the missing event!\n");
+            continue;
+        }
+        for (const SetupValue& v : kSetupValues) {
+            if (setup.found[channel] & v.found) continue;
+            gSongChannelTable[v.row][channel] = v.defaultValue;
+            inserts[target].push_back(v.kind == 0xC0 ? NewTrackEvent{0xC0, uint8_t(channel), v.defaultValue, 0}
+                                                     : NewTrackEvent{0xB0, uint8_t(channel), v.number, v.defaultValue});
+        }
+    }
+    for (int channel = 0; channel < 16; ++channel) {
+        if (!gChannelUsed[channel] || setup.earlyExpression[channel]) continue;
+        const int target = TargetTrackOf(channel);
+        if (target >= 0) inserts[target].push_back({0xB0, uint8_t(channel), 11, kDefaultExpression});
+    }
+    for (const auto& [track, events] : inserts) InsertNewEventsIntoExistingTrack(track, events);
+}
+
+} // namespace
+
+void ApplySongChannelTable()
+{
+    PlayerState& s = *gPlayerState;
+    for (int c = 0; c < kMidiChannels; ++c) {
+        const int16_t volume = gSongChannelTable[kSongChannelVolume][c];
+        const int16_t pan = gSongChannelTable[kSongChannelPan][c];
+        const int16_t reverb = gSongChannelTable[kSongChannelReverb][c];
+        const int16_t chorus = gSongChannelTable[kSongChannelChorus][c];
+        const int16_t program = gSongChannelTable[kSongChannelProgram][c];
+        s.sentVolume[c] = volume, s.shownVolume[c] = volume, s.pendingVolume[c] = volume;
+        s.sentPan[c] = pan, s.shownPan[c] = pan, s.pendingPan[c] = pan;
+        s.sentReverb[c] = reverb, s.shownReverb[c] = reverb, s.pendingReverb[c] = reverb;
+        s.sentChorus[c] = chorus, s.shownChorus[c] = chorus, s.pendingChorus[c] = chorus;
+        s.sentProgram[c] = program, s.shownProgram[c] = program;
+    }
+    s.mixerPending.store(1, std::memory_order_release); // publishes the pending tables
+}
+
+void RestoreChannelMixerState()
+{
+    PlayerState& s = *gPlayerState;
+    bool any = false;
+    for (int c = 0; c < kMidiChannels; ++c) {
+        s.soloChannels[c] = gSongChannelTable[kSongChannelSavedSolo][c];
+        any = any || gSongChannelTable[kSongChannelSavedSolo][c] != 0;
+    }
+    s.anySolo = any ? 1 : 0;
+}
+
+void AnalyseLoadedSong()
+{
+    ClearControllerCache();
+    memset(gChannelUsed, 0, sizeof gChannelUsed);
+    memset(gChannelSetupEndTick, 0, sizeof gChannelSetupEndTick);
+    memset(gVolumeConvertedToExpression, 0, sizeof gVolumeConvertedToExpression);
+    memset(gChannelMaxVolume, 0, sizeof gChannelMaxVolume);
+    gFirstNoteTick = kNoFirstNote;
+
+    FindUsedChannelsAndFirstNote();
+    const ChannelSetup setup = FindChannelSetup();
+
+    const int32_t options = gAfterLoadingOptions;
+    if (options & kAfterLoadingInsertMissing) InsertMissingSetup(setup);
+    if (options & (kAfterLoadingResetControllers | kAfterLoadingInsertMissing)) {
+        RequestControllerReset(gPlayerState->stopped.load(std::memory_order_acquire));
+        ApplySongChannelTable();
+    }
+    RestoreChannelMixerState();
+    // A song without notes starts at the song start, not at the "no note" mark.
+    if (gPlayerState->clockOut)
+        SendSongPositionPointer(gWhereToStart == kWhereToStartFirstNote ? FirstNoteTick() : kSongStartTick, 0);
+    if (options & kAfterLoadingResetControllers) {
+        SendMasterFineTune(gPlayerState->masterFineTuneCents);
+        SendMasterVolume(gPlayerState->coreMidiMasterVolume);
+        RequestPitchBendRange(gPlayerState->stopped.load(std::memory_order_acquire));
+    }
+}
+
+void SkipToFirstNote()
+{
+    if (gFirstNoteTick == kNoFirstNote) return;
+    LocateSong(kSongStartTick, 0);
+    const int sent = FastForwardToTick(gFirstNoteTick);
+    // A MIDI receiver needs time to take in a burst of set-up messages.
+    if (gPlayerState->clockOut) std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(sent, 1, 350)));
+    LocateSong(gFirstNoteTick, 0);
+}
