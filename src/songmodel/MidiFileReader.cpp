@@ -319,13 +319,15 @@ TrackEnd MidiFileLoader::ReadEvent(TrackBytes& in, uint8_t status, int32_t tick,
         return TrackEnd::Finished;
     case 0xFF: {
         uint8_t type = in.Next();
-        int64_t length = in.VariableLength();
         if (type == 0x2F) {
+            // The skip to the chunk's end covers the length byte, so a file
+            // cut right after "FF 2F" still ends its track.
             SkipRestOfChunk(chunkStart, chunkLength);
             finished = true;
-        } else if (in.Has(length)) {
-            ReadMeta(in, type, length, tick, conductor);
+            return TrackEnd::Finished;
         }
+        int64_t length = in.VariableLength();
+        if (in.Has(length)) ReadMeta(in, type, length, tick, conductor);
         return TrackEnd::Finished;
     }
     default:
