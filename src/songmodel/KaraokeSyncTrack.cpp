@@ -1,0 +1,119 @@
+#include "songmodel/KaraokeSyncTrack.h"
+
+#include "engine/PlayerState.h"
+#include "engine/Requests.h"
+#include "songmodel/ChordEvent.h"
+#include "songmodel/EventBlockPool.h"
+#include "songmodel/EventChain.h"
+#include "songmodel/KaraokeLayout.h"
+#include "songmodel/MyException.h"
+#include "songmodel/SongStore.h"
+#include "songmodel/SongTime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+// A single syllable this long is a whole line of text, not a sung syllable:
+// its end says nothing about when the next line is due.
+constexpr std::size_t kLongSingleSyllable = 15;
+
+int32_t DisplayTickAfter(const CKaraokeLine& previous, const CKaraokeLine& line)
+{
+    const int32_t o = previous.syllables.back().tick;
+    const int32_t t = line.tick;
+    const int32_t bar = BarLengthAt(t);
+    if (t - o > 2 * bar) {
+        // A long gap: show the line from the start of its bar, or of the bar
+        // before when it begins in the first half of its own.
+        const int32_t barStart = BarStartTick(t);
+        return t < barStart + bar / 2 ? BarStartTick(barStart - 1) : barStart;
+    }
+    return t - (t - o) / 2;  // halfway between the previous line's last syllable and the line
+}
+
+// Writes the chain of sync events; throws MyFatalErrorException when the pool runs out.
+EventCell* WriteSyncChain(const std::vector<int32_t>& ticks)
+{
+    EventCell* first = BeginEventChain();
+    EventCell* cell = first;
+    try {
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            if (i > 0) cell = NextEventCell(cell);
+            cell->tick = ticks[i];
+            cell->aux = 0;
+            cell->status = 0xB0;
+            cell->data1 = kSyncController;
+            cell->data2 = kSyncValue;
+        }
+        EndEventChain(ticks.empty() ? first : NextEventCell(cell));
+    } catch (...) {
+        // The open chain goes back to the pool: abandoning closes it as one
+        // empty block, which is released at once.
+        try {
+            AbandonEventChain();
+            ReleaseEventChain(first);
+        } catch (...) {
+        }
+        throw;
+    }
+    return first;
+}
+
+} // namespace
+
+std::vector<int32_t> ComputeDisplayTicks(std::vector<CKaraokeLine>& lines)
+{
+    std::vector<int32_t> computed;
+    for (auto& line : lines) line.displayTick = line.tick;
+    std::size_t previous = 0;  // the nearest earlier line with text, or the first line
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        CKaraokeLine& line = lines[i];
+        if (line.text.empty()) continue;
+        const CKaraokeLine& p = lines[previous];
+        bool keep = p.syllables.empty() || (p.syllables.size() == 1 && p.syllables[0].text.size() >= kLongSingleSyllable) ||
+                    line.wrapped;
+        if (!keep) {
+            line.displayTick = DisplayTickAfter(p, line);
+            computed.push_back(line.displayTick);
+        }
+        // No earlier line (but the first) may appear after a later one.
+        for (std::size_t j = 1; j < i; ++j) lines[j].displayTick = std::min(lines[j].displayTick, line.displayTick);
+        previous = i;
+    }
+    return computed;
+}
+
+void WriteKaraokeSyncTrack(KaraokeLayoutContext& context, std::vector<CKaraokeLine>& lines)
+{
+    if (!IsSongStoreInitialized() || !gPlayerState) {
+        // No store, no song: nothing to time lines by and no track to write.
+        for (auto& line : lines) line.displayTick = line.tick;
+        return;
+    }
+    std::vector<int32_t> ticks = ComputeDisplayTicks(lines);
+    for (const auto& chord : context.chords)
+        if (chord) ticks.push_back(chord->tick);
+    std::sort(ticks.begin(), ticks.end());
+    ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
+
+    const bool wasPlaying = SuspendPlayback() == 1;
+    TrackHeader& track = gSongStore->slots[0].tracks[kSyncTrack];
+    if (track.inUse) FreeTrack(0, kSyncTrack);
+    track.first = track.cursor = nullptr;
+    try {
+        EventCell* first = WriteSyncChain(ticks);
+        track.first = track.cursor = first;
+        track.inUse = 1;
+        track.channel = 0;
+        SetTrackName(0, kSyncTrack, kSyncTrackName);
+        if (wasPlaying) SeekTrack(gPlayerState->nextTick, 0, kSyncTrack);
+    } catch (const MyFatalErrorException&) {
+        std::printf("WriteKaraokeSyncTrack() out of memory: the lyrics refresh without sync events\n");
+    } catch (const std::bad_alloc&) {
+        std::printf("WriteKaraokeSyncTrack() out of memory: the lyrics refresh without sync events\n");
+    }
+    if (wasPlaying) ResumePlayback();
+}
