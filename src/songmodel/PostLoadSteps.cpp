@@ -1,7 +1,11 @@
 #include "songmodel/PostLoadSteps.h"
 
-// The one place where the load hands the song on. Each step is added here by
-// its owner as it lands, in this order:
-//   AnalyseLoadedSong();     first note, channel tables, lyrics track
-//   ApplyLyricsSettings();   karaoke model rebuilt from the loaded song
-void RunPostLoadSteps() {}
+#include "songmodel/PostLoadScan.h"
+
+// The one place where the load hands the song on, in this order: the scan of
+// the loaded song (first note, channel tables, missing set-up), then the
+// karaoke model's rebuild (ApplyLyricsSettings, added by its owner).
+void RunPostLoadSteps()
+{
+    AnalyseLoadedSong();
+}

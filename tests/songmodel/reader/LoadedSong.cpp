@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "engine/PlayerState.h"
+#include "songmodel/ChannelMixerTables.h"
 #include "songmodel/ConductorLists.h"
 #include "songmodel/EventChain.h"
 #include "songmodel/MidiFileReader.h"
@@ -91,6 +92,17 @@ std::vector<int> TracksInUse()
     for (int t = 0; t < 64; ++t)
         if (gSongStore->slots[0].tracks[t].inUse) used.push_back(t);
     return used;
+}
+
+void LoadTest::SetUp()
+{
+    savedAfterLoadingOptions_ = gAfterLoadingOptions;
+    gAfterLoadingOptions = 0;
+}
+
+void LoadTest::TearDown()
+{
+    gAfterLoadingOptions = savedAfterLoadingOptions_;
 }
 
 bool LoadTest::Load(const smf::Bytes& bytes, bool quiet, bool silent)

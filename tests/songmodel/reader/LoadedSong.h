@@ -54,6 +54,11 @@ public:
 
 class LoadTest : public ::testing::Test {
 protected:
+    // The reader's own output: the post-load scan inserts no missing set-up
+    // and sends no resets.
+    void SetUp() override;
+    void TearDown() override;
+
     bool Load(const smf::Bytes& bytes, bool quiet = false, bool silent = false);
     bool Load(const smf::FileBuilder& file, bool quiet = false, bool silent = false)
     {
@@ -62,4 +67,5 @@ protected:
 
     TempDir dir_;
     AlertRecorder alerts_;
+    int32_t savedAfterLoadingOptions_ = 0;
 };
