@@ -76,6 +76,28 @@ TEST(DirectoryWatcher, EachKindOfChangeIsReportedAndReadsInsideFilesAreNot)
     }
 }
 
+TEST(DirectoryWatcher, AnOverflowOfTheEventQueueStillCountsAsOneChange)
+{
+    std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+    long limit = 0;
+    if (!(limitFile >> limit) || limit <= 0 || limit > 100000) GTEST_SKIP() << "inotify queue limit unknown or too large";
+    fndtest::TemporarySandbox sandbox;
+    int changes = 0;
+    DirectoryWatcher watcher(sandbox.documents(), [&] { ++changes; }, RunLoop::main(), 0.02);
+    ASSERT_TRUE(watcher.isWatching());
+    // Each file gives a creation and a finished write; the loop does not read meanwhile.
+    for (long i = 0; i <= limit / 2 + 10; ++i) {
+        int fd = open((sandbox.documents() + "/f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    RunLoop::main().runFor(0.2);
+    EXPECT_EQ(changes, 1);
+    std::ofstream(sandbox.documents() + "/after.mid") << "x";     // and it keeps watching
+    RunLoop::main().runFor(0.1);
+    EXPECT_EQ(changes, 2);
+}
+
 TEST(DirectoryWatcher, AMissingFolderIsReportedNotWatched)
 {
     fndtest::TemporarySandbox sandbox;
