@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <glib.h>
+#include <string>
+#include <vector>
 
 const char* const ORVLang::kIconvNames[kCount] = {
     "CP1252", "MACROMAN", "BIG5",   "CP936",  "SHIFT_JIS", "CP1253", "CP1251", "ISO-8859-11",
@@ -91,6 +93,7 @@ bool CIconvert::Open(const char* from, const char* to)
     }
     mbFromUTF8 = IsUTF8(from);
     mbComposeResult = SameCharset(from, "CP1129") && IsUTF8(to);
+    mbDecomposeInput = IsUTF8(from) && SameCharset(to, "CP1129");
     return true;
 }
 
@@ -131,14 +134,58 @@ void CIconvert::ConvertOpen(std::string_view text, size_t& produced)
         if (errno == E2BIG || outLeft == 0) break; // the buffer is full: cut here
         if (errno != EILSEQ && errno != EINVAL) break;
         size_t skip = mbFromUTF8 ? UTF8SequenceLength(in, inLeft) : 1;
+        const bool converted = mbDecomposeInput && ConvertDecomposed(std::string_view(in, skip), out, outLeft);
         in += skip;
         inLeft -= skip;
-        *out++ = '?';
-        --outLeft;
+        if (!converted) {
+            *out++ = '?';
+            --outLeft;
+        }
     }
     iconv(m_cd, nullptr, nullptr, &out, &outLeft);
     iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
     produced = size_t(out - m_buffer.get());
+}
+
+// CP1129 holds the Vietnamese letters with a vowel mark (a-circumflex, o-horn
+// ...) but writes the tone as a combining mark after them, so a composed
+// letter such as U+1EC7 is tried as its base letter with one mark composed
+// in and the other mark after it, then fully decomposed.
+bool CIconvert::ConvertDecomposed(std::string_view character, char*& out, size_t& outLeft)
+{
+    gchar* nfd = g_utf8_normalize(character.data(), gssize(character.size()), G_NORMALIZE_NFD);
+    if (nfd == nullptr) return false;
+    std::vector<std::string> candidates;
+    const char* base = nfd;
+    const char* marks = g_utf8_next_char(base);
+    std::vector<std::string> markList;
+    for (const char* m = marks; *m; m = g_utf8_next_char(m)) markList.emplace_back(m, size_t(g_utf8_next_char(m) - m));
+    for (size_t drop = markList.size(); drop-- > 0;) {
+        std::string rest(base, size_t(marks - base));
+        for (size_t i = 0; i < markList.size(); ++i)
+            if (i != drop) rest += markList[i];
+        gchar* composed = g_utf8_normalize(rest.c_str(), gssize(rest.size()), G_NORMALIZE_NFC);
+        if (composed != nullptr) {
+            candidates.push_back(std::string(composed) + markList[drop]);
+            g_free(composed);
+        }
+    }
+    if (!markList.empty()) candidates.emplace_back(nfd);
+    g_free(nfd);
+
+    for (const std::string& candidate : candidates) {
+        char* in = const_cast<char*>(candidate.data());
+        size_t inLeft = candidate.size();
+        char* tryOut = out;
+        size_t tryLeft = outLeft;
+        if (iconv(m_cd, &in, &inLeft, &tryOut, &tryLeft) != size_t(-1) && inLeft == 0) {
+            out = tryOut;
+            outLeft = tryLeft;
+            return true;
+        }
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return false;
 }
 
 // Vietnamese comes out of CP1129 as base letters and combining marks; users

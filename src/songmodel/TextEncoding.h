@@ -40,6 +40,7 @@ private:
     static inline const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
     void ConvertOpen(std::string_view text, size_t& produced);
+    bool ConvertDecomposed(std::string_view character, char*& out, size_t& outLeft);
     void ComposeOutput(size_t& produced);
 
     iconv_t m_cd = kNoDescriptor;
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<char[]> m_buffer;
     bool mbFromUTF8 = false;      // an unmappable character skips its whole UTF-8 sequence
     bool mbComposeResult = false; // the source set decodes into decomposed characters
+    bool mbDecomposeInput = false; // the target set holds some letters only as base + mark
 };
 
 struct ORVConvertToUTF8 : CIconvert, ORVLang {

@@ -62,6 +62,15 @@ TEST(TextEncoding, VietnameseIsComposed)
     // "Việt" as CP1129 writes it: e-circumflex, then a combining dot below.
     EXPECT_STREQ(to.Convert("Vi\xEA\xF2t"), "Vi\u1EC7t");
     EXPECT_STREQ(to.Convert("a\xD2"), "\u1EA3");
+
+    // And back: composed letters become the base letter CP1129 holds plus
+    // the tone as a combining mark, so a Vietnamese name survives an edit.
+    ORVConvertFromUTF8 from(200);
+    ASSERT_TRUE(from.Open(13));
+    const std::string name = "Ti\u1EBFng Vi\u1EC7t \u1EA3 \u01B0\u1EDD";
+    const std::string bytes = from.Convert(name);
+    EXPECT_EQ(bytes.find('?'), std::string::npos) << bytes;
+    EXPECT_EQ(to.Convert(bytes), name);
 }
 
 TEST(TextEncoding, InvalidInputBecomesOneQuestionMarkPerByte)
