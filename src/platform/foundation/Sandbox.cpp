@@ -57,9 +57,19 @@ std::string Sandbox::defaultHome()
 
 void Sandbox::configure(int argc, const char* const* argv)
 {
+    // A relative home is taken from where the program was started, once, so a
+    // later change of the working folder cannot move it.
+    auto choose = [](std::string home) {
+        if (home.empty()) return;
+        if (home.front() != '/') {
+            char cwd[4096];
+            if (getcwd(cwd, sizeof cwd)) home = AppendingPathComponent(cwd, home);
+        }
+        setHome(home);
+    };
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) return setHome(argv[i + 1]);
-        if (std::strncmp(argv[i], "--home=", 7) == 0) return setHome(argv[i] + 7);
+        if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) return choose(argv[i + 1]);
+        if (std::strncmp(argv[i], "--home=", 7) == 0) return choose(argv[i] + 7);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <optional>
 
 using fnd::FileManager;
@@ -68,6 +69,14 @@ TEST(Sandbox, TheHomeComesFromTheCommandLineThenTheEnvironment)
         Sandbox::configure(static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(Sandbox::homePath(), c.expected);
     }
+    // A relative home is taken from the working folder at start.
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(chdir(t.c_str()), 0);
+    const char* relative[] = {"prog", "--home", "rel"};
+    Sandbox::configure(3, relative);
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(Sandbox::homePath(), t + "/rel");
     Sandbox::setHome(t);
 }
 
