@@ -235,11 +235,15 @@ bool FileManager::createDirectory(const std::string& path, bool intermediates, F
 
 bool FileManager::removeItem(const std::string& path, FileError* error)
 {
+    // A path that names no item of its own ("/", ".", "..") would take a whole tree with it.
+    const std::string name = LastPathComponent(path);
+    if (name.empty() || name == "/" || name == "." || name == "..")
+        return Fail(error, EINVAL, "refusing to remove " + Quoted(path) + ": it names no single item");
     std::string parent = DeletingLastPathComponent(path);
     if (parent.empty()) parent = ".";
     int dirFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return FailErrno(error, "cannot remove " + Quoted(path), errno);
-    bool ok = RemoveAt(dirFd, LastPathComponent(path), path, error);
+    bool ok = RemoveAt(dirFd, name, path, error);
     close(dirFd);
     return ok;
 }

@@ -142,6 +142,12 @@ TEST_F(FileManagerTest, RemovingAFolderRemovesLinksInItButNeverWhatTheyPointTo)
     FileError error;
     EXPECT_FALSE(FileManager::removeItem(docs + "/Doomed", &error));
     EXPECT_EQ(error.code, ENOENT);
+    // ("/" is refused the same way; a test must never risk trying it.)
+    for (std::string odd : {std::string(""), docs + "/.", docs + "/..", docs + "/Folder/.."}) {
+        EXPECT_FALSE(FileManager::removeItem(odd, &error)) << odd;
+        EXPECT_EQ(error.code, EINVAL) << odd;
+    }
+    EXPECT_TRUE(FileManager::isDirectory(docs));
 }
 
 TEST_F(FileManagerTest, CopiesFoldersWithTheirFilesAndLinksAsLinks)
