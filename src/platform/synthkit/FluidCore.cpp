@@ -24,7 +24,7 @@ void FluidLog(int level, const char* message, void*)
 {
     // Every DLS load first meets the SoundFont loader, which says so; the DLS loader follows.
     if (std::strstr(message, "Not a SoundFont file")) return;
-    const char* name = level == FLUID_PANIC ? "panic" : level == FLUID_ERR ? "error" : "warning";
+    const char* name = level == FLUID_PANIC ? "panic" : "error";
     std::fprintf(stderr, "fluidsynth: %s: %s\n", name, message);
 }
 
@@ -43,7 +43,9 @@ void InstallFluidLogFilter()
     std::call_once(once, [] {
         fluid_set_log_function(FLUID_PANIC, FluidLog, nullptr);
         fluid_set_log_function(FLUID_ERR, FluidLog, nullptr);
-        fluid_set_log_function(FLUID_WARN, FluidLog, nullptr);
+        // Warnings come on the senders' threads (no voice left for a note, a preset
+        // substituted): printing them would put I/O on the sequencer's path.
+        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
         fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
         fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
         g_log_set_handler(nullptr, G_LOG_LEVEL_CRITICAL, GlibLog, nullptr);
@@ -176,6 +178,15 @@ int FluidCore::sendSysEx(const uint8_t* bytesAfterF0, int count)
     if (!bytesAfterF0 || count < 0) return kErrBadParameter;
     if (count > 0 && bytesAfterF0[count - 1] == 0xF7) --count;  // FluidSynth takes the body only
     if (count == 0) return kOk;
+    // FluidSynth takes GM System On as leaving GS behind: it would then ignore bank selects
+    // and the GS messages of the songs that follow. The kit is a General MIDI synthesiser
+    // that also understands GS, as the sound modules these songs were made on: it resets
+    // as a GS Reset does.
+    static constexpr uint8_t kGsResetBody[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41};
+    if (count == 4 && bytesAfterF0[0] == 0x7E && bytesAfterF0[2] == 0x09 && bytesAfterF0[3] == 0x01) {
+        bytesAfterF0 = kGsResetBody;
+        count = sizeof kGsResetBody;
+    }
     fluid_synth_sysex(synth_, reinterpret_cast<const char*>(bytesAfterF0), count, nullptr, nullptr, nullptr, 0);
     return kOk;
 }

@@ -89,10 +89,12 @@ TEST_F(LiveDriver, MasterVolumeScalesTheLevel)
     EXPECT_EQ(driver_.control(handle_, kControlMasterVolume, &tooLoud), kErrBadParameter);
 }
 
-// GS "use for rhythm part" addressed to device 0x10: part 1 (channel 1) becomes drum map 1.
+// GS "use for rhythm part" addressed to device 0x10: part 1 (channel 1) becomes drum map 2,
+// also after the GM System On every live instance starts with.
 TEST_F(LiveDriver, TheGsRhythmPartMessageTurnsAChannelIntoADrumKit)
 {
     if (!play(banks_.soundFont())) GTEST_SKIP() << "no audio output on this machine";
+    send({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
     driver_.sendShortMessage(handle_, 0, 0x90, 69, 100);
     const double toneRate = soundbank::ZeroCrossingRate(listen(), 44100);
     driver_.sendShortMessage(handle_, 0, 0x80, 69, 0);

@@ -354,3 +354,7 @@ BankFolder::~BankFolder()
 // the process. Linked into every test program that builds a DLS bank, which is every one
 // that loads such a bank.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\nleak:libinstpatch-1.0.so\n"; }
+
+// FluidSynth renders and loads samples with OpenMP, whose runtime ThreadSanitizer cannot see
+// into: its own hand-offs look like races.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libgomp.so.1\nrace:libgomp.so.1\n"; }

@@ -1,0 +1,100 @@
+// The offline render of the audio export, on a player instance of its own.
+#include "engine/SynthOutput.h"
+
+#include "platform/synthkit/SynthKit.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int32_t kRegions = 512;
+constexpr int32_t kSampleRate = 44100;
+
+struct RenderState {
+    const ExportRequest* request;
+    float lastProgress;
+};
+
+void IgnoreState(synthkit::Handle, int, void*) {}
+
+// Called by the kit with the song's progress in hundredths.
+int RenderProgress(int hundredths, void* user)
+{
+    auto* state = static_cast<RenderState*>(user);
+    const ExportRequest& request = *state->request;
+    if (request.cancel && request.cancel->load(std::memory_order_relaxed)) return synthkit::kErrAborted;
+    const auto value = static_cast<float>(hundredths);
+    if (value != state->lastProgress) {
+        if (request.progress) request.progress(request.owner, value / 100.0f);
+        state->lastProgress = value;
+    }
+    return 0;
+}
+
+int Set(synthkit::Player& kit, synthkit::Handle handle, int code, int32_t value)
+{
+    return kit.control(handle, code, &value);
+}
+
+// Every step that decides the export; false (with its log line) ends it.
+bool Render(synthkit::Player& kit, synthkit::Handle handle, const ExportRequest& request)
+{
+    if (int err = Set(kit, handle, synthkit::kControlRegions, kRegions)) {
+        std::fprintf(stderr, "ExportOndrelSynthFile() BSMD_CTRL_SET_NUMBER_OF_REGIONS failed error: %d\n", err);
+        return false;
+    }
+    const auto volume = static_cast<int32_t>(std::clamp(request.volume, 0.0f, 1.0f) * 10.0f);
+    if (int err = Set(kit, handle, synthkit::kControlMasterVolume, volume)) {
+        std::fprintf(stderr, "ExportOndrelSynthFile() Setting volume to %d failed error: %d\n", volume, err);
+    }
+    if (int err = Set(kit, handle, synthkit::kControlSampleRate, kSampleRate)) {
+        std::fprintf(stderr, "ExportOndrelSynthFile() Setting sample rate to %d failed error: %d\n", kSampleRate, err);
+    }
+    int32_t value = 0;
+    kit.control(handle, synthkit::kControlSampleRateRead, &value);
+    value = 0;
+    if (kit.control(handle, synthkit::kControlReverbAvailable, &value) == 0 && value != 0) {
+        if (int err = Set(kit, handle, synthkit::kControlReverbOn, 1)) {
+            std::fprintf(stderr, "ExportOndrelSynthFile() Reverb enabled failed err: %d\n", err);
+        }
+    }
+    value = 0;
+    if (kit.control(handle, synthkit::kControlChorusAvailable, &value) == 0 && value != 0) {
+        if (int err = Set(kit, handle, synthkit::kControlChorusOn, 1)) {
+            std::fprintf(stderr, "ExportOndrelSynthFile() Chorus enabled failed err: %d\n", err);
+        }
+    }
+    if (int err = kit.loadFile(handle, request.midiPath.c_str())) {
+        std::fprintf(stderr, "ExportOndrelSynthFile() loading \"%s\" failed error: %d\n", request.midiPath.c_str(), err);
+        return false;
+    }
+    if (int err = kit.open(handle, nullptr)) {
+        std::fprintf(stderr, "ExportOndrelSynthFile() open failed error: %d\n", err);
+        return false;
+    }
+    RenderState state{&request, -1.0f};
+    const int err = kit.renderToFile(handle, request.aiffPath.c_str(), synthkit::kRenderFormatAiff, RenderProgress, &state);
+    kit.close(handle);
+    if (err && err != synthkit::kErrAborted) {
+        std::fprintf(stderr, "ExportOndrelSynthFile() rendering to \"%s\" failed error: %d\n", request.aiffPath.c_str(), err);
+    }
+    return err == 0;
+}
+
+}  // namespace
+
+int ExportOndrelSynthFile(const ExportRequest& request)
+{
+    synthkit::Player& kit = synthkit::GetPlayer();
+    synthkit::Handle handle = 0;
+    bool ok = false;
+    if (kit.create(&handle, IgnoreState, nullptr, request.bankPath.c_str()) != synthkit::kOk) {
+        std::fprintf(stderr, "m_playerAPI->initializeWithSoundLib() failed\n");
+    } else {
+        ok = Render(kit, handle, request);
+        kit.destroy(handle);
+    }
+    if (request.cancel && request.cancel->load(std::memory_order_relaxed)) return kExportCancelled;
+    return ok ? kExportDone : kExportFailed;
+}
