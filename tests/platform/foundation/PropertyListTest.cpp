@@ -1,4 +1,5 @@
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "support/foundation/TemporarySandbox.h"
@@ -249,4 +250,20 @@ TEST(PropertyList, FileErrorsNameTheFileAndTheCause)
     std::string bad = sandbox.writeFile("bad.plist", "<plist><integer>x</integer></plist>");
     EXPECT_FALSE(fnd::ReadPropertyListFile(bad, &readError));
     EXPECT_NE(readError.message().find("bad.plist\": \"x\" is not an integer (at byte"), std::string::npos) << readError.message();
+}
+
+TEST(Base64, MatchesTheStandardVectorsAndReadsBackEveryLength)
+{
+    const std::pair<const char*, const char*> vectors[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    for (auto [plain, encoded] : vectors) {
+        std::string_view p(plain);
+        std::vector<uint8_t> bytes(p.begin(), p.end());
+        EXPECT_EQ(fnd::Base64Encode(bytes), encoded);
+        EXPECT_EQ(fnd::Base64Decode(encoded), bytes) << encoded;
+    }
+    EXPECT_EQ(fnd::Base64Decode("Zm9v\n YmFy\t"), (std::vector<uint8_t>{'f', 'o', 'o', 'b', 'a', 'r'}));
+    EXPECT_EQ(fnd::Base64Decode("Zm8"), (std::vector<uint8_t>{'f', 'o'}));     // padding may be left out
+    for (const char* bad : {"Zg=a", "Z", "Zg===", "Zm9v!"}) EXPECT_FALSE(fnd::Base64Decode(bad)) << bad;
+    EXPECT_TRUE(fnd::WritePropertyList(Value(Value::Data{})).ends_with("<plist version=\"1.0\">\n<data>\n</data>\n</plist>\n"));
 }
