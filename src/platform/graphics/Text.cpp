@@ -133,7 +133,11 @@ void DrawLine(Context& cx, const Font& font, std::string_view utf8, Point lineTo
         start = end;
     }
     if (start < utf8.size()) AddColor(attrs, *last, cx.alpha(), start, utf8.size());
-    Show(cx, TextEngine::forThisThread().lineLayout(font, utf8, attrs), lineTop);
+    PangoLayout* layout = TextEngine::forThisThread().lineLayout(font, utf8, attrs);
+    // The baseline sits the font's own ascender below the top, whatever taller
+    // fallback fonts (CJK, Thai) the line needed, so that lines of every script align.
+    float baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    Show(cx, layout, {lineTop.x, lineTop.y + font.ascender() - baseline});
 }
 
 void DrawLine(Context& cx, const Font& font, std::string_view utf8, Point lineTop, const Color& color, float kerning)

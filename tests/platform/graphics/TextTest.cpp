@@ -162,3 +162,24 @@ TEST(Text, BoxesWrapAndTruncateWithinTheirWidth)
     Font digits = Font::monospacedDigitSystemFont(16);
     EXPECT_NEAR(MeasureLine(digits, "1111"), MeasureLine(digits, "8888"), 0.01);
 }
+
+TEST(Text, BaselineStaysPutWhateverFallbackFontsALineNeeds)
+{
+    // An "H" alone and an "H" followed by CJK and Thai (taller fallback fonts):
+    // the H's bottom, on the baseline, is on the same row in both.
+    Font f("Helvetica", 30);
+    auto bottomOfH = [&](std::string_view text) {
+        ImageContext ic({300, 60});
+        DrawLine(ic.context(), f, text, {0, 5}, Color::black());
+        auto img = ic.makeImage();
+        int bottom = -1;
+        for (int y = 0; y < img->pixelHeight(); ++y)
+            for (int x = 0; x < 15; ++x)
+                if (img->pixelColor(x, y).alpha() > 0.5f) bottom = y;
+        return bottom;
+    };
+    int alone = bottomOfH("H");
+    EXPECT_GT(alone, 5);
+    EXPECT_NEAR(alone, 5 + f.ascender(), 1.5);
+    EXPECT_EQ(bottomOfH("H\xe6\xad\x8c\xe0\xb8\xa3\xe0\xb9\x89"), alone);  // H歌ร้
+}
