@@ -1,0 +1,232 @@
+// Ticks to bars, beats and milliseconds over the signature and tempo lists.
+
+#include "SongFixture.h"
+
+#include "engine/PlaybackCompanions.h"
+#include "songmodel/PositionText.h"
+#include "songmodel/SongTime.h"
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Signature {
+    int32_t tick;
+    int numerator;
+    int denominator;
+};
+
+struct Position {
+    int bar;
+    int beat;
+    int tickInBeat;
+    bool operator==(const Position&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Position& p)
+{
+    return out << "bar " << p.bar << " beat " << p.beat << " tick " << p.tickInBeat;
+}
+
+void BuildSignatures(const std::vector<Signature>& signatures)
+{
+    SongBuilder song;
+    for (const Signature& s : signatures) song.timeSignature(s.tick, s.numerator, s.denominator);
+    song.build();
+}
+
+Position PositionOf(int32_t tick)
+{
+    char text[14] = {};
+    const int bar = TickToBarBeatTick(text, tick, nullptr, nullptr);
+    Position p{};
+    int textBar = 0;
+    EXPECT_EQ(std::sscanf(text, "%4d%3d %3d", &textBar, &p.beat, &p.tickInBeat), 3) << text;
+    p.bar = bar;
+    if (bar < 10000) {
+        EXPECT_EQ(textBar, bar) << text;
+    }
+    return p;
+}
+
+class SongTimeTest : public SongFixture {};
+
+TEST_F(SongTimeTest, BarsAndBeatsOfTheSignatureCases)
+{
+    struct Case {
+        std::vector<Signature> signatures;
+        int32_t tick;
+        Position expected;
+        int numerator;
+    };
+    const Case cases[] = {
+        {{}, 3072, {1, 1, 0}, 4},
+        {{}, 2304, {0, 1, 0}, 4},
+        {{}, 3072 + 96, {1, 1, 96}, 4},
+        {{}, 0, {-3, 1, 0}, 4},
+        {{{3072, 3, 4}}, 3072, {1, 1, 0}, 3},
+        {{{3072, 3, 4}}, 3456, {1, 3, 0}, 3},
+        {{{3072, 3, 4}}, 3648, {2, 1, 0}, 3},
+        {{{3072, 3, 4}}, 0, {-5, 3, 0}, 3},   // the lead-in is 5 bars and 1 beat of 3/4
+        {{{3072, 3, 4}, {4224, 4, 4}}, 4224, {3, 1, 0}, 4},
+        {{{3072, 3, 4}, {4224, 4, 4}}, 4223, {2, 3, 191}, 3},
+        {{{3072, 3, 4}, {4224, 4, 4}}, 4224 + 768 + 200, {4, 2, 8}, 4},
+        {{{3072, 6, 8}}, 3072 + 5 * 96 + 1, {1, 6, 1}, 6},
+    };
+    for (const Case& c : cases) {
+        BuildSignatures(c.signatures);
+        int numerator = 0;
+        int denominator = 0;
+        BarOfTick(c.tick, &numerator, &denominator);
+        EXPECT_EQ(PositionOf(c.tick), c.expected) << "tick " << c.tick;
+        EXPECT_EQ(numerator, c.numerator) << "tick " << c.tick;
+    }
+}
+
+TEST_F(SongTimeTest, PositionTextHasFixedWidth)
+{
+    BuildSignatures({});
+    char text[14] = {};
+    TickToBarBeatTick(text, 3072, nullptr, nullptr);
+    EXPECT_EQ(std::string(text, 13), "   1  1   0  ");
+    TickToBarBeatTick(text, 3072 + 12344 * 768 + 2 * 192 + 5, nullptr, nullptr);  // bar 12345
+    EXPECT_EQ(std::string(text, 13), "9999  3   5  ");
+    TickToBarBeatTick(text, 0, nullptr, nullptr);
+    EXPECT_EQ(std::string(text, 13), "  -3  1   0  ");
+
+    struct Case {
+        void (*format)(char*, int);
+        int value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {FormatThreeChars, 0, "  0"},   {FormatThreeChars, 7, "  7"},    {FormatThreeChars, 99, " 99"},
+        {FormatThreeChars, 100, "100"}, {FormatThreeChars, 999, "999"},  {FormatThreeChars, -1, " -1"},
+        {FormatThreeChars, -9, " -9"},  {FormatThreeChars, -10, "-10"},  {FormatThreeChars, -99, "-99"},
+        {FormatBarNumber, 1, "   1"},   {FormatBarNumber, 999, " 999"},  {FormatBarNumber, 1000, "1000"},
+        {FormatBarNumber, 9999, "9999"}, {FormatBarNumber, 12345, "9999"}, {FormatBarNumber, -5, "  -5"},
+        {FormatTwoDigits, 5, " 5"},     {FormatTwoDigits, 10, "10"},     {FormatTwoDigits, 99, "99"},
+    };
+    for (const Case& c : cases) {
+        char buffer[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
+        c.format(buffer, c.value);
+        const size_t width = std::string(c.expected).size();
+        EXPECT_EQ(std::string(buffer, width), c.expected) << c.value;
+        EXPECT_EQ(buffer[width], '#') << "wrote past its width for " << c.value;
+    }
+}
+
+TEST_F(SongTimeTest, MillisecondsAtTempiAndTempoChanges)
+{
+    struct Case {
+        int32_t tempo;
+        int32_t laterTempo;  // 0 = no tempo map
+        int16_t percent;
+        int32_t tick;
+        uint32_t ms;
+    };
+    const Case cases[] = {
+        {12000, 0, 0, 3072, 0},
+        {12000, 0, 0, 3264, 500},
+        {12000, 0, 100, 3264, 250},
+        {12000, 0, -50, 3264, 1000},
+        {6000, 0, 0, 3264, 1000},
+        {9000, 0, 0, 3264, 666},
+        {12000, 0, 0, 2000, 0},                    // the lead-in is before time zero
+        {12000, 0, 0, 3072 + 3000000, 7812500},    // a segment beyond 32-bit products
+        {12000, 6000, 0, 3072 + 768 + 192, 3000},  // 2 s at 120, then 1 s at 60
+        {12000, 6000, 0, 3072 + 384, 1000},        // before the change
+        {12000, 6000, 100, 3072 + 768 + 192, 1500},
+    };
+    for (const Case& c : cases) {
+        SongBuilder song;
+        song.tempo(3072, c.tempo);
+        if (c.laterTempo) song.tempo(3072 + 768, c.laterTempo);
+        song.build();
+        state().tempoChangePercent = c.percent;
+        EXPECT_EQ(TickToMilliseconds(c.tick), c.ms) << "tempo " << c.tempo << " tick " << c.tick << " percent " << c.percent;
+        state().tempoChangePercent = 0;
+    }
+}
+
+TEST_F(SongTimeTest, BarStartsAndBarTicks)
+{
+    BuildSignatures({{3072, 3, 4}, {4224, 4, 4}});
+    EXPECT_EQ(TickOfBar(1), 3072);
+    EXPECT_EQ(TickOfBar(0), 3072);
+    EXPECT_EQ(TickOfBar(3), 4224);
+    EXPECT_EQ(TickOfBar(4), 4224 + 768);
+    EXPECT_EQ(TickOfBar(1 << 30), kMaxSongTick);
+    EXPECT_EQ(BarStartTick(3700), 3648);
+    EXPECT_EQ(NextBarStartTick(3700), 4224);
+    EXPECT_EQ(BarStartTick(3000), 2496);  // in the lead-in, on the song's grid
+    EXPECT_EQ(BarLengthAt(3100), 576);
+    EXPECT_EQ(BarLengthAt(5000), 768);
+}
+
+// A plain bar walker: bar 1 at tick 3072, each bar as long as the signature in
+// effect at its start, signatures changing on bar lines; the lead-in counts
+// back in the first signature.
+struct BarWalker {
+    struct BarStart {
+        int32_t tick;
+        int bar;
+        Signature signature;
+    };
+    std::vector<BarStart> bars;
+    Signature first;
+
+    static int32_t BeatLength(const Signature& s) { return 768 / s.denominator; }
+
+    Position at(int32_t tick) const
+    {
+        if (tick < 3072) {
+            const int32_t barLength = first.numerator * BeatLength(first);
+            const int32_t k = static_cast<int32_t>(FloorDiv(tick - 3072, barLength));
+            const int32_t into = tick - (3072 + k * barLength);
+            return {1 + k, into / BeatLength(first) + 1, into % BeatLength(first)};
+        }
+        const BarStart* start = &bars.front();
+        for (const BarStart& b : bars)
+            if (b.tick <= tick) start = &b;
+        const int32_t into = tick - start->tick;
+        return {start->bar, into / BeatLength(start->signature) + 1, into % BeatLength(start->signature)};
+    }
+};
+
+TEST_F(SongTimeTest, AgreesWithABarWalkerOverRandomSignatureLists)
+{
+    std::mt19937 random(2024);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const int denominators[] = {1, 2, 4, 8, 16, 32};
+    for (int round = 0; round < 40; ++round) {
+        std::vector<Signature> signatures;
+        BarWalker walker;
+        Signature current{3072, pick(1, 12), denominators[pick(0, 5)]};
+        signatures.push_back(current);
+        walker.first = current;
+        int32_t tick = 3072;
+        for (int bar = 1; bar <= 60; ++bar) {
+            if (bar > 1 && pick(0, 4) == 0) {
+                current = {tick, pick(1, 12), denominators[pick(0, 5)]};
+                signatures.push_back(current);
+            }
+            walker.bars.push_back({tick, bar, current});
+            tick += current.numerator * BarWalker::BeatLength(current);
+        }
+        BuildSignatures(signatures);
+        for (int probe = 0; probe < 200; ++probe) {
+            const int32_t t = pick(0, tick - 1);
+            ASSERT_EQ(PositionOf(t), walker.at(t)) << "round " << round << " tick " << t;
+        }
+        for (const BarWalker::BarStart& b : walker.bars) {
+            ASSERT_EQ(TickOfBar(b.bar), b.tick) << "round " << round << " bar " << b.bar;
+            ASSERT_EQ(BarStartTick(b.tick + 1), b.tick) << "round " << round << " bar " << b.bar;
+        }
+    }
+}
+
+}  // namespace
