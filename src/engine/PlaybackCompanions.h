@@ -20,7 +20,6 @@ constexpr int32_t kMinEffectiveTempo = 1;
 int32_t EffectiveTempo(int32_t tempo, int32_t percent);
 // Applies the tempo change to `tempo`, sets `rate` and returns the tempo.
 int32_t ApplyTempoChangePercent(int32_t tempo);
-const EventCell* GetTempoAtTick(int32_t tick, int32_t* tempo);
 
 void ChaseControllers(int32_t tick, SongSlot* slot);
 void FlushChasedControllers();

@@ -22,6 +22,9 @@ void RequestPitchBendRange(int mode);
 // was already stopped. Either way it returns only after the sequencer pass in
 // progress, if any, has finished, so no cell moves under a walking sequencer.
 int SuspendPlayback();
+// Returns once the sequencer pass in progress (if any) has finished; a
+// pass starting afterwards sees every write made before the call.
+void WaitForSequencerPass();
 // Clears `stopped` (release), publishing the edit to the sequencer thread.
 void ResumePlayback();
 

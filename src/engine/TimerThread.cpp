@@ -158,7 +158,7 @@ private:
 };
 
 CMyNewMACHThreadTimer::CMyNewMACHThreadTimer(int32_t periodMs, bool fixedPriority)
-    : m_periodMs(periodMs), mbFixedPriority(fixedPriority ? 1 : 0), m_periodNs(periodMs * 1'000'000.0),
+    : m_periodMs(periodMs), m_periodNs(periodMs * 1'000'000.0),
       m_threadPeriodNs(static_cast<uint64_t>(periodMs) * 1'000'000ull), m_thread(new CTheTimerThread(this, fixedPriority))
 {
 }

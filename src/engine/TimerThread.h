@@ -95,7 +95,6 @@ private:
     void TimerLoop();
 
     std::atomic<int32_t> m_periodMs;
-    uint8_t mbFixedPriority;
     std::atomic<uint8_t> mbStop{0};
     double m_periodNs;
     std::atomic<uint64_t> m_threadPeriodNs; // the timer thread's copy
