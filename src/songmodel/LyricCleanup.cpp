@@ -94,38 +94,38 @@ void TakeChordMarksAndLineStarts(CKaraokeModel& model)
     model.events = std::move(kept);
 }
 
-// Pass 3: "\" opens a paragraph.
-void TakeParagraphMarks(CKaraokeModel& model, bool hasLineMarks)
+// Passes 3 and 4: a mark at the start of a syllable ends the line before it
+// and goes; a syllable left empty goes too. `atMark` sees each marked one.
+template <typename AtMark>
+void TakeLeadingMarks(Events& events, char mark, AtMark&& atMark)
 {
     Events kept;
-    kept.reserve(model.events.size());
-    for (CKaraokeEvent& e : model.events) {
-        if (StartsWith(e.text, '\\')) {
+    kept.reserve(events.size());
+    for (CKaraokeEvent& e : events) {
+        if (StartsWith(e.text, mark)) {
             e.text.erase(0, 1);
             EndLineOf(kept);
-            // Songs that mark lines with "/" show a "\" paragraph as an empty line.
-            if (hasLineMarks) kept.emplace_back(kLineFeedText, e.tick, e.info);
+            atMark(kept, e);
             if (e.text.empty()) continue;
         }
         kept.push_back(std::move(e));
     }
-    model.events = std::move(kept);
+    events = std::move(kept);
+}
+
+// Pass 3: "\" opens a paragraph; songs that also mark lines with "/" show it
+// as an empty line.
+void TakeParagraphMarks(CKaraokeModel& model, bool hasLineMarks)
+{
+    TakeLeadingMarks(model.events, '\\', [hasLineMarks](Events& kept, const CKaraokeEvent& e) {
+        if (hasLineMarks) kept.emplace_back(kLineFeedText, e.tick, e.info);
+    });
 }
 
 // Pass 4: "/" at the start of a syllable starts a line.
 void TakeLeadingLineMarks(CKaraokeModel& model)
 {
-    Events kept;
-    kept.reserve(model.events.size());
-    for (CKaraokeEvent& e : model.events) {
-        if (StartsWith(e.text, '/')) {
-            e.text.erase(0, 1);
-            EndLineOf(kept);
-            if (e.text.empty()) continue;
-        }
-        kept.push_back(std::move(e));
-    }
-    model.events = std::move(kept);
+    TakeLeadingMarks(model.events, '/', [](Events&, const CKaraokeEvent&) {});
 }
 
 // Pass 5: "/" at the end ends the line, "//" also adds an empty line.
