@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "SongDump.h"
+#include "SongTexts.h"
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongAlerts.h"
 #include "songmodel/SongStore.h"
@@ -18,6 +20,9 @@ namespace {
 struct Options {
     bool scan = false;
     bool events = false;
+    std::string resave;
+    std::optional<int> characterSet;
+    bool badCharacterSet = false;
     std::vector<std::string> files;
 };
 
@@ -35,6 +40,14 @@ const std::vector<OptionSpec>& OptionTable()
         {"--scan", false, [](Options& o, const std::string&) { o.scan = true; },
          "print the quick scan (name, tempo, key) instead of loading"},
         {"--events", false, [](Options& o, const std::string&) { o.events = true; }, "list every stored cell"},
+        {"--resave", true, [](Options& o, const std::string& v) { o.resave = v; },
+         "save the loaded song to VALUE with the writer and report"},
+        {"--text", true,
+         [](Options& o, const std::string& v) {
+             o.characterSet = ParseCharacterSet(v);
+             o.badCharacterSet = !o.characterSet;
+         },
+         "show the names and texts converted from character set VALUE (0-15 or its name)"},
     };
     return table;
 }
@@ -76,7 +89,8 @@ bool ParseArguments(int argc, char** argv, Options& options)
         }
         found->apply(options, value);
     }
-    return !options.files.empty();
+    if (options.badCharacterSet) std::fprintf(stderr, "smfdump: unknown character set\n");
+    return !options.files.empty() && !options.badCharacterSet;
 }
 
 // Keeps the load's messages for the result line.
@@ -121,6 +135,8 @@ int main(int argc, char** argv)
         all = all && loaded;
         PrintSongSummary(stdout, path, loaded, collector.messages);
         if (options.events) PrintSongEvents(stdout);
+        if (loaded && options.characterSet) PrintSongTexts(stdout, *options.characterSet);
+        if (loaded && !options.resave.empty()) all = ResaveSong(stdout, options.resave) && all;
         std::fflush(stdout);
     }
     SetSongAlertSink(nullptr);
