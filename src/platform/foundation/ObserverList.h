@@ -1,12 +1,16 @@
 #pragma once
 // Observer registrations shared by notifications and key-value observing.
 // Delivery works on a snapshot, so an observer may add or remove observers
-// (itself included) while being called; a removed observer is not called again.
+// (itself included) while being called. Once a removal returns, the observer
+// is not running on any other thread and never will be again: an object may
+// end its registration in its destructor and be gone safely.
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,7 +58,7 @@ public:
 
     [[nodiscard]] ObserverToken add(Filter filter, Callback callback)
     {
-        auto entry = std::make_shared<Entry>(Entry{std::move(filter), std::move(callback), true});
+        auto entry = std::make_shared<Entry>(Entry{std::move(filter), std::move(callback), true, {}});
         {
             std::lock_guard lock(mState->mutex);
             mState->entries.push_back(entry);
@@ -65,9 +69,15 @@ public:
             auto locked = state.lock();
             auto e = weakEntry.lock();
             if (!locked || !e) return;
-            std::lock_guard lock(locked->mutex);
+            std::unique_lock lock(locked->mutex);
             e->active = false;
             std::erase(locked->entries, e);
+            // Wait for deliveries already under way on other threads; one on
+            // this thread is the caller itself, removing its own registration.
+            const auto self = std::this_thread::get_id();
+            locked->idle.wait(lock, [&] {
+                return std::all_of(e->running.begin(), e->running.end(), [&](auto id) { return id == self; });
+            });
         });
     }
 
@@ -81,11 +91,27 @@ public:
             for (auto& entry : mState->entries)
                 if (matches(entry->filter)) snapshot.push_back(entry);
         }
+        const auto self = std::this_thread::get_id();
         for (auto& entry : snapshot) {
             {
                 std::lock_guard lock(mState->mutex);
                 if (!entry->active) continue;
+                entry->running.push_back(self);
             }
+            // Marks the end of this delivery even when the callback throws.
+            struct Finish {
+                State& state;
+                Entry& entry;
+                std::thread::id self;
+                ~Finish()
+                {
+                    {
+                        std::lock_guard lock(state.mutex);
+                        entry.running.erase(std::find(entry.running.begin(), entry.running.end(), self));
+                    }
+                    state.idle.notify_all();
+                }
+            } finish{*mState, *entry, self};
             entry->callback(args...);
         }
     }
@@ -101,9 +127,11 @@ private:
         Filter filter;
         Callback callback;
         bool active;
+        std::vector<std::thread::id> running;     // threads inside `callback` now
     };
     struct State {
         std::mutex mutex;
+        std::condition_variable idle;             // a delivery ended
         std::vector<std::shared_ptr<Entry>> entries;
     };
     std::shared_ptr<State> mState = std::make_shared<State>();
