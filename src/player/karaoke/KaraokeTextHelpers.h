@@ -1,6 +1,8 @@
 #pragma once
 // Measuring and drawing lyric text (UTF-8) in a named font, with the lyrics'
 // kerning of one point after every glyph, which their line wrapping relies on.
+// The text engine is always present, so there is no second, glyph-by-glyph
+// path for platforms without it.
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Context.h"
@@ -9,10 +11,6 @@
 #include <string_view>
 
 inline constexpr float kLyricKerning = 1.0f;
-
-// The text engine is always present here; kept so that callers read as the
-// drawing code was designed (a fallback path for a missing text engine).
-inline bool IsCoreTextAvailable() { return true; }
 
 // The font of the last name and size asked for, made again only when either differs.
 const gfx::Font& GetCachedCTFont(std::string_view name, float size);

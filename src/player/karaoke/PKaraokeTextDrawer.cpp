@@ -31,7 +31,6 @@ PKaraokeTextDrawer::PKaraokeTextDrawer(gfx::Context& context, const Rect& view, 
     } else {
         mColors[kKaraokeBackgroundColor] = {1, 1, 1, 1};
     }
-    mUseCoreText = IsCoreTextAvailable();
     if (!mNoBackground)
         FillRectWithColor(mContext, view.left, view.top, view.right - view.left, view.bottom - view.top,
                           ToColor(mColors[kKaraokeBackgroundColor]));

@@ -44,7 +44,6 @@ private:
     float mFontSize = 0;
     const char* mFontName = "Helvetica";
     float mDescender = 0;
-    bool mUseCoreText = true;
     float mLineHeight = 0;
     Rect mTextRect;
     bool mNoBackground = false;
