@@ -144,6 +144,10 @@ void SplitOneSyllableLines(KaraokeTextMeasure& drawer, std::vector<CKaraokeLine>
             }
         }
         if (!piece.empty()) pieces.push_back(std::move(piece));
+        if (pieces.empty()) {  // spaces only: nothing to split at, and the blank line must stay
+            result.push_back(std::move(line));
+            continue;
+        }
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             CKaraokeLine split(CKaraokeEvent(pieces[i], line.tick, line.info));
             split.wrapped = i > 0 ? 1 : 0;

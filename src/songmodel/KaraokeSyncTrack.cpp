@@ -11,6 +11,7 @@
 #include "songmodel/SongTime.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <new>
 
@@ -79,9 +80,17 @@ std::vector<int32_t> ComputeDisplayTicks(std::vector<CKaraokeLine>& lines)
             line.displayTick = DisplayTickAfter(p, line);
             computed.push_back(line.displayTick);
         }
-        // No earlier line (but the first) may appear after a later one.
-        for (std::size_t j = 1; j < i; ++j) lines[j].displayTick = std::min(lines[j].displayTick, line.displayTick);
         previous = i;
+    }
+    // No line but the first may appear after a later line with text: each is
+    // lowered to the earliest display tick of the lines with text after it.
+    // (The ticks above depend only on syllable ticks, so one pass from the end
+    // gives what lowering after every line would.)
+    int32_t earliestLater = INT32_MAX;
+    for (std::size_t i = lines.size(); i-- > 1;) {
+        CKaraokeLine& line = lines[i];
+        line.displayTick = std::min(line.displayTick, earliestLater);
+        if (!line.text.empty()) earliestLater = line.displayTick;
     }
     return computed;
 }

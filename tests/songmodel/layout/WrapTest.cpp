@@ -129,6 +129,11 @@ TEST(SplitOneSyllableLines, LongSingleSyllableSplitsAtWords)
     TenPerByte narrow(100);
     SplitOneSyllableLines(narrow, spaced);
     EXPECT_EQ(TextsOf(spaced), (std::vector<std::string>{"aaaaaaaa ", "bbbbbbbb"}));
+    // A blank line of spaces wider than the view has nothing to split at: it stays.
+    std::vector<CKaraokeLine> blank = {MakeLine({{1, std::string(30, ' ')}})};
+    SplitOneSyllableLines(narrow, blank);
+    ASSERT_EQ(blank.size(), 1u);
+    EXPECT_EQ(blank[0].text.size(), 30u);
 }
 
 TEST(LayoutKaraokeLines, WithoutAMeasurerNothingWraps)
