@@ -1,0 +1,77 @@
+// Lyric extraction of a loaded 300-line karaoke file: the classification of
+// its tracks, the syllables with their ".kar" marks and bracketed chords, the
+// clean-up passes, the lines and the chord rows, as every load and every
+// lyric or chord setting change runs it.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "songmodel/KaraokeModel.h"
+#include "songmodel/LyricExtraction.h"
+#include "songmodel/MidiFileReader.h"
+#include "songmodel/SongStore.h"
+#include "support/smf/SmfBuilder.h"
+
+namespace {
+
+constexpr int kLines = 300;
+constexpr uint32_t kSyllableTicks = 48;  // file ticks at division 192
+
+// A classic ".kar" layout: header texts, then words as text events with
+// "\" paragraphs every fourth line, "/" lines and a chord in brackets per line.
+smf::Bytes KarFile()
+{
+    smf::TrackBuilder conductor;
+    conductor.TrackName(0, "Benchmark Song").TimeSignature(0, 4, 2).Tempo(0, 500000).EndOfTrack();
+    smf::TrackBuilder words;
+    for (const char* header : {"@KMIDI KARAOKE FILE", "@LENGL", "@TBenchmark Song", "@TNobody"}) words.Text(0, 0x01, header);
+    const char* syllables[] = {"Twin", "kle ", "twin", "kle ", "lit", "tle ", "star"};
+    const char* chords[] = {"[C]", "[G7]", "[Am]", "[F]"};
+    uint32_t delta = 768;
+    for (int line = 0; line < kLines; ++line) {
+        for (size_t s = 0; s < std::size(syllables); ++s) {
+            std::string text = syllables[s];
+            if (s == 0) text = (line % 4 == 0 ? "\\" : "/") + std::string(chords[line % 4]) + text;
+            words.Text(delta, 0x01, text);
+            delta = kSyllableTicks;
+        }
+        delta = 2 * kSyllableTicks;
+    }
+    words.EndOfTrack();
+    smf::FileBuilder file(1, 192);
+    file.Track(conductor).Track(words);
+    return file.Build();
+}
+
+void BM_ExtractKarLyrics(benchmark::State& state)
+{
+    if (!InitSongStore()) {
+        state.SkipWithError("the song store could not be set up");
+        return;
+    }
+    std::string path = (std::filesystem::temp_directory_path() / ("orv-bench-karaoke-" + std::to_string(getpid()) + ".kar")).string();
+    if (!smf::WriteBytes(path, KarFile()) || !PLoadMIDI(nullptr, path.c_str(), true, true)) {
+        state.SkipWithError("the benchmark file did not load");
+        std::remove(path.c_str());
+        ShutdownSongStore();
+        return;
+    }
+    CKaraokeModel model;
+    for (auto _ : state) {
+        ApplyLyricsSettings(model);
+        benchmark::DoNotOptimize(model.lines.data());
+    }
+    state.counters["lines"] = double(model.lines.size());
+    state.counters["chords"] = double(model.chords.size());
+    std::remove(path.c_str());
+    ShutdownSongStore();
+}
+BENCHMARK(BM_ExtractKarLyrics)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
