@@ -97,23 +97,19 @@ void WriteMixerChangeToSong(uint8_t kind, uint8_t channel, uint8_t number, uint8
     const uint8_t status = uint8_t(kind | channel);
     const uint8_t data1 = number;
     const uint8_t data2 = kind == 0xC0 ? 0 : value;
+    // The channel's own tracks first, then the tracks of several channels;
+    // the first track that has nothing to rewrite while nothing was written
+    // yet gets the change inserted.
     bool done = false;
-    for (int t = 0; t < kSyncTrack; ++t) {
-        TrackHeader& track = Track(t);
-        if (!IsUsed(track) || track.channel != channel) continue;
-        if (RewriteSetupEvents(track, status, number, value)) done = true;
-        if (!done) {
-            InsertNewEventIntoExistingTrack(t, kind, channel, data1, data2);
-            done = true;
-        }
-    }
-    for (int t = 0; t < kSyncTrack; ++t) {
-        TrackHeader& track = Track(t);
-        if (!IsUsed(track) || track.channel != kAnyChannel) continue;
-        if (RewriteSetupEvents(track, status, number, value)) done = true;
-        if (!done) {
-            InsertNewEventIntoExistingTrack(t, kind, channel, data1, data2);
-            done = true;
+    for (const int owner : {int(channel), kAnyChannel}) {
+        for (int t = 0; t < kSyncTrack; ++t) {
+            TrackHeader& track = Track(t);
+            if (!IsUsed(track) || track.channel != owner) continue;
+            if (RewriteSetupEvents(track, status, number, value)) done = true;
+            if (!done) {
+                InsertNewEventIntoExistingTrack(t, kind, channel, data1, data2);
+                done = true;
+            }
         }
     }
 }

@@ -76,7 +76,6 @@ std::vector<std::string> CorpusFiles()
 {
     std::vector<std::string> files;
     const char* root = getenv("ORV_CORPUS_DIR");
-    if (root == nullptr) root = ORV_CORPUS_DIR;
     if (root == nullptr || !std::filesystem::is_directory(root)) return files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
         if (entry.is_regular_file() && entry.path().extension() == ".mid") files.push_back(entry.path().string());
