@@ -6,6 +6,7 @@
 #include "songmodel/ChordEvent.h"
 #include "songmodel/EventChain.h"
 #include "songmodel/KaraokeSyncTrack.h"
+#include "songmodel/LyricExtraction.h"
 #include "songmodel/MidiFileWriter.h"
 #include "songmodel/SongStore.h"
 #include "songmodel/TextEncoding.h"
@@ -200,4 +201,40 @@ TEST_F(SyncTrack, FixtureLaysOutInBalancedLinesForEachViewAndLineCount)
         EXPECT_EQ(TrackTicks(kSyncTrack, &syncOnly), (std::vector<int32_t>{3600, 5456}));
         EXPECT_EQ(measurer.passes(), &c - cases + 1);
     }
+}
+
+TEST_F(SyncTrack, LinesAndChordsOfALoadedSongTimeTheTrack)
+{
+    SongBuilder song;
+    song.timeSignature(kSongStartTick, 4, 4).tempo(kSongStartTick, 12000);
+    for (int i = 0; i < 12; ++i) song.note(0, kSongStartTick + i * kBar, 96, 0, 60, 100);
+    song.lyric(1, 3840, "[C]Hel").lyric(1, 3936, "lo ").lyric(1, 4032, "world\r");
+    song.lyric(1, 4608, "[G]Se").lyric(1, 4704, "cond ").lyric(1, 4800, "line\r");
+    song.lyric(1, 9416, "[F]Late ").lyric(1, 9500, "line\r");
+    song.build();
+    CKaraokeModel model;
+    ApplyLyricsSettings(model);
+    ASSERT_EQ(TextsOf(model.lines), (std::vector<std::string>{"Hello world", "Second line", "Late line"}));
+    ASSERT_FALSE(model.chords.empty());
+
+    textmeasure_test::FixedAdvanceMeasurer measurer;
+    measurer.setAdvance(10);
+    std::vector<CKaraokeLine> lines = model.lines;
+    KaraokeLayoutContext context{model.chords};
+    PKaraokeLanguage lang(0);
+    LayoutKaraokeLines(context, Rect{0, 0, 320, 80}, lang, 12, lines);  // 8 bytes a line
+    // "Hello world" and "Second line" wrap; their continuations get no event.
+    EXPECT_EQ(TextsOf(lines), (std::vector<std::string>{"Hello", "world", "Second", "line", "Late", "line"}));
+
+    // Halfway between "world" (4032) and "Se" (4608); the late line from the
+    // bar before its own (it starts early in the bar of 9216).
+    std::vector<int32_t> expected = {4320, 8448};
+    for (const auto& chord : model.chords) expected.push_back(chord->tick);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    bool syncOnly = false;
+    EXPECT_EQ(TrackTicks(kSyncTrack, &syncOnly), expected);
+    EXPECT_TRUE(syncOnly);
+    EXPECT_EQ(lines[1].displayTick, 4032);  // "world" keeps its own tick
+    EXPECT_EQ(lines[1].wrapped, 1);
 }
