@@ -1,0 +1,91 @@
+#include "engine/EngineClock.h"
+#include "engine/TimerThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class CountingTimer final : public CMyNewMACHThreadTimer {
+public:
+    CountingTimer(int32_t periodMs, bool fixedPriority) : CMyNewMACHThreadTimer(periodMs, fixedPriority) {}
+    ~CountingTimer() override { Stop(); }
+    void Tick() override
+    {
+        lastTickMs.store(GetMilliseconds64(), std::memory_order_relaxed);
+        ticks.fetch_add(1, std::memory_order_relaxed);
+    }
+    std::atomic<int> ticks{0};
+    std::atomic<uint64_t> lastTickMs{0};
+};
+
+TEST(TimerThread, WakesOncePerPeriod)
+{
+    CountingTimer timer(5, true);
+    ASSERT_EQ(timer.Start(), 1);
+    EXPECT_TRUE(timer.Thread().IsRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    timer.Stop();
+    EXPECT_FALSE(timer.Thread().IsRunning());
+    // About 40; generous bounds for a loaded machine (deadlines catch up, so
+    // only a stall at the very end can lose ticks).
+    EXPECT_GE(timer.ticks.load(), 30);
+    EXPECT_LE(timer.ticks.load(), 42);
+}
+
+TEST(TimerThread, KeepsPaceWithTheClockWithoutDrift)
+{
+    CountingTimer timer(5, true);
+    const uint64_t startMs = GetMilliseconds64();
+    ASSERT_EQ(timer.Start(), 1);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int ticks = timer.ticks.load();
+    const uint64_t elapsedMs = timer.lastTickMs.load() - startMs;
+    timer.Stop();
+    // Deadlines are start + k x period: the k-th tick can be late, never
+    // early, and lateness does not add up.
+    EXPECT_NEAR(static_cast<double>(ticks - 1) * 5.0, static_cast<double>(elapsedMs), 25.0);
+}
+
+TEST(TimerThread, ARefusedRealTimePriorityStillLeavesAWorkingTimer)
+{
+    // A priority far above any real-time level is refused whatever the
+    // process may do: a warning line, then the timer runs at normal priority.
+    CountingTimer timer(5, true);
+    timer.Thread().SetPriority(1000);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(timer.Start(), 1);
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(timer.Thread().IsRunning());
+    EXPECT_FALSE(timer.Thread().HasRealtimePriority());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    timer.Stop();
+    EXPECT_GE(timer.ticks.load(), 5);
+    // Printed once per process: this test may or may not be the first.
+    if (!warning.empty()) {
+        EXPECT_NE(warning.find("SCHED_FIFO"), std::string::npos) << warning;
+    }
+}
+
+TEST(TimerThread, RestartsAfterAStopAndAppliesANewPeriodAfterTheCurrentSleep)
+{
+    CountingTimer timer(200, false);
+    ASSERT_EQ(timer.Start(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(timer.ticks.load(), 1) << "the first tick is at the start";
+    timer.SetPeriod(5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(timer.ticks.load(), 1) << "still inside the first 200 ms sleep";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GE(timer.ticks.load(), 20);
+    timer.Stop();
+    const int stoppedAt = timer.ticks.load();
+    ASSERT_EQ(timer.Start(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    timer.Stop();
+    EXPECT_GT(timer.ticks.load(), stoppedAt);
+}
+
+} // namespace
