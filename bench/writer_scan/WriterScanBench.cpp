@@ -66,11 +66,7 @@ void BM_LoadAndScan(benchmark::State& state)
 {
     const int events = int(state.range(0));
     SongFile(events);
-    for (auto _ : state) {
-        Load(events, 0);
-        gAfterLoadingOptions = 3;
-        AnalyseLoadedSong();
-    }
+    for (auto _ : state) Load(events, 3); // the load ends with the scan
     state.SetItemsProcessed(state.iterations() * events);
 }
 
@@ -129,8 +125,9 @@ BENCHMARK(BM_Save)->Arg(500000)->Unit(benchmark::kMillisecond)->Setup([](const b
 BENCHMARK_CAPTURE(BM_InsertDefaults, batched, true)
     ->RangeMultiplier(4)->Range(8192, 524288)->Complexity()->Unit(benchmark::kMicrosecond)
     ->Setup([](const benchmark::State&) { SetUpStore(); });
+// Quadratic in effect (96 moves of the whole track): kept short for CI's single run.
 BENCHMARK_CAPTURE(BM_InsertDefaults, one_by_one, false)
-    ->RangeMultiplier(4)->Range(8192, 524288)->Complexity()->Unit(benchmark::kMicrosecond)
+    ->RangeMultiplier(4)->Range(8192, 131072)->Complexity()->Unit(benchmark::kMicrosecond)
     ->Setup([](const benchmark::State&) { SetUpStore(); });
 
 BENCHMARK_MAIN();
