@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -59,9 +60,14 @@ public:
 
 class WorkerPool final : public DispatchQueue {
 public:
-    explicit WorkerPool(unsigned threads)
+    explicit WorkerPool(unsigned threads) : mLiveWorkers(static_cast<int>(threads))
     {
-        for (unsigned i = 0; i < threads; ++i) mWorkers.emplace_back([this] { workLoop(); });
+        for (unsigned i = 0; i < threads; ++i)
+            mWorkers.emplace_back([this] {
+                workLoop();
+                --mLiveWorkers;
+                RunLoop::main().post([] {});     // wakes the loop turned by the destructor
+            });
     }
 
     ~WorkerPool() override
@@ -71,6 +77,11 @@ public:
             mStopping = true;
         }
         mCondition.notify_all();
+        // At exit the main loop no longer runs, yet a job may be waiting for it
+        // (a sync call, a post that waits): keep turning it until the workers are done.
+        if (RunLoop::isMainThread()) {
+            while (mLiveWorkers.load() > 0) RunLoop::main().runOnce(0.005);
+        }
         for (auto& worker : mWorkers) worker.join();
     }
 
@@ -120,6 +131,7 @@ private:
     std::condition_variable mCondition;
     std::deque<std::function<void()>> mQueue;
     bool mStopping = false;
+    std::atomic<int> mLiveWorkers;
     std::vector<std::thread> mWorkers;
 };
 

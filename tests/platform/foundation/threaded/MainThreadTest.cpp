@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -128,4 +130,32 @@ TEST(GlobalQueue, DelayedWorkRunsOnAWorkerAfterTheDelay)
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran.load(); }, 5));
     EXPECT_TRUE(onWorker);
     EXPECT_GE(when - start, std::chrono::milliseconds(30));
+}
+
+namespace {
+
+std::atomic<bool> gJobStarted{false};
+std::atomic<bool> gJobRan{false};
+
+// Leaves the program while a pool job waits for the main loop.
+[[noreturn]] void ExitWhileAJobWaitsForTheMainThread()
+{
+    // Registered before the pool is made, so it runs after the pool is destroyed.
+    std::atexit([] { _exit(gJobRan ? 7 : 4); });
+    DispatchQueue::global().async([] {
+        gJobStarted = true;
+        DispatchQueue::main().sync([] {});
+        gJobRan = true;    // only because the exiting main thread ran the work
+    });
+    while (!gJobStarted) std::this_thread::yield();
+    std::exit(3);
+}
+
+} // namespace
+
+TEST(GlobalQueue, AtExitAJobWaitingForTheMainThreadStillFinishes)
+{
+    // A fresh copy of this program, so that the pool is made and destroyed inside it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitWhileAJobWaitsForTheMainThread(), ::testing::ExitedWithCode(7), "");
 }

@@ -24,17 +24,21 @@ TEST(ObserverThreads, PostingWhileObserversComeAndGoIsSafe)
     std::atomic<long> afterRemoval{0};
     for (int round = 0; round < 300; ++round) {
         removed = false;
+        std::atomic<long> heard{0};
         fnd::ObserverToken token = center.addObserver("Tick", nullptr, [&](const fnd::Notification& n) {
-            delivered += n.userInfo.toInteger();
+            heard += n.userInfo.toInteger();
             if (removed) ++afterRemoval;
         });
-        std::this_thread::yield();
+        // Remove only once deliveries are flowing, so that removal meets them.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (heard == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
         token.reset();
         removed = true;
+        delivered += heard;
     }
     stop = true;
     for (auto& p : posters) p.join();
-    EXPECT_GT(delivered, 0);
+    EXPECT_GE(delivered, 300);
     EXPECT_EQ(afterRemoval, 0);
 }
 
