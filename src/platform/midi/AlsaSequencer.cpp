@@ -1,0 +1,278 @@
+#include "platform/midi/AlsaSequencer.h"
+
+#include "platform/midi/MessageAssembler.h"
+#include "platform/midi/MidiSystem.h"
+
+#include <alsa/asoundlib.h>
+#include <poll.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+namespace midi {
+
+namespace {
+
+constexpr unsigned kSourceCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+constexpr unsigned kDestinationCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+constexpr size_t kDecodeBufferBytes = 4096;
+
+class AlsaBackend;
+
+// One port of another sequencer client, seen as a source or a destination.
+class AlsaEndpoint final : public Endpoint {
+public:
+    AlsaEndpoint(AlsaBackend& backend, EndpointKind kind, EndpointNames names, snd_seq_addr_t address)
+        : Endpoint(kind, std::move(names)), mBackend(backend), mAddress(address),
+          mAssembler([this](const uint8_t* m, size_t n) { mPorts.deliverMessage(m, n); })
+    {
+    }
+    ~AlsaEndpoint() override { UnregisterEndpoint(this); }
+
+    Status receive(const uint8_t* list, size_t size) override;
+    Status connect(const std::shared_ptr<InputPort>& port) override;
+    void disconnect(const InputPort* port) override;
+    void feed(const uint8_t* bytes, size_t count) { mAssembler.feed(bytes, count); }
+    snd_seq_addr_t address() const { return mAddress; }
+
+private:
+    AlsaBackend& mBackend;
+    snd_seq_addr_t mAddress;
+    ConnectedPorts mPorts;
+    MessageAssembler mAssembler;  // used on the poll thread only
+};
+
+class AlsaBackend {
+public:
+    bool open()
+    {
+        const int err = snd_seq_open(&mSeq, "default", SND_SEQ_OPEN_DUPLEX, 0);
+        if (err < 0) {
+            mSeq = nullptr;
+            mError = std::string("snd_seq_open() failed: ") + snd_strerror(err);
+            std::printf("%s\n", mError.c_str());
+            return false;
+        }
+        snd_seq_set_client_name(mSeq, "Orvanta");
+        mInPort = snd_seq_create_simple_port(mSeq, "Input port", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                             SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        mOutPort = snd_seq_create_simple_port(mSeq, "Output port", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                              SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        if (mInPort < 0 || mOutPort < 0) {
+            mError = std::string("snd_seq_create_simple_port() failed: ") + snd_strerror(mInPort < 0 ? mInPort : mOutPort);
+            std::printf("%s\n", mError.c_str());
+            snd_seq_close(mSeq);
+            mSeq = nullptr;
+            return false;
+        }
+        snd_seq_connect_from(mSeq, mInPort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
+        snd_midi_event_new(kDecodeBufferBytes, &mDecoder);
+        snd_midi_event_no_status(mDecoder, 1);  // running status off: every message whole
+        rescan();
+        mThread = std::thread([this] { run(); });
+        return true;
+    }
+
+    ~AlsaBackend()
+    {
+        if (mSeq == nullptr) return;
+        mStopping = true;
+        mThread.join();
+        {
+            std::lock_guard lock(mMutex);
+            mEndpoints.clear();
+        }
+        snd_midi_event_free(mDecoder);
+        snd_seq_close(mSeq);
+    }
+
+    const std::string& error() const { return mError; }
+    bool available() const { return mSeq != nullptr; }
+
+    Status send(const snd_seq_addr_t& to, const uint8_t* bytes, size_t length)
+    {
+        std::lock_guard lock(mSendMutex);
+        snd_midi_event_t* encoder = nullptr;
+        if (snd_midi_event_new(length, &encoder) < 0) return kSendFailed;
+        Status status = kNoError;
+        size_t at = 0;
+        while (at < length) {
+            snd_seq_event_t ev;
+            snd_seq_ev_clear(&ev);
+            const long used = snd_midi_event_encode(encoder, bytes + at, static_cast<long>(length - at), &ev);
+            if (used <= 0) break;
+            at += static_cast<size_t>(used);
+            if (ev.type == SND_SEQ_EVENT_NONE) continue;
+            snd_seq_ev_set_source(&ev, static_cast<unsigned char>(mOutPort));
+            snd_seq_ev_set_dest(&ev, to.client, to.port);
+            snd_seq_ev_set_direct(&ev);
+            if (snd_seq_event_output_direct(mSeq, &ev) < 0) status = kSendFailed;
+        }
+        snd_midi_event_free(encoder);
+        return status;
+    }
+
+    Status subscribe(const snd_seq_addr_t& from, bool on)
+    {
+        const int err = on ? snd_seq_connect_from(mSeq, mInPort, from.client, from.port)
+                           : snd_seq_disconnect_from(mSeq, mInPort, from.client, from.port);
+        return err < 0 ? kSendFailed : kNoError;
+    }
+
+private:
+    static uint32_t Key(const snd_seq_addr_t& a, EndpointKind kind)
+    {
+        return (static_cast<uint32_t>(a.client) << 9) | (static_cast<uint32_t>(a.port) << 1) | (kind == EndpointKind::Source ? 1u : 0u);
+    }
+
+    // Registers ports that appeared and drops those that went, keeping the
+    // order of the ones that stay.
+    void rescan()
+    {
+        std::map<uint32_t, std::pair<EndpointKind, EndpointNames>> seen;
+        std::map<uint32_t, snd_seq_addr_t> addresses;
+        snd_seq_client_info_t* client = nullptr;
+        snd_seq_port_info_t* port = nullptr;
+        snd_seq_client_info_alloca(&client);
+        snd_seq_port_info_alloca(&port);
+        const int self = snd_seq_client_id(mSeq);
+        snd_seq_client_info_set_client(client, -1);
+        while (snd_seq_query_next_client(mSeq, client) >= 0) {
+            const int id = snd_seq_client_info_get_client(client);
+            if (id == self || id == SND_SEQ_CLIENT_SYSTEM) continue;
+            snd_seq_port_info_set_client(port, id);
+            snd_seq_port_info_set_port(port, -1);
+            while (snd_seq_query_next_port(mSeq, port) >= 0) {
+                const unsigned caps = snd_seq_port_info_get_capability(port);
+                if (caps & SND_SEQ_PORT_CAP_NO_EXPORT) continue;
+                const snd_seq_addr_t address = *snd_seq_port_info_get_addr(port);
+                EndpointNames names{"", snd_seq_port_info_get_name(port), snd_seq_client_info_get_name(client)};
+                for (EndpointKind kind : {EndpointKind::Source, EndpointKind::Destination}) {
+                    const unsigned need = kind == EndpointKind::Source ? kSourceCaps : kDestinationCaps;
+                    if ((caps & need) != need) continue;
+                    seen[Key(address, kind)] = {kind, names};
+                    addresses[Key(address, kind)] = address;
+                }
+            }
+        }
+        std::vector<std::shared_ptr<AlsaEndpoint>> added;
+        std::vector<std::shared_ptr<AlsaEndpoint>> gone;
+        {
+            std::lock_guard lock(mMutex);
+            for (auto it = mEndpoints.begin(); it != mEndpoints.end();) {
+                if (seen.erase(it->first) == 0) {
+                    gone.push_back(std::move(it->second));
+                    it = mEndpoints.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            for (auto& [key, entry] : seen) {
+                auto endpoint = std::make_shared<AlsaEndpoint>(*this, entry.first, entry.second, addresses[key]);
+                mEndpoints[key] = endpoint;
+                added.push_back(endpoint);
+            }
+        }
+        gone.clear();  // unregisters outside the backend's lock
+        for (auto& endpoint : added) RegisterEndpoint(endpoint);
+    }
+
+    void run()
+    {
+        const int count = snd_seq_poll_descriptors_count(mSeq, POLLIN);
+        std::vector<pollfd> fds(static_cast<size_t>(count));
+        snd_seq_poll_descriptors(mSeq, fds.data(), static_cast<unsigned>(count), POLLIN);
+        uint8_t bytes[kDecodeBufferBytes];
+        while (!mStopping) {
+            if (poll(fds.data(), fds.size(), 100) <= 0) continue;
+            snd_seq_event_t* ev = nullptr;
+            while (snd_seq_event_input(mSeq, &ev) >= 0 && ev != nullptr) {
+                if (ev->source.client == SND_SEQ_CLIENT_SYSTEM) {
+                    switch (ev->type) {
+                    case SND_SEQ_EVENT_CLIENT_START:
+                    case SND_SEQ_EVENT_CLIENT_EXIT:
+                    case SND_SEQ_EVENT_PORT_START:
+                    case SND_SEQ_EVENT_PORT_EXIT:
+                    case SND_SEQ_EVENT_PORT_CHANGE:
+                        rescan();
+                        break;
+                    default:
+                        break;
+                    }
+                    continue;
+                }
+                const long n = snd_midi_event_decode(mDecoder, bytes, sizeof bytes, ev);
+                if (n <= 0) continue;
+                std::shared_ptr<AlsaEndpoint> source;
+                {
+                    std::lock_guard lock(mMutex);
+                    auto it = mEndpoints.find(Key(ev->source, EndpointKind::Source));
+                    if (it != mEndpoints.end()) source = it->second;
+                }
+                if (source) source->feed(bytes, static_cast<size_t>(n));
+            }
+        }
+    }
+
+    snd_seq_t* mSeq = nullptr;
+    snd_midi_event_t* mDecoder = nullptr;
+    int mInPort = -1;
+    int mOutPort = -1;
+    std::string mError;
+    std::atomic<bool> mStopping{false};
+    std::mutex mMutex;
+    std::mutex mSendMutex;
+    std::map<uint32_t, std::shared_ptr<AlsaEndpoint>> mEndpoints;
+    std::thread mThread;
+};
+
+AlsaBackend& Backend()
+{
+    static AlsaBackend backend;
+    return backend;
+}
+
+Status AlsaEndpoint::receive(const uint8_t* list, size_t size)
+{
+    PacketListReader reader(list, size);
+    PacketView packet{};
+    Status status = kNoError;
+    while (reader.next(packet)) {
+        const Status s = mBackend.send(mAddress, packet.data, packet.length);
+        if (s != kNoError) status = s;
+    }
+    return status;
+}
+
+Status AlsaEndpoint::connect(const std::shared_ptr<InputPort>& port)
+{
+    // The sequencer subscription is made once, for the first listening port.
+    if (mPorts.empty()) {
+        const Status status = mBackend.subscribe(mAddress, true);
+        if (status != kNoError) return status;
+    }
+    mPorts.add(port);
+    return kNoError;
+}
+
+void AlsaEndpoint::disconnect(const InputPort* port)
+{
+    if (mPorts.remove(port)) mBackend.subscribe(mAddress, false);
+}
+
+std::once_flag gStartOnce;
+
+}  // namespace
+
+void StartAlsaSequencer()
+{
+    std::call_once(gStartOnce, [] { Backend().open(); });
+}
+
+bool IsAlsaSequencerAvailable() { return Backend().available(); }
+
+std::string AlsaSequencerError() { return Backend().error(); }
+
+}  // namespace midi

@@ -1,0 +1,228 @@
+#include "platform/midi/MidiSystem.h"
+
+#include "platform/midi/AlsaSequencer.h"
+
+#include <algorithm>
+
+namespace midi {
+
+namespace {
+
+struct Entry {
+    const Endpoint* endpoint;
+    std::weak_ptr<Endpoint> ref;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<Entry> sources;
+    std::vector<Entry> destinations;
+    std::vector<std::weak_ptr<Client>> clients;
+};
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+void NotifyClients()
+{
+    std::vector<std::shared_ptr<Client>> clients;
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard lock(r.mutex);
+        for (auto& weak : r.clients)
+            if (auto client = weak.lock()) clients.push_back(std::move(client));
+    }
+    for (auto& client : clients) client->notifySetupChanged();
+}
+
+EndpointRef At(std::vector<Entry>& list, int index)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
+    return list[static_cast<size_t>(index)].ref.lock();
+}
+
+int CountOf(const std::vector<Entry>& list)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    return static_cast<int>(list.size());
+}
+
+}  // namespace
+
+Endpoint::~Endpoint() = default;
+
+Status Endpoint::receive(const uint8_t*, size_t) { return kWrongEndpointKind; }
+Status Endpoint::connect(const std::shared_ptr<InputPort>&) { return kWrongEndpointKind; }
+void Endpoint::disconnect(const InputPort*) {}
+
+void RegisterEndpoint(const EndpointRef& endpoint)
+{
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard lock(r.mutex);
+        auto& list = endpoint->kind() == EndpointKind::Source ? r.sources : r.destinations;
+        list.push_back({endpoint.get(), endpoint});
+    }
+    NotifyClients();
+}
+
+void UnregisterEndpoint(const Endpoint* endpoint)
+{
+    bool removed = false;
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard lock(r.mutex);
+        for (auto* list : {&r.sources, &r.destinations}) {
+            const auto before = list->size();
+            std::erase_if(*list, [endpoint](const Entry& e) { return e.endpoint == endpoint; });
+            removed = removed || list->size() != before;
+        }
+    }
+    if (removed) NotifyClients();
+}
+
+int NumberOfSources() { return CountOf(TheRegistry().sources); }
+int NumberOfDestinations() { return CountOf(TheRegistry().destinations); }
+EndpointRef SourceAt(int index) { return At(TheRegistry().sources, index); }
+EndpointRef DestinationAt(int index) { return At(TheRegistry().destinations, index); }
+
+std::string EndpointDisplayName(const Endpoint& endpoint)
+{
+    const EndpointNames& n = endpoint.names();
+    if (!n.displayName.empty()) return n.displayName;
+    if (!n.name.empty()) return !n.model.empty() && n.model != n.name ? n.name + " " + n.model : n.name;
+    if (!n.model.empty()) return n.model;
+    return "Unknown name";
+}
+
+InputPort::~InputPort() { dispose(); }
+
+Status InputPort::connectSource(const EndpointRef& source)
+{
+    if (!source) return kNoEndpoint;
+    if (source->kind() != EndpointKind::Source) return kWrongEndpointKind;
+    const Status status = source->connect(shared_from_this());
+    if (status == kNoError) {
+        std::lock_guard lock(mSourcesMutex);
+        mSources.push_back(source);
+    }
+    return status;
+}
+
+Status InputPort::disconnectSource(const EndpointRef& source)
+{
+    if (!source) return kNoEndpoint;
+    source->disconnect(this);
+    std::lock_guard lock(mSourcesMutex);
+    std::erase_if(mSources, [&](const std::weak_ptr<Endpoint>& s) { return s.lock() == source || s.expired(); });
+    return kNoError;
+}
+
+void InputPort::dispose()
+{
+    std::vector<std::weak_ptr<Endpoint>> sources;
+    {
+        std::lock_guard lock(mSourcesMutex);
+        sources.swap(mSources);
+    }
+    for (auto& weak : sources)
+        if (auto source = weak.lock()) source->disconnect(this);
+    std::lock_guard lock(mMutex);  // waits for a callback in progress
+    mRead = nullptr;
+}
+
+void InputPort::deliver(const uint8_t* list, size_t size)
+{
+    std::lock_guard lock(mMutex);
+    if (mRead) mRead(list, size);
+}
+
+void InputPort::deliverMessage(const uint8_t* message, size_t length)
+{
+    thread_local std::vector<uint8_t> buffer;
+    buffer.resize(PacketListBytesFor(length));
+    PacketListWriter writer(buffer.data(), buffer.size());
+    if (writer.add(0, message, length)) deliver(writer.data(), writer.size());
+}
+
+bool ConnectedPorts::add(const std::shared_ptr<InputPort>& port)
+{
+    std::lock_guard lock(mMutex);
+    mPorts.push_back(port);
+    return mPorts.size() == 1;
+}
+
+bool ConnectedPorts::remove(const InputPort* port)
+{
+    std::lock_guard lock(mMutex);
+    const bool had = !mPorts.empty();
+    std::erase_if(mPorts, [port](const std::weak_ptr<InputPort>& p) {
+        auto locked = p.lock();
+        return !locked || locked.get() == port;
+    });
+    return had && mPorts.empty();
+}
+
+bool ConnectedPorts::empty() const
+{
+    std::lock_guard lock(mMutex);
+    return mPorts.empty();
+}
+
+void ConnectedPorts::deliverMessage(const uint8_t* message, size_t length)
+{
+    std::vector<std::shared_ptr<InputPort>> ports;
+    {
+        std::lock_guard lock(mMutex);
+        for (auto& weak : mPorts)
+            if (auto port = weak.lock()) ports.push_back(std::move(port));
+    }
+    for (auto& port : ports) port->deliverMessage(message, length);
+}
+
+Status OutputPort::send(const EndpointRef& destination, const uint8_t* list, size_t size)
+{
+    if (!destination) return kNoEndpoint;
+    if (destination->kind() != EndpointKind::Destination) return kWrongEndpointKind;
+    return destination->receive(list, size);
+}
+
+Client::Client(std::string name, std::function<void()> setupChanged)
+    : mName(std::move(name)), mSetupChanged(std::move(setupChanged))
+{
+}
+
+std::shared_ptr<Client> Client::create(std::string name, std::function<void()> setupChanged)
+{
+    TheRegistry();  // made before the backend, so it outlives the backend's endpoints at exit
+    StartAlsaSequencer();
+    std::shared_ptr<Client> client(new Client(std::move(name), std::move(setupChanged)));
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.clients, [](const std::weak_ptr<Client>& c) { return c.expired(); });
+    r.clients.push_back(client);
+    return client;
+}
+
+Client::~Client() = default;
+
+std::shared_ptr<InputPort> Client::createInputPort(std::string name, ReadCallback read)
+{
+    return std::make_shared<InputPort>(std::move(name), std::move(read));
+}
+
+std::shared_ptr<OutputPort> Client::createOutputPort(std::string name) { return std::make_shared<OutputPort>(std::move(name)); }
+
+void Client::notifySetupChanged()
+{
+    std::lock_guard lock(mMutex);
+    if (mSetupChanged) mSetupChanged();
+}
+
+}  // namespace midi
