@@ -55,18 +55,27 @@ void BM_DrawEighteenLines(benchmark::State& state)
 }
 BENCHMARK(BM_DrawEighteenLines)->Unit(benchmark::kMicrosecond);
 
+// A file never laid out before, with no line repeated: every text is new to the width cache.
 void BM_LayoutFiveHundredLines(benchmark::State& state)
 {
     InstallKaraokeDrawerMeasurer();
-    std::vector<CKaraokeLine> model;
-    for (int i = 0; i < 500; ++i) model.push_back(LyricLine(i, 3 + i % 14, 3072 + i * 768));
     KaraokeChordList chords;
     KaraokeLayoutContext context{chords};
     PKaraokeLanguage lang(0);
     Rect view{0, 0, 768, 1024};
     size_t displayLines = 0;
+    int file = 0;
     for (auto _ : state) {
-        std::vector<CKaraokeLine> lines = model;
+        state.PauseTiming();
+        std::vector<CKaraokeLine> lines;
+        for (int i = 0; i < 500; ++i) {
+            lines.push_back(LyricLine(i, 3 + i % 14, 3072 + i * 768));
+            std::string mark = std::to_string(file) + "." + std::to_string(i) + " ";
+            lines.back().syllables.front().text.insert(0, mark);
+            lines.back().text.insert(0, mark);
+        }
+        ++file;
+        state.ResumeTiming();
         LayoutKaraokeLines(context, view, lang, 18, lines);
         displayLines = lines.size();
         benchmark::DoNotOptimize(lines.data());
@@ -76,13 +85,25 @@ void BM_LayoutFiveHundredLines(benchmark::State& state)
 }
 BENCHMARK(BM_LayoutFiveHundredLines)->Unit(benchmark::kMillisecond);
 
-void BM_MeasureLyricLine(benchmark::State& state)
+// A line measured again (every redraw measures its lines).
+void BM_MeasureLyricLineAgain(benchmark::State& state)
 {
     gfx::Font font("Helvetica", 35);
     std::string text = LyricLine(3, 8, 0).text;
     for (auto _ : state) benchmark::DoNotOptimize(gfx::MeasureLine(font, text, 1.0f));
 }
-BENCHMARK(BM_MeasureLyricLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeasureLyricLineAgain)->Unit(benchmark::kMicrosecond);
+
+// A line never measured before (layout measures growing display lines).
+void BM_MeasureLyricLineFirstTime(benchmark::State& state)
+{
+    gfx::Font font("Helvetica", 35);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 100000; ++i) texts.push_back(LyricLine(i, 8, 0).text + std::to_string(i));
+    size_t next = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(gfx::MeasureLine(font, texts[next++ % texts.size()], 1.0f));
+}
+BENCHMARK(BM_MeasureLyricLineFirstTime)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -101,11 +101,15 @@ PangoRectangle LinesExtent(PangoLayout* layout, int maxLines)
 float MeasureLine(const Font& font, std::string_view utf8, float kerning)
 {
     if (!IsDrawable(utf8)) return 0;
-    PangoLayout* layout = TextEngine::forThisThread().lineLayout(font, utf8, KerningAttrs(kerning));
+    TextEngine& engine = TextEngine::forThisThread();
+    if (auto width = engine.cachedLineWidth(font, utf8, kerning)) return *width;
+    PangoLayout* layout = engine.lineLayout(font, utf8, KerningAttrs(kerning));
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     // Pango spaces letters only between graphemes; the kerning also follows the last one.
-    return float(logical.width) / PANGO_SCALE + kerning;
+    float width = float(logical.width) / PANGO_SCALE + kerning;
+    engine.rememberLineWidth(font, utf8, kerning, width);
+    return width;
 }
 
 Rect LineInkBounds(const Font& font, std::string_view utf8)

@@ -25,6 +25,8 @@ std::string KeyOf(const Font& f)
 // More fonts than this in one run means sizes computed from something
 // continuous (a zoom): start again rather than grow without end.
 constexpr std::size_t kMaxCachedFonts = 256;
+// A few pages of lyrics and the labels of a screen.
+constexpr std::size_t kMaxCachedWidths = 2048;
 
 } // namespace
 
@@ -51,12 +53,20 @@ TextEngine::TextEngine()
     layout_ = pango_layout_new(context_);
 }
 
-TextEngine::~TextEngine()
+void TextEngine::clearFonts()
 {
     for (auto& [key, e] : fonts_) {
         pango_font_description_free(e.description);
         if (e.features) pango_attr_list_unref(e.features);
     }
+    fonts_.clear();
+    lineWidths_.clear();  // keyed by entries that are gone now
+    lastEntry_ = nullptr;
+}
+
+TextEngine::~TextEngine()
+{
+    clearFonts();
     g_object_unref(layout_);
     g_object_unref(context_);
     g_object_unref(fontMap_);
@@ -68,13 +78,7 @@ const FontEntry& TextEngine::entry(const Font& font)
     std::string key = KeyOf(font);
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
-        if (fonts_.size() >= kMaxCachedFonts) {
-            for (auto& [k, e] : fonts_) {
-                pango_font_description_free(e.description);
-                if (e.features) pango_attr_list_unref(e.features);
-            }
-            fonts_.clear();
-        }
+        if (fonts_.size() >= kMaxCachedFonts) clearFonts();
         FontEntry e;
         e.description = pango_font_description_new();
         pango_font_description_set_family(e.description, font.family().c_str());
@@ -97,6 +101,29 @@ const FontEntry& TextEngine::entry(const Font& font)
     lastFont_ = font;
     lastEntry_ = &it->second;
     return it->second;
+}
+
+std::string TextEngine::widthKey(const Font& font, std::string_view utf8, float kerning)
+{
+    // The font entry's address names the font while it is cached.
+    const FontEntry* e = &entry(font);
+    std::string key(reinterpret_cast<const char*>(&e), sizeof e);
+    key.append(reinterpret_cast<const char*>(&kerning), sizeof kerning);
+    key.append(utf8);
+    return key;
+}
+
+std::optional<float> TextEngine::cachedLineWidth(const Font& font, std::string_view utf8, float kerning)
+{
+    auto it = lineWidths_.find(widthKey(font, utf8, kerning));
+    if (it == lineWidths_.end()) return std::nullopt;
+    return it->second;
+}
+
+void TextEngine::rememberLineWidth(const Font& font, std::string_view utf8, float kerning, float width)
+{
+    if (lineWidths_.size() >= kMaxCachedWidths) lineWidths_.clear();
+    lineWidths_.emplace(widthKey(font, utf8, kerning), width);
 }
 
 std::string TextEngine::resolvedFamily(const Font& font)

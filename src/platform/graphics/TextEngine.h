@@ -6,6 +6,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -26,6 +27,11 @@ public:
     const FontEntry& entry(const Font& font);
     std::string resolvedFamily(const Font& font);
 
+    // Widths of single lines measured before (the lyrics measure the same
+    // lines on every redraw): none when this text was not measured yet.
+    std::optional<float> cachedLineWidth(const Font& font, std::string_view utf8, float kerning);
+    void rememberLineWidth(const Font& font, std::string_view utf8, float kerning, float width);
+
     // The shared layout, reset to one unwrapped line of the text in the font,
     // with the extra attributes (which it takes over) on top of the font's.
     PangoLayout* lineLayout(const Font& font, std::string_view utf8, PangoAttrList* extra);
@@ -35,7 +41,11 @@ private:
     PangoFontMap* fontMap_ = nullptr;
     PangoContext* context_ = nullptr;
     PangoLayout* layout_ = nullptr;
+    std::string widthKey(const Font& font, std::string_view utf8, float kerning);
+    void clearFonts();
+
     std::unordered_map<std::string, FontEntry> fonts_;
+    std::unordered_map<std::string, float> lineWidths_;
     Font lastFont_;                   // the last font asked for and its entry: the common case is one font
     const FontEntry* lastEntry_ = nullptr;
 };
