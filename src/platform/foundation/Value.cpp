@@ -1,6 +1,7 @@
 #include "platform/foundation/Value.h"
 
 #include <cmath>
+#include <ostream>
 
 namespace fnd {
 
@@ -48,6 +49,38 @@ const char* Value::typeName(Type type)
     case Type::Dictionary: return "dictionary";
     }
     return "?";
+}
+
+std::ostream& operator<<(std::ostream& out, const Value& value)
+{
+    switch (value.type()) {
+    case Value::Type::Null: return out << "null";
+    case Value::Type::Bool: return out << (*value.asBool() ? "true" : "false");
+    case Value::Type::Integer: return out << *value.asInteger();
+    case Value::Type::Real: return out << *value.asReal();
+    case Value::Type::String: return out << '"' << *value.asString() << '"';
+    case Value::Type::Data: return out << '<' << value.asData()->size() << " bytes>";
+    case Value::Type::Date: return out << '@' << value.asDate()->secondsSince1970;
+    case Value::Type::Array: {
+        out << '[';
+        const char* separator = "";
+        for (const Value& item : *value.asArray()) {
+            out << separator << item;
+            separator = ", ";
+        }
+        return out << ']';
+    }
+    case Value::Type::Dictionary: {
+        out << '{';
+        const char* separator = "";
+        for (const auto& [key, item] : *value.asDictionary()) {
+            out << separator << '"' << key << "\": " << item;
+            separator = ", ";
+        }
+        return out << '}';
+    }
+    }
+    return out;
 }
 
 } // namespace fnd

@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <variant>
@@ -72,5 +73,9 @@ public:
 private:
     std::variant<std::monostate, bool, int64_t, double, std::string, Data, fnd::Date, Array, Dictionary> mStorage;
 };
+
+// A compact one-line form for logs and test failures: 1, 2.5, "text", <3 bytes>,
+// @1700000000, [1, 2], {"key": true}.
+std::ostream& operator<<(std::ostream& out, const Value& value);
 
 } // namespace fnd

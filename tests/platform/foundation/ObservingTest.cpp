@@ -121,6 +121,12 @@ TEST(KeyValueObserving, EverySetIsAnnouncedEvenWhenTheValueIsUnchanged)
     EXPECT_EQ(owners, 1);
 }
 
+TEST(Value, PrintsOnOneLine)
+{
+    Value v = Value::Dictionary{{"a", Value::Array{1, 2.5, "x"}}, {"b", Value::Data{1, 2, 3}}, {"c", fnd::Date{5}}, {"d", Value()}};
+    EXPECT_EQ(::testing::PrintToString(v), "{\"a\": [1, 2.5, \"x\"], \"b\": <3 bytes>, \"c\": @5, \"d\": null}");
+}
+
 TEST(KeyValueObserving, AnObserverRemovedDuringDeliveryHearsNoMore)
 {
     Engine engine;

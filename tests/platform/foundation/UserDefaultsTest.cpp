@@ -1,6 +1,5 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/foundation/TemporarySandbox.h"
 
@@ -68,7 +67,7 @@ TEST(UserDefaults, TypedGettersCoerceNumbersBooleansAndNumericText)
     UserDefaults defaults(sandbox.preferences() + "/d.plist");
     for (const Case& c : cases) {
         defaults.setObject("k", c.stored);
-        SCOPED_TRACE(fnd::WritePropertyList(c.stored));
+        SCOPED_TRACE(::testing::PrintToString(c.stored));
         EXPECT_EQ(defaults.integerForKey("k"), c.integer);
         EXPECT_EQ(defaults.boolForKey("k"), c.boolean);
         EXPECT_DOUBLE_EQ(defaults.doubleForKey("k"), c.real);
