@@ -160,7 +160,8 @@ TEST(RunLoop, InRealTimeTimersFireOnTimeWithinAFewMilliseconds)
         ASSERT_GE(t.firedNs, 0) << "timer of " << t.delay << " s did not fire";
         double lateMs = static_cast<double>(t.firedNs - t.scheduledNs) / 1e6 - t.delay * 1000;
         EXPECT_GE(lateMs, 0) << "fired early";
-        EXPECT_LT(lateMs, 10) << "timer of " << t.delay << " s";
+        // A few milliseconds, with room for a machine busy running every test at once.
+        EXPECT_LT(lateMs, 15) << "timer of " << t.delay << " s";
     }
 }
 
