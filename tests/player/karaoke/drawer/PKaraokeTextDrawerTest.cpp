@@ -126,47 +126,49 @@ TEST(KaraokeTextDrawer, LinesLandInTheirLineBoxes)
 
 TEST(KaraokeTextDrawer, AlignmentOfFittingAndTooWideLines)
 {
-    const std::string text = "HHHHHHHHHH";  // 10 bytes
+    // One line in a view 81 points tall: line height 77, font size 64, at
+    // which "_" advances 32 points, 33 with the kerning: ten of them measure
+    // exactly 330, so the edge cases are exact.
+    const std::string text = "__________";
     PKaraokeLanguage lang(kCP1252);
     auto colors = CKaraokeColors::Defaults();
     float w;
     {
         Canvas probe(8, 8);
-        PKaraokeTextDrawer d(probe.cx(), MakeRect(0, 0, 54, 400), lang, 1, nullptr, true);
+        PKaraokeTextDrawer d(probe.cx(), MakeRect(0, 0, 81, 400), lang, 1, nullptr, true);
+        ASSERT_FLOAT_EQ(d.FontSize(), 64);
         w = d.TextWidth(text);
     }
-    gfx::Rect ink = gfx::LineInkBounds(gfx::Font("Helvetica", 41), "H");
+    ASSERT_FLOAT_EQ(w, 330);
+    const float advance = w / 10;
+    gfx::Rect ink = gfx::LineInkBounds(gfx::Font("Helvetica", 64), "_");
     const int left = 20;
-    const int fits = int(std::ceil(w));   // the line fits with less than a point to spare
-    const int tooWide = fits - 1;         // less than one point too wide
     struct Case {
         const char* name;
         int space;
         KaraokeColorRuns runs;
-        std::optional<float> firstInk;  // expected first ink column
-        std::optional<float> lastInk;   // expected last ink column
+        float x;  // where the line must start
     } cases[] = {
-        {"fits: centred", fits, Runs({{kKaraokeToSingColor, 10}}), left + fits / 2 - w / 2 + ink.x(), {}},
-        {"too wide, nothing sung: left + 10", tooWide, Runs({{kKaraokeToSingColor, 10}}), left + 10 + ink.x(), {}},
-        {"too wide, 4 of 10 sung: left + 10", tooWide, Runs({{kKaraokeSungColor, 4}, {kKaraokeToSingColor, 6}}),
-         left + 10 + ink.x(), {}},
-        {"too wide, half sung: ends 10 from the right", tooWide,
-         Runs({{kKaraokeSungColor, 5}, {kKaraokeToSingColor, 5}}), {},
-         left + tooWide - 10 - (w - (9 * (w / 10)) - ink.maxX())},
+        {"fits exactly: centred", 330, Runs({{kKaraokeToSingColor, 10}}), left + 165 - w / 2},
+        {"fits with room: centred", 401, Runs({{kKaraokeToSingColor, 10}}), left + 200 - w / 2},
+        {"one point too wide, nothing sung: left + 10", 329, Runs({{kKaraokeToSingColor, 10}}), left + 10},
+        {"one point too wide, 4 of 10 sung: left + 10", 329,
+         Runs({{kKaraokeSungColor, 4}, {kKaraokeToSingColor, 6}}), left + 10},
+        {"one point too wide, half sung: ends 10 from the right", 329,
+         Runs({{kKaraokeSungColor, 5}, {kKaraokeToSingColor, 5}}), left + 329 - w - 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Canvas canvas(left + c.space + 40, 60);
-        PKaraokeTextDrawer d(canvas.cx(), MakeRect(0, left, 54, left + c.space), lang, 1, &colors, false);
-        ASSERT_FLOAT_EQ(d.FontSize(), 41);
-        EXPECT_EQ(d.FitsOnLine(text), c.space == fits);
+        Canvas canvas(left + c.space + 40, 90);
+        PKaraokeTextDrawer d(canvas.cx(), MakeRect(0, left, 81, left + c.space), lang, 1, &colors, false);
+        EXPECT_EQ(d.FitsOnLine(text), c.space >= 330);
         d.DrawLine(0, text, c.runs);
-        InkSpan span = InkColumns(*canvas.image.makeImage(), 2, 52);
-        if (c.firstInk) {
-            EXPECT_NEAR(span.first, *c.firstInk, 1.5);
-        }
-        if (c.lastInk) {
-            EXPECT_NEAR(span.last, *c.lastInk, 1.5);
+        InkSpan span = InkColumns(*canvas.image.makeImage(), 0, 81);
+        // The first glyph's ink where it is not cut by the view, else the last glyph's.
+        if (c.x >= left) {
+            EXPECT_NEAR(span.first, c.x + ink.x(), 1.5);
+        } else {
+            EXPECT_NEAR(span.last, c.x + 9 * advance + ink.maxX(), 1.5);
         }
     }
 }
