@@ -1,5 +1,6 @@
 #include "songmodel/MixerEdits.h"
 
+#include "engine/Requests.h"
 #include "songmodel/EventChain.h"
 #include "songmodel/PostLoadScan.h"
 #include "songmodel/SongStore.h"
@@ -62,7 +63,6 @@ bool RewriteSetupEvents(TrackHeader& track, uint8_t status, uint8_t number, uint
     bool changed = false;
     for (EventCell* cell = track.first; !IsEndCell(cell) && cell->tick <= setupEnd; cell = NextEvent(cell)) {
         if (cell->status != status) continue;
-        // Single data-byte writes: the sequencer may read them at any time.
         if (program) {
             cell->data1 = number;
             changed = true;
@@ -92,24 +92,29 @@ void WriteMixerChangeToSong(uint8_t kind, uint8_t channel, uint8_t number, uint8
 {
     channel &= 0x0F;
     if (!gChannelUsed[channel]) return;
+    // Even the in-place rewrites wait for the sequencer's pass in progress:
+    // it reads these cells, and a pass lasts well under the 2 ms it plays.
+    const int wasRunning = SuspendPlayback();
     if (kind == 0xB0 && number == kVolume) ConvertChannelVolumeOnce(channel);
 
     const uint8_t status = uint8_t(kind | channel);
-    const uint8_t data1 = number;
-    const uint8_t data2 = kind == 0xC0 ? 0 : value;
+    const NewTrackEvent change{kind, channel, number, kind == 0xC0 ? uint8_t(0) : value};
     // The channel's own tracks first, then the tracks of several channels;
     // the first track that has nothing to rewrite while nothing was written
     // yet gets the change inserted.
     bool done = false;
+    int insertedInto = -1;
     for (const int owner : {int(channel), kAnyChannel}) {
         for (int t = 0; t < kSyncTrack; ++t) {
             TrackHeader& track = Track(t);
             if (!IsUsed(track) || track.channel != owner) continue;
             if (RewriteSetupEvents(track, status, number, value)) done = true;
             if (!done) {
-                InsertNewEventIntoExistingTrack(t, kind, channel, data1, data2);
+                if (!InsertNewEventsWhileSuspended(t, {change})) return; // playback stays stopped
+                insertedInto = t;
                 done = true;
             }
         }
     }
+    ResumeAfterEdit(wasRunning, insertedInto);
 }

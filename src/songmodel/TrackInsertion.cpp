@@ -98,11 +98,10 @@ void WriteNewEvent(EventCell* cell, const NewTrackEvent& e, int32_t tick)
 
 } // namespace
 
-void InsertNewEventsIntoExistingTrack(int track, const std::vector<NewTrackEvent>& events)
+bool InsertNewEventsWhileSuspended(int track, const std::vector<NewTrackEvent>& events)
 {
     TrackHeader& header = gSongStore->slots[0].tracks[track];
-    if (events.empty() || header.first == nullptr) return;
-    const int wasRunning = SuspendPlayback();
+    if (events.empty() || header.first == nullptr) return true;
     try {
         BeginEventChain(); // the pool's current block is the chain-start block before a block is taken
         const InsertionPlace place = FindInsertionPlace(header.first);
@@ -116,13 +115,26 @@ void InsertNewEventsIntoExistingTrack(int track, const std::vector<NewTrackEvent
         }
     } catch (const MyFatalErrorException&) {
         ShowMessageBox(nullptr, "InsertNewEventIntoExistingTrack() - Out of memory exception.", "", 3);
-        return; // playback stays stopped
+        return false;
     }
-    if (wasRunning) {
-        RequestTrackNotesOff(int8_t(track));
+    return true;
+}
+
+void ResumeAfterEdit(int wasRunning, int editedTrack)
+{
+    if (!wasRunning) return;
+    if (editedTrack >= 0) {
+        RequestTrackNotesOff(int8_t(editedTrack));
         LocateSong(gPlayerState->nextTick, 0);
-        ResumePlayback();
     }
+    ResumePlayback();
+}
+
+void InsertNewEventsIntoExistingTrack(int track, const std::vector<NewTrackEvent>& events)
+{
+    const int wasRunning = SuspendPlayback();
+    if (!InsertNewEventsWhileSuspended(track, events)) return; // playback stays stopped
+    ResumeAfterEdit(wasRunning, track);
 }
 
 void InsertNewEventIntoExistingTrack(int track, uint8_t kind, uint8_t channel, uint8_t data1, uint8_t data2)

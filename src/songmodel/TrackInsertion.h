@@ -23,3 +23,12 @@ void InsertNewEventIntoExistingTrack(int track, uint8_t kind, uint8_t channel, u
 // order one call per event would leave, but moving the track's cells once:
 // inserting a hundred defaults near the start of a long track stays linear.
 void InsertNewEventsIntoExistingTrack(int track, const std::vector<NewTrackEvent>& events);
+
+// For an editor that has suspended playback itself (SuspendPlayback) around
+// several changes: the insertion alone. False when the pool ran out of memory
+// (reported to the user); playback must then stay stopped.
+bool InsertNewEventsWhileSuspended(int track, const std::vector<NewTrackEvent>& events);
+// Ends such an edit: when playback was running, the edited track's sounding
+// notes are turned off and every cursor is put back on the position (cells
+// moved under them), then playback resumes. `editedTrack` -1: nothing moved.
+void ResumeAfterEdit(int wasRunning, int editedTrack);
