@@ -16,17 +16,17 @@ std::string ExecutableFolder()
     return DeletingLastPathComponent(std::string(buffer, static_cast<size_t>(n)));
 }
 
-std::string FindResources()
+std::vector<std::string> FindResources()
 {
     std::string installed = ExecutableFolder() + "/../share/orvanta/resources";
-    if (FileManager::isDirectory(installed)) return installed;
-    return std::string(ORV_SOURCE_DIR) + "/resources";
+    if (FileManager::isDirectory(installed)) return {installed};
+    return {std::string(ORV_BINARY_DIR) + "/resources", std::string(ORV_SOURCE_DIR) + "/resources"};
 }
 
 } // namespace
 
-Bundle::Bundle(std::string identifier, std::string version, std::string resourcePath)
-    : mIdentifier(std::move(identifier)), mVersion(std::move(version)), mResourcePath(std::move(resourcePath))
+Bundle::Bundle(std::string identifier, std::string version, std::vector<std::string> resourceFolders)
+    : mIdentifier(std::move(identifier)), mVersion(std::move(version)), mResourceFolders(std::move(resourceFolders))
 {
 }
 
@@ -42,11 +42,13 @@ std::optional<std::string> Bundle::pathForResource(const std::string& name, cons
     // Names come from our own code, but a ".." must still not leave the resources.
     if (name.empty() || name.find("..") != std::string::npos || subfolder.find("..") != std::string::npos)
         return std::nullopt;
-    std::string path = mResourcePath;
-    if (!subfolder.empty()) path = AppendingPathComponent(path, subfolder);
-    path = AppendingPathComponent(path, type.empty() ? name : name + "." + type);
-    if (!FileManager::fileExists(path) || FileManager::isDirectory(path)) return std::nullopt;
-    return path;
+    const std::string file = type.empty() ? name : name + "." + type;
+    for (const std::string& folder : mResourceFolders) {
+        std::string path = subfolder.empty() ? folder : AppendingPathComponent(folder, subfolder);
+        path = AppendingPathComponent(path, file);
+        if (FileManager::fileExists(path) && !FileManager::isDirectory(path)) return path;
+    }
+    return std::nullopt;
 }
 
 } // namespace fnd

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fnd {
 
@@ -13,21 +14,22 @@ public:
 
     const std::string& identifier() const { return mIdentifier; }
     const std::string& version() const { return mVersion; }
-    // The resources folder: an installed one beside the program (../share/orvanta/resources)
-    // when present, else the source tree's resources/.
-    const std::string& resourcePath() const { return mResourcePath; }
+    // Where resources are looked for, in order. Installed: ../share/orvanta/resources
+    // beside the program. In a build: the build folder's resources/ (what the
+    // build generates, such as images), then the source tree's resources/.
+    const std::vector<std::string>& resourceFolders() const { return mResourceFolders; }
 
-    // "<resources>/<subfolder>/<name>.<type>" when that file exists. An empty
-    // type means `name` already carries its extension.
+    // The first "<folder>/<subfolder>/<name>.<type>" that exists as a file. An
+    // empty type means `name` already carries its extension.
     std::optional<std::string> pathForResource(const std::string& name, const std::string& type,
                                                const std::string& subfolder = "") const;
 
-    Bundle(std::string identifier, std::string version, std::string resourcePath);
+    Bundle(std::string identifier, std::string version, std::vector<std::string> resourceFolders);
 
 private:
     std::string mIdentifier;
     std::string mVersion;
-    std::string mResourcePath;
+    std::vector<std::string> mResourceFolders;
 };
 
 } // namespace fnd

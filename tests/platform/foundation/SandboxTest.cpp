@@ -99,8 +99,11 @@ TEST(Bundle, FindsResourcesByNameAndTypeAndNothingOutsideThem)
     fndtest::TemporarySandbox sandbox;
     sandbox.writeFile("res/help/index.htm", "<html>");
     sandbox.writeFile("res/Localizable.plist", "<plist/>");
-    fnd::Bundle bundle("org.example.test", "2.5", sandbox.home() + "/res");
+    sandbox.writeFile("generated/images/play.png", "png");
+    sandbox.writeFile("res/images/play.png", "older");
+    fnd::Bundle bundle("org.example.test", "2.5", {sandbox.home() + "/generated", sandbox.home() + "/res"});
     EXPECT_EQ(bundle.pathForResource("index", "htm", "help"), sandbox.home() + "/res/help/index.htm");
+    EXPECT_EQ(bundle.pathForResource("play", "png", "images"), sandbox.home() + "/generated/images/play.png");
     EXPECT_EQ(bundle.pathForResource("Localizable.plist", ""), sandbox.home() + "/res/Localizable.plist");
     EXPECT_FALSE(bundle.pathForResource("index", "htm"));
     EXPECT_FALSE(bundle.pathForResource("help", ""));            // a folder is no resource
@@ -110,7 +113,8 @@ TEST(Bundle, FindsResourcesByNameAndTypeAndNothingOutsideThem)
     const fnd::Bundle& main = fnd::Bundle::main();
     EXPECT_EQ(main.identifier(), "org.orvanta.Orvanta");
     EXPECT_EQ(main.version(), "1.0");
-    EXPECT_TRUE(FileManager::isDirectory(main.resourcePath())) << main.resourcePath();
+    ASSERT_FALSE(main.resourceFolders().empty());
+    EXPECT_TRUE(FileManager::isDirectory(main.resourceFolders().back())) << main.resourceFolders().back();
 }
 
 TEST(Localized, GivesTheTablesTextElseTheKey)
