@@ -165,6 +165,7 @@ private:
     EventCell* lastKey_ = nullptr;
 
     std::vector<uint8_t> payload_;
+    NoteOrderRepair noteOrder_;
 };
 
 EventCell* MidiFileLoader::BeginChainIfNeeded()
@@ -250,17 +251,21 @@ TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, b
     chainBegun_ = false;
     chainFirst_ = writeCell_ = nullptr;
     firstTempo_ = firstSignature_ = firstKey_ = true;
+    noteOrder_.Reset();
 
     TrackBytes in(cache_, fileSize_);
     const int64_t chunkStart = cache_.Tell();
     uint64_t deltaSum = 0;
+    int64_t tick64 = kSongStartTick;
     for (;;) {
         // A track must close with its end-of-track: one that runs out of
         // chunk (or of file) first is damaged.
         if (cache_.Tell() - chunkStart >= static_cast<int64_t>(length)) return TrackEnd::Damaged;
-        deltaSum += in.VariableLength();
-        const int64_t tick64 =
-            kSongStartTick + static_cast<int64_t>(deltaSum * kTicksPerQuarter / static_cast<uint64_t>(division_));
+        if (uint32_t delta = in.VariableLength()) {
+            deltaSum += delta;
+            tick64 = kSongStartTick +
+                     static_cast<int64_t>(deltaSum * kTicksPerQuarter / static_cast<uint64_t>(division_));
+        }
         uint8_t status = in.Next();
         if (in.CutShort()) return TrackEnd::Damaged;
         if (tick64 > kMaxSongTick) {
@@ -354,6 +359,7 @@ void MidiFileLoader::StoreChannelMessage(TrackBytes& in, uint8_t status, uint8_t
     channelUsed_[status & 0x0F] = true;
     runningStatus_ = status;
     writeCell_ = NextEventCell(cell);
+    noteOrder_.ChannelEventStored(cell);
 }
 
 // Stored from its status byte to a closing 0xF7 (added when the file has
@@ -370,6 +376,7 @@ void MidiFileLoader::StoreSysEx(TrackBytes& in, int64_t length, int32_t tick)
     cell->tick = tick;
     cell->aux = 0;
     writeCell_ = StoreEventBytes(payload_.data(), static_cast<int>(payload_.size()), cell, 0);
+    noteOrder_.OtherEventStored();
 }
 
 void MidiFileLoader::StoreText(TrackBytes& in, uint8_t kind, int64_t length, int32_t tick)
@@ -383,6 +390,7 @@ void MidiFileLoader::StoreText(TrackBytes& in, uint8_t kind, int64_t length, int
     cell->aux = kind;
     cell->status = kStatusText;
     writeCell_ = StoreEventText(text, static_cast<int>(kept), cell, 1);
+    noteOrder_.OtherEventStored();
 }
 
 void MidiFileLoader::StoreSequencerSpecific(TrackBytes& in, int64_t length, int32_t tick)
@@ -396,6 +404,7 @@ void MidiFileLoader::StoreSequencerSpecific(TrackBytes& in, int64_t length, int3
     cell->tick = tick;
     cell->aux = 0;
     writeCell_ = StoreEventBytes(payload_.data(), static_cast<int>(payload_.size()), cell, 0);
+    noteOrder_.OtherEventStored();
 }
 
 // `length` bytes are known to be in the file.
@@ -549,7 +558,6 @@ void MidiFileLoader::FinishTrack(int track)
         }
     header.channel = used == 1 ? channel : 16;
     SetTrackName(0, track, trackName_);
-    RepairNoteOrder(chainFirst_);
 }
 
 // The song ends at the bar line after its last event. The settings meta's

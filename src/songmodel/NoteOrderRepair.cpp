@@ -1,11 +1,9 @@
 #include "songmodel/NoteOrderRepair.h"
 
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
 #include "songmodel/EventCell.h"
-#include "songmodel/EventChain.h"
 
 namespace {
 
@@ -27,28 +25,30 @@ bool SameNote(const EventCell* a, const EventCell* b)
 
 }  // namespace
 
-void RepairNoteOrder(EventCell* first)
+void NoteOrderRepair::Reset()
 {
-    if (!first) return;
-    int32_t sounding[16][128];
-    std::memset(sounding, 0, sizeof sounding);
-    for (EventCell* cell = first; !IsEndCell(cell); cell = NextEvent(cell)) {
-        if (cell->status < 0x80 || cell->status > 0x9F) continue;
-        int32_t& count = sounding[cell->status & 0x0F][cell->data1 & 0x7F];
-        if (IsNoteOn(cell)) {
-            ++count;
-            EventCell* next = NextEvent(cell);
-            if (count > 1 && !IsEndCell(next) && next->tick == cell->tick && IsNoteOff(next) &&
-                SameNote(cell, next)) {
-                std::swap(*cell, *next);
-                // The exchanged off ends the earlier note: without counting it
-                // the count stays one high, and a later zero-length pair of
-                // this note would be turned round into a stuck note.
-                --count;
-                cell = next;  // go on after the note-on in its new place
-            }
-        } else if (IsNoteOff(cell)) {
-            --count;
-        }
+    std::memset(sounding_, 0, sizeof sounding_);
+    pendingNoteOn_ = nullptr;
+}
+
+void NoteOrderRepair::ChannelEventStored(EventCell* cell)
+{
+    EventCell* noteOn = pendingNoteOn_;
+    pendingNoteOn_ = nullptr;
+    if (cell->status < 0x80 || cell->status > 0x9F) return;
+    int32_t& count = sounding_[cell->status & 0x0F][cell->data1 & 0x7F];
+    if (noteOn && IsNoteOff(cell) && cell->tick == noteOn->tick && SameNote(noteOn, cell)) {
+        std::swap(*noteOn, *cell);
+        // The exchanged off ends the earlier note: without counting it the
+        // count stays one high, and a later zero-length pair of this note
+        // would be turned round into a stuck note. The moved note-on is not
+        // tried again.
+        --count;
+        return;
+    }
+    if (IsNoteOn(cell)) {
+        if (++count > 1) pendingNoteOn_ = cell;
+    } else if (IsNoteOff(cell)) {
+        --count;
     }
 }

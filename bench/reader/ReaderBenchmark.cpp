@@ -1,0 +1,137 @@
+// Loads one generated 500,000-event file again and again: with our reader
+// (PLoadMIDI from an in-memory file) and with FluidSynth's player
+// (fluid_player_add_mem, then one short render, which makes it parse the
+// file). Both report bytes and events per second.
+
+#include <benchmark/benchmark.h>
+#include <fluidsynth.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "songmodel/ChannelMixerTables.h"
+#include "songmodel/MidiFileReader.h"
+#include "songmodel/SongAlerts.h"
+#include "songmodel/SongStore.h"
+#include "support/smf/SmfBuilder.h"
+
+namespace {
+
+constexpr int kEvents = 500'000;
+constexpr int kNoteTracks = 15;
+
+// Fifteen channels of notes (note-on, then its off by running status) with a
+// controller now and then, under a conductor track with tempo and signature.
+smf::Bytes MakeSong()
+{
+    smf::FileBuilder file(1, 480);
+    smf::TrackBuilder conductor;
+    conductor.TrackName(0, "Benchmark").Tempo(0, 500000).TimeSignature(0, 4, 2).KeySignature(0, 0, 0).EndOfTrack();
+    file.Track(conductor);
+    const int perTrack = (kEvents - 5) / kNoteTracks;
+    for (int t = 0; t < kNoteTracks; ++t) {
+        smf::TrackBuilder track;
+        int events = 1;
+        for (int i = 0; events < perTrack; ++i) {
+            uint8_t note = static_cast<uint8_t>(36 + (i * 7 + t) % 60);
+            if (i % 16 == 0) {
+                track.Control(0, t, 7, 100 - i % 20);
+                ++events;
+            }
+            track.NoteOn(i % 3 == 0 ? 0 : 12, t, note, 64 + i % 60).Running(60, {note, 0});
+            events += 2;
+        }
+        track.EndOfTrack();
+        file.Track(track);
+    }
+    return file.Build();
+}
+
+const smf::Bytes& Song()
+{
+    static const smf::Bytes song = MakeSong();
+    return song;
+}
+
+class QuietSink : public SongAlertSink {
+public:
+    void ShowInfoAlert(const std::string& text) override { std::fprintf(stderr, "load message: %s\n", text.c_str()); }
+};
+
+// The song as a file in memory, opened by path like any other.
+std::string InMemoryFile()
+{
+    static std::string path;
+    if (path.empty()) {
+        int fd = memfd_create("bench.mid", 0);
+        const smf::Bytes& song = Song();
+        if (fd < 0 || write(fd, song.data(), song.size()) != static_cast<ssize_t>(song.size())) return {};
+        path = "/proc/self/fd/" + std::to_string(fd);
+    }
+    return path;
+}
+
+void ReportRates(benchmark::State& state)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Song().size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
+    state.counters["file_MB"] = static_cast<double>(Song().size()) / 1e6;
+}
+
+void BM_PLoadMIDI(benchmark::State& state)
+{
+    static bool storeReady = InitSongStore();
+    if (!storeReady) {
+        state.SkipWithError("the song store could not be set up");
+        return;
+    }
+    static QuietSink sink;
+    SetSongAlertSink(&sink);
+    // The reader and the scan of the song, without the controller resets
+    // the scan would send to an output.
+    gAfterLoadingOptions = 0;
+    std::string path = InMemoryFile();
+    for (auto _ : state) {
+        bool loaded = PLoadMIDI(nullptr, path.c_str(), true, false);
+        if (!loaded) state.SkipWithError("the song did not load");
+        benchmark::DoNotOptimize(loaded);
+    }
+    SetSongAlertSink(nullptr);
+    ReportRates(state);
+}
+BENCHMARK(BM_PLoadMIDI)->Unit(benchmark::kMillisecond);
+
+void BM_FluidPlayerAddMem(benchmark::State& state)
+{
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+    fluid_settings_t* settings = new_fluid_settings();
+    // Rendering drives the player, so the load happens inside the render call.
+    fluid_settings_setstr(settings, "player.timing-source", "sample");
+    fluid_settings_setint(settings, "synth.lock-memory", 0);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    float left[64];
+    float right[64];
+    const smf::Bytes& song = Song();
+    int ticks = 0;
+    for (auto _ : state) {
+        fluid_player_t* player = new_fluid_player(synth);
+        fluid_player_add_mem(player, song.data(), song.size());
+        fluid_player_play(player);
+        fluid_synth_write_float(synth, 64, left, 0, 1, right, 0, 1);
+        ticks = fluid_player_get_total_ticks(player);
+        fluid_player_stop(player);
+        delete_fluid_player(player);
+    }
+    if (ticks <= 0) state.SkipWithError("FluidSynth did not load the song");
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    ReportRates(state);
+}
+BENCHMARK(BM_FluidPlayerAddMem)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
