@@ -28,6 +28,7 @@
 #endif
 #endif
 
+#ifndef ORV_SANITIZED
 namespace {
 
 long AddressSpaceBytes()
@@ -76,6 +77,7 @@ long AddressSpaceBytes()
 }
 
 } // namespace
+#endif
 
 TEST(SyncTrackMemory, OutOfMemoryFreesTheTrackAndResumesPlayback)
 {
