@@ -183,3 +183,9 @@ TEST(Text, BaselineStaysPutWhateverFallbackFontsALineNeeds)
     EXPECT_NEAR(alone, 5 + f.ascender(), 1.5);
     EXPECT_EQ(bottomOfH("H\xe6\xad\x8c\xe0\xb8\xa3\xe0\xb9\x89"), alone);  // H歌ร้
 }
+
+TEST(Text, AMissingFontConfigurationIsRefusedAndChangesNothing)
+{
+    EXPECT_FALSE(UseFontConfiguration("/nonexistent/fonts.conf"));
+    EXPECT_EQ(Font("Helvetica", 20).resolvedFamily(), "DejaVu Sans");
+}
