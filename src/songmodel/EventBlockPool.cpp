@@ -131,6 +131,8 @@ int CellIndexInBlock(const EventCell* cell)
 
 int AllocateFirstMemoryBlock()
 {
+    // A second call would start a new free chain and lose every block of the old one.
+    if (gEventBlockPool.batchCount > 0) return 0;
     if (!AddBatch(nullptr, "AllocateFirstMemoryBlock")) return 1;
     EventBlockPool& pool = gEventBlockPool;
     EventBlock* first = &gBatchTable[pool.batchCount - 1].load(std::memory_order_relaxed)->blocks[0];

@@ -75,6 +75,7 @@ void ShutdownSongStore()
     if (!gStoreInitialized) return;
     ShutdownSequencer();
     gSongStore = nullptr;
+    gConductorLists = nullptr;
     gCurrentSong = nullptr;
     gStoreInitialized = false;
 }

@@ -70,6 +70,7 @@ public:
         snd_seq_connect_from(mSeq, mInPort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
         snd_midi_event_new(kDecodeBufferBytes, &mDecoder);
         snd_midi_event_no_status(mDecoder, 1);  // running status off: every message whole
+        snd_midi_event_new(kDecodeBufferBytes, &mEncoder);  // made once: sends do not allocate
         rescan();
         mThread = std::thread([this] { run(); });
         return true;
@@ -85,6 +86,7 @@ public:
             mEndpoints.clear();
         }
         snd_midi_event_free(mDecoder);
+        snd_midi_event_free(mEncoder);
         snd_seq_close(mSeq);
     }
 
@@ -94,14 +96,14 @@ public:
     Status send(const snd_seq_addr_t& to, const uint8_t* bytes, size_t length)
     {
         std::lock_guard lock(mSendMutex);
-        snd_midi_event_t* encoder = nullptr;
-        if (snd_midi_event_new(length, &encoder) < 0) return kSendFailed;
+        if (mEncoder == nullptr) return kSendFailed;
+        snd_midi_event_reset_encode(mEncoder);
         Status status = kNoError;
         size_t at = 0;
         while (at < length) {
             snd_seq_event_t ev;
             snd_seq_ev_clear(&ev);
-            const long used = snd_midi_event_encode(encoder, bytes + at, static_cast<long>(length - at), &ev);
+            const long used = snd_midi_event_encode(mEncoder, bytes + at, static_cast<long>(length - at), &ev);
             if (used <= 0) break;
             at += static_cast<size_t>(used);
             if (ev.type == SND_SEQ_EVENT_NONE) continue;
@@ -110,7 +112,6 @@ public:
             snd_seq_ev_set_direct(&ev);
             if (snd_seq_event_output_direct(mSeq, &ev) < 0) status = kSendFailed;
         }
-        snd_midi_event_free(encoder);
         return status;
     }
 
@@ -218,6 +219,7 @@ private:
 
     snd_seq_t* mSeq = nullptr;
     snd_midi_event_t* mDecoder = nullptr;
+    snd_midi_event_t* mEncoder = nullptr;  // under mSendMutex
     int mInPort = -1;
     int mOutPort = -1;
     std::string mError;
