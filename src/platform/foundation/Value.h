@@ -35,6 +35,9 @@ public:
     Value(double d) : mStorage(d) {}
     Value(float f) : mStorage(static_cast<double>(f)) {}
     Value(const char* s) : mStorage(std::string(s)) {}
+    // Other pointers would silently become booleans.
+    template <typename P>
+    Value(P*) = delete;
     Value(std::string s) : mStorage(std::move(s)) {}
     Value(std::string_view s) : mStorage(std::string(s)) {}
     Value(Data d) : mStorage(std::move(d)) {}

@@ -88,11 +88,13 @@ public:
     void setTempo(double tempo) { setObserved(mTempo, tempo, "tempo"); }
     void setPlaying(bool playing) { setObserved(mPlaying, playing, "playing"); }
     void setOwner(std::shared_ptr<int> owner) { setObserved(mOwner, std::move(owner), "playlistOwner"); }
+    void setDelegate(int* delegate) { setObserved(mDelegate, delegate, "playlistOwner"); }
 
 private:
     double mTempo = 120;
     bool mPlaying = false;
     std::shared_ptr<int> mOwner;
+    int* mDelegate = nullptr;
 };
 
 } // namespace
@@ -116,9 +118,11 @@ TEST(KeyValueObserving, EverySetIsAnnouncedEvenWhenTheValueIsUnchanged)
     engine.setTempo(100);
     engine.setPlaying(false);
     engine.setOwner(nullptr);
+    int someone = 0;
+    engine.setDelegate(&someone);      // a pointer is no plain value, not even a boolean
     EXPECT_EQ(tempos, (std::vector<Value>{100.0, 100.0}));
     EXPECT_EQ(playing, 1);
-    EXPECT_EQ(owners, 1);
+    EXPECT_EQ(owners, 2);
 }
 
 TEST(Value, PrintsOnOneLine)
