@@ -1,6 +1,7 @@
 #pragma once
 // Watches one folder (not its subfolders) with inotify and calls back once per
 // burst of changes, when the folder has been quiet for a moment, on a run loop.
+// Make and destroy it on that loop's thread; the callback may destroy it.
 
 #include "platform/foundation/RunLoop.h"
 
