@@ -188,8 +188,11 @@ private:
         uint8_t bytes[kDecodeBufferBytes];
         while (!mStopping) {
             if (poll(fds.data(), fds.size(), 100) <= 0) continue;
-            snd_seq_event_t* ev = nullptr;
-            while (snd_seq_event_input(mSeq, &ev) >= 0 && ev != nullptr) {
+            // Take what is waiting and go back to poll: a blocking read with
+            // nothing left would keep the thread from seeing mStopping.
+            for (bool more = true; more; more = snd_seq_event_input_pending(mSeq, 0) > 0) {
+                snd_seq_event_t* ev = nullptr;
+                if (snd_seq_event_input(mSeq, &ev) < 0 || ev == nullptr) break;
                 if (ev->source.client == SND_SEQ_CLIENT_SYSTEM) {
                     switch (ev->type) {
                     case SND_SEQ_EVENT_CLIENT_START:
