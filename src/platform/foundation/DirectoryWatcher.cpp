@@ -62,7 +62,8 @@ void DirectoryWatcher::readEvents()
     if (mQuietTimer) mQuietTimer->invalidate();
     mQuietTimer = mLoop.performAfter(mQuietSeconds, [this] {
         mQuietTimer.reset();
-        mOnChange();
+        auto onChange = mOnChange;     // a copy: the callback may destroy this watcher
+        onChange();
     });
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 
 using fnd::DirectoryWatcher;
 using fnd::RunLoop;
@@ -96,6 +97,24 @@ TEST(DirectoryWatcher, AnOverflowOfTheEventQueueStillCountsAsOneChange)
     std::ofstream(sandbox.documents() + "/after.mid") << "x";     // and it keeps watching
     RunLoop::main().runFor(0.1);
     EXPECT_EQ(changes, 2);
+}
+
+TEST(DirectoryWatcher, TheCallbackMayEndTheWatch)
+{
+    fndtest::TemporarySandbox sandbox;
+    int changes = 0;
+    std::unique_ptr<DirectoryWatcher> watcher;
+    watcher = std::make_unique<DirectoryWatcher>(sandbox.documents(), [&] {
+        ++changes;
+        watcher.reset();
+    }, RunLoop::main(), 0.01);
+    std::ofstream(sandbox.documents() + "/a.mid") << "x";
+    RunLoop::main().runFor(0.1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(watcher);
+    std::ofstream(sandbox.documents() + "/b.mid") << "x";
+    RunLoop::main().runFor(0.05);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(DirectoryWatcher, AMissingFolderIsReportedNotWatched)
