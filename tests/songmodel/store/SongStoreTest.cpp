@@ -14,6 +14,11 @@ namespace {
 
 class SongStoreTest : public SongFixture {};
 
+struct RecordingPositionListener final : ShownPositionListener {
+    std::vector<int32_t> positions;
+    void setShownPosition(int32_t tick) override { positions.push_back(tick); }
+};
+
 TEST_F(SongStoreTest, ResetEmptiesEverySlotAndRestoresTheDefaults)
 {
     SongBuilder song;
@@ -23,7 +28,14 @@ TEST_F(SongStoreTest, ResetEmptiesEverySlotAndRestoresTheDefaults)
     ASSERT_TRUE(gSongStore->slots[0].tracks[5].inUse);
     EXPECT_EQ(gSongStore->slots[0].tracks[5].channel, 9);
 
+    RecordingPositionListener listener;
+    SetShownPositionListener(&listener);
+    state().loopOn = 1;
+    state().stopAtSongEnd = 0;  // a repeating song: the loop goes with it
     ResetSong();
+    SetShownPositionListener(nullptr);
+    EXPECT_EQ(listener.positions, std::vector<int32_t>{3072});
+    EXPECT_EQ(state().loopOn, 0);
     for (const SongSlot& slot : gSongStore->slots)
         for (const TrackHeader& track : slot.tracks) ASSERT_FALSE(track.inUse);
     int32_t tempo = 0;
@@ -40,6 +52,12 @@ TEST_F(SongStoreTest, ResetEmptiesEverySlotAndRestoresTheDefaults)
     EXPECT_EQ(LastEventTick(0), -1);
     EXPECT_EQ(SongEndBar(0), -1);
     EXPECT_EQ(state().nextTick, 3072);
+
+    state().loopOn = 1;
+    state().stopAtSongEnd = 1;  // a loop the user set stays
+    ResetSong();
+    EXPECT_EQ(state().loopOn, 1);
+    state().loopOn = 0;
 }
 
 TEST_F(SongStoreTest, LoadingAndResettingAgainReusesTheSameBlocks)
