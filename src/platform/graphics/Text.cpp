@@ -57,21 +57,26 @@ void Show(Context& cx, PangoLayout* layout, Point topLeft)
     cairo_restore(cr);
 }
 
-PangoLayout* BoxLayout(const Font& font, std::string_view utf8, float width, const TextBoxStyle& style)
+// A laid-out text box. Truncation needs a limit to truncate at: the line
+// count, else the box's height (0: none, and the text just wraps).
+PangoLayout* BoxLayout(const Font& font, std::string_view utf8, float width, const TextBoxStyle& style,
+                       float boxHeight)
 {
     PangoLayout* layout = TextEngine::forThisThread().lineLayout(font, utf8, nullptr);
     pango_layout_set_single_paragraph_mode(layout, FALSE);
     pango_layout_set_width(layout, width > 0 ? int(width * PANGO_SCALE) : -1);
-    switch (style.lineBreak) {
-    case LineBreak::WordWrap: pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR); break;
-    case LineBreak::CharWrap: pango_layout_set_wrap(layout, PANGO_WRAP_CHAR); break;
-    case LineBreak::Clip: pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR); break;
-    case LineBreak::TruncateHead: pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_START); break;
-    case LineBreak::TruncateTail: pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END); break;
-    case LineBreak::TruncateMiddle: pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE); break;
+    pango_layout_set_wrap(layout, style.lineBreak == LineBreak::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    bool limited = style.maxLines > 0 || boxHeight > 0;
+    if (limited) {
+        switch (style.lineBreak) {
+        case LineBreak::TruncateHead: pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_START); break;
+        case LineBreak::TruncateTail: pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END); break;
+        case LineBreak::TruncateMiddle: pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE); break;
+        default: break;
+        }
+        // A negative height is a count of lines.
+        pango_layout_set_height(layout, style.maxLines > 0 ? -style.maxLines : int(boxHeight * PANGO_SCALE));
     }
-    // A negative height is a count of lines; ellipsizing needs it to know where to stop.
-    if (style.maxLines > 0) pango_layout_set_height(layout, -style.maxLines);
     pango_layout_set_alignment(layout, style.alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
                                        : style.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
                                                                                  : PANGO_ALIGN_LEFT);
@@ -159,7 +164,7 @@ int UnknownGlyphCount(const Font& font, std::string_view utf8)
 Size MeasureTextBox(const Font& font, std::string_view utf8, float maxWidth, const TextBoxStyle& style)
 {
     if (!IsDrawable(utf8)) return {};
-    PangoRectangle r = LinesExtent(BoxLayout(font, utf8, maxWidth, style), style.maxLines);
+    PangoRectangle r = LinesExtent(BoxLayout(font, utf8, maxWidth, style, 0), style.maxLines);
     float w = float(r.width) / PANGO_SCALE;
     return {maxWidth > 0 ? std::min(w, maxWidth) : w, float(r.height) / PANGO_SCALE};
 }
@@ -169,7 +174,7 @@ void DrawTextBox(Context& cx, const Font& font, std::string_view utf8, const Rec
 {
     if (!IsDrawable(utf8) || box.isEmpty()) return;
     Rect b = box.standardized();
-    PangoLayout* layout = BoxLayout(font, utf8, b.width(), style);
+    PangoLayout* layout = BoxLayout(font, utf8, b.width(), style, b.height());
     PangoAttrList* attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
     if (!attrs) attrs = pango_attr_list_new();
     AddColor(attrs, color, cx.alpha(), 0, utf8.size());

@@ -156,6 +156,9 @@ TEST(Text, BoxesWrapAndTruncateWithinTheirWidth)
     Size cut = MeasureTextBox(f, text, 100, {TextAlignment::Left, LineBreak::TruncateTail, 1});
     EXPECT_LE(cut.width, 100);
     EXPECT_NEAR(cut.height, f.lineHeight(), 1);
+    // Any number of lines: truncating modes wrap like the others.
+    Size all = MeasureTextBox(f, text, one / 4, {TextAlignment::Left, LineBreak::TruncateTail, 0});
+    EXPECT_GT(all.height, 3.5f * f.lineHeight());
     Size free = MeasureTextBox(f, text, 0);
     EXPECT_NEAR(free.width, one, 0.5);
 
@@ -188,4 +191,25 @@ TEST(Text, AMissingFontConfigurationIsRefusedAndChangesNothing)
 {
     EXPECT_FALSE(UseFontConfiguration("/nonexistent/fonts.conf"));
     EXPECT_EQ(Font("Helvetica", 20).resolvedFamily(), "DejaVu Sans");
+}
+
+TEST(Text, TruncatingBoxShowsTheLinesThatFitItsHeight)
+{
+    // Any number of lines in a box two and a half lines tall: two whole lines
+    // are drawn, the second cut with an ellipsis, nothing below.
+    Font f = Font::systemFont(16);
+    const char* text = "A label text long enough to need more than one line, and then some more words after it";
+    float h = 2.5f * f.lineHeight();
+    ImageContext ic({120, 100});
+    DrawTextBox(ic.context(), f, text, {0, 0, 120, h}, Color::black(), {TextAlignment::Left, LineBreak::TruncateTail, 0});
+    auto img = ic.makeImage();
+    int lastInkRow = -1;
+    for (int y = 0; y < img->pixelHeight(); ++y)
+        for (int x = 0; x < img->pixelWidth(); ++x)
+            if (img->pixelColor(x, y).alpha() > 0.3f) {
+                lastInkRow = y;
+                break;
+            }
+    EXPECT_GT(lastInkRow, f.lineHeight() * 1.2f);  // a second line
+    EXPECT_LT(lastInkRow, 2 * f.lineHeight() + 1);  // not the cut third
 }
