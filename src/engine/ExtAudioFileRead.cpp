@@ -6,17 +6,11 @@
 
 namespace {
 
-void LogStatus(const char* format, OSStatus status)
-{
-    char text[16];
-    std::fprintf(stderr, format, FormatOSStatus(text, status));
-}
-
-// Opens the file; its format, or the failing status (already logged).
+// Opens the file; the failing status is logged.
 OSStatus OpenFile(audio::AudioFileReader& file, const std::string& url)
 {
     const OSStatus status = file.open(url);
-    if (status) LogStatus("ExtAudioFileOpenURL() failed error: %s\n", status);
+    if (status) LogOSStatus("ExtAudioFileOpenURL() failed error: %s\n", status);
     return status;
 }
 
@@ -48,7 +42,7 @@ OSStatus CExtAudioFileRead::OpenURLWithFormat(const std::string& url, double sam
     mClientFormat.channelsPerFrame = static_cast<uint32_t>(channels);
     mClientFormat.bitsPerChannel = static_cast<uint32_t>(bits);
     if (OSStatus status = mFile.setClientFormat(mClientFormat)) {
-        LogStatus("ExtAudioFileSetProperty() kExtAudioFileProperty_ClientDataFormat failed error: %s\n", status);
+        LogOSStatus("ExtAudioFileSetProperty() kExtAudioFileProperty_ClientDataFormat failed error: %s\n", status);
         Close();  // a reader that cannot deliver the format asked for is not open
         return status;
     }
@@ -87,7 +81,7 @@ uint64_t CExtAudioFileRead::GetLengthInFrames()
     std::lock_guard lock(mMutex);
     int64_t frames = 0;
     if (OSStatus status = mFile.lengthFrames(&frames)) {
-        LogStatus("ExtAudioFileGetProperty() kExtAudioFileProperty_FileLengthFrames failed error: %s\n", status);
+        LogOSStatus("ExtAudioFileGetProperty() kExtAudioFileProperty_FileLengthFrames failed error: %s\n", status);
         return mLengthInFrames;
     }
     mLengthInFrames = static_cast<uint64_t>(static_cast<double>(frames) * mRateRatio + 0.5);
@@ -100,7 +94,7 @@ void CExtAudioFileRead::Seek(uint64_t frame)
     mPosition = frame;
     std::lock_guard lock(mMutex);
     const auto fileFrame = static_cast<int64_t>(static_cast<double>(frame) / mRateRatio) + mFile.primingFrames();
-    if (OSStatus status = mFile.seek(fileFrame)) LogStatus("ExtAudioFileSeek() failed error: %s\n", status);
+    if (OSStatus status = mFile.seek(fileFrame)) LogOSStatus("ExtAudioFileSeek() failed error: %s\n", status);
 }
 
 void CExtAudioFileRead::SeekAndNotify(uint64_t frame, CFileDecoderListener* listener)
@@ -126,7 +120,7 @@ OSStatus CExtAudioFileRead::Read(uint32_t* frames, void* buffer, uint32_t buffer
         status = mFile.read(&count, buffer, bufferBytes);
     }
     if (status) {
-        LogStatus("ExtAudioFileRead() failed error: %s\n", status);
+        LogOSStatus("ExtAudioFileRead() failed error: %s\n", status);
         std::memset(buffer, silence, bufferBytes);
         *frames = 0;
         return status;
@@ -141,7 +135,7 @@ OSStatus CExtAudioFileRead::Read(uint32_t* frames, void* buffer, uint32_t buffer
 std::optional<std::string> CExtAudioFileRead::PrivateCopyInfoCFString(const char* key)
 {
     if (!mFile.isOpen()) {
-        LogStatus("PrivateCopyInfoCFString() ExtAudioFileGetProperty() kExtAudioFileProperty_AudioFilefailed error: %s\n",
+        LogOSStatus("PrivateCopyInfoCFString() ExtAudioFileGetProperty() kExtAudioFileProperty_AudioFilefailed error: %s\n",
                   audio::kFileNotOpenErr);
         return std::nullopt;
     }

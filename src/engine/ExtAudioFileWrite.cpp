@@ -5,12 +5,6 @@
 
 namespace {
 
-void LogStatus(const char* format, OSStatus status)
-{
-    char text[16];
-    std::fprintf(stderr, format, FormatOSStatus(text, status));
-}
-
 constexpr uint32_t kPackedSignedBigEndian =
     audio::kFormatFlagIsBigEndian | audio::kFormatFlagIsSignedInteger | audio::kFormatFlagIsPacked;
 constexpr uint32_t kPackedSignedLittleEndian = audio::kFormatFlagIsSignedInteger | audio::kFormatFlagIsPacked;
@@ -71,18 +65,18 @@ OSStatus CExtAudioFileWrite::Create(const std::string& url, double sampleRate, i
     OSStatus status = 0;
     mFile = audio::AudioFileWriter::Create(url, fileType, mFileFormat, &status);
     if (!mFile) {
-        LogStatus("AudioFileCreateWithURL() failed %s\n", status);
+        LogOSStatus("AudioFileCreateWithURL() failed %s\n", status);
         return status;
     }
     if ((status = mFile->setClientFormat(mClientFormat))) {
-        LogStatus("ExtAudioFileSetProperty() kExtAudioFileProperty_ClientDataFormat failed %s\n", status);
+        LogOSStatus("ExtAudioFileSetProperty() kExtAudioFileProperty_ClientDataFormat failed %s\n", status);
         return status;
     }
     if (fileType == audio::kFileTypeM4A || fileType == audio::kFileTypeCAF) {
         for (const auto& [key, value] : {std::pair{"title", &mTitle}, {"artist", &mArtist}, {"album", &mAlbum}}) {
             if (value->empty()) continue;
             if ((status = mFile->setInfo(key, *value))) {
-                LogStatus("AudioFileSetProperty() kAudioFilePropertyInfoDictionary failed %s\n", status);
+                LogOSStatus("AudioFileSetProperty() kAudioFilePropertyInfoDictionary failed %s\n", status);
                 return status;
             }
         }
@@ -114,7 +108,7 @@ OSStatus CExtAudioFileWrite::ExtAudioFileWrite(uint32_t frames, const int16_t* i
         planes[c] = plane;
     }
     if (OSStatus status = mFile->write(frames, planes.data())) {
-        LogStatus("CExtAudioFileWrite::ExtAudioFileWrite() failed %s\n", status);
+        LogOSStatus("CExtAudioFileWrite::ExtAudioFileWrite() failed %s\n", status);
         return status;
     }
     return 0;

@@ -20,3 +20,9 @@ char* FormatOSStatus(char buffer[16], OSStatus status)
     }
     return buffer;
 }
+
+void LogOSStatus(const char* format, OSStatus status)
+{
+    char text[16];
+    std::fprintf(stderr, format, FormatOSStatus(text, status));
+}

@@ -8,3 +8,6 @@ using OSStatus = int32_t;
 
 // Writes into buffer (16 bytes) and returns it.
 char* FormatOSStatus(char buffer[16], OSStatus status);
+
+// Prints a failure line whose one %s is the status text.
+void LogOSStatus(const char* format, OSStatus status);

@@ -20,9 +20,9 @@ struct RenderInstance {
 
 RenderInstance* Instance(Handle handle) { return reinterpret_cast<RenderInstance*>(handle); }
 
-int Hundredths(fluid_player_t* player)
+// `total` is the song's length in ticks, 0 until the player has loaded it.
+int Hundredths(fluid_player_t* player, int total)
 {
-    const int total = fluid_player_get_total_ticks(player);
     if (total <= 0) return 0;
     const long long done = fluid_player_get_current_tick(player);
     return done >= total ? 100 : static_cast<int>(done * 100 / total);
@@ -46,12 +46,14 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
     // FluidSynth's player reports the song done about two seconds after its last event,
     // so the release and the reverb of the final notes are in the file.
     int result = kOk;
+    int totalTicks = 0;  // FluidSynth walks every event to find it: asked until known, not per block
     while (fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
         if (fluid_file_renderer_process_block(file.get()) != FLUID_OK) {
             result = kErrRender;
             break;
         }
-        if (progress && progress(Hundredths(player.get()), user) == kErrAborted) {
+        if (totalTicks <= 0) totalTicks = fluid_player_get_total_ticks(player.get());
+        if (progress && progress(Hundredths(player.get(), totalTicks), user) == kErrAborted) {
             result = kErrAborted;
             break;
         }

@@ -4,8 +4,8 @@
 #include "engine/ExtAudioFileWrite.h"
 #include "engine/SynthOutput.h"
 
-#include "AudioFixtures.h"
 #include "support/smf/SmfBuilder.h"
+#include "support/soundbank/AudioProbe.h"
 #include "support/soundbank/SoundBankBuilder.h"
 
 #include <gtest/gtest.h>
@@ -111,14 +111,14 @@ TEST_F(AudioExport, TheRenderedSongBecomesAnM4aWithItsTitle)
         }
         EXPECT_EQ(writer.Close(), 0);
     }
-    const std::string probe = fixtures::Probe(m4a);
+    const std::string probe = soundbank::ProbeAudio(m4a);
     if (probe.empty()) GTEST_SKIP() << "ffprobe is not installed";
-    EXPECT_EQ(fixtures::ProbeValue(probe, "codec_name"), "aac");
-    EXPECT_EQ(fixtures::ProbeValue(probe, "profile"), "LC");
-    EXPECT_EQ(fixtures::ProbeValue(probe, "sample_rate"), "44100");
-    EXPECT_EQ(fixtures::ProbeValue(probe, "channels"), "2");
-    EXPECT_EQ(fixtures::ProbeValue(probe, "TAG:title"), title);
-    const double seconds = std::stod(fixtures::ProbeValue(probe, "duration"));
+    EXPECT_EQ(soundbank::ProbeValue(probe, "codec_name"), "aac");
+    EXPECT_EQ(soundbank::ProbeValue(probe, "profile"), "LC");
+    EXPECT_EQ(soundbank::ProbeValue(probe, "sample_rate"), "44100");
+    EXPECT_EQ(soundbank::ProbeValue(probe, "channels"), "2");
+    EXPECT_EQ(soundbank::ProbeValue(probe, "TAG:title"), title);
+    const double seconds = std::stod(soundbank::ProbeValue(probe, "duration"));
     EXPECT_NEAR(seconds * 44100, static_cast<double>(reader.GetLengthInFrames()), 2048);
 }
 
@@ -140,7 +140,7 @@ TEST_F(AudioExport, TheWriterDescribesEachFileTypeAndRefusesUnknownOnes)
         EXPECT_EQ(writer.FileFormat().formatFlags, audio::kMPEG4ObjectAACLowComplexity);
         EXPECT_EQ(writer.FileFormat().framesPerPacket, 1024u);
     }
-    const std::string probe = fixtures::Probe(folder_.file("untitled.m4a"));
+    const std::string probe = soundbank::ProbeAudio(folder_.file("untitled.m4a"));
     if (!probe.empty()) {
         EXPECT_EQ(probe.find("TAG:"), std::string::npos) << probe;
     }

@@ -1,14 +1,38 @@
 #include "engine/ExtAudioFileRead.h"
 
-#include "AudioFixtures.h"
 #include "support/soundbank/SignalMeasure.h"
 #include "support/soundbank/SoundBankBuilder.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <cmath>
 #include <fstream>
 
 namespace {
+
+// A sine of `frequency` on every channel, as 16-bit PCM in the given libsndfile format.
+bool WriteSine(const std::filesystem::path& path, int format, int rate, int channels, double seconds,
+                double frequency = 441.0)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) return false;
+    const auto frames = static_cast<sf_count_t>(seconds * rate);
+    std::vector<short> samples(static_cast<size_t>(frames * channels));
+    for (sf_count_t f = 0; f < frames; ++f) {
+        const auto value = static_cast<short>(std::lround(12000 * std::sin(2 * M_PI * frequency * static_cast<double>(f) / rate)));
+        for (int c = 0; c < channels; ++c) samples[static_cast<size_t>(f * channels + c)] = value;
+    }
+    sf_writef_short(file, samples.data(), frames);
+    sf_set_string(file, SF_STR_TITLE, "Sine");
+    sf_close(file);
+    return true;
+}
+
 
 class AudioFileRead : public ::testing::Test {
 protected:
@@ -16,7 +40,7 @@ protected:
                                int format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16)
     {
         const auto path = folder_.file(name);
-        EXPECT_TRUE(fixtures::WriteSine(path, format, rate, channels, seconds));
+        EXPECT_TRUE(WriteSine(path, format, rate, channels, seconds));
         return path;
     }
 

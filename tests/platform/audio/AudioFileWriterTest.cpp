@@ -1,13 +1,12 @@
 // The audio layer's file writers, read back with its reader and probed with ffprobe.
 #include "platform/audio/AudioFileReader.h"
 #include "platform/audio/AudioFileWriter.h"
-#include "support/soundbank/SignalMeasure.h"
+#include "support/soundbank/AudioProbe.h"
 #include "support/soundbank/SoundBankBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -58,19 +57,6 @@ Status WriteFile(const std::string& path, uint32_t type, const StreamDescription
     const int16_t* channels[2] = {planes[0].data(), planes[1].data()};
     if ((status = writer->write(frames, channels))) return status;
     return writer->close();
-}
-
-std::string Probe(const std::string& path, const std::string& entries)
-{
-    const std::string command = "ffprobe -v error -select_streams a:0 -show_entries " + entries +
-                                " -of default=noprint_wrappers=1:nokey=1 '" + path + "' 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        pclose(pipe);
-    }
-    return out;
 }
 
 class AudioFileWriterTest : public ::testing::Test {
@@ -152,10 +138,14 @@ TEST_F(AudioFileWriterTest, AacInMpeg4IsLowComplexityWithItsTitleAndLength)
     aac.framesPerPacket = 1024;
     const std::string path = folder_.file("song.m4a").string();
     ASSERT_EQ(WriteFile(path, kFileTypeM4A, aac, 100000, "Grüße — 夜の歌"), kNoErr);
-    const std::string probe = Probe(path, "stream=codec_name,profile,sample_rate,channels:format_tags=title");
+    const std::string probe = soundbank::ProbeAudio(path);
     if (probe.empty()) GTEST_SKIP() << "ffprobe is not installed";
-    EXPECT_EQ(probe, "aac\nLC\n44100\n2\nGrüße — 夜の歌\n");
-    const double seconds = std::stod(Probe(path, "stream=duration"));
+    EXPECT_EQ(soundbank::ProbeValue(probe, "codec_name"), "aac");
+    EXPECT_EQ(soundbank::ProbeValue(probe, "profile"), "LC");
+    EXPECT_EQ(soundbank::ProbeValue(probe, "sample_rate"), "44100");
+    EXPECT_EQ(soundbank::ProbeValue(probe, "channels"), "2");
+    EXPECT_EQ(soundbank::ProbeValue(probe, "TAG:title"), "Grüße — 夜の歌");
+    const double seconds = std::stod(soundbank::ProbeValue(probe, "duration"));
     EXPECT_NEAR(seconds * 44100, 100000, 2048);
     // The index stands before the audio.
     std::FILE* file = std::fopen(path.c_str(), "rb");
