@@ -170,6 +170,26 @@ TEST_F(KaraokeTest, OnlyTheBusiestOfTwoLyricTracksKeepsItsLyrics)
     for (const Line& l : LinesOf(model_)) EXPECT_EQ(l.text, "a a a a a a a a") << l;
 }
 
+TEST_F(KaraokeTest, AKarFileWithACopyOfItsWordsAsLyricsShowsThemOnce)
+{
+    TimedTrack words, lyrics;
+    words.Text(0, "@KMIDI KARAOKE FILE").Text(0, "@TSong");
+    for (uint32_t i = 0; i < 20; ++i) {
+        std::string word = "w" + std::to_string(i);
+        words.Text(kBar + i * kBeat, (i % 4 == 0 ? "/" : " ") + word);
+        lyrics.Lyric(kBar + i * kBeat, word + " ");
+    }
+    Load(Song(ConductorTrack(), {words.End(), lyrics.End()}));
+
+    EXPECT_FALSE(model_.trackFlags[1] & kTrackHasLyrics) << "the busier text track wins";
+    EXPECT_EQ(LinesOf(model_), (Lines{{k3072, 0, "Song"},
+                                      {3840, 0, "w0 w1 w2 w3"},
+                                      {4608, 0, "w4 w5 w6 w7"},
+                                      {5376, 0, "w8 w9 w10 w11"},
+                                      {6144, 0, "w12 w13 w14 w15"},
+                                      {6912, 0, "w16 w17 w18 w19"}}));
+}
+
 TEST_F(KaraokeTest, ATextAtTheSongStartIsDroppedUnlessItIsAChordMark)
 {
     TimedTrack lyrics;
