@@ -2,6 +2,8 @@
 
 #include "platform/graphics/Text.h"
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
