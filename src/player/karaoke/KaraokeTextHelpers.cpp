@@ -3,7 +3,6 @@
 #include "platform/graphics/Text.h"
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 
