@@ -5,8 +5,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fluidsynth.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -15,6 +13,7 @@
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongAlerts.h"
 #include "songmodel/SongStore.h"
+#include "support/smf/MemoryFile.h"
 #include "support/smf/SmfBuilder.h"
 
 namespace {
@@ -61,16 +60,12 @@ public:
 };
 
 // The song as a file in memory, opened by path like any other.
-std::string InMemoryFile()
+const smf::MemoryFile& InMemoryFile()
 {
-    static std::string path;
-    if (path.empty()) {
-        int fd = memfd_create("bench.mid", 0);
-        const smf::Bytes& song = Song();
-        if (fd < 0 || write(fd, song.data(), song.size()) != static_cast<ssize_t>(song.size())) return {};
-        path = "/proc/self/fd/" + std::to_string(fd);
-    }
-    return path;
+    static smf::MemoryFile file("bench.mid");
+    static bool written = file.Write(Song());
+    (void)written;
+    return file;
 }
 
 void ReportRates(benchmark::State& state)
@@ -92,7 +87,7 @@ void BM_PLoadMIDI(benchmark::State& state)
     // The reader and the scan of the song, without the controller resets
     // the scan would send to an output.
     gAfterLoadingOptions = 0;
-    std::string path = InMemoryFile();
+    const std::string& path = InMemoryFile().path();
     for (auto _ : state) {
         bool loaded = PLoadMIDI(nullptr, path.c_str(), true, false);
         if (!loaded) state.SkipWithError("the song did not load");

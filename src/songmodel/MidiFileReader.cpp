@@ -139,6 +139,7 @@ private:
     void FinishTrack(int track);
     void ApplySongEnd();
     EventCell* BeginChainIfNeeded();
+    void DiscardOpenChain();
 
     void* owner_;
     CRWCache& cache_;
@@ -175,6 +176,17 @@ EventCell* MidiFileLoader::BeginChainIfNeeded()
         chainBegun_ = true;
     }
     return writeCell_;
+}
+
+// A track that cannot be read to its end belongs to no track header: its
+// chain is closed and given back whole, so that no failed load leaves the
+// pool in the middle of a chain or keeps blocks nobody can free.
+void MidiFileLoader::DiscardOpenChain()
+{
+    if (!chainBegun_) return;
+    EndEventChain(writeCell_);
+    ReleaseEventChain(chainFirst_);
+    chainBegun_ = false;
 }
 
 bool MidiFileLoader::Load()
@@ -227,6 +239,7 @@ bool MidiFileLoader::Load()
         const bool conductor = format == 0 || chunk == 0;
         TrackEnd end = ReadTrack(track, length, conductor, chunk == endChunk - 1);
         if (end == TrackEnd::Damaged) {
+            DiscardOpenChain();
             ResetSong();
             return false;
         }
@@ -272,6 +285,7 @@ TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, b
             if (status == 0xFF) {
                 uint8_t type = in.Next();
                 if (type != 0x2F) {
+                    DiscardOpenChain();
                     ResetSong();
                     throw MyShowInfoException(kTooLong);
                 }
@@ -279,6 +293,7 @@ TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, b
                 break;
             }
             if (!lastChunk) {
+                DiscardOpenChain();
                 ResetSong();
                 throw MyShowInfoException(kTooLong);
             }
@@ -336,13 +351,8 @@ TrackEnd MidiFileLoader::ReadEvent(TrackBytes& in, uint8_t status, int32_t tick,
         return TrackEnd::Finished;
     }
     default:
-        // 0xF1-0xF6, 0xF8-0xFE have no place in a file. The partial chain goes
-        // back to the pool (it belongs to no track).
-        if (chainBegun_) {
-            EndEventChain(writeCell_);
-            ReleaseEventChain(chainFirst_);
-            chainBegun_ = false;
-        }
+        // 0xF1-0xF6, 0xF8-0xFE have no place in a file.
+        DiscardOpenChain();
         return TrackEnd::Refused;
     }
 }
@@ -591,6 +601,7 @@ void MidiFileLoader::ApplySongEnd()
 
 bool PLoadMIDI(void* owner, const char* path, bool quiet, bool silent)
 {
+    if (!IsSongStoreInitialized()) return false;
     CRWCache cache(0);
     if (!path || !cache.Open(path)) {
         if (!silent) ShowMessageBox(owner, kCouldNotOpen, nullptr, kMessageType);

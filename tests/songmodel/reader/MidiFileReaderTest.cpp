@@ -4,6 +4,7 @@
 
 #include "LoadedSong.h"
 #include "engine/PlayerState.h"
+#include "songmodel/EventBlockPool.h"
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongStore.h"
 
@@ -371,6 +372,33 @@ TEST_F(LoadTest, ASongWithoutEventsLoadsButIsNotPlayable)
     EXPECT_TRUE(Load(Format0(TrackBuilder().Tempo(0, 500000).EndOfTrack())));
     EXPECT_FALSE(gSongLoaded.load());
     EXPECT_EQ(gPlayerState->songEnd.load(), 0xFFF000);
+}
+
+// Each way a load can fail mid-track must give the track's blocks back:
+// hundreds of failed loads of a track longer than a block keep the pool at
+// the size one load needs.
+TEST_F(LoadTest, FailedLoadsKeepNoBlocks)
+{
+    TrackBuilder notes;
+    for (int i = 0; i < 200; ++i) notes.NoteOn(1, 0, 60, 100).NoteOff(1, 0, 60);
+    TrackBuilder interrupted = notes;
+    interrupted.Event(0, {0xF4});
+    TrackBuilder cut = notes;
+    TrackBuilder tooLong = notes;
+    tooLong.NoteOn(PastLastTick(96), 0, 1, 1).EndOfTrack();
+    const Bytes files[] = {
+        Format0(interrupted),
+        Format0(cut),
+        FileBuilder(1, 96).Track(tooLong).Track(OneNote()).Build(),
+    };
+    for (const Bytes& file : files) {
+        ASSERT_FALSE(Load(file));
+        const int batches = gEventBlockPool.batchCount;
+        for (int i = 0; i < 600; ++i) ASSERT_FALSE(Load(file));
+        EXPECT_EQ(gEventBlockPool.batchCount, batches);
+    }
+    ASSERT_TRUE(Load(Format0(notes.EndOfTrack())));
+    EXPECT_EQ(TrackEvents(0).size(), 400u);
 }
 
 TEST_F(LoadTest, ALoadReplacesThePreviousSong)
