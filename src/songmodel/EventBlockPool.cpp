@@ -26,6 +26,7 @@ constexpr uintptr_t kBatchMask = ~(uintptr_t{kBatchAlignment} - 1);
 // Fixed table: an entry, once published, never moves, so the sequencer can
 // resolve references while the main thread adds a batch.
 std::atomic<EventBlockBatch*> gBatchTable[kMaxBatches];
+int gBatchLimit = kMaxBatches;
 
 EventBlockBatch* BatchOfAddress(const void* p)
 {
@@ -39,8 +40,8 @@ EventBlockBatch* BatchOfAddress(const void* p)
 bool AddBatch(EventBlock* after, const char* caller)
 {
     EventBlockPool& pool = gEventBlockPool;
-    if (pool.batchCount >= kMaxBatches) {
-        std::printf("%s throwed an exception %s\n", caller, "batch table full");
+    if (pool.batchCount >= gBatchLimit) {
+        std::printf("%s throwed an exception %s\n", caller, "batch limit reached");
         return false;
     }
     void* memory = nullptr;
@@ -157,6 +158,8 @@ void FreeAllEventBlocks()
 }
 
 void DestroyEventBlockBatches() { FreeAllEventBlocks(); }
+
+void SetEventBlockBatchLimit(int batches) { gBatchLimit = Clamp(batches, 1, kMaxBatches); }
 
 EventCell* BeginEventChain()
 {

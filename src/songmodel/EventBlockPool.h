@@ -31,6 +31,9 @@ int AllocateFirstMemoryBlock();                       // 0 success, 1 failure
 int AllocateMemoryForNewBlock(EventBlock* current);   // 1 success, 0 failure
 void FreeAllEventBlocks();
 void DestroyEventBlockBatches();
+// At most this many batches are allocated (kMaxBatches unless lowered), so
+// tests can run the pool out of memory.
+void SetEventBlockBatchLimit(int batches);
 
 // Writing. Every path that needs a new batch throws MyFatalErrorException when
 // memory runs out.

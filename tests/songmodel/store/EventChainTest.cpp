@@ -2,6 +2,7 @@
 
 #include "songmodel/EventBlockPool.h"
 #include "songmodel/EventChain.h"
+#include "songmodel/MyException.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,11 @@ namespace {
 class ChainTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(AllocateFirstMemoryBlock(), 0); }
-    void TearDown() override { FreeAllEventBlocks(); }
+    void TearDown() override
+    {
+        SetEventBlockBatchLimit(kMaxBatches);
+        FreeAllEventBlocks();
+    }
 
     // A chain of `count` controller events at ticks 0, 1, 2, ...
     static EventCell* WriteControllers(int count)
@@ -199,6 +204,34 @@ TEST_F(ChainTest, FindNoteOffPairsNestedNotes)
     EXPECT_EQ(FindNoteOff(NextEvent(first))->tick, 3);
     EXPECT_EQ(FindNoteOff(FindChainEnd(first)), nullptr);
     EXPECT_EQ(FindNoteOff(NextEvent(NextEvent(first))), nullptr);  // never closed
+}
+
+TEST_F(ChainTest, RunningOutOfBatchesThrowsAndLeavesThePoolUsable)
+{
+    SetEventBlockBatchLimit(1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AllocateMemoryForNewBlock(gEventBlockPool.freeTailBlock), 0);
+    EventCell* cell = BeginEventChain();
+    int written = 0;
+    try {
+        for (;; ++written) {
+            *cell = EventCell{written, 0, 0x90, 60, 1};
+            cell = NextEventCell(cell);
+        }
+    } catch (const MyFatalErrorException& e) {
+        EXPECT_EQ(e.errorCode(), 1);
+    }
+    EXPECT_EQ(written, 32 * kBatchBlocks - 1);  // the last cell of the last block could not be followed
+    EXPECT_THROW(TakeEventBlock(), MyFatalErrorException);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("AllocateMemoryForNewBlock throwed an exception"), std::string::npos);
+
+    // A reader gives the half-written track up; the pool then serves again.
+    AbandonEventChain();
+    SetEventBlockBatchLimit(kMaxBatches);
+    EventCell* first = WriteControllers(40);
+    EXPECT_EQ(LastEvent(first)->tick, 39);
+    EXPECT_EQ(gEventBlockPool.batchCount, 1);  // the abandoned blocks serve again
 }
 
 TEST(EventCellValues, TempoPacksAndClampTestsTheHighBoundFirst)
