@@ -101,7 +101,8 @@ void PrintSongEvents(FILE* out)
         const TrackHeader& track = slot.tracks[index];
         if (!track.inUse) continue;
         std::string where = "event " + std::to_string(index);
-        for (EventCell* cell = track.first; !IsEndCell(cell); cell = NextEvent(cell)) PrintCell(out, where.c_str(), cell);
+        for (EventCell* cell = track.first; !IsEndCell(cell); cell = NextEvent(cell))
+            PrintCell(out, where.c_str(), cell);
     }
 }
 

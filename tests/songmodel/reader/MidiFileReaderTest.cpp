@@ -159,7 +159,11 @@ const LoadCase kCases[] = {
      },
      false, {kTooLong}, [] { EXPECT_TRUE(TracksInUse().empty()); }},
     {"PastTheLastTickAMetaRefusesTheFile",
-     [] { return FileBuilder(1, 96).Track(TrackBuilder().NoteOn(0, 0, 1, 1).Lyric(PastLastTick(96), "a").EndOfTrack()).Build(); },
+     [] {
+         return FileBuilder(1, 96)
+             .Track(TrackBuilder().NoteOn(0, 0, 1, 1).Lyric(PastLastTick(96), "a").EndOfTrack())
+             .Build();
+     },
      false, {kTooLong}},
     {"PastTheLastTickAnEndOfTrackJustEndsIt",
      [] {
@@ -344,7 +348,9 @@ TEST_F(LoadTest, TextsNamesAndSequencerSpecificEvents)
     ASSERT_TRUE(Load(Format0(track)));
     std::vector<StoredEvent> events = TrackEvents(0);
     ASSERT_EQ(events.size(), 8u);
-    auto text = [](uint8_t kind, std::string s) { return StoredEvent{kStart, 0xF3, 0, 0, kind, Bytes(s.begin(), s.end())}; };
+    auto text = [](uint8_t kind, std::string s) {
+        return StoredEvent{kStart, 0xF3, 0, 0, kind, Bytes(s.begin(), s.end())};
+    };
     EXPECT_EQ(events[0], text(4, "caf\xE9"));
     EXPECT_EQ(events[1], text(1, std::string(256, 't')));
     EXPECT_EQ(events[2], text(2, "(c)"));
