@@ -1,17 +1,11 @@
 #include "engine/OutputRouting.h"
 
+#include "engine/CMidiOutput.h"
 #include "engine/ControllerCache.h"
 #include "engine/PlayerState.h"
 #include "engine/SynthOutput.h"
 #include "songmodel/EventCell.h"
 #include "songmodel/EventChain.h"
-
-#if __has_include("engine/CMidiOutput.h")
-#include "engine/CMidiOutput.h"
-#define ORV_HAVE_MIDI_OUTPUT 1
-#else
-#define ORV_HAVE_MIDI_OUTPUT 0
-#endif
 
 std::atomic<int32_t> gWhatMidiManager{kOutputSynth};
 std::atomic<int32_t> gLastSelectedCoreMIDIOutputDevice{-1};
@@ -54,22 +48,13 @@ uint8_t ScaledVelocity(uint8_t status, uint8_t velocity)
 void SendToDestination(int32_t destination, uint8_t status, uint8_t data1, uint8_t data2)
 {
     if (destination == -1) return;
-    const uint8_t second = SecondDataByte(status, data2);
-#if ORV_HAVE_MIDI_OUTPUT
-    g_theMidiOutput.SendMIDIEvent(destination, status, data1, second);
-#else
-    (void)status, (void)data1, (void)second;
-#endif
+    g_theMidiOutput.SendMIDIEvent(destination, status, data1, SecondDataByte(status, data2));
 }
 
 void SendSysExToDestination(int32_t destination, const uint8_t* bytes, uint32_t length)
 {
     if (destination == -1) return;
-#if ORV_HAVE_MIDI_OUTPUT
     g_theMidiOutput.SendSysEx(destination, bytes, length);
-#else
-    (void)bytes, (void)length;
-#endif
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/engine/PlaybackHarness.h"
 
+#include "engine/CMidiOutput.h"
 #include "engine/ControllerCache.h"
 #include "engine/EngineClock.h"
 #include "engine/MIDITimer.h"
@@ -16,7 +17,18 @@
 
 namespace enginetest {
 
-PlaybackHarness::PlaybackHarness()
+namespace {
+
+int32_t DestinationIndexNamed(const std::string& name)
+{
+    for (int32_t i = 0; i < g_theMidiOutput.GetNumberOfDestinations(); ++i)
+        if (g_theMidiOutput.GetDestinationName(i) == name) return i;
+    return -1;
+}
+
+} // namespace
+
+PlaybackHarness::PlaybackHarness(HarnessOutput output) : mOutput(output)
 {
     fnd::Clock::install(&mClock);
     if (!EnsureSongStore()) throw std::runtime_error("the song store could not be initialised");
@@ -28,6 +40,16 @@ PlaybackHarness::PlaybackHarness()
     ResetSequencerContext();
     ClearControllerCache();
     gWhatMidiManager.store(kOutputSynth);
+    if (mOutput == HarnessOutput::MidiDestination) {
+        static const bool opened = g_theMidiOutput.Open("playback harness");
+        (void)opened;
+        const std::string name = "harness destination";
+        mDestination = midi::VirtualDestination::create({name, name, ""});
+        mDestinationIndex = DestinationIndexNamed(name);
+        if (mDestinationIndex < 0) throw std::runtime_error("the virtual destination is not listed");
+        gWhatMidiManager.store(kOutputCoreMIDI);
+        gLastSelectedCoreMIDIOutputDevice.store(mDestinationIndex);
+    }
     gWhatClickOutputUnit.store(0);
     gMIDIMasterReverbFactor.store(1.0f);
     gCoreMIDINoteOnVelocityFactor.store(1.0f);
@@ -36,6 +58,7 @@ PlaybackHarness::PlaybackHarness()
     EndClickNote();
     s.passDueMs = GetMilliseconds64();
     mSynth.clear();
+    if (mDestination) mDestination->clear();
     mOriginMs = nowMs();
 }
 
@@ -43,6 +66,8 @@ PlaybackHarness::~PlaybackHarness()
 {
     SuspendPlayback();
     ShutdownOndrelSynth();
+    gWhatMidiManager.store(kOutputSynth);
+    gLastSelectedCoreMIDIOutputDevice.store(-1);
     fnd::Clock::install(nullptr);
 }
 
@@ -75,7 +100,7 @@ void PlaybackHarness::wakeAfter(int64_t ms)
 
 void PlaybackHarness::collect()
 {
-    const auto all = mSynth.messageBytes();
+    const auto all = mDestination ? mDestination->messages() : mSynth.messageBytes();
     for (; mSeen < all.size(); ++mSeen) mPending.push_back({nowMs() - mOriginMs, all[mSeen]});
 }
 

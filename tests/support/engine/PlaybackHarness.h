@@ -13,6 +13,9 @@
 #include "support/synthkit/RecordingSynth.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/midi/VirtualEndpoints.h"
+
+#include <memory>
 
 #include <cstdint>
 #include <string>
@@ -25,9 +28,13 @@ struct SentMessage {
     std::vector<uint8_t> bytes;
 };
 
+// Where the song goes: the built-in synthesiser (a recording one behind the
+// kit's operation table) or a virtual MIDI destination (output kind CoreMIDI).
+enum class HarnessOutput { Synth, MidiDestination };
+
 class PlaybackHarness {
 public:
-    PlaybackHarness();
+    explicit PlaybackHarness(HarnessOutput output = HarnessOutput::Synth);
     ~PlaybackHarness();
     PlaybackHarness(const PlaybackHarness&) = delete;
     PlaybackHarness& operator=(const PlaybackHarness&) = delete;
@@ -47,6 +54,8 @@ public:
     int64_t elapsedMs() const { return nowMs() - mOriginMs; } // since play()
 
     synthkit_test::RecordingSynth& synth() { return mSynth; }
+    // The destination's index in the destination list (MidiDestination only).
+    int32_t destinationIndex() const { return mDestinationIndex; }
 
     static std::string Format(const std::vector<SentMessage>& messages);
     // The bytes of each message as "90 3C 64", without the times.
@@ -58,6 +67,9 @@ private:
     fnd::VirtualClock mClock{1'000'000'000}; // 1 s in, so "now" is never 0
     synthkit_test::RecordingSynth mSynth;
     synthkit_test::RecordingSynth::Installed mInstalled{mSynth};
+    HarnessOutput mOutput;
+    std::shared_ptr<midi::VirtualDestination> mDestination;
+    int32_t mDestinationIndex = -1;
     int64_t mOriginMs = 0;
     size_t mSeen = 0;
     std::vector<SentMessage> mPending;
