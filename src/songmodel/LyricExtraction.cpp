@@ -16,7 +16,7 @@ namespace {
 
 // Texts before the end of bar 1 (and ticks of the title area) are headers,
 // not lyrics or information lines.
-constexpr int32_t kFirstBarEndTick = kSongStartTick + kTicksPerWhole - 1;  // 3839
+constexpr int32_t kFirstBarLastTick = kSongStartTick + kTicksPerWhole - 1;  // 3839
 // Chord names in lyrics count from the second beat of the song on.
 constexpr int32_t kChordsInLyricsAfterTick = kSongStartTick + kTicksPerQuarter - 1;  // 3263
 // A track is busy with lyrics above this many text and lyric events, or
@@ -131,7 +131,7 @@ std::string InformationLineText(std::string_view text, int32_t tick)
 
 void AddInformationLine(CKaraokeModel& model, std::string text, int32_t tick)
 {
-    if (tick <= kFirstBarEndTick) return;
+    if (tick <= kFirstBarLastTick) return;
     size_t start = text.find_first_not_of("< ");
     if (start == std::string::npos) return;
     size_t end = text.find_last_not_of(' ');
@@ -308,7 +308,7 @@ void ClassifyLyricTracks(CKaraokeModel& model)
                             flags &= ~kTrackTextsAreInfoLines;
                         }
                     } else if (!text.empty() && !lyricSeen && model.source != kLyricSourceTextEvents &&
-                               cell->tick > kFirstBarEndTick) {
+                               cell->tick > kFirstBarLastTick) {
                         if (++plainTexts >= kTextsThatDecide) flags |= kTrackTextsAreInfoLines;
                     }
                 }
