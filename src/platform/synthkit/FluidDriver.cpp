@@ -103,7 +103,7 @@ public:
     {
         LiveInstance* live = Instance(handle);
         if (!live) return kErrBadHandle;
-        if (!live->output) return kErrState;
+        if (!live->output) return kOk;  // without an output nothing plays: it is stopped
         live->output->stop();
         Notify(live, handle, kStateStopped);
         return kOk;

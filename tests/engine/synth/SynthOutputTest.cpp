@@ -134,12 +134,19 @@ TEST(SynthOutputHeard, NotesSoundAtPitchFollowTheVolumeAndTheRhythmPart)
     soundbank::BankFolder banks;
     soundbank::OutputRecorder recorder;
     if (InitializeOndrelSynth(banks.soundFont().c_str()) != 1) GTEST_SKIP() << "no audio output on this machine";
-    auto listen = [&](size_t frames) {
+    auto startRecording = [&] {
         recorder.restart();
-        EXPECT_TRUE(recorder.waitFor(frames));
+        EXPECT_TRUE(recorder.waitFor(1));
+    };
+    auto recorded = [&](size_t frames, size_t skip) {
+        EXPECT_TRUE(recorder.waitFor(skip + frames));
         std::vector<float> heard = recorder.take();
-        heard.erase(heard.begin(), heard.begin() + std::min<size_t>(heard.size(), 2048));
+        heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(std::min(heard.size(), skip)));
         return heard;
+    };
+    auto listen = [&](size_t frames) {
+        startRecording();
+        return recorded(frames, 2048);
     };
     SendShortMessageToSynth(0x92, 57, 100);  // A3
     const std::vector<float> tone = listen(16384);
@@ -151,10 +158,31 @@ TEST(SynthOutputHeard, NotesSoundAtPitchFollowTheVolumeAndTheRhythmPart)
     const Bytes rhythmPart3 = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x13, 0x15, 0x01, 0x17, 0xF7};
     SendSysExToSynth(rhythmPart3.data(), static_cast<uint32_t>(rhythmPart3.size()));
     SendShortMessageToSynth(0xC2, 0, 0);
+    startRecording();
     SendShortMessageToSynth(0x92, 57, 100);
-    const std::vector<float> drum = listen(6000);
+    const std::vector<float> drum = recorded(6000, 0);  // the whole burst
     EXPECT_GT(soundbank::Rms(drum), 0.001);
     EXPECT_GT(soundbank::ZeroCrossingRate(drum, 44100), soundbank::ZeroCrossingRate(tone, 44100) * 3);
+    ShutdownOndrelSynth();
+}
+
+TEST(SynthOutputHeard, WithoutAnAudioDeviceTheOpenFailsAndMessagesStillGoSomewhereSafe)
+{
+    soundbank::BankFolder banks;
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InitializeOndrelSynth(banks.soundFont().c_str()), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    if (previous) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
+    EXPECT_NE(log.find("synthkit: no audio output"), std::string::npos) << log;
+    EXPECT_NE(log.find("OpenOndrelSynth() failed"), std::string::npos) << log;
+    EXPECT_FALSE(IsSynthOpen());
+    EXPECT_FALSE(IsSynthRunning());
+    SendShortMessageToSynth(0x90, 60, 100);
+    SendGMSystemOnToSynth();
+    EXPECT_EQ(StopOndrelSynth(), 1);
     ShutdownOndrelSynth();
 }
 

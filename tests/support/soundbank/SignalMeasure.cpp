@@ -54,10 +54,14 @@ std::vector<float> LeftChannel(const std::vector<int16_t>& interleaved, int chan
     return left;
 }
 
+// The audio thread alone writes the samples and the count. A restart is a request number
+// the audio thread serves by starting the count again; a reader trusts the count only once
+// its request has been served.
 struct OutputRecorder::State {
     std::vector<float> buffer;
     std::atomic<size_t> count{0};
-    std::atomic<bool> restartPending{false};
+    std::atomic<uint32_t> requested{0};
+    std::atomic<uint32_t> served{0};
 };
 
 OutputRecorder::OutputRecorder(size_t capacityFrames) : state_(new State)
@@ -78,26 +82,27 @@ void OutputRecorder::Monitor(void* user, const float* interleaved, int frames, i
 {
     auto* state = static_cast<State*>(user);
     size_t count = state->count.load(std::memory_order_relaxed);
-    if (state->restartPending.exchange(false, std::memory_order_acquire)) count = 0;
+    const uint32_t requested = state->requested.load(std::memory_order_acquire);
+    if (requested != state->served.load(std::memory_order_relaxed)) {
+        count = 0;
+        state->count.store(0, std::memory_order_relaxed);
+        state->served.store(requested, std::memory_order_release);
+    }
     for (int i = 0; i < frames && count < state->buffer.size(); ++i) state->buffer[count++] = interleaved[i * channels];
     state->count.store(count, std::memory_order_release);
 }
 
-void OutputRecorder::restart()
-{
-    // The audio thread alone writes the count; it starts again when it sees the request.
-    state_->restartPending.store(true, std::memory_order_release);
-}
+void OutputRecorder::restart() { state_->requested.fetch_add(1, std::memory_order_acq_rel); }
 
 bool OutputRecorder::waitFor(size_t frames, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (!state_->restartPending.load(std::memory_order_acquire) &&
+        if (state_->served.load(std::memory_order_acquire) == state_->requested.load(std::memory_order_acquire) &&
             state_->count.load(std::memory_order_acquire) >= frames) {
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
 }
