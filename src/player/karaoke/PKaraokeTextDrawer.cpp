@@ -24,10 +24,7 @@ PKaraokeTextDrawer::PKaraokeTextDrawer(gfx::Context& context, const Rect& view, 
     : mConverter(converter), mContext(context), mTextRect(view), mNoBackground(noBackground)
 {
     if (colors) {
-        for (int i = 0; i < kKaraokeColorCount; ++i) {
-            mColors[i] = colors->colors[i];
-            mColors[i].alpha = 1.0f;  // lyrics are always drawn opaque
-        }
+        SetColors(*colors);
     } else {
         mColors[kKaraokeBackgroundColor] = {1, 1, 1, 1};
     }
@@ -42,6 +39,14 @@ PKaraokeTextDrawer::PKaraokeTextDrawer(gfx::Context& context, const Rect& view, 
     mFontSize = float(int(mLineHeight / kLineHeightPerPoint));
     mDescender = FontDescender(mFontName, mFontSize);
     mContext.clipToRect(RectToCGRect(view));
+}
+
+void PKaraokeTextDrawer::SetColors(const CKaraokeColors& colors)
+{
+    for (int i = 0; i < kKaraokeColorCount; ++i) {
+        mColors[i] = colors.colors[i];
+        mColors[i].alpha = 1.0f;  // lyrics are always drawn opaque
+    }
 }
 
 float PKaraokeTextDrawer::TextWidth(std::string_view text)

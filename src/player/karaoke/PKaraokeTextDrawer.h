@@ -31,6 +31,10 @@ public:
     // points from the right edge.
     void DrawLine(int index, std::string_view text, const KaraokeColorRuns& runs);
 
+    // Replaces the colours for the lines drawn next (a view that fades its
+    // rows); alpha is forced to 1 as in the constructor.
+    void SetColors(const CKaraokeColors& colors);
+
     float FontSize() const { return mFontSize; }
     float LineHeight() const { return mLineHeight; }
     float Descender() const { return mDescender; }

@@ -203,6 +203,15 @@ TEST(KaraokeTextDrawer, FiveColoursWithAlphaForcedOpaque)
     int middle0 = 2 + 25, middle1 = 2 + 50 + 25;
     EXPECT_EQ(bands(middle0), (std::vector<Hue>{Hue::Green}));
     EXPECT_EQ(bands(middle1), (std::vector<Hue>{Hue::Red, Hue::Yellow, Hue::White}));
+
+    // New colours for the next lines (a fading view): still opaque.
+    CKaraokeColors faded = colors;
+    faded.colors[kKaraokeInfoColor] = {1, 0, 0, 0.1f};
+    d.SetColors(faded);
+    EXPECT_FLOAT_EQ(d.Color(kKaraokeInfoColor).alpha, 1);
+    d.DrawLine(0, "HHHHHHHH", Runs({{kKaraokeInfoColor, 8}}));
+    img = canvas.image.makeImage();
+    EXPECT_EQ(bands(middle0), (std::vector<Hue>{Hue::Red}));
 }
 
 TEST(KaraokeTextDrawer, ClipsToTheViewAsHandedIn)
