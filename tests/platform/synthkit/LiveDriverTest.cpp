@@ -1,12 +1,17 @@
 // The live driver over FluidSynth, heard through the audio output (SDL's dummy driver in
 // tests) with the output monitor.
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioSession.h"
 #include "platform/synthkit/SynthKit.h"
 #include "support/soundbank/SignalMeasure.h"
 #include "support/soundbank/SoundBankBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <fstream>
 #include <vector>
 
@@ -142,6 +147,26 @@ TEST_F(LiveDriver, ControlsReadBackAndTheRateIsFixedOnceTheOutputIsOpen)
     if (driver_.openOutput(handle_, nullptr) == kErrNoDevice) GTEST_SKIP() << "no audio output on this machine";
     value = 48000;
     EXPECT_EQ(driver_.control(handle_, kControlSampleRate, &value), kErrState);
+}
+
+std::atomic<int> gPullFrames{0};
+void RecordPullSize(void*, const float*, int frames, int) { gPullFrames.store(frames); }
+
+TEST_F(LiveDriver, TheOutputPullsTheIOBufferSizeTheSessionPrefers)
+{
+    for (int frames : {64, 1024}) {
+        SCOPED_TRACE(frames);
+        ASSERT_EQ(audio::Session::shared().setPreferredIOBufferDuration(frames / 44100.0), audio::kNoErr);
+        if (!play(banks_.soundFont())) GTEST_SKIP() << "no audio output on this machine";
+        audio::SetOutputMonitor(RecordPullSize, nullptr);  // in place of the recorder for a moment
+        gPullFrames = 0;
+        for (int i = 0; i < 500 && gPullFrames.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(gPullFrames.load(), frames);
+        audio::SetOutputMonitor(nullptr, nullptr);
+        driver_.destroy(handle_);
+        handle_ = 0;
+    }
+    audio::Session::shared().setPreferredIOBufferDuration(256 / 44100.0);
 }
 
 TEST_F(LiveDriver, ABankNoLoaderReadsIsRefusedWithItsName)
