@@ -15,6 +15,7 @@
 
 namespace {
 
+using enginetest::HarnessOutput;
 using enginetest::PlaybackHarness;
 using enginetest::WakeMsOfTick;
 constexpr int32_t S = kSongStartTick;
@@ -23,7 +24,7 @@ std::string Line(int64_t ms, const std::string& bytes) { return std::to_string(m
 
 TEST(ThreeTrackSong, PlaysEveryMessageAtTheWakeOfItsTick)
 {
-    PlaybackHarness h;
+    PlaybackHarness h(HarnessOutput::MidiDestination);
     const std::vector<std::pair<int32_t, int32_t>> tempos = {{S, 12000}, {S + 384, 6000}};
     SongBuilder()
         .tempo(S, 12000)
@@ -38,8 +39,8 @@ TEST(ThreeTrackSong, PlaysEveryMessageAtTheWakeOfItsTick)
         .note(0, S + 768, 96, 0, 64, 90)
         // bass
         .note(1, S, 192, 1, 40, 110)
-        // drums: XG System On, then kicks
-        .sysEx(2, S, {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7})
+        // drums: GS Reset, then kicks
+        .sysEx(2, S, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7})
         .note(2, S, 48, 9, 36, 120)
         .note(2, S + 192, 48, 9, 36, 120)
         .build();
@@ -52,10 +53,10 @@ TEST(ThreeTrackSong, PlaysEveryMessageAtTheWakeOfItsTick)
     const int64_t start = WakeMsOfTick(S, tempos);
     // The SysEx goes out while the tracks are scanned, the tuning after the
     // scan, then the tick's queue with the drum note-on first.
-    expected += Line(start, "F0 43 10 4C 00 00 7E 00 F7");
+    expected += Line(start, "F0 41 10 42 12 40 00 7F 00 41 F7");
     expected += Line(start, tune);
     expected += Line(start, "99 24 78");
-    expected += Line(start, "C0 00 00");
+    expected += Line(start, "C0 00");
     expected += Line(start, "90 3C 64");
     expected += Line(start, "91 28 6E");
     expected += Line(WakeMsOfTick(S + 48, tempos), "99 24 00");
