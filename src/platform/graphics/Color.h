@@ -20,6 +20,8 @@ public:
     static Color white(float w = 1, float a = 1) { return {w, w, w, a}; }
     static Color black() { return {0, 0, 0, 1}; }
     static Color clear() { return {}; }
+    // Hue, saturation and brightness in 0..1 (a hue of 1 is red again, as 0).
+    static Color hsb(float hue, float saturation, float brightness, float alpha = 1);
     // Tiles the image from the origin of the space it fills.
     static Color pattern(std::shared_ptr<const Image> image);
 

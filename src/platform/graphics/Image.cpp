@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace gfx {
 
@@ -24,6 +25,29 @@ std::shared_ptr<Image> Image::adoptSurface(cairo_surface_t* surface, float scale
     }
     if (!(scale > 0)) scale = 1;
     return std::shared_ptr<Image>(new Image(surface, scale, {}));
+}
+
+std::shared_ptr<Image> Image::fromPixels(int width, int height, const void* pixels, int bytesPerRow,
+                                         PixelFormat format, float scale)
+{
+    const int pixelBytes = format == PixelFormat::Gray8 ? 1 : 4;
+    if (width <= 0 || height <= 0 || !pixels || bytesPerRow < width * pixelBytes) return nullptr;
+    cairo_format_t cf = format == PixelFormat::Gray8   ? CAIRO_FORMAT_A8
+                        : format == PixelFormat::Rgb24 ? CAIRO_FORMAT_RGB24
+                                                       : CAIRO_FORMAT_ARGB32;
+    cairo_surface_t* s = cairo_image_surface_create(cf, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    unsigned char* out = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out + y * stride, static_cast<const unsigned char*>(pixels) + y * bytesPerRow,
+                    std::size_t(width * pixelBytes));
+    cairo_surface_mark_dirty(s);
+    return adoptSurface(s, scale);
 }
 
 std::shared_ptr<Image> Image::loadPNG(const std::string& path, float scale)

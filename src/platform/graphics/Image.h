@@ -15,6 +15,14 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace gfx {
 
+// How pixels lie in memory: 32-bit native-endian words (on this little-endian
+// host the bytes blue, green, red, then alpha or unused), or single bytes.
+enum class PixelFormat {
+    Argb32,  // colour with alpha (premultiplied), starts transparent
+    Rgb24,   // opaque colour, the top byte unused, starts black
+    Gray8,   // one coverage byte per pixel (measuring, masks), starts 0
+};
+
 // The edges of a stretchable image that are drawn unscaled (in points). The
 // middle part between them is stretched to fill the rest.
 struct CapInsets {
@@ -27,6 +35,10 @@ class Image {
 public:
     // Null when the file is missing or is no PNG; the failure is printed as one line.
     static std::shared_ptr<Image> loadPNG(const std::string& path, float scale = 1);
+    // A copy of pixels made in code (colour ramps, generated images); null
+    // for a size of 0 or less or a row shorter than the width.
+    static std::shared_ptr<Image> fromPixels(int width, int height, const void* pixels, int bytesPerRow,
+                                             PixelFormat format = PixelFormat::Rgb24, float scale = 1);
     // Takes over one reference to an image surface; null for a surface in an error state.
     static std::shared_ptr<Image> adoptSurface(cairo_surface_t* surface, float scale = 1);
 

@@ -6,19 +6,12 @@
 
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 
 #include <memory>
 #include <string>
 
 namespace gfx {
-
-class Image;
-
-enum class PixelFormat {
-    Argb32,  // colour with alpha (premultiplied), starts transparent
-    Rgb24,   // opaque colour, starts black
-    Gray8,   // one coverage byte per pixel (measuring, masks), starts 0
-};
 
 class ImageContext {
 public:

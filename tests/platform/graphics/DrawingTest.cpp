@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 
 using namespace gfx;
@@ -194,4 +196,36 @@ TEST(Drawing, CurrentContextStackIsLastInFirstOut)
     EXPECT_EQ(CurrentContext(), nullptr);
     PopContext();  // popping an empty stack is harmless
     EXPECT_EQ(CurrentContext(), nullptr);
+}
+
+TEST(Drawing, ColoursFromHueSaturationBrightness)
+{
+    struct Case {
+        float h, s, b;
+        Color rgb;
+    } cases[] = {
+        {0, 1, 1, {1, 0, 0}},      {1.0f / 3, 1, 1, {0, 1, 0}}, {2.0f / 3, 1, 1, {0, 0, 1}},
+        {1, 1, 1, {1, 0, 0}},      {0.5f, 0, 0.5f, {0.5f, 0.5f, 0.5f}},
+        {1.0f / 12, 1, 1, {1, 0.5f, 0}}, {0.75f, 0.5f, 1, {0.75f, 0.5f, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.h << " " << c.s << " " << c.b);
+        EXPECT_TRUE(IsColor(Color::hsb(c.h, c.s, c.b), c.rgb, 1e-4f));
+    }
+    EXPECT_FLOAT_EQ(Color::hsb(0, 1, 1, 0.25f).alpha(), 0.25f);
+}
+
+TEST(Drawing, ImagesFromPixelsMadeInCode)
+{
+    // A 256 x 1 ramp of 32-bit pixels, the top byte unused: red rising left to right.
+    std::vector<uint32_t> ramp(256);
+    for (uint32_t i = 0; i < 256; ++i) ramp[i] = 0xAA000000u | (i << 16);
+    auto image = Image::fromPixels(256, 1, ramp.data(), 1024);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->size(), (Size{256, 1}));
+    EXPECT_TRUE(IsColor(image->pixelColor(0, 0), Color(0, 0, 0)));
+    EXPECT_TRUE(IsColor(image->pixelColor(255, 0), Color(1, 0, 0)));  // opaque whatever the unused byte
+    EXPECT_NEAR(image->pixelColor(128, 0).red(), 128 / 255.0f, 1e-3);
+    EXPECT_EQ(Image::fromPixels(256, 1, ramp.data(), 1000), nullptr);  // rows shorter than the width
+    EXPECT_EQ(Image::fromPixels(0, 1, ramp.data(), 1024), nullptr);
 }
