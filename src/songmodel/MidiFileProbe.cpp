@@ -1,5 +1,6 @@
 #include "songmodel/MidiFileProbe.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "songmodel/EventCell.h"
@@ -10,6 +11,10 @@
 namespace {
 
 constexpr int32_t kHeaderLength = 6;
+// The scan runs for every file of a list: it reads at most this much of the
+// first track, so no file, however large, holds a list up. What it looks for
+// stands at time zero, in the first few hundred bytes of real files.
+constexpr int64_t kMaxScanBytes = 4 << 20;
 
 // Header fields read after "MThd".
 struct MidiHeader {
@@ -108,8 +113,8 @@ bool ScanMidiFileInfo(const char* path, MidiFileInfo& info)
     uint32_t chunkLength = static_cast<uint32_t>(ReadBigEndian32(cache));
     if (std::memcmp(tag, "MTrk", 4) != 0 || chunkLength == 0) return false;
 
-    TrackBytes in(cache, fileSize);
     const int64_t chunkStart = cache.Tell();
+    TrackBytes in(cache, std::min(fileSize, chunkStart + kMaxScanBytes));
     uint64_t deltaSum = 0;
     uint8_t runningStatus = 0;
     while (cache.Tell() - chunkStart < static_cast<int64_t>(chunkLength)) {

@@ -134,6 +134,10 @@ TEST(ScanMidiFileInfo, FindsWhatStandsAtTimeZeroOfTheFirstTrack)
         {"meta longer than the file",
          FileBuilder(0, 96).Track(TrackBuilder().Raw({0x00, 0xFF, 0x03, 0x8F, 0xFF, 0x7F, 'a'})).Build(), kAll,
          {false, 0, "", 0, 0, 0}},
+        {"reads no further than 4 MiB into the track",
+         FileBuilder(0, 96).Track(TrackBuilder().SysEx(0, Bytes(5 << 20, 0x11)).TrackName(0, "Late").EndOfTrack())
+             .Build(),
+         kMidiInfoName, {false, 0, "", 0, 0, 0}},
         {"first chunk not a track", FileBuilder(0, 96).Chunk("XXXX", {0, 0}).Build(), kAll, {false, 0, "", 0, 0, 0}},
         {"empty first track", FileBuilder(0, 96).Chunk("MTrk", {}).Build(), kAll, {false, 0, "", 0, 0, 0}},
         {"division 0", FileBuilder(0, 0).Track(TrackBuilder().TrackName(0, "N").EndOfTrack()).Build(), kAll,
