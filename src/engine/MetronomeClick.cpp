@@ -11,8 +11,8 @@ namespace {
 constexpr uint16_t kClickLengthTicks = 24;
 constexpr int kBeatClickVelocityDrop = 40;
 
-// The click note sounding now. EndClickNote may run on the main thread while
-// the sequencer is stopped, so the pending flag is exchanged atomically.
+// The click note sounding now. EndClickNote also runs on the main thread when
+// requests are served there (no timer thread), so the flag is exchanged.
 std::atomic<uint8_t> gClickNotePending{0};
 std::atomic<uint8_t> gClickNote{0};
 

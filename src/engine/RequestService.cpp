@@ -2,6 +2,7 @@
 
 #include "engine/ControllerCache.h"
 #include "engine/OutputRouting.h"
+#include "engine/PlaybackCompanions.h"
 #include "engine/PlayerState.h"
 #include "engine/Requests.h"
 #include "engine/Sequencer.h"
@@ -64,6 +65,7 @@ void ServicePendingCommands()
         s.reqChannelNotesOff.store(kNoChannelRequest, std::memory_order_release);
     }
     ServeRequest(s.reqAllNotesOff, [] {
+        EndClickNote();
         for (int t = 0; t < kSongTracks; ++t) SendTrackNotesOff(t);
         ReleaseSustainPedals();
     });

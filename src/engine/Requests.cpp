@@ -41,7 +41,8 @@ void AwaitRequest(std::atomic<T>& request, T idle, const char* name)
 
 void RequestAllNotesOff()
 {
-    EndClickNote();
+    // The sounding click is ended by the service, on the sequencer thread:
+    // the visual click's ring has that thread as its one producer.
     gPlayerState->reqAllNotesOff.store(1, std::memory_order_release);
     AwaitRequest<uint8_t>(gPlayerState->reqAllNotesOff, 0, "RequestAllNotesOff");
 }

@@ -9,6 +9,7 @@
 #include "songmodel/KaraokeMarkers.h"
 #include "songmodel/SongStore.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -35,7 +36,9 @@ struct DispatchContext {
 
 DispatchContext gContext;
 int16_t gPassCounter = 0;
-uint8_t gSustainDown[kMidiChannels] = {};
+// Written by whichever side dispatches (the sequencer, or a fast-forward on
+// the main thread while stopped), read by the notes-off service.
+std::atomic<uint8_t> gSustainDown[kMidiChannels] = {};
 MidiMessage3 gTickQueue[kTickQueueCapacity];
 MidiMessage3 gSortScratch[kTickQueueCapacity];
 int gTickQueueCount = 0;
@@ -156,7 +159,7 @@ void ResetSequencerContext()
 {
     gContext = DispatchContext{};
     gPassCounter = 0;
-    std::memset(gSustainDown, 0, sizeof gSustainDown);
+    for (auto& pedal : gSustainDown) pedal.store(0, std::memory_order_relaxed);
     gTickQueueCount = 0;
 }
 
@@ -260,14 +263,13 @@ void SendTrackChannelNotesOff(uint8_t channel, int track)
 void TrackSustainPedal(uint8_t status, uint8_t controller, uint8_t value)
 {
     if ((status & 0xF0) != 0xB0 || controller != 64) return;
-    gSustainDown[status & 0x0F] = value != 0 ? 1 : 0;
+    gSustainDown[status & 0x0F].store(value != 0 ? 1 : 0, std::memory_order_relaxed);
 }
 
 void ReleaseSustainPedals()
 {
     for (int c = 0; c < kMidiChannels; ++c) {
-        if (!gSustainDown[c]) continue;
-        gSustainDown[c] = 0;
+        if (!gSustainDown[c].exchange(0, std::memory_order_relaxed)) continue;
         SendAndRecordMessage(static_cast<uint8_t>(0xB0 | c), 64, 0);
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/OutputRouting.h"
 #include "engine/PlaybackCompanions.h"
 #include "engine/PlayerState.h"
+#include "engine/Requests.h"
 #include "engine/Sequencer.h"
 #include "engine/Transport.h"
 #include "songmodel/SongStore.h"
@@ -171,6 +172,23 @@ TEST(MetronomeClick, ClickModesChooseTheBarsThatClick)
         gWhenToPlayClick.store(0);
         ApplyClickSettings();
     }
+}
+
+TEST(MetronomeClick, AllNotesOffEndsASoundingClickOnce)
+{
+    PlaybackHarness h;
+    SongBuilder().noteOn(0, S + 200, 0, 1, 1).build();
+    gWhenToPlayClick.store(3);
+    ApplyClickSettings();
+    h.play();
+    h.runMs(6);
+    EXPECT_EQ(BytesOnly(h.take()), Lines{"99 43 7F"});
+    RequestAllNotesOff();
+    EXPECT_EQ(BytesOnly(h.take()), Lines{"99 43 00"});
+    h.runMs(60);
+    EXPECT_EQ(h.take().size(), 0u) << "the click's own end is not sent again";
+    gWhenToPlayClick.store(0);
+    ApplyClickSettings();
 }
 
 TEST(MetronomeClick, TheVisualClickFillsTheRingInsteadOfSounding)
