@@ -6,6 +6,7 @@
 #include "platform/synthkit/SynthKit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -251,7 +252,7 @@ void SendShortMessageToSynth(uint8_t status, uint8_t data1, uint8_t data2)
 void SendSysExToSynth(const uint8_t* bytes, uint32_t length)
 {
     // The kit takes whole messages from their F0; the later pieces of a long SysEx are not one.
-    if (!bytes || length < 2 || bytes[0] != 0xF0) return;
+    if (!bytes || length < 2 || length > INT32_MAX || bytes[0] != 0xF0) return;
     if (length >= sizeof kMasterVolumePrefix && std::memcmp(bytes, kMasterVolumePrefix, sizeof kMasterVolumePrefix) == 0) return;
     if (SameBytes(bytes, length, kGSReset, sizeof kGSReset) || SameBytes(bytes, length, kGMSystemOn, sizeof kGMSystemOn)) return;
     SendSysExUnfiltered(bytes, length);
