@@ -103,6 +103,7 @@ void ApplyPlaybackOptions(const Options& o)
     PlayerState& s = *gPlayerState;
     gCurrentSong->transpose = o.transpose;
     s.tempoChangePercent = static_cast<int16_t>(o.tempoPercent);
+    ApplyTempoChangePercent(gSongTempo); // as the tempo picker does; a tempo map re-applies it at the locate
     for (int c = 0; c < kMidiChannels; ++c) {
         s.mutedChannels[c] = (o.muteMask >> c) & 1;
         s.soloChannels[c] = (o.soloMask >> c) & 1;

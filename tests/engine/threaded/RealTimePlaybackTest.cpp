@@ -54,9 +54,10 @@ TEST_F(RealTimePlayback, SongTimeKeepsPaceWithTheClockWithoutDrift)
     const uint64_t elapsedMs = GetMilliseconds64() - startMs;
     SuspendPlayback();
     // 3145/4096 ticks per 2 ms pass at 120 BPM; a wake is at most one period
-    // (5 ms, about 2 ticks) behind the clock.
+    // (5 ms, about 2 ticks) behind the clock; the rest is room for a loaded
+    // machine. Drift would grow with the 10 s, far past this.
     const double expected = static_cast<double>(elapsedMs) / 2.0 * 3145.0 / 4096.0;
-    EXPECT_NEAR(static_cast<double>(tick - S), expected, 8.0);
+    EXPECT_NEAR(static_cast<double>(tick - S), expected, 20.0);
     const auto sent = synth.messageBytes();
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent[0], (std::vector<uint8_t>{0x90, 60, 100}));

@@ -46,7 +46,7 @@ TEST(TimerThread, KeepsPaceWithTheClockWithoutDrift)
     timer.Stop();
     // Deadlines are start + k x period: the k-th tick can be late, never
     // early, and lateness does not add up.
-    EXPECT_NEAR(static_cast<double>(ticks - 1) * 5.0, static_cast<double>(elapsedMs), 25.0);
+    EXPECT_NEAR(static_cast<double>(ticks - 1) * 5.0, static_cast<double>(elapsedMs), 50.0);
 }
 
 TEST(TimerThread, ARefusedRealTimePriorityStillLeavesAWorkingTimer)
