@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "KaraokeSong.h"
+#include "songmodel/ChordEvent.h"
 #include "songmodel/ChordRecognition.h"
 #include "songmodel/LyricExtraction.h"
 #include "songmodel/LyricSettings.h"
@@ -209,6 +210,21 @@ TEST_F(KaraokeTest, ChordMarksJoinTheOtherChordsOnTheBarGrid)
 
     EXPECT_EQ(ChordsOf(model_), (Chords{{3840, "C"}, {3840, "."}, {4608, "G"}, {4608, "."}, {5376, "."}}));
     EXPECT_EQ(LinesOf(model_), (Lines{{3840, 0, "one"}, {4608, 0, "two"}, {5376, 0, "three"}}));
+}
+
+TEST_F(KaraokeTest, AViewsCopyOfTheChordRowsOutlivesARebuild)
+{
+    Load(BracketChordSong());
+    KaraokeChordList shown = model_.chords;  // what a lyrics view holds
+    std::vector<CKaraokeLine> lines = model_.lines;
+    ASSERT_FALSE(shown.empty());
+
+    gCollectChordEvents = 0;
+    Rebuild();
+    gCollectChordEvents = 1;
+    EXPECT_TRUE(model_.chords.empty());
+    EXPECT_EQ(shown.front()->text, "C");
+    EXPECT_EQ(lines.front().text, "Twinkle");
 }
 
 TEST_F(KaraokeTest, ChordsAreLeftOutWhenNotShown)
