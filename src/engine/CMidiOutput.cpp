@@ -22,8 +22,11 @@ CMidiOutput::CMidiOutput(int32_t packetBufferSize)
 
 CMidiOutput::~CMidiOutput() = default;
 
+// Opened once: the port is published by the release of the open flag, and
+// senders on other threads read it only after seeing the flag.
 bool CMidiOutput::Open(const char* clientName)
 {
+    if (IsOpen()) return true;
     mClient = midi::Client::create(clientName ? clientName : "", [this] { notify(); });
     mPort = mClient ? mClient->createOutputPort("Output port") : nullptr;
     mOpen.store(mClient && mPort, std::memory_order_release);
@@ -55,7 +58,7 @@ void CMidiOutput::SendMIDIEvent(int32_t index, uint8_t status, uint8_t data1, ui
         std::printf("CMidiOutput::SendMIDIEvent(() MIDIPacketListAdd failed");
         return;
     }
-    const midi::Status err = mPort ? mPort->send(GetDestination(index), list.data(), list.size()) : midi::kInvalidPort;
+    const midi::Status err = IsOpen() ? mPort->send(GetDestination(index), list.data(), list.size()) : midi::kInvalidPort;
     if (err != midi::kNoError) std::printf("CMidiOutput::SendMIDIEvent(() MIDISend err %d\n", err);
 }
 
@@ -68,6 +71,6 @@ void CMidiOutput::SendSysEx(int32_t index, const uint8_t* bytes, uint32_t length
         std::printf("CMidiOutput::SendSysEx()  MIDIPacketListAdd failed");
         return;
     }
-    const midi::Status err = mPort ? mPort->send(GetDestination(index), list.data(), list.size()) : midi::kInvalidPort;
+    const midi::Status err = IsOpen() ? mPort->send(GetDestination(index), list.data(), list.size()) : midi::kInvalidPort;
     if (err != midi::kNoError) std::printf("CMidiOutput::SendSysEx()  MIDISend err %d\n", err);
 }

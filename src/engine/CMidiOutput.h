@@ -23,6 +23,7 @@ public:
     virtual ~CMidiOutput();
     virtual void notify() {}
 
+    // Opens once; later calls keep the first client and port.
     bool Open(const char* clientName);
     bool IsOpen() const { return mOpen.load(std::memory_order_acquire); }
     int32_t GetNumberOfDestinations() const;

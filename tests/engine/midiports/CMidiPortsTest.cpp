@@ -79,6 +79,27 @@ TEST_F(PortsTest, DestinationIndicesAreHeldToTheLastOne)
     EXPECT_EQ(first->count(), 0u);
 }
 
+TEST_F(PortsTest, ThreadsSendingAtOnceEachKeepTheirOrder)
+{
+    auto destination = midi::VirtualDestination::create({"Recorder", "", ""});
+    constexpr int kPerThread = 500;
+    std::vector<std::thread> senders;
+    for (uint8_t channel = 0; channel < 3; ++channel)
+        senders.emplace_back([channel] {
+            for (int i = 0; i < kPerThread; ++i)
+                g_theMidiOutput.SendMIDIEvent(0, static_cast<uint8_t>(0xB0 | channel), 7, static_cast<uint8_t>(i % 128));
+        });
+    for (std::thread& t : senders) t.join();
+    int next[3] = {0, 0, 0};
+    for (const Bytes& m : destination->messages()) {
+        ASSERT_EQ(m.size(), 3u);
+        const int channel = m[0] & 0x0F;
+        ASSERT_LT(channel, 3);
+        EXPECT_EQ(m[2], next[channel]++ % 128);
+    }
+    EXPECT_EQ(next[0] + next[1] + next[2], 3 * kPerThread);
+}
+
 class RecordingInput final : public CMidiInput {
 public:
     ~RecordingInput() override { Close(); }
