@@ -141,7 +141,11 @@ TEST(MetronomeClick, ACountInBarClicksBarAndBeatNotesBeforeTheSong)
     EXPECT_EQ(BytesOnly(sent), (Lines{"B9 07 7F", "99 43 7F", "99 43 00", "99 44 57", "99 44 00", "99 44 57", "99 44 00",
                                       "90 3C 64"}));
     ASSERT_EQ(sent.size(), 8u);
-    EXPECT_EQ(sent[7].ms, enginetest::WakeMsOfTick(S + 576) ) << "the song starts after one 3/4 bar";
+    // Times from the start of the count-in bar (tick S - 576): each click
+    // at its beat, each ended in the pass of its 24th tick.
+    auto at = [](int32_t ticksIn) { return enginetest::WakeMsOfTick(S + ticksIn); };
+    const int64_t expectedMs[] = {0, at(0), at(23), at(192), at(192 + 23), at(384), at(384 + 23), at(576)};
+    for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i].ms, expectedMs[i]) << "message " << i;
     gWhereToStart = 0;
     gWhenToPlayClick.store(0);
     ApplyClickSettings();
