@@ -575,17 +575,9 @@ void MidiFileLoader::FinishTrack(int track)
 // within what the transpose picker can show.
 void MidiFileLoader::ApplySongEnd()
 {
-    PlayerState& state = *gPlayerState;
-    int end = SongEndBar(0);
-    if (end == -1) {
-        state.songEnd = kMaxSongTick;
-    } else {
-        state.loopStart = kSongStartTick;
-        state.loopEnd = end;
-        state.songEnd = end;
-        gSongLoaded = true;
-    }
+    SetLoadedSongEnd();
     if (!settingsRead_) return;
+    PlayerState& state = *gPlayerState;
     if (settings_.loopPointsPresent && settings_.loopStart >= kSongStartTick &&
         settings_.loopStart < settings_.loopEnd && settings_.loopEnd <= state.songEnd) {
         state.loopStart = settings_.loopStart;
@@ -618,6 +610,20 @@ bool PLoadMIDI(void* owner, const char* path, bool quiet, bool silent)
         loader.Fail(kOutOfMemory);
     }
     return false;
+}
+
+void SetLoadedSongEnd()
+{
+    PlayerState& state = *gPlayerState;
+    int end = SongEndBar(0);
+    if (end == -1) {
+        state.songEnd = kMaxSongTick;
+        return;
+    }
+    state.loopStart = kSongStartTick;
+    state.loopEnd = end;
+    state.songEnd = end;
+    gSongLoaded = true;
 }
 
 void AlignTimeSignaturesToBars()

@@ -19,6 +19,11 @@ extern bool gSaveFileInOriginalTimeBase;
 // was loaded (gSongLoaded stays off).
 bool PLoadMIDI(void* owner, const char* path, bool quiet, bool silent);
 
+// The song end of slot 0 as it now stands: the bar line after the last event,
+// the loop over the whole song, and gSongLoaded on; an empty slot ends at the
+// last tick a song may hold and stays unloaded.
+void SetLoadedSongEnd();
+
 // Moves every time-signature change after the first onto the first bar line
 // of the signature before it at or after its own tick.
 void AlignTimeSignaturesToBars();
