@@ -1,7 +1,8 @@
-// Lyric extraction of a loaded 300-line karaoke file: the classification of
-// its tracks, the syllables with their ".kar" marks and bracketed chords, the
-// clean-up passes, the lines and the chord rows, as every load and every
-// lyric or chord setting change runs it.
+// Lyric extraction of a loaded 300-line karaoke file, as every load and
+// every lyric or chord setting change runs it: the classification of its
+// tracks, the syllables (".kar" text events with their marks and bracketed
+// chords, or karaoke SysEx lines cut at their controller-31 marks), the
+// clean-up passes, the lines and the chord rows.
 
 #include <benchmark/benchmark.h>
 
@@ -47,14 +48,45 @@ smf::Bytes KarFile()
     return file.Build();
 }
 
-void BM_ExtractKarLyrics(benchmark::State& state)
+// The same song as karaoke SysEx: blocks of four lines sent ahead, a timing
+// mark per line and a controller-31 mark per syllable, closed by 127.
+smf::Bytes KaraokeSysExFile()
+{
+    smf::TrackBuilder conductor;
+    conductor.TimeSignature(0, 4, 2).Tempo(0, 500000).EndOfTrack();
+    smf::TrackBuilder t;
+    auto sysEx = [&](uint32_t delta, uint8_t type, const std::string& text) {
+        smf::Bytes body{0x00, 0x20, 0x24, 0x00, type};
+        body.insert(body.end(), text.begin(), text.end());
+        t.SysEx(delta, body);
+    };
+    const std::string line = "Twinkle twinkle little star";
+    const int marks[] = {4, 7, 11, 14, 17, 20, 24};  // syllable ends, spaces not counted
+    uint32_t delta = 768;
+    for (int block = 0; block < kLines / 4; ++block) {
+        for (uint8_t type = 4; type <= 7; ++type) sysEx(type == 4 ? delta : 0, type, line);
+        delta = 0;
+        for (int l = 0; l < 4; ++l) {
+            sysEx(delta, 8, "");
+            for (int m : marks) t.Control(kSyllableTicks, 0, 31, m);
+            t.Control(kSyllableTicks, 0, 31, 127);
+            delta = kSyllableTicks;
+        }
+    }
+    t.EndOfTrack();
+    smf::FileBuilder file(1, 192);
+    file.Track(conductor).Track(t);
+    return file.Build();
+}
+
+void ExtractionOf(benchmark::State& state, const smf::Bytes& bytes)
 {
     if (!InitSongStore()) {
         state.SkipWithError("the song store could not be set up");
         return;
     }
     std::string path = (std::filesystem::temp_directory_path() / ("orv-bench-karaoke-" + std::to_string(getpid()) + ".kar")).string();
-    if (!smf::WriteBytes(path, KarFile()) || !PLoadMIDI(nullptr, path.c_str(), true, true)) {
+    if (!smf::WriteBytes(path, bytes) || !PLoadMIDI(nullptr, path.c_str(), true, true)) {
         state.SkipWithError("the benchmark file did not load");
         std::remove(path.c_str());
         ShutdownSongStore();
@@ -70,7 +102,18 @@ void BM_ExtractKarLyrics(benchmark::State& state)
     std::remove(path.c_str());
     ShutdownSongStore();
 }
+
+void BM_ExtractKarLyrics(benchmark::State& state)
+{
+    ExtractionOf(state, KarFile());
+}
 BENCHMARK(BM_ExtractKarLyrics)->Unit(benchmark::kMillisecond);
+
+void BM_ExtractKaraokeSysExLyrics(benchmark::State& state)
+{
+    ExtractionOf(state, KaraokeSysExFile());
+}
+BENCHMARK(BM_ExtractKaraokeSysExLyrics)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
