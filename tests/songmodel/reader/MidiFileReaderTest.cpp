@@ -296,6 +296,21 @@ TEST_F(LoadTest, ConductorListsTakeTheFirstTempoAndSignatureFromTheStart)
     EXPECT_EQ(KeyCells(), (std::vector<ConductorCell>{{bar9, 0xF4, -3, 1}, {bar9 + 392, 0xF4, 7, 1}}));
 }
 
+TEST_F(LoadTest, SignatureChangesMoveOntoTheBarLinesOfTheSignatureBefore)
+{
+    TrackBuilder conductor;
+    conductor.TimeSignature(0, 4, 2)
+        .TimeSignature(4 * 96, 3, 2)  // on the bar line of 4/4: stays
+        .TimeSignature(100, 2, 2)     // inside a 3/4 bar: on to the next 3/4 bar line
+        .TimeSignature(0, 6, 3)       // where the one before stood: with it, after its move
+        .EndOfTrack();
+    ASSERT_TRUE(Load(FileBuilder(1, 96).Track(conductor).Track(OneNote())));
+    EXPECT_EQ(SignatureCells(), (std::vector<ConductorCell>{{kStart, 0xF2, 4, 4},
+                                                            {kStart + 768, 0xF2, 3, 4},
+                                                            {kStart + 768 + 576, 0xF2, 2, 4},
+                                                            {kStart + 768 + 576, 0xF2, 6, 8}}));
+}
+
 TEST_F(LoadTest, DenominatorsOutsideTheRangeAreHeld)
 {
     for (auto [power, expected] : {std::pair{0, 1}, {5, 32}, {6, 32}, {8, 1}, {16, 1}, {200, 1}}) {
