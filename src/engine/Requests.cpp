@@ -37,6 +37,12 @@ void AwaitRequest(std::atomic<T>& request, T idle, const char* name)
     }
 }
 
+bool TrackRequestPending(const PlayerState& s)
+{
+    return s.reqAllNotesOff.load(std::memory_order_acquire) != 0 || s.reqTrackNotesOff.load(std::memory_order_acquire) != 0 ||
+           s.reqChannelNotesOff.load(std::memory_order_acquire) != kNoChannelRequest;
+}
+
 } // namespace
 
 void RequestAllNotesOff()
@@ -95,6 +101,11 @@ int SuspendPlayback()
     // reads `stopped`: either it sees the stop, or we see its pass running.
     const uint8_t wasStopped = s.stopped.exchange(1, std::memory_order_seq_cst);
     WaitForSequencerPass();
+    // Notes-off walk the track table: one still pending (the song end sets
+    // one itself) is served before the caller edits the tracks under it.
+    if (IsMIDITimerRunning()) {
+        for (uint32_t waited = 0; TrackRequestPending(s) && waited < kRequestWaitMs; ++waited) SleepMilliseconds(1);
+    }
     return wasStopped ? 0 : 1;
 }
 

@@ -20,7 +20,8 @@ void RequestPitchBendRange(int mode);
 // Stops dispatch for an edit of the song store: 1 when playback was running
 // (the caller clears `stopped` again with ResumePlayback when done), 0 when it
 // was already stopped. Either way it returns only after the sequencer pass in
-// progress, if any, has finished, so no cell moves under a walking sequencer.
+// progress, if any, has finished, and after a pending notes-off request has
+// been served, so no cell or track moves under a walking sequencer.
 int SuspendPlayback();
 // Returns once the sequencer pass in progress (if any) has finished; a
 // pass starting afterwards sees every write made before the call.

@@ -97,6 +97,19 @@ TEST_F(RealTimePlayback, SuspendReturnsOnlyAfterThePassInProgressHasFinished)
     EXPECT_EQ(SuspendPlayback(), 0) << "already stopped";
 }
 
+TEST_F(RealTimePlayback, TheSongEndsNotesOffAreServedBeforeAnEditMayStart)
+{
+    SongBuilder().noteOn(0, S, 0, 60, 100).noteOn(0, S + 20, 0, 62, 100).build(); // ends at S + 768
+    gPlayerState->songEnd = S + 30;
+    ResumePlayback();
+    while (!gPlayerState->songEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SuspendPlayback(); // as a load of the next song does first
+    const auto sent = synth.messageBytes();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[2], (std::vector<uint8_t>{0x80, 60, 64}));
+    EXPECT_EQ(sent[3], (std::vector<uint8_t>{0x80, 62, 64}));
+}
+
 TEST_F(RealTimePlayback, TheTimerRunsThePassesItsLatenessCallsFor)
 {
     SongBuilder().noteOn(0, S + 20000, 0, 1, 1).build();
