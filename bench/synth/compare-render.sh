@@ -17,10 +17,12 @@ ours=$("$bench" --benchmark_filter=BM_ExportRender --benchmark_repetitions=$runs
         --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
        awk -F, '/_median/ { print $3 / 1000 }')
 
+# The export renders at full volume, which is FluidSynth's gain 0.5 (the kit's full scale).
+# The gain decides how long released voices stay audible, so both renders run at it.
 times=()
 for _ in $(seq $runs); do
   start=$(date +%s.%N)
-  fluidsynth -q -n -i -F "$work/fluidsynth.aiff" -T aiff -O s16 -r 44100 "$bank" "$midi" >/dev/null 2>&1
+  fluidsynth -q -n -i -g 0.5 -F "$work/fluidsynth.aiff" -T aiff -O s16 -r 44100 "$bank" "$midi" >/dev/null 2>&1
   end=$(date +%s.%N)
   times+=("$(echo "$end - $start" | bc -l)")
 done
