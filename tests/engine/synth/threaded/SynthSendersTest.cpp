@@ -41,6 +41,12 @@ public:
         for (std::thread& thread : threads_) thread.join();
     }
     long sent() const { return sent_.load(); }
+    // Until the senders have sent `count` more rounds, whatever the machine's load.
+    void waitForRounds(long count) const
+    {
+        const long target = sent() + count;
+        while (sent() < target) std::this_thread::yield();
+    }
 
 private:
     std::atomic<bool> stop_{false};
@@ -54,12 +60,14 @@ TEST(SynthSenders, NeverReachARetiredInstanceOfTheRecordingSynth)
     synthkit_test::RecordingSynth::Installed installed(synth);
     {
         Senders senders;
-        for (int i = 0; i < 200; ++i) {
+        senders.waitForRounds(100);
+        // Bank changes go on until the senders have been busy throughout.
+        const long target = senders.sent() + 20000;
+        for (int i = 0; i < 200 || senders.sent() < target; ++i) {
             ASSERT_EQ(InitializeOndrelSynth(i % 2 ? "a.sf2" : "b.dls"), 1);
             if (i % 10 == 9) ShutdownOndrelSynth();
         }
         ShutdownOndrelSynth();
-        EXPECT_GT(senders.sent(), 0);
     }
     EXPECT_EQ(synth.strayMessages(), 0);
     EXPECT_EQ(synth.liveInstances(), 0);
@@ -72,13 +80,14 @@ TEST(SynthSenders, KeepPlayingTheRealKitAcrossBankChanges)
     soundbank::BankFolder banks;
     if (InitializeOndrelSynth(banks.soundFont().c_str()) != 1) GTEST_SKIP() << "no audio output on this machine";
     Senders senders;
+    senders.waitForRounds(100);
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(InitializeOndrelSynth(i % 2 ? banks.soundFont().c_str() : banks.dls().c_str()), 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // voices sound from the new bank
         if (i % 4 == 3) ShutdownOndrelSynth();
     }
     ShutdownOndrelSynth();
-    EXPECT_GT(senders.sent(), 0);
+    senders.waitForRounds(100);  // and on after the last instance is gone
 }
 
 }  // namespace
