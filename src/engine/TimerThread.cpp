@@ -1,6 +1,6 @@
 #include "engine/TimerThread.h"
 
-#include "engine/EngineClock.h"
+#include "platform/foundation/Clock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -207,19 +207,19 @@ uint64_t CMyNewMACHThreadTimer::RunDueTicks(uint64_t deadline, uint64_t now)
 
 void CMyNewMACHThreadTimer::TimerLoop()
 {
-    // Deadlines are start + k x period on the monotonic clock, so neither
-    // wake lateness nor the ticks' own run time accumulate as drift.
-    uint64_t deadline = GetNanoseconds64();
+    // Deadlines are start + k x period on the real monotonic clock (never a
+    // test's virtual one: the wakes are real), so neither wake lateness nor
+    // the ticks' own run time accumulate as drift.
+    uint64_t deadline = static_cast<uint64_t>(fnd::Clock::realNowNs());
     if (mbStop.load(std::memory_order_relaxed)) return;
-    // The sleep is on the real monotonic clock; the engine clock differs
-    // from it only by the process-start offset (or is virtual in tests).
+    // fnd::Clock counts from process start; clock_nanosleep wants the
+    // monotonic clock's own origin.
     timespec base{};
     clock_gettime(CLOCK_MONOTONIC, &base);
-    const uint64_t monotonicAtStart = static_cast<uint64_t>(base.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(base.tv_nsec);
-    const uint64_t engineAtStart = deadline;
+    const uint64_t offset = static_cast<uint64_t>(base.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(base.tv_nsec) - deadline;
     for (;;) {
-        deadline = RunDueTicks(deadline, GetNanoseconds64());
-        const uint64_t wake = monotonicAtStart + (deadline - engineAtStart);
+        deadline = RunDueTicks(deadline, static_cast<uint64_t>(fnd::Clock::realNowNs()));
+        const uint64_t wake = deadline + offset;
         timespec until{static_cast<time_t>(wake / 1'000'000'000ull), static_cast<long>(wake % 1'000'000'000ull)};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
         }

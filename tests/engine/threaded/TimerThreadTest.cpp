@@ -69,6 +69,21 @@ TEST(TimerThread, ARefusedRealTimePriorityStillLeavesAWorkingTimer)
     }
 }
 
+TEST(TimerThread, KeepsRealTimeWhileATestsVirtualClockIsInstalled)
+{
+    fnd::VirtualClock clock(0);
+    fnd::Clock::install(&clock);
+    CountingTimer timer(5, false);
+    ASSERT_EQ(timer.Start(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    timer.Stop();
+    fnd::Clock::install(nullptr);
+    // Neither frozen with the virtual time nor spinning on a deadline that
+    // never comes: about 20 wakes.
+    EXPECT_GE(timer.ticks.load(), 12);
+    EXPECT_LE(timer.ticks.load(), 22);
+}
+
 TEST(TimerThread, RestartsAfterAStopAndAppliesANewPeriodAfterTheCurrentSleep)
 {
     CountingTimer timer(200, false);
