@@ -422,6 +422,23 @@ TEST_F(LoadTest, FailedLoadsKeepNoBlocks)
     EXPECT_EQ(TrackEvents(0).size(), 400u);
 }
 
+TEST_F(LoadTest, RunningOutOfEventMemoryEndsTheLoadWithItsMessage)
+{
+    // More events than every block of the pool holds as it stands.
+    const int pairs = gEventBlockPool.batchCount * kBatchBlocks * kLastEventCell / 2 + 1;
+    TrackBuilder big;
+    for (int i = 0; i < pairs; ++i) big.NoteOn(1, 0, 60, 100).NoteOff(1, 0, 60);
+    const Bytes file = Format0(big.EndOfTrack());
+    SetEventBlockBatchLimit(gEventBlockPool.batchCount);  // no further batch
+    const bool loaded = Load(file);
+    SetEventBlockBatchLimit(kMaxBatches);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(alerts_.texts, std::vector<std::string>{"PLoadMIDI - Out of memory exception."});
+    EXPECT_FALSE(gSongLoaded.load());
+    ASSERT_TRUE(Load(file));  // the pool and the reader carry on
+    EXPECT_EQ(TrackEvents(0).size(), 2u * pairs);
+}
+
 TEST_F(LoadTest, ALoadReplacesThePreviousSong)
 {
     ASSERT_TRUE(Load(FileBuilder(1, 96).Track(OneNote()).Track(OneNote(1)).Track(OneNote(2))));
