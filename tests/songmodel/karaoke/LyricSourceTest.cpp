@@ -105,6 +105,19 @@ TEST_F(KaraokeTest, EmptyBarsShowAsDotsAndEightOfThemAsOneColon)
                                         {bar(12), ":"}, {bar(20), "."}}));
 }
 
+TEST_F(KaraokeTest, XFChordSysExAloneShowsTheTitleAndTheChords)
+{
+    TimedTrack chords;
+    chords.SysEx(kBar, {0x43, 0x7E, 0x02, 0x31, 0x00, 0x7F, 0x00});
+    chords.SysEx(2 * kBar, {0x43, 0x7E, 0x02, 0x35, 0x00, 0x7F, 0x00});
+    chords.NoteOn(2 * kBar, 0, 60).NoteOff(3 * kBar, 0, 60);
+    Load(Song(ConductorTrack("Chords"), {chords.End()}));
+
+    EXPECT_EQ(model_.source, kLyricSourceChordSysExOnly);
+    EXPECT_EQ(LinesOf(model_), (Lines{{k3072, 0, "Chords"}, {k3072, 0, ""}}));
+    EXPECT_EQ(ChordsOf(model_), (Chords{{3840, "C"}, {3840, "."}, {4608, "G"}, {4608, "."}, {5376, "."}}));
+}
+
 TEST_F(KaraokeTest, ChordNamesInBracketsLeaveTheLyrics)
 {
     Load(BracketChordSong());
