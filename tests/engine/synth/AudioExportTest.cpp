@@ -153,4 +153,28 @@ TEST_F(AudioExport, TheWriterDescribesEachFileTypeAndRefusesUnknownOnes)
     EXPECT_FALSE(std::filesystem::exists(folder_.file("a.mp3")));
 }
 
+// Third-party files, damaged ones among them: each starts rendering (and is cancelled at
+// once) or is refused, and nothing is left behind either way.
+TEST_F(AudioExport, EveryCorpusSongStartsRenderingOrIsRefused)
+{
+    const char* corpus = std::getenv("ORV_CORPUS_DIR");
+    const std::filesystem::path folder = corpus && *corpus ? corpus : ORV_CORPUS_DIR;
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+    progress_.cancelAfterFirst = &cancel_;
+    int rendered = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().extension() != ".mid") continue;
+        SCOPED_TRACE(entry.path().string());
+        cancel_ = 0;
+        request_.midiPath = entry.path().string();
+        testing::internal::CaptureStderr();
+        const int result = ExportOndrelSynthFile(request_);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(result == kExportCancelled || result == kExportFailed) << result;
+        rendered += result == kExportCancelled;
+        EXPECT_FALSE(std::filesystem::exists(request_.aiffPath));
+    }
+    EXPECT_GT(rendered, 0);
+}
+
 }  // namespace
