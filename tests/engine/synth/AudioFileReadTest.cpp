@@ -155,6 +155,17 @@ TEST_F(AudioFileRead, TheFilesTitleIsReadAndAbsentTagsAreNone)
     EXPECT_EQ(reader.CopyAlbum(), std::nullopt);
 }
 
+TEST_F(AudioFileRead, ATruncatedFileReadsWhatItHolds)
+{
+    const auto path = sine("cut.aiff", 44100, 2, 1.0);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    CExtAudioFileRead reader;
+    ASSERT_EQ(reader.OpenURL(path.string(), 44100, 2, 16), 0);
+    const size_t frames = readAll(reader).size() / 2;
+    EXPECT_GT(frames, 20000u);
+    EXPECT_LE(frames, 22100u);
+}
+
 TEST_F(AudioFileRead, FilesThatAreNotAudioFailWithTheirLine)
 {
     std::ofstream(folder_.file("text.aiff")) << "not audio at all";
