@@ -138,6 +138,27 @@ TEST(MidiClock, APendingLocateSendsThePositionThenMovesThere)
     gPlayerState->clockOut = 0;
 }
 
+TEST(MidiClock, APendingLocateWhilePlayingLeadsBySixteenthAndPlaysOn)
+{
+    PlaybackHarness h(HarnessOutput::MidiDestination);
+    SongBuilder().noteOn(0, S + 490, 0, 64, 100).noteOn(0, S + 2000, 0, 1, 1).build();
+    gPlayerState->clockOut = 1;
+    h.play();
+    h.runMs(20);
+    h.take();
+    gCuePosition = S + 480;
+    gLocatePending = true;
+    ApplyPendingLocateWithClock(false, false);
+    EXPECT_EQ(gPlayerState->stopped.load(), 0) << "playback resumes";
+    EXPECT_EQ(gPlayerState->ticksToFirstClock, 48);
+    EXPECT_EQ(BytesOnly(h.take()), Lines{"F2 0B 00"}) << "position 10, one sixteenth ahead";
+    h.runMs(40);
+    const Lines sent = BytesOnly(h.take());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "90 40 64") << "no clock before the pointer's sixteenth";
+    gPlayerState->clockOut = 0;
+}
+
 TEST(MetronomeClick, TheClickDeviceGetsClicksWhateverTheSongsOutput)
 {
     PlaybackHarness h(HarnessOutput::MidiDestination);

@@ -236,6 +236,54 @@ TEST(SequencerDispatch, TheSongEndStopsPlaybackAndEndsWhatStillSounds)
     EXPECT_EQ(gPlayerState->nextTick, S + 768) << "stopped on the bar line after the last event";
 }
 
+TEST(SequencerDispatch, AFullerTickThanTheQueueHoldsIsSentWholeInOrder)
+{
+    PlaybackHarness h;
+    SongBuilder b;
+    // 64 tracks x 70 notes on one tick: more than one queue's worth.
+    for (int t = 0; t < 64; ++t)
+        for (int n = 0; n < 70; ++n) b.noteOn(t, S, t % 9, n, 1 + t);
+    b.noteOn(0, S + 100, 0, 1, 1).build();
+    h.play();
+    h.runMs(2);
+    const auto sent = h.take();
+    ASSERT_EQ(sent.size(), 64u * 70u);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const int t = static_cast<int>(i / 70);
+        const int n = static_cast<int>(i % 70);
+        ASSERT_EQ(sent[i].bytes, (std::vector<uint8_t>{static_cast<uint8_t>(0x90 | t % 9), static_cast<uint8_t>(n), static_cast<uint8_t>(1 + t)}))
+            << "message " << i;
+    }
+}
+
+TEST(SequencerDispatch, RequestsAreServedOnEveryEleventhPassPlayingOrStopped)
+{
+    PlaybackHarness h;
+    SongBuilder().noteOn(0, S + 2000, 0, 1, 1).build();
+    h.play();
+    for (bool stopped : {false, true}) {
+        if (stopped) SuspendPlayback();
+        gPlayerState->reqAllNotesOffControllers.store(1);
+        int passes = 0;
+        while (gPlayerState->reqAllNotesOffControllers.load() != 0 && passes < 30) {
+            h.runMs(2);
+            ++passes;
+        }
+        EXPECT_GE(passes, 1);
+        EXPECT_LE(passes, 11) << (stopped ? "stopped" : "playing");
+        EXPECT_EQ(h.take().size(), 16u);
+        // From one service to the next: exactly 11 passes.
+        gPlayerState->reqAllNotesOffControllers.store(1);
+        passes = 0;
+        while (gPlayerState->reqAllNotesOffControllers.load() != 0 && passes < 30) {
+            h.runMs(2);
+            ++passes;
+        }
+        EXPECT_EQ(passes, 11) << (stopped ? "stopped" : "playing");
+        h.take();
+    }
+}
+
 TEST(SequencerDispatch, FastForwardDispatchesUpToATickWithoutWaiting)
 {
     PlaybackHarness h;
