@@ -44,10 +44,14 @@ constexpr int32_t S = kSongStartTick;
 constexpr int32_t kSongTicks = 192 * 4 * 32; // 32 bars
 
 // 64 tracks on 16 channels: a note every 12 ticks and a controller every 6,
-// about 28 events per 2 ms pass at 120 BPM.
+// about 16 events per 2 ms pass at 120 BPM; a tempo change every bar and a
+// signature change every 8 bars keep the walkers busy too.
 void BuildDenseSong()
 {
     SongBuilder b;
+    b.tempo(S, 12000).timeSignature(S, 4, 4);
+    for (int32_t bar = 1; bar < kSongTicks / 768; ++bar) b.tempo(S + bar * 768, bar % 2 ? 11800 : 12000);
+    for (int32_t bar = 8; bar < kSongTicks / 768; bar += 8) b.timeSignature(S + bar * 768, 4, 4);
     for (int track = 0; track < 64; ++track) {
         const int channel = track % 16;
         for (int32_t t = 0; t < kSongTicks; t += 12) b.note(track, S + t + track % 12, 10, channel, 36 + (t / 12 + track) % 60, 90);
@@ -63,8 +67,11 @@ struct VirtualPlayback {
         fnd::Clock::install(&clock);
         EnsureSongStore();
         StopMIDITimer();
-        // Nothing sent anywhere: the pass itself is what is measured.
+        // Nothing sent anywhere: the pass itself is what is measured. The
+        // click runs (and sends nowhere) so its beat arithmetic counts.
         gWhatMidiManager.store(0);
+        gWhenToPlayClick.store(3);
+        ApplyClickSettings();
         BuildDenseSong();
         PlayerState& s = *gPlayerState;
         s.loopStart = S;
@@ -103,7 +110,8 @@ void BM_SequencerTickDenseSong(benchmark::State& state)
         ticks += now >= last ? now - last : now - S; // across a rewind
         last = now;
     }
-    // Events per tick of the song: 64 tracks x (2 note events / 12 + 1 / 6).
+    // Events per tick of the song: 64 tracks x (2 note events / 12 + 1 / 6)
+    // (the conductor events are too few to count).
     const double eventsPerTick = 64.0 * (2.0 / 12.0 + 1.0 / 6.0);
     state.counters["allocations"] = static_cast<double>(gAllocations.load() - allocationsBefore);
     state.counters["events"] = benchmark::Counter(static_cast<double>(ticks) * eventsPerTick);
