@@ -6,15 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "songmodel/KaraokeModel.h"
 #include "songmodel/LyricExtraction.h"
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongStore.h"
+#include "support/smf/MemoryFile.h"
 #include "support/smf/SmfBuilder.h"
 
 namespace {
@@ -85,10 +83,9 @@ void ExtractionOf(benchmark::State& state, const smf::Bytes& bytes)
         state.SkipWithError("the song store could not be set up");
         return;
     }
-    std::string path = (std::filesystem::temp_directory_path() / ("orv-bench-karaoke-" + std::to_string(getpid()) + ".kar")).string();
-    if (!smf::WriteBytes(path, bytes) || !PLoadMIDI(nullptr, path.c_str(), true, true)) {
+    smf::MemoryFile file("bench.kar");
+    if (!file.Write(bytes) || !PLoadMIDI(nullptr, file.path().c_str(), true, true)) {
         state.SkipWithError("the benchmark file did not load");
-        std::remove(path.c_str());
         ShutdownSongStore();
         return;
     }
@@ -99,7 +96,6 @@ void ExtractionOf(benchmark::State& state, const smf::Bytes& bytes)
     }
     state.counters["lines"] = double(model.lines.size());
     state.counters["chords"] = double(model.chords.size());
-    std::remove(path.c_str());
     ShutdownSongStore();
 }
 

@@ -1,9 +1,6 @@
 // Feeds arbitrary bytes to the load as a file and builds the karaoke model
-// of whatever loaded, with chords from the file and with every lyric and
-// chord option off: extraction must never crash, hang or read past a buffer.
-
-#include <sys/mman.h>
-#include <unistd.h>
+// of whatever loaded, with the lyric and chord options on and then off:
+// extraction must never crash, hang or read past a buffer.
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongAlerts.h"
 #include "songmodel/SongStore.h"
+#include "support/smf/MemoryFile.h"
 
 namespace {
 
@@ -23,8 +21,7 @@ public:
     void ShowInfoAlert(const std::string&) override {}
 };
 
-int gFileDescriptor = -1;
-std::string gPath;
+smf::MemoryFile* gFile = nullptr;
 
 void SetLyricOptions(uint8_t on)
 {
@@ -41,17 +38,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static DiscardingSink sink;
     SetSongAlertSink(&sink);
     if (!InitSongStore()) std::abort();
-    gFileDescriptor = memfd_create("fuzz.kar", 0);
-    if (gFileDescriptor < 0) std::abort();
-    gPath = "/proc/self/fd/" + std::to_string(gFileDescriptor);
+    static smf::MemoryFile file("fuzz.kar");
+    if (!file.valid()) std::abort();
+    gFile = &file;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (ftruncate(gFileDescriptor, 0) != 0) return 0;
-    if (size > 0 && pwrite(gFileDescriptor, data, size, 0) != static_cast<ssize_t>(size)) return 0;
-    if (!PLoadMIDI(nullptr, gPath.c_str(), true, true)) return 0;
+    if (!gFile->Write(data, size)) return 0;
+    if (!PLoadMIDI(nullptr, gFile->path().c_str(), true, true)) return 0;
     CKaraokeModel model;
     SetLyricOptions(1);
     ApplyLyricsSettings(model);
