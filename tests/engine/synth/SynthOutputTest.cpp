@@ -134,33 +134,19 @@ TEST(SynthOutputHeard, NotesSoundAtPitchFollowTheVolumeAndTheRhythmPart)
     soundbank::BankFolder banks;
     soundbank::OutputRecorder recorder;
     if (InitializeOndrelSynth(banks.soundFont().c_str()) != 1) GTEST_SKIP() << "no audio output on this machine";
-    auto startRecording = [&] {
-        recorder.restart();
-        EXPECT_TRUE(recorder.waitFor(1));
-    };
-    auto recorded = [&](size_t frames, size_t skip) {
-        EXPECT_TRUE(recorder.waitFor(skip + frames));
-        std::vector<float> heard = recorder.take();
-        heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(std::min(heard.size(), skip)));
-        return heard;
-    };
-    auto listen = [&](size_t frames) {
-        startRecording();
-        return recorded(frames, 2048);
-    };
     SendShortMessageToSynth(0x92, 57, 100);  // A3
-    const std::vector<float> tone = listen(16384);
+    const std::vector<float> tone = recorder.listen(16384);
     EXPECT_NEAR(soundbank::MeasureFrequency(tone, 44100), 220.0, 1.0);
     SetSynthMasterVolume(0.5f);
-    EXPECT_NEAR(soundbank::Rms(listen(16384)) / soundbank::Rms(tone), 0.5, 0.02);
+    EXPECT_NEAR(soundbank::Rms(recorder.listen(16384)) / soundbank::Rms(tone), 0.5, 0.02);
 
     SendShortMessageToSynth(0x82, 57, 0);
     const Bytes rhythmPart3 = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x13, 0x15, 0x01, 0x17, 0xF7};
     SendSysExToSynth(rhythmPart3.data(), static_cast<uint32_t>(rhythmPart3.size()));
     SendShortMessageToSynth(0xC2, 0, 0);
-    startRecording();
+    recorder.start();
     SendShortMessageToSynth(0x92, 57, 100);
-    const std::vector<float> drum = recorded(6000, 0);  // the whole burst
+    const std::vector<float> drum = recorder.collect(6000, 0);  // the whole burst
     EXPECT_GT(soundbank::Rms(drum), 0.001);
     EXPECT_GT(soundbank::ZeroCrossingRate(drum, 44100), soundbank::ZeroCrossingRate(tone, 44100) * 3);
     ShutdownOndrelSynth();

@@ -41,28 +41,7 @@ protected:
         return true;
     }
 
-    // Starts a recording that holds everything sent from now on.
-    void startRecording()
-    {
-        recorder_.restart();
-        EXPECT_TRUE(recorder_.waitFor(1));
-    }
-
-    // `frames` frames of the recording from `skip` on.
-    std::vector<float> recorded(size_t frames, size_t skip)
-    {
-        EXPECT_TRUE(recorder_.waitFor(skip + frames));
-        std::vector<float> heard = recorder_.take();
-        heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(std::min(heard.size(), skip)));
-        return heard;
-    }
-
-    // What the output plays over the next frames, once the sound has settled.
-    std::vector<float> listen(size_t frames = 16384)
-    {
-        startRecording();
-        return recorded(frames, 2048);
-    }
+    std::vector<float> listen(size_t frames = 16384) { return recorder_.listen(frames); }
 
     void send(std::initializer_list<uint8_t> sysex)
     {
@@ -118,9 +97,9 @@ TEST_F(LiveDriver, TheGsRhythmPartMessageTurnsAChannelIntoADrumKit)
     driver_.sendShortMessage(handle_, 0, 0x80, 69, 0);
     send({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x15, 0x02, 0x18, 0xF7});
     driver_.sendShortMessage(handle_, 0, 0xC0, 0, 0);
-    startRecording();
+    recorder_.start();
     driver_.sendShortMessage(handle_, 0, 0x90, 69, 100);
-    const std::vector<float> heard = recorded(6000, 0);  // the whole burst
+    const std::vector<float> heard = recorder_.collect(6000, 0);  // the whole burst
     EXPECT_GT(soundbank::Rms(heard), 0.001);
     EXPECT_GT(soundbank::ZeroCrossingRate(heard, 44100), toneRate * 3) << "the channel still plays the sine";
 }

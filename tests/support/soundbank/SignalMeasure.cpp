@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioOutput.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -111,6 +112,26 @@ std::vector<float> OutputRecorder::take() const
 {
     const size_t count = state_->count.load(std::memory_order_acquire);
     return std::vector<float>(state_->buffer.begin(), state_->buffer.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void OutputRecorder::start()
+{
+    restart();
+    waitFor(1);
+}
+
+std::vector<float> OutputRecorder::collect(size_t frames, size_t skip)
+{
+    waitFor(skip + frames);
+    std::vector<float> heard = take();
+    heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(std::min(heard.size(), skip)));
+    return heard;
+}
+
+std::vector<float> OutputRecorder::listen(size_t frames, size_t settle)
+{
+    start();
+    return collect(frames, settle);
 }
 
 }  // namespace soundbank

@@ -36,6 +36,13 @@ public:
     // The frames recorded since restart.
     std::vector<float> take() const;
 
+    // Starts a recording that holds everything played from now on.
+    void start();
+    // `frames` frames of the recording from `skip` on (waiting for them).
+    std::vector<float> collect(size_t frames, size_t skip);
+    // What the outputs play over the next `frames` frames once a sound has settled.
+    std::vector<float> listen(size_t frames = 16384, size_t settle = 2048);
+
 private:
     static void Monitor(void* user, const float* interleaved, int frames, int channels);
     struct State;
