@@ -2,7 +2,6 @@
 
 #include "songmodel/ChordEvent.h"
 #include "songmodel/LyricExtraction.h"
-#include "songmodel/MusicNames.h"
 #include "songmodel/SongTime.h"
 
 // The chord rows under the lyrics: the chords in tick order with one "."

@@ -5,7 +5,6 @@
 #include "songmodel/KaraokeCells.h"
 #include "songmodel/KaraokeMarkers.h"
 #include "songmodel/LyricExtraction.h"
-#include "songmodel/MusicNames.h"
 
 // Karaoke SysEx lyrics: whole lines arrive as SysEx text, a timing SysEx
 // gives a waiting line its tick, and controller 31 on channel 1 marks the

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "songmodel/ChordEvent.h"
-#include "songmodel/MusicNames.h"
 
 namespace {
 
