@@ -1,0 +1,30 @@
+#pragma once
+// What shows windows to a person: the headless backend shows nothing (tests
+// read the composed surfaces), the SDL backend opens one window per window.
+
+#include "platform/graphics/Geometry.h"
+
+#include <vector>
+
+namespace ui {
+
+class Window;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual void windowCreated(Window& w) { (void)w; }
+    virtual void windowDestroyed(Window& w) { (void)w; }
+    // After a frame was composed: the damaged rectangles, in window points.
+    virtual void present(Window& w, const std::vector<gfx::Rect>& damage) { (void)w; (void)damage; }
+    // Screensaver inhibit (the idle timer).
+    virtual void setIdleTimerDisabled(bool disabled) { (void)disabled; }
+    // The scale the backend draws at (pixels per point).
+    virtual float scale() const { return 1; }
+};
+
+// The backend windows attach to when they are made (headless until one is installed).
+Backend& CurrentBackend();
+void InstallBackend(Backend* backend);
+
+} // namespace ui

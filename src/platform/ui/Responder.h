@@ -1,0 +1,45 @@
+#pragma once
+// The responder chain: touches a responder does not handle go to the next
+// one (a view's controller, then its superview, up to the window), and one
+// responder at a time may be first responder (the one that gets typed text).
+
+#include "platform/ui/Touch.h"
+
+#include <memory>
+#include <string>
+
+namespace ui {
+
+class Responder {
+public:
+    virtual ~Responder() = default;
+
+    virtual Responder* nextResponder() const { return nullptr; }
+
+    // The defaults hand the touches on to the next responder.
+    virtual void touchesBegan(const TouchSet& touches, const Event* event);
+    virtual void touchesMoved(const TouchSet& touches, const Event* event);
+    virtual void touchesEnded(const TouchSet& touches, const Event* event);
+    virtual void touchesCancelled(const TouchSet& touches, const Event* event);
+
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool canResignFirstResponder() const { return true; }
+    // False when the responder refuses or has no window to be first in.
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+
+    // Typed text and keys for the first responder (the keyboard of the backend).
+    virtual void insertText(const std::string& text) { (void)text; }
+    virtual void deleteBackward() {}
+    virtual void insertReturn() {}
+
+protected:
+    // The window whose first responder this would be.
+    virtual class Window* responderWindow() const { return nullptr; }
+    // Called on the responder after it became or stopped being first responder.
+    virtual void firstResponderChanged(bool isFirst) { (void)isFirst; }
+    friend class Window;
+};
+
+} // namespace ui

@@ -1,0 +1,388 @@
+#include "platform/ui/Window.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Context.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/ui/Backend.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TransitionCoordinator.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/ViewController.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+std::vector<Window*>& Windows()
+{
+    static std::vector<Window*> list;
+    return list;
+}
+
+// Lays out and draws every window at the end of each turn of the main loop.
+void EnsureFrameObserver()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    fnd::RunLoop::main().addTurnObserver([] {
+        for (Window* w : std::vector(Windows()))
+            if (w->frameRequested()) w->displayIfNeeded();
+    });
+}
+
+class HeadlessBackend : public Backend {};
+
+Backend* gBackend = nullptr;
+
+// A second touch this near in place and time to the last tap counts as its repeat.
+constexpr float kTapRepeatDistance = 40;
+constexpr double kTapRepeatSeconds = 0.35;
+// Beyond this many separate rectangles the damage becomes their union.
+constexpr size_t kMaxDamageRects = 12;
+
+} // namespace
+
+Backend& CurrentBackend()
+{
+    static HeadlessBackend headless;
+    return gBackend ? *gBackend : headless;
+}
+
+void InstallBackend(Backend* backend) { gBackend = backend; }
+
+bool IsLandscape(InterfaceOrientation o)
+{
+    return o == InterfaceOrientation::LandscapeLeft || o == InterfaceOrientation::LandscapeRight;
+}
+
+Window::Window(gfx::Rect frame) : View(frame)
+{
+    mWindow = this;
+    mScreen = &Screen::main();
+    mBackend = &CurrentBackend();
+    Windows().push_back(this);
+    EnsureFrameObserver();
+    mDamage.push_back(bounds());
+}
+
+Window::~Window()
+{
+    if (mBackend) mBackend->windowDestroyed(*this);
+    auto& list = Windows();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+std::shared_ptr<Window> Window::make(gfx::Rect frame)
+{
+    auto w = std::make_shared<Window>(frame);
+    w->awake();
+    w->mBackend->windowCreated(*w);
+    return w;
+}
+
+std::vector<Window*> Window::allWindows() { return Windows(); }
+
+float Window::scale() const { return mBackend ? mBackend->scale() : 1; }
+
+void Window::setRootViewController(std::shared_ptr<ViewController> vc)
+{
+    if (vc == mRoot) return;
+    auto old = mRoot;
+    if (old && mVisible) old->beginAppearanceTransition(false, false);
+    if (vc && mVisible) vc->beginAppearanceTransition(true, false);
+    if (old && old->mView) old->mView->removeFromSuperview();
+    mRoot = vc;
+    if (vc) {
+        auto v = vc->view();
+        v->setFrame(bounds());
+        v->setAutoresizingMask(FlexibleSize);
+        insertSubview(v, 0);
+    }
+    if (old && mVisible) old->endAppearanceTransition();
+    if (vc && mVisible) vc->endAppearanceTransition();
+}
+
+void Window::makeKeyAndVisible()
+{
+    if (mVisible) return;
+    mVisible = true;
+    if (mRoot) {
+        mRoot->beginAppearanceTransition(true, false);
+        mRoot->endAppearanceTransition();
+    }
+    requestFrame();
+}
+
+bool Window::isKeyWindow() const { return mVisible && !Windows().empty() && Windows().front() == this; }
+
+InterfaceOrientation Window::interfaceOrientation() const
+{
+    gfx::Size s = bounds().size;
+    return s.width > s.height ? InterfaceOrientation::LandscapeLeft : InterfaceOrientation::Portrait;
+}
+
+void Window::layoutSubviews()
+{
+    if (mRoot && mRoot->mView) mRoot->mView->setFrame(bounds());
+}
+
+void Window::transitionToSize(gfx::Size size, double duration)
+{
+    if (size == bounds().size) return;
+    auto keep = shared_from_this();
+    TransitionCoordinator coordinator(size, duration);
+    // The root and every controller presented over it hear of the change.
+    std::vector<std::shared_ptr<ViewController>> told;
+    for (auto c = mRoot; c; c = c->presentedViewController()) told.push_back(c);
+    for (auto& c : told) c->viewWillTransitionToSize(size, coordinator);
+    if (mScreen == &Screen::main()) mScreen->setBounds({0, 0, size.width, size.height});
+    Animate(duration, [&] {
+        setFrame({frame().origin, size});
+        coordinator.runAlongside();
+        layoutIfNeeded();
+    });
+    invalidateAll();
+    if (onResize) onResize(size);
+    if (duration > 0 && !AnimationsInstant()) {
+        auto shared = std::make_shared<TransitionCoordinator>(std::move(coordinator));
+        fnd::RunLoop::main().performAfter(duration, [shared] { shared->runCompletions(); });
+    } else {
+        coordinator.runCompletions();
+    }
+}
+
+// --------------------------------------------------------------- responders
+
+bool Window::makeFirstResponder(Responder* r)
+{
+    if (r == mFirstResponder) return true;
+    Responder* old = mFirstResponder;
+    if (old && !old->canResignFirstResponder()) return false;
+    mFirstResponder = r;
+    if (old) old->firstResponderChanged(false);
+    if (r) r->firstResponderChanged(true);
+    return true;
+}
+
+// ------------------------------------------------------------------ touches
+
+static TouchSet RecognizersFor(const View* v, std::vector<std::shared_ptr<GestureRecognizer>>& out)
+{
+    for (const View* p = v; p; p = p->superview())
+        for (auto& g : p->gestureRecognizers())
+            if (g->isEnabled()) out.push_back(g);
+    return {};
+}
+
+void Window::sendTouches(const std::vector<TouchInput>& inputs, double timestamp)
+{
+    auto keep = shared_from_this();
+    TouchSet began, moved, ended, cancelled;
+    for (auto& in : inputs) {
+        auto it = mTouches.find(in.id);
+        if (in.phase == TouchPhase::Began) {
+            if (it != mTouches.end()) continue;  // a touch begins once
+            auto hit = hitTest(in.location, nullptr);
+            // A view that takes one touch only ignores a second one.
+            if (hit && !hit->isMultipleTouchEnabled())
+                for (auto& [id, t] : mTouches)
+                    if (t->view() == hit) hit = nullptr;
+            if (!hit) continue;
+            float dx = in.location.x - mLastTap.location.x, dy = in.location.y - mLastTap.location.y;
+            bool repeat = mLastTap.timestamp >= 0 && timestamp - mLastTap.timestamp <= kTapRepeatSeconds &&
+                          std::hypot(dx, dy) <= kTapRepeatDistance;
+            int count = repeat ? mLastTap.count + 1 : 1;
+            auto t = std::make_shared<Touch>(this, hit,
+                                             Touch::State{TouchPhase::Began, in.location, in.location, count, timestamp});
+            RecognizersFor(hit.get(), t->recognizers);
+            mTouches[in.id] = t;
+            began.push_back(t);
+        } else if (it != mTouches.end()) {
+            auto& t = it->second;
+            if (in.phase == TouchPhase::Moved && in.location == t->locationInView(nullptr)) continue;
+            t->update(in.phase, in.location, timestamp);
+            (in.phase == TouchPhase::Moved ? moved : in.phase == TouchPhase::Ended ? ended : cancelled).push_back(t);
+            if (in.phase == TouchPhase::Ended) mLastTap = {in.location, timestamp, t->tapCount()};
+        }
+    }
+    TouchSet all;
+    for (auto& [id, t] : mTouches) all.push_back(t);
+    Event event(timestamp, all);
+    if (!began.empty()) deliverTouches(TouchPhase::Began, began, event);
+    if (!moved.empty()) deliverTouches(TouchPhase::Moved, moved, event);
+    if (!ended.empty()) deliverTouches(TouchPhase::Ended, ended, event);
+    if (!cancelled.empty()) deliverTouches(TouchPhase::Cancelled, cancelled, event);
+    for (auto it = mTouches.begin(); it != mTouches.end();) {
+        auto ph = it->second->phase();
+        it = (ph == TouchPhase::Ended || ph == TouchPhase::Cancelled) ? mTouches.erase(it) : std::next(it);
+    }
+}
+
+void Window::deliverTouches(TouchPhase phase, const TouchSet& touches, const Event& event)
+{
+    // Recognisers first, one call per recogniser with its own touches.
+    std::vector<std::shared_ptr<GestureRecognizer>> seen;
+    for (auto& t : touches)
+        for (auto& g : t->recognizers)
+            if (std::find(seen.begin(), seen.end(), g) == seen.end()) seen.push_back(g);
+    for (auto& g : seen) {
+        TouchSet mine;
+        for (auto& t : touches)
+            if (std::find(t->recognizers.begin(), t->recognizers.end(), g) != t->recognizers.end()) mine.push_back(t);
+        switch (phase) {
+        case TouchPhase::Began: g->touchesBegan(mine, event); break;
+        case TouchPhase::Moved: g->touchesMoved(mine, event); break;
+        case TouchPhase::Ended: g->touchesEnded(mine, event); break;
+        default: g->touchesCancelled(mine, event); break;
+        }
+    }
+    // Then the views: touches a recogniser took are cancelled for their view.
+    std::vector<std::pair<std::shared_ptr<View>, TouchSet>> byView;
+    std::vector<std::pair<std::shared_ptr<View>, TouchSet>> taken;
+    for (auto& t : touches) {
+        auto v = t->view();
+        if (!v || !t->deliveredToView) continue;
+        bool recognized = std::any_of(t->recognizers.begin(), t->recognizers.end(), [](auto& g) {
+            return g->cancelsTouchesInView() && g->state() == GestureState::Recognized;
+        });
+        auto& list = recognized && phase != TouchPhase::Began ? taken : byView;
+        auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.first == v; });
+        if (it == list.end()) list.push_back({v, {t}});
+        else it->second.push_back(t);
+        if (recognized) t->deliveredToView = false;
+    }
+    for (auto& [v, ts] : taken) v->touchesCancelled(ts, &event);
+    for (auto& [v, ts] : byView) {
+        switch (phase) {
+        case TouchPhase::Began: v->touchesBegan(ts, &event); break;
+        case TouchPhase::Moved: v->touchesMoved(ts, &event); break;
+        case TouchPhase::Ended: v->touchesEnded(ts, &event); break;
+        default: v->touchesCancelled(ts, &event); break;
+        }
+    }
+    // A recogniser is ready again once its gesture has ended and it waits for nothing.
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
+        for (auto& g : seen) {
+            auto s = g->state();
+            if ((s == GestureState::Recognized || s == GestureState::Failed || s == GestureState::Cancelled) &&
+                !g->isWaitingForFailure())
+                g->reset();
+        }
+}
+
+void Window::viewLeavingWindow(View* v)
+{
+    // Touches on a view that leaves are cancelled for it.
+    TouchSet gone;
+    for (auto& [id, t] : mTouches) {
+        auto tv = t->view();
+        if (tv && tv->isDescendantOf(v) && t->deliveredToView) gone.push_back(t);
+    }
+    if (!gone.empty()) {
+        TouchSet all;
+        for (auto& [id, t] : mTouches) all.push_back(t);
+        Event event(fnd::Clock::nowSeconds(), all);
+        for (auto& t : gone) {
+            t->setPhase(TouchPhase::Cancelled);
+            t->deliveredToView = false;
+            for (auto& g : t->recognizers) g->touchesCancelled({t}, event);
+            t->view()->touchesCancelled({t}, &event);
+        }
+        for (auto it = mTouches.begin(); it != mTouches.end();)
+            it = it->second->phase() == TouchPhase::Cancelled ? mTouches.erase(it) : std::next(it);
+    }
+    if (auto* fr = dynamic_cast<View*>(mFirstResponder); fr && fr->isDescendantOf(v)) makeFirstResponder(nullptr);
+    if (auto* frc = dynamic_cast<ViewController*>(mFirstResponder); frc && frc->isViewLoaded() &&
+                                                                    frc->view()->isDescendantOf(v))
+        makeFirstResponder(nullptr);
+}
+
+// ------------------------------------------------------------------- frames
+
+void Window::requestFrame() { mFrameRequested = true; }
+
+void Window::invalidateRect(gfx::Rect r)
+{
+    r = r.integral().intersection(bounds());
+    if (r.isEmpty()) return;
+    requestFrame();
+    for (auto& d : mDamage) {
+        if (d.intersection(r) == r) return;  // already covered
+        if (r.intersection(d) == d) {
+            d = r;
+            return;
+        }
+    }
+    mDamage.push_back(r);
+    if (mDamage.size() > kMaxDamageRects) {
+        gfx::Rect u;
+        for (auto& d : mDamage) u = u.unionWith(d);
+        mDamage = {u};
+    }
+}
+
+void Window::invalidateAll()
+{
+    mDamage = {bounds()};
+    requestFrame();
+}
+
+void Window::registerDirtyView(View* v)
+{
+    requestFrame();
+    mDirtyViews.push_back(v->weak_from_this());
+}
+
+gfx::ImageContext& Window::surface()
+{
+    float s = scale();
+    gfx::Size size = bounds().size;
+    if (!mSurface || mSurface->size() != size || mSurface->scale() != s) {
+        mSurface = std::make_unique<gfx::ImageContext>(size, s);
+        mDamage = {bounds()};
+    }
+    return *mSurface;
+}
+
+void Window::redrawDirtyViews()
+{
+    auto views = std::move(mDirtyViews);
+    mDirtyViews.clear();
+    for (auto& weak : views) {
+        auto v = weak.lock();
+        if (!v || v->mWindow != this || v->mDirty.isEmpty()) continue;
+        Compositor::redrawCache(*v, scale());
+    }
+}
+
+void Window::displayIfNeeded()
+{
+    auto keep = shared_from_this();
+    mFrameRequested = false;
+    if (mSubtreeNeedsLayout || mNeedsLayout) {
+        ++mLayoutPasses;
+        layoutIfNeeded();
+    }
+    surface();
+    redrawDirtyViews();
+    mLastDamage = std::move(mDamage);
+    mDamage.clear();
+    if (mLastDamage.empty()) return;
+    Compositor::compose(*this, *mSurface, mLastDamage);
+    if (mBackend) mBackend->present(*this, mLastDamage);
+}
+
+bool Window::snapshot(const std::string& path)
+{
+    displayIfNeeded();
+    return surface().writePNG(path);
+}
+
+} // namespace ui

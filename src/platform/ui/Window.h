@@ -1,0 +1,120 @@
+#pragma once
+// A window: the top of a view tree, shown on one screen. It owns the composed
+// surface the backend shows, the dirty region of the next frame, the touches
+// in flight and the first responder. Every window is laid out and drawn once
+// per frame, at the end of a turn of the main run loop.
+
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/View.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gfx {
+class ImageContext;
+}
+
+namespace ui {
+
+class Screen;
+class ViewController;
+class Backend;
+
+enum class InterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+bool IsLandscape(InterfaceOrientation o);
+
+class Window : public View {
+public:
+    explicit Window(gfx::Rect frame);
+    ~Window() override;
+    std::string className() const override { return "Window"; }
+
+    static std::shared_ptr<Window> make(gfx::Rect frame);
+    // Every window alive, oldest first.
+    static std::vector<Window*> allWindows();
+
+    Screen* screen() const { return mScreen; }
+    void setScreen(Screen* s) { mScreen = s; }
+    float scale() const;
+
+    std::shared_ptr<ViewController> rootViewController() const { return mRoot; }
+    void setRootViewController(std::shared_ptr<ViewController> vc);
+    void makeKeyAndVisible();
+    bool isKeyWindow() const;
+    bool isVisible() const { return mVisible; }
+
+    // The orientation the window's aspect implies.
+    InterfaceOrientation interfaceOrientation() const;
+    // Resizes the window as a rotation or a resize would: the controllers get
+    // their size-transition calls and the tree autoresizes.
+    void transitionToSize(gfx::Size size, double duration = 0);
+
+    // --- Responders ---
+    Responder* firstResponder() const { return mFirstResponder; }
+    bool makeFirstResponder(Responder* r);
+
+    // --- Touches (from the backend or the test driver), window coordinates ---
+    struct TouchInput {
+        int id;           // stays the same from began to ended
+        TouchPhase phase; // Began, Moved, Ended or Cancelled
+        gfx::Point location;
+    };
+    void sendTouches(const std::vector<TouchInput>& inputs, double timestamp);
+    size_t activeTouchCount() const { return mTouches.size(); }
+
+    // --- Frames ---
+    // Lays out and draws what is dirty; the backend then shows `lastDamage()`.
+    void displayIfNeeded();
+    bool frameRequested() const { return mFrameRequested; }
+    void requestFrame();
+    const std::vector<gfx::Rect>& lastDamage() const { return mLastDamage; }
+    int layoutPassCount() const { return mLayoutPasses; }
+    // Marks the whole window for recomposing (a full repaint).
+    void invalidateAll();
+    gfx::ImageContext& surface();
+    // Writes the composed window to a PNG (draws first what is pending).
+    bool snapshot(const std::string& path);
+
+    Backend* backend() const { return mBackend; }
+    void setBackend(Backend* b) { mBackend = b; }
+
+    // Size transitions, once the controllers were told (the backend listens).
+    std::function<void(gfx::Size)> onResize;
+
+    void layoutSubviews() override;
+
+private:
+    friend class View;
+    void invalidateRect(gfx::Rect windowRect);
+    void registerDirtyView(View* v);
+    void viewLeavingWindow(View* v);
+    void redrawDirtyViews();
+    void compose(const std::vector<gfx::Rect>& damage);
+    void deliverTouches(TouchPhase phase, const TouchSet& touches, const Event& event);
+
+    Screen* mScreen = nullptr;
+    Backend* mBackend = nullptr;
+    std::shared_ptr<ViewController> mRoot;
+    bool mVisible = false;
+    Responder* mFirstResponder = nullptr;
+    std::map<int, TouchRef> mTouches;
+    struct LastTap {
+        gfx::Point location;
+        double timestamp = -1;
+        int count = 0;
+    } mLastTap;
+
+    std::vector<std::weak_ptr<View>> mDirtyViews;
+    std::vector<gfx::Rect> mDamage;
+    std::vector<gfx::Rect> mLastDamage;
+    std::unique_ptr<gfx::ImageContext> mSurface;
+    bool mFrameRequested = false;
+    int mLayoutPasses = 0;
+};
+
+using WindowRef = std::shared_ptr<Window>;
+
+} // namespace ui

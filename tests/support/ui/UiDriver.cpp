@@ -1,0 +1,253 @@
+#include "support/ui/UiDriver.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertSurface.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace uitest {
+
+namespace {
+
+bool Shown(const ui::View& v)
+{
+    for (const ui::View* p = &v; p; p = p->superview())
+        if (p->isHidden() || p->alpha() < 0.01f) return false;
+    return v.window() != nullptr;
+}
+
+void Collect(ui::View& v, const std::function<bool(const ui::View&)>& match, std::vector<ui::View*>& out)
+{
+    if (v.isHidden()) return;
+    // Front-most first: later subviews lie above earlier ones.
+    auto subs = v.subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) Collect(**it, match, out);
+    if (match(v)) out.push_back(&v);
+}
+
+void Dump(const ui::View& v, int depth, std::ostringstream& out)
+{
+    gfx::Rect f = v.frame();
+    out << std::string(static_cast<size_t>(depth) * 2, ' ') << v.className() << " (" << f.x() << "," << f.y() << ","
+        << f.width() << "," << f.height() << ")";
+    if (v.tag()) out << " tag=" << v.tag();
+    if (auto t = v.accessibilityTitle(); !t.empty()) out << " \"" << t << "\"";
+    if (v.isHidden()) out << " hidden";
+    out << "\n";
+    for (auto& s : v.subviews()) Dump(*s, depth + 1, out);
+}
+
+} // namespace
+
+void UiDriver::settle()
+{
+    fnd::RunLoop::main().runOnce(0);
+    mWindow.displayIfNeeded();
+}
+
+void UiDriver::advanceMs(int64_t ms)
+{
+    fnd::RunLoop::main().runForMs(ms);
+    mWindow.displayIfNeeded();
+}
+
+std::vector<ui::View*> UiDriver::findAll(const std::function<bool(const ui::View&)>& match) const
+{
+    std::vector<ui::View*> out;
+    Collect(mWindow, match, out);
+    return out;
+}
+
+ui::View* UiDriver::findByTag(int tag) const
+{
+    auto all = findAll([tag](const ui::View& v) { return v.tag() == tag; });
+    return all.empty() ? nullptr : all.front();
+}
+
+ui::View* UiDriver::findByTitle(const std::string& title) const
+{
+    // A button holds a label with its title: the button is the one to find.
+    auto all = findAll([&](const ui::View& v) { return v.accessibilityTitle() == title && Shown(v); });
+    for (auto* v : all)
+        if (dynamic_cast<ui::Control*>(v)) return v;
+    return all.empty() ? nullptr : all.front();
+}
+
+ui::View* UiDriver::findByClass(const std::string& name) const
+{
+    auto all = findAll([&](const ui::View& v) { return v.className() == name; });
+    return all.empty() ? nullptr : all.front();
+}
+
+std::string UiDriver::dumpTree() const
+{
+    std::ostringstream out;
+    Dump(mWindow, 0, out);
+    return out.str();
+}
+
+void UiDriver::tap(gfx::Point p, int taps)
+{
+    for (int i = 0; i < taps; ++i) {
+        int id = touchDown(p);
+        touchUp(id);
+    }
+}
+
+bool UiDriver::tapView(const ui::View& view)
+{
+    if (!Shown(view)) return false;
+    gfx::Rect r = view.convertRectToView(view.bounds(), nullptr).intersection(mWindow.bounds());
+    if (r.isEmpty()) return false;
+    tap(r.center());
+    return true;
+}
+
+bool UiDriver::tapTag(int tag)
+{
+    auto* v = findByTag(tag);
+    return v && tapView(*v);
+}
+
+bool UiDriver::tapTitle(const std::string& title)
+{
+    auto* v = findByTitle(title);
+    return v && tapView(*v);
+}
+
+bool UiDriver::tapClass(const std::string& name)
+{
+    auto* v = findByClass(name);
+    return v && tapView(*v);
+}
+
+void UiDriver::drag(gfx::Point from, gfx::Point to, int steps)
+{
+    int id = touchDown(from);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        touchMove(id, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    touchUp(id);
+}
+
+gfx::Point UiDriver::lastPoint(int id) const
+{
+    for (auto& [i, p] : mFingers)
+        if (i == id) return p;
+    return {};
+}
+
+int UiDriver::touchDown(gfx::Point p)
+{
+    int id = mNextId++;
+    mFingers.push_back({id, p});
+    mWindow.sendTouches({{id, ui::TouchPhase::Began, p}}, fnd::Clock::nowSeconds());
+    settle();
+    return id;
+}
+
+void UiDriver::touchMove(int id, gfx::Point p)
+{
+    for (auto& [i, q] : mFingers)
+        if (i == id) q = p;
+    mWindow.sendTouches({{id, ui::TouchPhase::Moved, p}}, fnd::Clock::nowSeconds());
+    settle();
+}
+
+static void Forget(std::vector<std::pair<int, gfx::Point>>& fingers, int id)
+{
+    fingers.erase(std::remove_if(fingers.begin(), fingers.end(), [id](auto& f) { return f.first == id; }),
+                  fingers.end());
+}
+
+void UiDriver::touchUp(int id)
+{
+    gfx::Point p = lastPoint(id);
+    Forget(mFingers, id);
+    mWindow.sendTouches({{id, ui::TouchPhase::Ended, p}}, fnd::Clock::nowSeconds());
+    settle();
+}
+
+void UiDriver::touchCancel(int id)
+{
+    gfx::Point p = lastPoint(id);
+    Forget(mFingers, id);
+    mWindow.sendTouches({{id, ui::TouchPhase::Cancelled, p}}, fnd::Clock::nowSeconds());
+    settle();
+}
+
+bool UiDriver::type(const std::string& text)
+{
+    auto* r = mWindow.firstResponder();
+    if (!r) return false;
+    r->insertText(text);
+    settle();
+    return true;
+}
+
+bool UiDriver::pressReturn()
+{
+    auto* r = mWindow.firstResponder();
+    if (!r) return false;
+    r->insertReturn();
+    settle();
+    return true;
+}
+
+bool UiDriver::pressBackspace()
+{
+    auto* r = mWindow.firstResponder();
+    if (!r) return false;
+    r->deleteBackward();
+    settle();
+    return true;
+}
+
+ui::View* UiDriver::frontAlert() const
+{
+    auto all = findAll([](const ui::View& v) { return dynamic_cast<const ui::AlertSurface*>(&v) != nullptr; });
+    return all.empty() ? nullptr : all.front();
+}
+
+bool UiDriver::pressAlertButton(const std::string& title)
+{
+    auto* alert = dynamic_cast<ui::AlertSurface*>(frontAlert());
+    if (!alert) return false;
+    for (auto* b : alert->alertButtons())
+        if (b->currentTitle() == title) return tapView(*b);
+    return false;
+}
+
+bool UiDriver::pressAlertButton(int index)
+{
+    auto* alert = dynamic_cast<ui::AlertSurface*>(frontAlert());
+    if (!alert) return false;
+    auto buttons = alert->alertButtons();
+    if (index < 0 || static_cast<size_t>(index) >= buttons.size()) return false;
+    return tapView(*buttons[static_cast<size_t>(index)]);
+}
+
+bool UiDriver::typeInAlertField(int index, const std::string& text)
+{
+    auto* alert = dynamic_cast<ui::AlertSurface*>(frontAlert());
+    if (!alert) return false;
+    auto fields = alert->alertTextFields();
+    if (index < 0 || static_cast<size_t>(index) >= fields.size()) return false;
+    if (!tapView(*fields[static_cast<size_t>(index)])) return false;
+    return type(text);
+}
+
+bool UiDriver::renderPNG(const std::string& path)
+{
+    settle();
+    return mWindow.snapshot(path);
+}
+
+} // namespace uitest

@@ -1,0 +1,75 @@
+#pragma once
+// Drives one window as a person would: taps on a point or on a view found
+// by tag, class or title, drags, several fingers at once, typing into the
+// first responder, alert buttons by title or index, time on the virtual
+// clock, questions about the view tree and a picture of the window.
+//
+// Every gesture ends with a frame (layout and drawing), as the run loop
+// would do after an input event.
+
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/Window.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace uitest {
+
+class UiDriver {
+public:
+    explicit UiDriver(ui::Window& window) : mWindow(window) {}
+
+    ui::Window& window() { return mWindow; }
+
+    // One turn of the main loop (posted work, due timers) and a frame.
+    void settle();
+    // Runs the main loop for `ms` of (virtual) time, then a frame.
+    void advanceMs(int64_t ms);
+
+    // --- Finding views (visible ones, front-most first) ---
+    std::vector<ui::View*> findAll(const std::function<bool(const ui::View&)>& match) const;
+    ui::View* findByTag(int tag) const;
+    ui::View* findByTitle(const std::string& title) const;
+    ui::View* findByClass(const std::string& className) const;
+    // One line per view, indented by depth: class, frame, tag, title.
+    std::string dumpTree() const;
+
+    // --- Touches, window coordinates ---
+    void tap(gfx::Point p, int taps = 1);
+    // Taps the middle of the view's visible part; false when it is not on screen.
+    bool tapView(const ui::View& view);
+    bool tapTag(int tag);
+    bool tapTitle(const std::string& title);
+    bool tapClass(const std::string& className);
+    void drag(gfx::Point from, gfx::Point to, int steps = 5);
+    // Separate fingers: the id stays with the finger until up or cancel.
+    int touchDown(gfx::Point p);
+    void touchMove(int id, gfx::Point p);
+    void touchUp(int id);
+    void touchCancel(int id);
+
+    // --- Keyboard (to the first responder) ---
+    bool type(const std::string& text);
+    bool pressReturn();
+    bool pressBackspace();
+
+    // --- Alerts (alert controllers, alert views, action sheets) ---
+    bool pressAlertButton(const std::string& title);
+    bool pressAlertButton(int index);
+    // The text fields of the front-most alert.
+    bool typeInAlertField(int index, const std::string& text);
+
+    // Draws what is pending and writes the window as a PNG.
+    bool renderPNG(const std::string& path);
+
+private:
+    ui::View* frontAlert() const;
+    gfx::Point lastPoint(int id) const;
+    ui::Window& mWindow;
+    int mNextId = 1;
+    std::vector<std::pair<int, gfx::Point>> mFingers;
+};
+
+} // namespace uitest
