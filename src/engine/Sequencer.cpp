@@ -53,6 +53,12 @@ TrackHeader* PlayedTracks()
     return song && song->slot ? song->slot->tracks : nullptr;
 }
 
+// The screens' transpose, held to what a note can move.
+int8_t SongTranspose(const CurrentSong& song)
+{
+    return static_cast<int8_t>(Clamp(song.transpose.load(std::memory_order_relaxed), -127, 127));
+}
+
 bool IsDrumNoteOn(const MidiMessage3& m) { return m.status == 0x99 && m.data2 > 0; }
 
 // Drum note-ons go first so that a hit lands on the beat with the notes it
@@ -334,7 +340,7 @@ int FastForwardToTick(int32_t tick)
     TrackHeader* tracks = PlayedTracks();
     if (!tracks) return 0;
     gContext.channelMessagesSent = 0;
-    gContext.transpose = static_cast<int8_t>(s.playingSong->transpose.load(std::memory_order_relaxed));
+    gContext.transpose = SongTranspose(*s.playingSong);
     while (s.nextTick < tick) {
         DispatchTracksAtTick(tracks);
         s.nextTick += 1;
@@ -366,7 +372,7 @@ void DispatchDueTicks()
         if (s.clockOut) MidiClockStep();
         TrackHeader* tracks = PlayedTracks();
         if (tracks) {
-            gContext.transpose = static_cast<int8_t>(s.playingSong->transpose.load(std::memory_order_relaxed));
+            gContext.transpose = SongTranspose(*s.playingSong);
             DispatchTracksAtTick(tracks);
         }
         ClickTick();

@@ -48,7 +48,7 @@ TEST(SequencerDispatch, TransposesNotesExceptOnDrumChannelsAndClamps)
     const Case cases[] = {
         {2, 0, 0x90, 60, "90 3E 64"},  {50, 0, 0x90, 90, "90 7F 64"}, {50, 9, 0x90, 90, "99 5A 64"},
         {-100, 1, 0x90, 20, "91 00 64"}, {-3, 2, 0xA0, 64, "A2 3D 64"}, {7, 3, 0xB0, 10, "B3 0A 64"},
-        {0, 9, 0x90, 36, "99 24 64"},
+        {0, 9, 0x90, 36, "99 24 64"},      {200, 4, 0x90, 10, "94 7F 64"}, {-300, 4, 0x90, 120, "94 00 64"},
     };
     for (const Case& c : cases) {
         PlaybackHarness h;

@@ -8,7 +8,7 @@
 //   SongBuilder().note(0, kSongStartTick, 96, 0, 60, 100).build();
 //   h.play();
 //   h.runMs(600);
-//   EXPECT_EQ(h.takeText(), "0 90 3C 64\n250 90 3C 00\n");
+//   EXPECT_EQ(h.takeText(), "2 90 3C 64\n254 90 3C 00\n");
 
 #include "support/synthkit/RecordingSynth.h"
 
