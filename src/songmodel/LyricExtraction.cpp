@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "songmodel/ChordDetection.h"
 #include "songmodel/ChordEvent.h"
 #include "songmodel/EventChain.h"
 #include "songmodel/KaraokeCells.h"
@@ -221,8 +222,9 @@ void BuildChordRows(CKaraokeModel& model)
         BuildChordLines(model);
         model.chordsFromFile = 1;
     } else if (model.autoDetect) {
-        // Detected chords take the place of the file's; detection comes later.
+        // Detected chords take the place of the file's.
         model.chords.clear();
+        DetectChords(model.analyser, model.chords);
         BuildChordLines(model);
     }
 }
@@ -332,8 +334,9 @@ void ClassifyLyricTracks(CKaraokeModel& model)
     KeepBusiestLyricTrack(model, counts);
     if (model.source == kLyricSourceNone) ChooseSourceFromOtherTracks(model, counts);
     if (model.source == kLyricSourceNone && model.showChords && model.autoDetect) {
-        // Detected chords for a song without lyrics come with chord detection.
+        // A song without lyrics shows the chords detected from its notes.
         model.chordsFromFile = 0;
+        DetectChords(model.analyser, model.chords);
         BuildChordLines(model);
     }
 }
