@@ -1,0 +1,90 @@
+#pragma once
+// Shared pieces of the lyrics view tests: a row recorder standing in for the
+// text drawer, lyric models made in code, and a karaoke song loaded through
+// the real reader.
+
+#include "player/karaoke/PKaraokeViewBase.h"
+#include "songmodel/ChordEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace views_test {
+
+// One DrawLine call as the view made it, with the colours then in force.
+struct DrawnRow {
+    int row;
+    std::string text;
+    std::vector<int> colors;
+    std::vector<int> lengths;
+    CKaraokeColors palette;
+};
+
+class RecordingSink final : public KaraokeRowSink {
+public:
+    explicit RecordingSink(const CKaraokeColors& colors) : mPalette(colors) {}
+    void DrawLine(int row, std::string_view text, const KaraokeColorRuns& runs) override
+    {
+        rows.push_back({row, std::string(text), runs.colors, runs.lengths, mPalette});
+    }
+    void SetColors(const CKaraokeColors& colors) override { mPalette = colors; }
+    // The row drawn on `row`, or null.
+    const DrawnRow* At(int row) const;
+
+    std::vector<DrawnRow> rows;
+
+private:
+    CKaraokeColors mPalette;
+};
+
+inline constexpr int kSung = kKaraokeSungColor;
+inline constexpr int kToSing = kKaraokeToSingColor;
+inline constexpr int kAhead = kKaraokeNextPageColor;
+inline constexpr int kInfo = kKaraokeInfoColor;
+
+// A row as the tests write it: its text and its runs as (colour, length).
+struct Expected {
+    std::string text;
+    std::vector<std::pair<int, int>> runs;
+};
+void ExpectRow(const RecordingSink& sink, int row, const Expected& e);
+std::vector<int> RowsDrawn(const RecordingSink& sink);
+
+// A lyric line of syllables 100 ticks apart from `tick`.
+CKaraokeLine MakeLine(int32_t tick, std::initializer_list<const char*> syllables, bool info = false);
+std::shared_ptr<CKaraokeChordEvent> MakeChord(const char* text, int32_t tick, bool literal = false);
+
+// Each test starts with the song store empty, a song marked loaded, no
+// transposition, English chord names, and its own model of text-event lyrics.
+class ViewTest : public ::testing::Test {
+protected:
+    ViewTest();
+    ~ViewTest() override;
+
+    // `count` lines "Line <i> of the song" every 600 ticks from 4000, syllables 100 apart.
+    void AddLines(int count);
+    std::unique_ptr<PKaraokeViewBase> MakeView(int type, int lines, int chordsPerRow = 0,
+                                               Rect rect = {0, 0, 768, 1024});
+    RecordingSink Draw(PKaraokeViewBase& view, int32_t tick);
+    // Mid-line in AddLines' line i, with "Line i of " sung.
+    static int32_t MidLine(int i) { return 4000 + 600 * i + 250; }
+
+    CKaraokeModel model;
+    CKaraokeColors colors = CKaraokeColors::Defaults();
+};
+
+// The test song of the pixel tests and the pictures: 24 lines "Sing line <n>
+// now", one a bar from bar 2 (tick 3840) with a syllable a beat, and an XF
+// chord at each of their bars cycling C D E F G A B.
+inline constexpr int32_t kFirstLineTick = 3840;
+inline constexpr int32_t kLineTicks = 768;
+inline constexpr int kSongLines = 24;
+bool WriteViewSong(const std::string& path);
+// Loads it into slot 0 and builds the model from it.
+void LoadViewSong(CKaraokeModel& model);
+
+} // namespace views_test
