@@ -103,4 +103,29 @@ TEST(TimerThread, RestartsAfterAStopAndAppliesANewPeriodAfterTheCurrentSleep)
     EXPECT_GT(timer.ticks.load(), stoppedAt);
 }
 
+class CountingWorker final : public CMyMACHThread {
+public:
+    CountingWorker() : CMyMACHThread(false, true) {}
+    ~CountingWorker() override { Stop(); }
+    std::atomic<int> runs{0};
+
+protected:
+    void Run() override { runs.fetch_add(1); }
+};
+
+TEST(WorkerThread, ASemaphoreWorkerRunsOncePerWakeAndStopsWhenAsked)
+{
+    CountingWorker worker;
+    worker.Stop(); // never started: returns at once
+    ASSERT_EQ(worker.Start(), 1);
+    EXPECT_EQ(worker.Start(), 1) << "already running";
+    for (int i = 0; i < 3; ++i) worker.Wake();
+    for (int i = 0; i < 200 && worker.runs.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(worker.runs.load(), 3);
+    worker.Stop();
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_EQ(worker.runs.load(), 3) << "the stop's own wake runs no work";
+}
+
 } // namespace
