@@ -1,5 +1,6 @@
 #include "platform/ui/BarButtonItem.h"
 
+#include "platform/ui/BarItemView.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -150,7 +151,7 @@ void BarButtonItem::trigger()
     action(*this);
 }
 
-void BarButtonItem::setOwner(View* bar, std::shared_ptr<View> itemView)
+void BarButtonItem::setOwner(BarItemHost* bar, std::shared_ptr<View> itemView)
 {
     mOwner = bar;
     mView = itemView;
@@ -158,7 +159,7 @@ void BarButtonItem::setOwner(View* bar, std::shared_ptr<View> itemView)
 
 void BarButtonItem::changed()
 {
-    if (mOwner) mOwner->setNeedsLayout();
+    if (mOwner) mOwner->barItemsChanged();
 }
 
 } // namespace ui

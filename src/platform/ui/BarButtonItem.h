@@ -21,6 +21,7 @@ class Image;
 namespace ui {
 
 class View;
+class BarItemHost;
 
 enum class BarButtonSystemItem {
     Done, Cancel, Edit, Save, Add, FlexibleSpace, FixedSpace, Compose, Reply, Action, Organize, Bookmarks,
@@ -77,8 +78,8 @@ public:
     // The view the bar shows for the item (null while on no bar).
     std::shared_ptr<View> view() const { return mView.lock(); }
     // For the bars: the item tells its bar when something shown changes.
-    void setOwner(View* bar, std::shared_ptr<View> itemView);
-    View* owner() const { return mOwner; }
+    void setOwner(BarItemHost* bar, std::shared_ptr<View> itemView);
+    BarItemHost* owner() const { return mOwner; }
 
 private:
     BarButtonItem() = default;
@@ -97,7 +98,7 @@ private:
     std::optional<gfx::Font> mFont;
     std::map<std::pair<unsigned, BarMetrics>, std::shared_ptr<const gfx::Image>> mBackgrounds;
     Action mAction;
-    View* mOwner = nullptr;
+    BarItemHost* mOwner = nullptr;
     std::weak_ptr<View> mView;
 };
 

@@ -8,10 +8,23 @@
 
 namespace ui {
 
-std::shared_ptr<View> MakeBarItemView(BarButtonItem& item, View& bar)
+BarItemHost::~BarItemHost()
+{
+    for (auto& w : mHosted)
+        if (auto item = w.lock(); item && item->owner() == this) item->setOwner(nullptr, nullptr);
+}
+
+void BarItemHost::host(BarButtonItem& item)
+{
+    std::erase_if(mHosted, [](auto& w) { return w.expired(); });
+    mHosted.push_back(item.weak_from_this());
+}
+
+std::shared_ptr<View> MakeBarItemView(BarButtonItem& item, BarItemHost& host)
 {
     if (item.customView()) {
-        item.setOwner(&bar, item.customView());
+        host.host(item);
+        item.setOwner(&host, item.customView());
         return item.customView();
     }
     auto b = Button::make(ButtonType::System);
@@ -36,11 +49,12 @@ std::shared_ptr<View> MakeBarItemView(BarButtonItem& item, View& bar)
     gfx::Rect f = b->frame();
     float w = item.width() > 0 ? item.width() : std::max(f.width(), 30.0f);
     b->setFrame({0, 0, w, kBarHeight});
-    item.setOwner(&bar, b);
+    host.host(item);
+    item.setOwner(&host, b);
     return b;
 }
 
-float LayoutBarItems(View& bar, const std::vector<BarButtonItemRef>& items, float x0, float x1, bool fromRight,
+float LayoutBarItems(View& bar, BarItemHost& host, const std::vector<BarButtonItemRef>& items, float x0, float x1, bool fromRight,
                      std::vector<std::shared_ptr<View>>& made)
 {
     std::vector<std::shared_ptr<View>> views;
@@ -53,7 +67,7 @@ float LayoutBarItems(View& bar, const std::vector<BarButtonItemRef>& items, floa
             else used += item->width();
             continue;
         }
-        auto v = MakeBarItemView(*item, bar);
+        auto v = MakeBarItemView(*item, host);
         used += v->frame().width();
         views.push_back(v);
     }

@@ -15,11 +15,27 @@ namespace ui {
 inline constexpr float kBarHeight = 44;
 inline constexpr float kBarItemSpacing = 8;
 
-std::shared_ptr<View> MakeBarItemView(BarButtonItem& item, View& bar);
+// A bar that shows items: told when one of them changes, it rebuilds its row.
+// Items and navigation items hold only a plain pointer to their bar: the bar
+// lets go of them when it goes, and they of it.
+class NavigationItem;
+class BarItemHost {
+public:
+    virtual ~BarItemHost();
+    virtual void barItemsChanged() = 0;
+    virtual void navigationItemGone(NavigationItem* item) { (void)item; }
+    // For MakeBarItemView: the item now reports to this bar.
+    void host(BarButtonItem& item);
+
+private:
+    std::vector<std::weak_ptr<BarButtonItem>> mHosted;
+};
+
+std::shared_ptr<View> MakeBarItemView(BarButtonItem& item, BarItemHost& host);
 
 // Lays the items' views out from x0 to x1 (right to left when `fromRight`),
 // flexible spaces sharing what is left; returns the x where the row ended.
-float LayoutBarItems(View& bar, const std::vector<BarButtonItemRef>& items, float x0, float x1, bool fromRight,
+float LayoutBarItems(View& bar, BarItemHost& host, const std::vector<BarButtonItemRef>& items, float x0, float x1, bool fromRight,
                      std::vector<std::shared_ptr<View>>& madeViews);
 
 } // namespace ui

@@ -18,15 +18,32 @@ NavigationBar::NavigationBar(gfx::Rect frame) : View(frame)
 NavigationBar::~NavigationBar()
 {
     if (mTop) mTop->setBar(nullptr);
+    if (mPrevious) mPrevious->setBar(nullptr);
 }
 
 void NavigationBar::showItems(NavigationItem* top, NavigationItem* previous, std::function<void()> onBack)
 {
-    if (mTop && mTop != top) mTop->setBar(nullptr);
+    // Both items are watched: the back button shows the title of the one below.
+    for (NavigationItem* old : {mTop, mPrevious})
+        if (old && old != top && old != previous) old->setBar(nullptr);
     mTop = top;
     mPrevious = previous;
     mOnBack = std::move(onBack);
     if (mTop) mTop->setBar(this);
+    if (mPrevious) mPrevious->setBar(this);
+    barItemsChanged();
+}
+
+void NavigationBar::navigationItemGone(NavigationItem* item)
+{
+    if (mTop == item) mTop = nullptr;
+    if (mPrevious == item) mPrevious = nullptr;
+    barItemsChanged();
+}
+
+void NavigationBar::barItemsChanged()
+{
+    mRebuild = true;
     setNeedsLayout();
 }
 
@@ -39,13 +56,13 @@ void NavigationBar::setBarStyle(BarStyle s)
 {
     mStyle = s;
     setNeedsDisplay();
-    setNeedsLayout();
+    barItemsChanged();
 }
 void NavigationBar::setTitleTextAttributes(std::optional<gfx::Color> color, std::optional<gfx::Font> font)
 {
     mTitleColor = color;
     mTitleFont = std::move(font);
-    setNeedsLayout();
+    barItemsChanged();
 }
 void NavigationBar::setBackgroundImage(std::shared_ptr<const gfx::Image> image, BarMetrics)
 {
@@ -53,7 +70,17 @@ void NavigationBar::setBackgroundImage(std::shared_ptr<const gfx::Image> image, 
     setNeedsDisplay();
 }
 
+// Adding the item views asks for layout again: the row is built only when
+// something shown changed, or the bar's size did.
 void NavigationBar::layoutSubviews()
+{
+    if (!mRebuild && mBuiltSize == bounds().size) return;
+    mRebuild = false;
+    mBuiltSize = bounds().size;
+    rebuild();
+}
+
+void NavigationBar::rebuild()
 {
     for (auto& v : mItemViews) v->removeFromSuperview();
     mItemViews.clear();
@@ -83,8 +110,8 @@ void NavigationBar::layoutSubviews()
         left += w + kBarItemSpacing;
     }
     if (!showBack || mTop->leftItemsSupplementBackButton())
-        left = LayoutBarItems(*this, mTop->leftBarButtonItems(), left, right, false, mItemViews);
-    right = LayoutBarItems(*this, mTop->rightBarButtonItems(), left, right, true, mItemViews);
+        left = LayoutBarItems(*this, *this, mTop->leftBarButtonItems(), left, right, false, mItemViews);
+    right = LayoutBarItems(*this, *this, mTop->rightBarButtonItems(), left, right, true, mItemViews);
 
     if (auto tv = mTop->titleView()) {
         gfx::Rect f = tv->frame();

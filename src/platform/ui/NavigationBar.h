@@ -22,7 +22,7 @@ class Label;
 
 enum class BarStyle { Default, Black };
 
-class NavigationBar : public View {
+class NavigationBar : public View, public BarItemHost {
 public:
     explicit NavigationBar(gfx::Rect frame = {});
     ~NavigationBar() override;
@@ -46,8 +46,13 @@ public:
     gfx::Size sizeThatFits(gfx::Size size) const override { return {size.width, kBarHeight}; }
     void layoutSubviews() override;
     void drawRect(gfx::Context& cx, gfx::Rect dirty) override;
+    void barItemsChanged() override;
+    void navigationItemGone(NavigationItem* item) override;
 
 private:
+    void rebuild();
+    bool mRebuild = true;
+    gfx::Size mBuiltSize;
     NavigationItem* mTop = nullptr;
     NavigationItem* mPrevious = nullptr;
     std::function<void()> mOnBack;

@@ -1,12 +1,18 @@
 #include "platform/ui/NavigationItem.h"
 
+#include "platform/ui/BarItemView.h"
 #include "platform/ui/View.h"
 
 namespace ui {
 
+NavigationItem::~NavigationItem()
+{
+    if (mBar) mBar->navigationItemGone(this);
+}
+
 void NavigationItem::changed()
 {
-    if (mBar) mBar->setNeedsLayout();
+    if (mBar) mBar->barItemsChanged();
 }
 
 void NavigationItem::setTitle(std::string t)

@@ -12,9 +12,15 @@
 namespace ui {
 
 class View;
+class BarItemHost;
 
 class NavigationItem {
 public:
+    NavigationItem() = default;
+    ~NavigationItem();
+    NavigationItem(const NavigationItem&) = delete;
+    NavigationItem& operator=(const NavigationItem&) = delete;
+
     const std::string& title() const { return mTitle; }
     void setTitle(std::string t);
     const std::shared_ptr<View>& titleView() const { return mTitleView; }
@@ -39,7 +45,7 @@ public:
     void setLeftItemsSupplementBackButton(bool on);
 
     // The bar showing this item (set by the bar) is told of every change.
-    void setBar(View* bar) { mBar = bar; }
+    void setBar(BarItemHost* bar) { mBar = bar; }
 
 private:
     void changed();
@@ -50,7 +56,7 @@ private:
     BarButtonItemRef mBack;
     bool mHidesBack = false;
     bool mSupplement = false;
-    View* mBar = nullptr;
+    BarItemHost* mBar = nullptr;
 };
 
 } // namespace ui

@@ -12,6 +12,12 @@ void Toolbar::setItems(std::vector<BarButtonItemRef> items, bool)
     for (auto& i : mItems)
         if (i->owner() == this) i->setOwner(nullptr, nullptr);
     mItems = std::move(items);
+    barItemsChanged();
+}
+
+void Toolbar::barItemsChanged()
+{
+    mRebuild = true;
     setNeedsLayout();
 }
 
@@ -29,10 +35,13 @@ void Toolbar::setBackgroundImage(std::shared_ptr<const gfx::Image> image, BarMet
 
 void Toolbar::layoutSubviews()
 {
+    if (!mRebuild && mBuiltSize == bounds().size) return;
+    mRebuild = false;
+    mBuiltSize = bounds().size;
     for (auto& v : mViews) v->removeFromSuperview();
     mViews.clear();
     gfx::Rect b = bounds();
-    LayoutBarItems(*this, mItems, b.x() + kBarItemSpacing, b.maxX() - kBarItemSpacing, false, mViews);
+    LayoutBarItems(*this, *this, mItems, b.x() + kBarItemSpacing, b.maxX() - kBarItemSpacing, false, mViews);
 }
 
 void Toolbar::drawRect(gfx::Context& cx, gfx::Rect)

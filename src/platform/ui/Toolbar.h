@@ -11,7 +11,7 @@ class Image;
 
 namespace ui {
 
-class Toolbar : public View {
+class Toolbar : public View, public BarItemHost {
 public:
     explicit Toolbar(gfx::Rect frame = {});
     std::string className() const override { return "Toolbar"; }
@@ -25,8 +25,11 @@ public:
     gfx::Size sizeThatFits(gfx::Size size) const override { return {size.width, kBarHeight}; }
     void layoutSubviews() override;
     void drawRect(gfx::Context& cx, gfx::Rect dirty) override;
+    void barItemsChanged() override;
 
 private:
+    bool mRebuild = true;
+    gfx::Size mBuiltSize;
     std::vector<BarButtonItemRef> mItems;
     std::vector<std::shared_ptr<View>> mViews;
     std::optional<gfx::Color> mBarTint;

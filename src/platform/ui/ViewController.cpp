@@ -278,6 +278,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     target->mBeingDismissed = true;
     ViewController* host = target->mPresenting;
     bool covers = CoversScreen(*target);
+    target->beginAppearanceTransition(false, animated);
     if (covers && host) {
         host->beginAppearanceTransition(true, animated);
         if (auto sup = target->mHostSuperview.lock(); sup && host->mView) {
@@ -285,7 +286,6 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             sup->insertSubview(host->mView, target->mHostIndex);
         }
     }
-    target->beginAppearanceTransition(false, animated);
     auto finish = [keep, completion] { keep->finishDismissal(completion); };
     if (animated && !AnimationsInstant() && keep->mView) {
         auto v = keep->mView;

@@ -313,13 +313,10 @@ void Window::invalidateRect(gfx::Rect r)
     r = r.integral().intersection(bounds());
     if (r.isEmpty()) return;
     requestFrame();
-    for (auto& d : mDamage) {
+    for (auto& d : mDamage)
         if (d.intersection(r) == r) return;  // already covered
-        if (r.intersection(d) == d) {
-            d = r;
-            return;
-        }
-    }
+    // Rectangles the new one covers go.
+    std::erase_if(mDamage, [&](const gfx::Rect& d) { return r.intersection(d) == d; });
     mDamage.push_back(r);
     if (mDamage.size() > kMaxDamageRects) {
         gfx::Rect u;
@@ -332,6 +329,20 @@ void Window::invalidateAll()
 {
     mDamage = {bounds()};
     requestFrame();
+}
+
+static void RedisplayIn(View& v, const gfx::Rect& r)
+{
+    if (v.isHidden()) return;
+    gfx::Rect local = v.convertRectFromView(r, nullptr).intersection(v.bounds());
+    if (!local.isEmpty()) v.setNeedsDisplayInRect(local);
+    for (auto& s : v.subviews()) RedisplayIn(*s, r);
+}
+
+void Window::redisplayRegion(gfx::Rect r)
+{
+    for (auto& s : subviews()) RedisplayIn(*s, r);
+    invalidateRect(r);
 }
 
 void Window::registerDirtyView(View* v)
@@ -372,9 +383,9 @@ void Window::displayIfNeeded()
     }
     surface();
     redrawDirtyViews();
+    if (mDamage.empty()) return;
     mLastDamage = std::move(mDamage);
     mDamage.clear();
-    if (mLastDamage.empty()) return;
     Compositor::compose(*this, *mSurface, mLastDamage);
     if (mBackend) mBackend->present(*this, mLastDamage);
 }

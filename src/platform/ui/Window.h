@@ -66,7 +66,8 @@ public:
     size_t activeTouchCount() const { return mTouches.size(); }
 
     // --- Frames ---
-    // Lays out and draws what is dirty; the backend then shows `lastDamage()`.
+    // Lays out and draws what is dirty; the backend then shows `lastDamage()`
+    // (the rectangles of the last frame that drew anything).
     void displayIfNeeded();
     bool frameRequested() const { return mFrameRequested; }
     void requestFrame();
@@ -74,6 +75,9 @@ public:
     int layoutPassCount() const { return mLayoutPasses; }
     // Marks the whole window for recomposing (a full repaint).
     void invalidateAll();
+    // Every view under the rectangle (window coordinates) draws that part of
+    // itself again: what an expose of the screen asks for.
+    void redisplayRegion(gfx::Rect r);
     gfx::ImageContext& surface();
     // Writes the composed window to a PNG (draws first what is pending).
     bool snapshot(const std::string& path);

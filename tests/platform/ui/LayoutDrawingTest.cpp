@@ -1,0 +1,258 @@
+// Coalesced layout, autoresizing through rotations, and what a repaint draws.
+
+#include "UiFixture.h"
+
+#include "platform/graphics/Context.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+class CountingView : public ui::View {
+public:
+    using View::View;
+    void layoutSubviews() override { ++layouts; }
+    void drawRect(gfx::Context& cx, gfx::Rect dirty) override
+    {
+        lastDirty = dirty;
+        cx.setFillColor(ink);
+        cx.fillRect(bounds());
+    }
+    int layouts = 0;
+    gfx::Rect lastDirty;
+    gfx::Color ink = gfx::Color::rgba(1, 0, 0);
+};
+
+gfx::Color PixelAt(ui::Window& w, int x, int y)
+{
+    return w.surface().makeImage()->pixelColor(x, y);
+}
+
+void ExpectColor(const gfx::Color& c, float r, float g, float b, const char* where)
+{
+    EXPECT_NEAR(c.red(), r, 0.02) << where;
+    EXPECT_NEAR(c.green(), g, 0.02) << where;
+    EXPECT_NEAR(c.blue(), b, 0.02) << where;
+}
+
+class LayoutDrawingTest : public UiFixture {};
+
+TEST_F(LayoutDrawingTest, ManyLayoutRequestsMakeOnePassPerFrame)
+{
+    auto v = ui::View::make<CountingView>(gfx::Rect{0, 0, 100, 100});
+    auto child = ui::View::make<CountingView>(gfx::Rect{0, 0, 10, 10});
+    v->addSubview(child);
+    window->addSubview(v);
+    driver->settle();
+    int passes = window->layoutPassCount();
+    v->layouts = child->layouts = 0;
+    for (int i = 0; i < 10; ++i) {
+        v->setNeedsLayout();
+        child->setNeedsLayout();
+    }
+    EXPECT_EQ(v->layouts, 0);  // nothing happens before the frame
+    driver->settle();
+    EXPECT_EQ(v->layouts, 1);
+    EXPECT_EQ(child->layouts, 1);
+    EXPECT_EQ(window->layoutPassCount(), passes + 1);
+    driver->settle();
+    EXPECT_EQ(window->layoutPassCount(), passes + 1);  // no request, no pass
+    // layoutIfNeeded runs it now, and the frame then has nothing left to do.
+    v->setNeedsLayout();
+    v->layoutIfNeeded();
+    EXPECT_EQ(v->layouts, 2);
+    driver->settle();
+    EXPECT_EQ(v->layouts, 2);
+}
+
+TEST_F(LayoutDrawingTest, ADirtyRegionRedrawsOnlyTheViewsUnderIt)
+{
+    // An 8 x 8 grid of 128 x 96 views.
+    std::vector<std::shared_ptr<CountingView>> grid;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            auto v = ui::View::make<CountingView>(gfx::Rect{c * 128.0f, r * 96.0f, 128, 96});
+            window->addSubview(v);
+            grid.push_back(v);
+        }
+    driver->settle();
+    for (auto& v : grid) EXPECT_EQ(v->drawCount(), 1);
+
+    // 20 x 20 around the corner where four views meet.
+    window->redisplayRegion({118, 86, 20, 20});
+    driver->settle();
+    int drawn = 0;
+    for (auto& v : grid) drawn += v->drawCount() - 1;
+    EXPECT_EQ(drawn, 4);
+    EXPECT_EQ(grid[0]->lastDirty, (gfx::Rect{118, 86, 10, 10}));
+    EXPECT_EQ(grid[9]->lastDirty, (gfx::Rect{0, 0, 10, 10}));
+    ASSERT_EQ(window->lastDamage().size(), 1u);
+    EXPECT_EQ(window->lastDamage()[0], (gfx::Rect{118, 86, 20, 20}));
+
+    // Only the dirty part of the cache is drawn again: the rest keeps the old ink.
+    grid[0]->ink = gfx::Color::rgba(0, 0, 1);
+    grid[0]->setNeedsDisplayInRect({0, 0, 20, 20});
+    driver->settle();
+    ExpectColor(PixelAt(*window, 5, 5), 0, 0, 1, "redrawn part");
+    ExpectColor(PixelAt(*window, 50, 50), 1, 0, 0, "kept part");
+}
+
+TEST_F(LayoutDrawingTest, ComposingFollowsBackgroundsAlphaClipsTransformsAndHiddenViews)
+{
+    auto red = ui::View::make(gfx::Rect{0, 0, 100, 100});
+    red->setBackgroundColor(gfx::Color::rgba(1, 0, 0));
+    auto half = ui::View::make(gfx::Rect{100, 0, 100, 100});
+    half->setBackgroundColor(gfx::Color::white());
+    half->setAlpha(0.5f);
+    auto clipper = ui::View::make(gfx::Rect{200, 0, 50, 50});
+    clipper->setClipsToBounds(true);
+    auto big = ui::View::make(gfx::Rect{0, 0, 100, 100});
+    big->setBackgroundColor(gfx::Color::rgba(0, 1, 0));
+    clipper->addSubview(big);
+    auto hidden = ui::View::make(gfx::Rect{300, 0, 100, 100});
+    hidden->setBackgroundColor(gfx::Color::white());
+    hidden->setHidden(true);
+    auto moved = ui::View::make(gfx::Rect{400, 0, 50, 50});
+    moved->setBackgroundColor(gfx::Color::rgba(0, 0, 1));
+    moved->setTransform(gfx::AffineTransform::translation(0, 100));
+    for (auto& v : {red, half, clipper, hidden, moved}) window->addSubview(v);
+    driver->settle();
+    ExpectColor(PixelAt(*window, 50, 50), 1, 0, 0, "background");
+    ExpectColor(PixelAt(*window, 150, 50), 0.5f, 0.5f, 0.5f, "half alpha over black");
+    ExpectColor(PixelAt(*window, 210, 10), 0, 1, 0, "inside the clip");
+    ExpectColor(PixelAt(*window, 210, 80), 0, 0, 0, "outside the clip");
+    ExpectColor(PixelAt(*window, 350, 50), 0, 0, 0, "hidden");
+    ExpectColor(PixelAt(*window, 425, 125), 0, 0, 1, "translated");
+    ExpectColor(PixelAt(*window, 425, 25), 0, 0, 0, "where it was");
+
+    // Moving a view repaints where it was and where it is.
+    red->setCenter({50, 250});
+    driver->settle();
+    ExpectColor(PixelAt(*window, 50, 50), 0, 0, 0, "old place");
+    ExpectColor(PixelAt(*window, 50, 250), 1, 0, 0, "new place");
+}
+
+TEST_F(LayoutDrawingTest, AutoresizingKeepsMarginsThroughARotationOnEveryDevice)
+{
+    for (auto& profile : ui::Device::profiles()) {
+        ui::Device::current().setProfile(profile);
+        gfx::Size land = profile.screenSize, portrait{land.height, land.width};
+        auto w = ui::Window::make({{0, 0}, land});
+        auto vc = ui::ViewController::make();
+        w->setRootViewController(vc);
+        w->makeKeyAndVisible();
+        auto root = vc->view();
+        ASSERT_EQ(root->frame().size, land) << profile.name;
+
+        auto topBar = ui::View::make(gfx::Rect{20, 30, land.width - 40, 50});
+        topBar->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleBottomMargin);
+        auto corner = ui::View::make(gfx::Rect{land.width - 120, land.height - 70, 100, 50});
+        corner->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleTopMargin);
+        auto fill = ui::View::make(gfx::Rect{10, 100, land.width - 20, land.height - 200});
+        fill->setAutoresizingMask(ui::FlexibleSize);
+        auto centred = ui::View::make(gfx::Rect{land.width / 2 - 50, land.height / 2 - 20, 100, 40});
+        centred->setAutoresizingMask(ui::FlexibleMargins);
+        for (auto& v : {topBar, corner, fill, centred}) root->addSubview(v);
+        auto before = std::vector{topBar->frame(), corner->frame(), fill->frame(), centred->frame()};
+
+        w->transitionToSize(portrait);
+        EXPECT_EQ(w->interfaceOrientation(), ui::InterfaceOrientation::Portrait) << profile.name;
+        EXPECT_EQ(topBar->frame(), (gfx::Rect{20, 30, portrait.width - 40, 50})) << profile.name;
+        EXPECT_EQ(corner->frame(), (gfx::Rect{portrait.width - 120, portrait.height - 70, 100, 50})) << profile.name;
+        EXPECT_EQ(fill->frame(), (gfx::Rect{10, 100, portrait.width - 20, portrait.height - 200})) << profile.name;
+        EXPECT_NEAR(centred->center().x, portrait.width / 2, 0.01) << profile.name;
+        EXPECT_NEAR(centred->center().y, portrait.height / 2, 0.01) << profile.name;
+
+        w->transitionToSize(land);
+        auto after = std::vector{topBar->frame(), corner->frame(), fill->frame(), centred->frame()};
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_NEAR(after[i].x(), before[i].x(), 0.01) << profile.name << " view " << i;
+            EXPECT_NEAR(after[i].y(), before[i].y(), 0.01) << profile.name << " view " << i;
+            EXPECT_NEAR(after[i].width(), before[i].width(), 0.01) << profile.name << " view " << i;
+            EXPECT_NEAR(after[i].height(), before[i].height(), 0.01) << profile.name << " view " << i;
+        }
+    }
+}
+
+TEST_F(LayoutDrawingTest, ConversionsBetweenViewsAndTheWindowAreInverse)
+{
+    auto a = ui::View::make(gfx::Rect{100, 50, 300, 300});
+    a->setBoundsOrigin({0, 40});  // scrolled down by 40
+    auto b = ui::View::make(gfx::Rect{10, 60, 100, 100});
+    a->addSubview(b);
+    window->addSubview(a);
+    EXPECT_EQ(b->convertPointToView({0, 0}, nullptr), (gfx::Point{110, 70}));
+    EXPECT_EQ(b->convertPointFromView({110, 70}, nullptr), (gfx::Point{0, 0}));
+    EXPECT_EQ(a->convertRectFromView({0, 0, 10, 10}, b.get()), (gfx::Rect{10, 60, 10, 10}));
+    EXPECT_EQ(window->hitTest({115, 75}, nullptr).get(), b.get());
+}
+
+TEST_F(LayoutDrawingTest, TagsAreFoundDepthFirstAndTintsAreInherited)
+{
+    auto a = ui::View::make(gfx::Rect{0, 0, 10, 10});
+    auto b = ui::View::make(gfx::Rect{0, 0, 10, 10});
+    auto c = ui::View::make(gfx::Rect{0, 0, 10, 10});
+    auto d = ui::View::make(gfx::Rect{0, 0, 10, 10});
+    a->addSubview(b);
+    b->addSubview(c);
+    a->addSubview(d);
+    a->setTag(5);
+    c->setTag(7);
+    d->setTag(7);
+    EXPECT_EQ(a->viewWithTag(5).get(), a.get());  // the view itself counts
+    EXPECT_EQ(a->viewWithTag(7).get(), c.get());  // deeper but earlier
+    EXPECT_EQ(a->viewWithTag(9), nullptr);
+
+    EXPECT_EQ(c->tintColor(), ui::DefaultTintColor());
+    b->setTintColor(gfx::Color::rgba(1, 0, 0));
+    EXPECT_EQ(c->tintColor(), gfx::Color::rgba(1, 0, 0));
+    EXPECT_EQ(d->tintColor(), ui::DefaultTintColor());
+
+    // Ordering: front, back, above, below.
+    a->bringSubviewToFront(b.get());
+    EXPECT_EQ(a->subviews().back(), b);
+    a->sendSubviewToBack(b.get());
+    EXPECT_EQ(a->subviews().front(), b);
+    auto e = ui::View::make(gfx::Rect{});
+    a->insertSubviewAbove(e, b.get());
+    EXPECT_EQ(a->subviews()[1], e);
+    a->insertSubviewBelow(e, b.get());
+    EXPECT_EQ(a->subviews()[0], e);
+}
+
+TEST_F(LayoutDrawingTest, AnimationsStepOnTheClockAndEndAtTheirTarget)
+{
+    ui::SetAnimationsInstant(false);
+    auto v = ui::View::make(gfx::Rect{0, 0, 100, 100});
+    window->addSubview(v);
+    bool done = false, finished = false;
+    ui::Animate(1.0, 0, ui::AnimationCurve::Linear, [&] { v->setCenter({150, 50}); v->setAlpha(0); },
+                [&](bool f) { done = true; finished = f; });
+    EXPECT_EQ(v->center(), (gfx::Point{150, 50}));  // the model is there at once
+    EXPECT_EQ(v->presentation().center, (gfx::Point{50, 50}));
+    driver->advanceMs(500);
+    EXPECT_NEAR(v->presentation().center.x, 100, 3);
+    EXPECT_NEAR(v->presentation().alpha, 0.5, 0.03);
+    EXPECT_FALSE(done);
+    driver->advanceMs(600);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(v->presentation().center, (gfx::Point{150, 50}));
+    EXPECT_EQ(ui::RunningAnimationCount(), 0);
+
+    // The begin/commit form, and a second animation taking over unfinished.
+    std::vector<bool> ends;
+    ui::BeginAnimations();
+    ui::SetAnimationDuration(1.0);
+    ui::SetAnimationDidStop([&](bool f) { ends.push_back(f); });
+    v->setCenter({300, 50});
+    ui::CommitAnimations();
+    driver->advanceMs(200);
+    ui::Animate(0.5, [&] { v->setCenter({0, 0}); }, [&](bool f) { ends.push_back(f); });
+    driver->advanceMs(1000);
+    EXPECT_EQ(ends, (std::vector<bool>{false, true}));
+    EXPECT_EQ(v->presentation().center, (gfx::Point{0, 0}));
+}
+
+} // namespace
