@@ -14,3 +14,8 @@ endif()
 if(ORV_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "ORV_FUZZ needs clang (libFuzzer)")
 endif()
+if(ORV_FUZZ)
+  # Coverage for the fuzzers reaches into our libraries too; the runtime
+  # itself is linked only into the fuzz targets.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
