@@ -7,6 +7,7 @@
 #include "support/karaoke/KaraokeFiles.h"
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace views_test {
 
@@ -22,7 +23,7 @@ public:
 
 } // namespace
 
-const DrawnRow* RecordingSink::At(int row) const
+const DrawnRow* RecordingSink::At(int row) const&
 {
     for (const DrawnRow& r : rows)
         if (r.row == row) return &r;
@@ -119,15 +120,18 @@ bool WriteViewSong(const std::string& path)
         lyrics.Lyric(bar + 2 * kBeat, std::to_string(i + 1) + " ").Lyric(bar + 3 * kBeat, "now\r");
         chords.MetaBytes(bar, 0x7F, XFChord(roots[i % 7], 0x00));
     }
-    return Song(ConductorTrack("View Song"), {lyrics.End(), chords.End()}).WriteTo(path);
+    return Song(ConductorTrack(), {lyrics.End(), chords.End()}).WriteTo(path);
 }
 
 void LoadViewSong(CKaraokeModel& model)
 {
-    std::string path = (std::filesystem::path(testing::TempDir()) / "view_song.mid").string();
+    // Tests run side by side: each process writes its own copy.
+    std::string path = (std::filesystem::path(testing::TempDir()) /
+                        ("view_song_" + std::to_string(getpid()) + ".mid")).string();
     ASSERT_TRUE(WriteViewSong(path));
     ASSERT_TRUE(PLoadMIDI(nullptr, path.c_str(), true, true));
     ApplyLyricsSettings(model);
+    std::filesystem::remove(path);
     ASSERT_EQ(model.lines.size(), size_t(kSongLines));
 }
 

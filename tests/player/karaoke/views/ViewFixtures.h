@@ -32,8 +32,9 @@ public:
         rows.push_back({row, std::string(text), runs.colors, runs.lengths, mPalette});
     }
     void SetColors(const CKaraokeColors& colors) override { mPalette = colors; }
-    // The row drawn on `row`, or null.
-    const DrawnRow* At(int row) const;
+    // The row drawn on `row`, or null; only of a recording that lives on.
+    const DrawnRow* At(int row) const&;
+    const DrawnRow* At(int row) const&& = delete;
 
     std::vector<DrawnRow> rows;
 
