@@ -18,10 +18,24 @@
 #include <new>
 #include <random>
 
+// Heap allocations are counted by replacing operator new, except under a
+// sanitizer, which owns the allocator (the counter then reads -1).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORV_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORV_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef ORV_COUNT_ALLOCATIONS
+#define ORV_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<uint64_t> gAllocations{0};
 }
 
+#if ORV_COUNT_ALLOCATIONS
 namespace {
 void* CountedAllocation(std::size_t size)
 {
@@ -37,6 +51,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -113,7 +128,7 @@ void BM_SequencerTickDenseSong(benchmark::State& state)
     // Events per tick of the song: 64 tracks x (2 note events / 12 + 1 / 6)
     // (the conductor events are too few to count).
     const double eventsPerTick = 64.0 * (2.0 / 12.0 + 1.0 / 6.0);
-    state.counters["allocations"] = static_cast<double>(gAllocations.load() - allocationsBefore);
+    state.counters["allocations"] = ORV_COUNT_ALLOCATIONS ? static_cast<double>(gAllocations.load() - allocationsBefore) : -1.0;
     state.counters["events"] = benchmark::Counter(static_cast<double>(ticks) * eventsPerTick);
     state.counters["ns_per_event"] =
         benchmark::Counter(static_cast<double>(ticks) * eventsPerTick, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
