@@ -68,6 +68,9 @@ public:
     int32_t source = kLyricSourceNone;
     uint8_t showMarkers = 1;
     std::array<int32_t, kKaraokeTrackCount> trackFlags{};
+    // Goes up by one with every rebuild, so that a view can tell whether its
+    // copy of the lines and chords is still the model's.
+    uint32_t generation = 0;
 };
 
 // The one model of the player screen; tests and tools create their own.

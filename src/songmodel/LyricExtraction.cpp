@@ -256,6 +256,7 @@ void ApplyLyricsSettings(CKaraokeModel& model)
     CopySettings(model);
     ClassifyLyricTracks(model);
     if (model.source != kLyricSourceNone) ExtractLyricLines(model);
+    ++model.generation;
 }
 
 void ClassifyLyricTracks(CKaraokeModel& model)

@@ -230,12 +230,14 @@ TEST_F(KaraokeTest, AViewsCopyOfTheChordRowsOutlivesARebuild)
     Load(BracketChordSong());
     KaraokeChordList shown = model_.chords;  // what a lyrics view holds
     std::vector<CKaraokeLine> lines = model_.lines;
+    const uint32_t generation = model_.generation;
     ASSERT_FALSE(shown.empty());
 
     gCollectChordEvents = 0;
     Rebuild();
     gCollectChordEvents = 1;
     EXPECT_TRUE(model_.chords.empty());
+    EXPECT_EQ(model_.generation, generation + 1) << "the view can tell its copy is old";
     EXPECT_EQ(shown.front()->text, "C");
     EXPECT_EQ(lines.front().text, "Twinkle");
 }
