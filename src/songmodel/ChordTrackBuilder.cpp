@@ -1,8 +1,8 @@
 #include "songmodel/ChordTrackBuilder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/PlayerState.h"
 #include "songmodel/ChannelRoles.h"
@@ -150,6 +150,7 @@ void ChooseChordResolution(ChordGenerator& generator, const ChordAnalyser& analy
     generator.repeatingBass = 0;
     generator.bassPattern.clear();
     generator.barBitmap.clear();
+    generator.barStartShare = 0;
     const int bassChannel = FindChannelWithRole(analyser, kRoleBass, 0);
     if (bassChannel < 0) return;
     const BassMap& bass = analyser.notes[size_t(bassChannel)];
@@ -191,6 +192,8 @@ void ChooseChordResolution(ChordGenerator& generator, const ChordAnalyser& analy
     // One bar of slices records no count: there is nothing to choose from.
     if (changes.empty()) return;
 
+    // The share is an integer percentage; the means and the thresholds they
+    // are held against are in double precision.
     generator.barStartShare = barStartBars * 100 / int(changes.size());
     double mean = 0;
     for (int c : changes) mean += c;
@@ -452,10 +455,9 @@ std::string NameEntry(ChordGenerator& generator, const ChordGridEntry& entry, Mu
 {
     const std::string rootName = entry.root == kNoGridRoot ? std::string() : SpellNote(key, entry.root, 0);
     const std::string suffix = RecognizeChord(entry.root, entry.set, key);
-    if (suffix.empty() && entry.root == kNoGridRoot) return {};
     if (!suffix.empty() && suffix[0] == '?') return {};
     const size_t slash = suffix.find("//");
-    if (slash != std::string::npos) {
+    if (slash != std::string::npos && entry.root != kNoGridRoot) {
         const std::string rest = suffix.substr(slash + 2);
         const size_t from = rest.find_first_of("0123456789");
         const size_t to = rest.find_last_of("0123456789");

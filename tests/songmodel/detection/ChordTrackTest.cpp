@@ -68,6 +68,30 @@ TEST_F(DetectionTest, SixEightIsGriddedInEighths)
     EXPECT_EQ(Detect(1), single);  // one chord per bar still holds in 6/8
 }
 
+TEST_F(DetectionTest, BarThatNeverLeavesOneTriadCollapsesToOneChord)
+{
+    // Over the root in the bass, two notes of the triad on every beat, never
+    // one set inside another: one chord per bar all the same (C, F, then C
+    // again in the last bar, which is left as it is).
+    SongBuilder song;
+    const int beats[4][2] = {{64, 72}, {67, 72}, {64, 67}, {67, 72}};
+    for (int bar = 1; bar <= 3; ++bar) {
+        const int up = bar == 2 ? 5 : 0;
+        song.note(2, Bar(bar), 383, 1, 36 + up, 100).note(2, Bar(bar) + 384, 383, 1, 48 + up, 100);
+        for (int beat = 0; beat < 4; ++beat) {
+            for (int pitch : beats[beat]) song.note(1, Bar(bar) + beat * 192, 190, 0, pitch + up, 90);
+        }
+    }
+    song.program(2, kSongStartTick, 1, 33);
+    song.build();
+    const Chords chords = Detect(4);
+    int inBar[4] = {};
+    for (const DetectedChord& c : chords) inBar[(c.tick - kSongStartTick) / kTicksPerWhole + 1]++;
+    EXPECT_EQ(inBar[1], 1);
+    EXPECT_EQ(inBar[2], 1);
+    EXPECT_GT(inBar[3], 1);
+}
+
 TEST_F(DetectionTest, WithoutBassChordsAreGuessedFromTheHarmony)
 {
     SongBuilder song;
