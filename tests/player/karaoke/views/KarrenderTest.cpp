@@ -29,8 +29,8 @@ TEST(Karrender, DrawsEveryDisplayTypeOfASong)
 {
     const std::string dir = testing::TempDir();
     const std::string song = dir + "karrender_song_" + std::to_string(getpid()) + ".mid";
-    ASSERT_TRUE(WriteViewSong(song));
-    const int32_t tick = kFirstLineTick + 5 * kLineTicks + 2 * 192 + 10;
+    ASSERT_TRUE(karaoke::ViewSong().WriteTo(song));
+    const int32_t tick = karaoke::ViewSongMidLine(5);
     for (int type = 0; type < 6; ++type) {
         SCOPED_TRACE(testing::Message() << "type " << type);
         std::string png = dir + "karrender_type" + std::to_string(type) + ".png";

@@ -124,8 +124,7 @@ protected:
         LoadViewSong(model);
         gSongLoaded = true;
     }
-    // In the middle of line `i` (0-based): "Sing line <i+1> " sung, "now" not.
-    static int32_t MidSongLine(int i) { return kFirstLineTick + kLineTicks * i + 2 * 192 + 10; }
+    static int32_t MidSongLine(int i) { return karaoke::ViewSongMidLine(i); }
 };
 
 TEST_F(ViewPixels, EachTypeColoursItsRowsAtATickInTheMiddleOfALine)
@@ -204,7 +203,7 @@ TEST_F(ViewPixels, PlaceholderIsDrawnOnTheMiddleRow)
     model.source = kLyricSourceNone;
     gSongLoaded = false;
     auto view = MakeView(0, 5, 0, {0, 0, 404, 600});
-    Picture picture(*view, kFirstLineTick);
+    Picture picture(*view, karaoke::kViewSongFirstLineTick);
     picture.Save("karaoke_view_no_song.png");
     for (int row = 0; row < 5; ++row) EXPECT_EQ(picture.Hues(row), row == 2 ? Hues{"yellow"} : Hues{}) << row;
 }

@@ -4,7 +4,6 @@
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/MusicNames.h"
 #include "songmodel/SongStore.h"
-#include "support/karaoke/KaraokeFiles.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -109,30 +108,16 @@ std::vector<int> RowsDrawn(const RecordingSink& sink)
     return rows;
 }
 
-bool WriteViewSong(const std::string& path)
-{
-    using namespace karaoke;
-    TimedTrack lyrics, chords;
-    const uint8_t roots[] = {0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37};  // C D E F G A B, natural
-    for (uint32_t i = 0; i < uint32_t(kSongLines); ++i) {
-        uint32_t bar = kBar * (i + 1);
-        lyrics.Lyric(bar, "Sing ").Lyric(bar + kBeat, "line ");
-        lyrics.Lyric(bar + 2 * kBeat, std::to_string(i + 1) + " ").Lyric(bar + 3 * kBeat, "now\r");
-        chords.MetaBytes(bar, 0x7F, XFChord(roots[i % 7], 0x00));
-    }
-    return Song(ConductorTrack(), {lyrics.End(), chords.End()}).WriteTo(path);
-}
-
 void LoadViewSong(CKaraokeModel& model)
 {
     // Tests run side by side: each process writes its own copy.
     std::string path = (std::filesystem::path(testing::TempDir()) /
                         ("view_song_" + std::to_string(getpid()) + ".mid")).string();
-    ASSERT_TRUE(WriteViewSong(path));
+    ASSERT_TRUE(karaoke::ViewSong().WriteTo(path));
     ASSERT_TRUE(PLoadMIDI(nullptr, path.c_str(), true, true));
     ApplyLyricsSettings(model);
     std::filesystem::remove(path);
-    ASSERT_EQ(model.lines.size(), size_t(kSongLines));
+    ASSERT_EQ(model.lines.size(), size_t(karaoke::kViewSongLines));
 }
 
 } // namespace views_test

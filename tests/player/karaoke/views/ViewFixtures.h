@@ -5,6 +5,7 @@
 
 #include "player/karaoke/PKaraokeViewBase.h"
 #include "songmodel/ChordEvent.h"
+#include "support/karaokeviews/ViewSong.h"
 
 #include <gtest/gtest.h>
 
@@ -78,14 +79,7 @@ protected:
     CKaraokeColors colors = CKaraokeColors::Defaults();
 };
 
-// The test song of the pixel tests and the pictures: 24 lines "Sing line <n>
-// now", one a bar from bar 2 (tick 3840) with a syllable a beat, and an XF
-// chord at each of their bars cycling C D E F G A B.
-inline constexpr int32_t kFirstLineTick = 3840;
-inline constexpr int32_t kLineTicks = 768;
-inline constexpr int kSongLines = 24;
-bool WriteViewSong(const std::string& path);
-// Loads it into slot 0 and builds the model from it.
+// Loads the view song (support/karaokeviews) into slot 0 and builds the model from it.
 void LoadViewSong(CKaraokeModel& model);
 
 } // namespace views_test
