@@ -213,7 +213,9 @@ bool ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
     bool covers = CoversScreen(*vc);
     auto content = vc->view();
     gfx::Rect wb = w->bounds();
-    if (covers) {
+    bool fills = covers || vc->modalPresentationStyle() == ModalPresentationStyle::OverFullScreen ||
+                 !Device::current().isPad();
+    if (fills) {
         content->setFrame(wb);
         content->setAutoresizingMask(FlexibleSize);
     } else {

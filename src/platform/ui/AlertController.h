@@ -1,0 +1,73 @@
+#pragma once
+// The alert controller: an alert or an action sheet presented as a
+// controller, with actions (default, cancel, destructive) whose handlers run
+// once the alert has gone, and text fields for alerts. On the iPad an action
+// sheet with a source (a view and rectangle, or a bar item, set on
+// `popoverPresentationController()`) shows beside it, without its cancel
+// action; a tap outside then counts as that action.
+
+#include "platform/ui/AlertLayout.h"
+#include "platform/ui/AlertSurface.h"
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class AlertController;
+class TextField;
+
+enum class AlertActionStyle { Default, Cancel, Destructive };
+enum class AlertControllerStyle { ActionSheet, Alert };
+
+class AlertAction {
+public:
+    using Handler = std::function<void(AlertAction&)>;
+    static std::shared_ptr<AlertAction> make(std::string title, AlertActionStyle style, Handler handler = {});
+    const std::string& title() const { return mTitle; }
+    AlertActionStyle style() const { return mStyle; }
+    bool isEnabled() const { return mEnabled; }
+    void setEnabled(bool on) { mEnabled = on; }
+
+private:
+    friend class AlertController;
+    std::string mTitle;
+    AlertActionStyle mStyle = AlertActionStyle::Default;
+    Handler mHandler;
+    bool mEnabled = true;
+};
+
+class AlertController : public ViewController {
+public:
+    AlertController(std::string title, std::string message, AlertControllerStyle style);
+    static std::shared_ptr<AlertController> make(std::string title, std::string message, AlertControllerStyle style);
+    std::string className() const override { return "AlertController"; }
+
+    const std::string& message() const { return mMessage; }
+    void setMessage(std::string m) { mMessage = std::move(m); }
+    AlertControllerStyle preferredStyle() const { return mStyle; }
+    void addAction(std::shared_ptr<AlertAction> action);
+    const std::vector<std::shared_ptr<AlertAction>>& actions() const { return mActions; }
+    // Alerts only; the configuration runs on the new field.
+    void addTextField(std::function<void(TextField&)> configure = {});
+    std::vector<TextField*> textFields() const;
+
+    void loadView() override;
+    void viewDidAppear(bool animated) override;
+    // Runs the action as its button would: dismiss, then the handler.
+    void performAction(size_t index);
+
+private:
+    class BoxView;
+    std::string mMessage;
+    AlertControllerStyle mStyle;
+    std::vector<std::shared_ptr<AlertAction>> mActions;
+    std::vector<std::function<void(TextField&)>> mFieldSetups;
+    std::shared_ptr<BoxView> mBox;
+    bool mActed = false;
+};
+
+} // namespace ui

@@ -1,0 +1,49 @@
+#pragma once
+// The look shared by every alert: a rounded box with a bold title, a
+// message, text fields and buttons (two side by side, else one per row),
+// and the dimming backdrop behind it. Alert views, action sheets and alert
+// controllers all build their boxes with these.
+
+#include "platform/graphics/Geometry.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class View;
+class Label;
+class Button;
+class TextField;
+
+enum class AlertButtonRole { Default, Cancel, Destructive };
+
+struct AlertParts {
+    Label* title = nullptr;
+    Label* message = nullptr;
+    std::vector<TextField*> fields;
+    std::vector<Button*> buttons;        // in display order
+    std::vector<AlertButtonRole> roles;  // the same order
+    bool sheet = false;                  // one button per row, cancel set apart
+};
+
+inline constexpr float kAlertWidth = 270;
+inline constexpr float kSheetWidth = 304;
+
+// Makes the parts' views (subviews of `box`).
+std::shared_ptr<Label> MakeAlertLabel(View& box, const std::string& text, bool title);
+std::shared_ptr<Button> MakeAlertButton(View& box, const std::string& title, AlertButtonRole role);
+std::shared_ptr<TextField> MakeAlertField(View& box, const std::string& placeholder, bool secure);
+
+// Lays the parts out from the top of the box at the width; returns the height they take.
+float LayoutAlertParts(const AlertParts& parts, float width);
+
+// A full-window backdrop (dimmed, or clear for popovers) in the key window.
+std::shared_ptr<View> MakeAlertBackdrop(View& window, bool dimmed);
+
+// Where a box of `size` goes beside `source` (window coordinates) within
+// `area`: below, above, right or left, as the permitted arrows allow.
+gfx::Rect PlaceBesideSource(gfx::Size size, gfx::Rect source, gfx::Rect area, unsigned arrows);
+
+} // namespace ui

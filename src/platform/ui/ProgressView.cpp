@@ -1,0 +1,49 @@
+#include "platform/ui/ProgressView.h"
+
+#include "platform/graphics/Context.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+ProgressView::ProgressView(ProgressViewStyle style, gfx::Rect frame) : View(frame), mStyle(style)
+{
+    setOpaque(false);
+    setUserInteractionEnabled(false);
+    if (frame.height() == 0) setFrame({frame.origin, {frame.width(), 2}});
+}
+
+void ProgressView::setProgress(float p, bool)
+{
+    if (std::isnan(p)) return;
+    p = std::clamp(p, 0.0f, 1.0f);
+    if (p == mProgress) return;
+    mProgress = p;
+    setNeedsDisplay();
+}
+
+void ProgressView::setProgressTintColor(std::optional<gfx::Color> c)
+{
+    mTint = c;
+    setNeedsDisplay();
+}
+
+void ProgressView::setTrackTintColor(std::optional<gfx::Color> c)
+{
+    mTrack = c;
+    setNeedsDisplay();
+}
+
+void ProgressView::drawRect(gfx::Context& cx, gfx::Rect)
+{
+    gfx::Rect b = bounds();
+    if (mStyle == ProgressViewStyle::Default || mTrack) {
+        cx.setFillColor(mTrack ? *mTrack : gfx::Color::white(0.72f));
+        cx.fillRect(b);
+    }
+    cx.setFillColor(mTint ? *mTint : tintColor());
+    cx.fillRect({b.x(), b.y(), b.width() * mProgress, b.height()});
+}
+
+} // namespace ui
