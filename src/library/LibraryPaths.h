@@ -1,0 +1,24 @@
+#pragma once
+// Names that come from files and from other devices (playlist entries, list
+// entries, cloud records) are checked here before any path is built from them,
+// so that nothing they say can reach outside Documents or Library/Preferences.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A path inside Documents as playlists store it: "Pop/song.kar". No leading
+// "/", no empty, "." or ".." component, no NUL.
+bool IsSafeDocumentsRelativePath(std::string_view relative);
+
+// The full path of a Documents-relative entry, or nothing when it is unsafe.
+std::optional<std::string> DocumentsFullPath(std::string_view relative);
+
+// A playlist's file name in Library/Preferences: one component, not hidden,
+// with the extension "playlist" in any case ("Gig.playlist").
+bool IsValidPlaylistFileName(std::string_view fileName);
+
+// Case-insensitive comparison of names as the lists sort them (ASCII letters
+// folded, other bytes as they are, ties broken by the bytes themselves).
+int CompareNamesCaseInsensitive(std::string_view a, std::string_view b);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);

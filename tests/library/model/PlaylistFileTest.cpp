@@ -1,0 +1,208 @@
+#include "library/PlaylistFile.h"
+#include "library/RecentlyPlayed.h"
+
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "support/foundation/TemporarySandbox.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class PlaylistFileTest : public ::testing::Test {
+protected:
+    std::string prefs(const std::string& name) const { return sandbox.preferences() + "/" + name; }
+
+    void writePlaylist(const std::string& fileName, const Strings& files, int64_t magic = kPlaylistMagic)
+    {
+        fnd::Value::Array array(files.begin(), files.end());
+        ASSERT_TRUE(fnd::WritePropertyListFile(prefs(fileName),
+                                               fnd::Value::Dictionary{{"Magic", magic}, {"Files", array}}));
+    }
+    Strings readEntries(const std::string& fileName) const
+    {
+        ORVPlaylist playlist(prefs(fileName));
+        return playlist.fileArray() ? *playlist.fileArray() : Strings{"<nil>"};
+    }
+    Strings listNames() const { return *ORVAllPlaylists::openStandard().fileArray(); }
+
+    fndtest::TemporarySandbox sandbox;
+};
+
+TEST_F(PlaylistFileTest, FirstLaunchCreatesTheListWithRecentlyPlayedAndItsEmptyPlaylist)
+{
+    RecentlyPlayed::createPlaylistIfNotExisting();
+    EXPECT_EQ(listNames(), Strings{"Recently Played.playlist"});
+    EXPECT_TRUE(ORVAllPlaylists::isValidList(prefs("AllPlayLists.plist")));
+    EXPECT_TRUE(ORVPlaylist::isValidPlaylist(prefs("Recently Played.playlist")));
+    EXPECT_EQ(readEntries("Recently Played.playlist"), Strings{});
+
+    // A second launch keeps what the first made and the songs added since.
+    RecentlyPlayed::addFile("a.mid", true);
+    RecentlyPlayed::createPlaylistIfNotExisting();
+    EXPECT_EQ(listNames(), Strings{"Recently Played.playlist"});
+    EXPECT_EQ(readEntries("Recently Played.playlist"), Strings{"a.mid"});
+}
+
+TEST_F(PlaylistFileTest, ADamagedListIsKeptAsideAndReplacedByAnEmptyOne)
+{
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"other magic", fnd::WritePropertyList(fnd::Value::Dictionary{{"Magic", 97532468}, {"Files", fnd::Value::Array{"Gig.playlist"}}})},
+        {"no Files", fnd::WritePropertyList(fnd::Value::Dictionary{{"Magic", 12783812}})},
+        {"Files not an array", fnd::WritePropertyList(fnd::Value::Dictionary{{"Magic", 12783812}, {"Files", "Gig.playlist"}})},
+        {"magic as text", fnd::WritePropertyList(fnd::Value::Dictionary{{"Magic", "12783812"}, {"Files", fnd::Value::Array{}}})},
+        {"not a property list", "garbage"},
+        {"an array", fnd::WritePropertyList(fnd::Value::Array{"Gig.playlist"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fnd::FileManager::removeItem(prefs("AllPlayLists.plist.corrupt"));
+        sandbox.writeFile("Library/Preferences/AllPlayLists.plist", c.content);
+        EXPECT_EQ(listNames(), Strings{});
+        EXPECT_TRUE(ORVAllPlaylists::isValidList(prefs("AllPlayLists.plist")));
+        std::string kept;
+        ASSERT_TRUE(fnd::ReadWholeFile(prefs("AllPlayLists.plist.corrupt"), kept));
+        EXPECT_EQ(kept, c.content);
+    }
+    RecentlyPlayed::createPlaylistIfNotExisting();
+    EXPECT_EQ(listNames(), Strings{"Recently Played.playlist"});
+}
+
+TEST_F(PlaylistFileTest, UnusableEntriesAreIgnoredAndValidOnesKept)
+{
+    fnd::Value::Array files{"Pop/song.kar", "../../etc/passwd", "/abs.mid", 42, "a//b.mid", "Pop/./x.mid",
+                            "ok.mid", "Rock/../x.mid", ""};
+    ASSERT_TRUE(fnd::WritePropertyListFile(prefs("Gig.playlist"),
+                                           fnd::Value::Dictionary{{"Magic", kPlaylistMagic}, {"Files", files}}));
+    EXPECT_EQ(readEntries("Gig.playlist"), (Strings{"Pop/song.kar", "ok.mid"}));
+
+    fnd::Value::Array names{"Recently Played.playlist", "../Gig.playlist", "org.orvanta.Orvanta.plist",
+                            ".hidden.playlist", "Gig.PLAYLIST", "a/b.playlist"};
+    ASSERT_TRUE(fnd::WritePropertyListFile(prefs("AllPlayLists.plist"),
+                                           fnd::Value::Dictionary{{"Magic", kPlaylistListMagic}, {"Files", names}}));
+    EXPECT_EQ(listNames(), (Strings{"Recently Played.playlist", "Gig.PLAYLIST"}));
+}
+
+TEST_F(PlaylistFileTest, AMissingOrDamagedPlaylistReadsAsNilAndIsNeverWritten)
+{
+    sandbox.writeFile("Library/Preferences/Bad.playlist", "<plist>");
+    for (const char* name : {"Missing.playlist", "Bad.playlist"}) {
+        SCOPED_TRACE(name);
+        ORVPlaylist playlist(prefs(name));
+        EXPECT_EQ(playlist.fileArray(), nullptr);
+        EXPECT_TRUE(playlist.playlistDict().isNull());
+        EXPECT_FALSE(playlist.save());
+    }
+    EXPECT_FALSE(fnd::FileManager::fileExists(prefs("Missing.playlist")));
+    std::string bytes;
+    ASSERT_TRUE(fnd::ReadWholeFile(prefs("Bad.playlist"), bytes));
+    EXPECT_EQ(bytes, "<plist>");
+    EXPECT_EQ(ORVPlaylist().fileArray(), nullptr);
+}
+
+TEST_F(PlaylistFileTest, CreatingAPlaylistThatExistsKeepsItsSongs)
+{
+    writePlaylist("Gig.playlist", {"a.mid", "b.mid"});
+    EXPECT_FALSE(ORVPlaylist::createNewFileNoExt(prefs("Gig")));
+    EXPECT_EQ(readEntries("Gig.playlist"), (Strings{"a.mid", "b.mid"}));
+    EXPECT_TRUE(ORVPlaylist::createNewFileNoExt(prefs("Show")));
+    EXPECT_TRUE(ORVPlaylist::isValidPlaylist(prefs("Show.playlist")));
+    EXPECT_EQ(readEntries("Show.playlist"), Strings{});
+
+    writePlaylist("Odd.playlist", {"a.mid"}, 1234);
+    EXPECT_FALSE(ORVPlaylist::isValidPlaylist(prefs("Odd.playlist")));
+}
+
+TEST_F(PlaylistFileTest, ChangedEntriesAreSavedInOrderAsAnXmlPropertyList)
+{
+    writePlaylist("Gig.playlist", {"a.mid", "b.mid"});
+    {
+        ORVPlaylist playlist(prefs("Gig.playlist"));
+        auto& files = *playlist.fileArray();
+        files.insert(files.begin(), "Pop/song.kar");
+        std::swap(files[1], files[2]);
+        ASSERT_TRUE(playlist.save());
+    }
+    EXPECT_EQ(readEntries("Gig.playlist"), (Strings{"Pop/song.kar", "b.mid", "a.mid"}));
+    std::string bytes;
+    ASSERT_TRUE(fnd::ReadWholeFile(prefs("Gig.playlist"), bytes));
+    EXPECT_EQ(bytes.rfind("<?xml", 0), 0u);
+    EXPECT_NE(bytes.find("<integer>97532468</integer>"), std::string::npos);
+}
+
+TEST_F(PlaylistFileTest, PathExtensionIsComparedWithoutCaseAndMustBeTheLastOne)
+{
+    EXPECT_TRUE(ORVPlaylist::hasValidPathExtension("Gig.playlist"));
+    EXPECT_TRUE(ORVPlaylist::hasValidPathExtension("/x/Gig.PLAYLIST"));
+    EXPECT_FALSE(ORVPlaylist::hasValidPathExtension("Gig.playlist.bak"));
+    EXPECT_FALSE(ORVPlaylist::hasValidPathExtension("Gig"));
+}
+
+class RecentlyPlayedTest : public PlaylistFileTest {
+protected:
+    void SetUp() override { RecentlyPlayed::createPlaylistIfNotExisting(); }
+    Strings recent() const { return readEntries("Recently Played.playlist"); }
+    static Strings numbered(int count)
+    {
+        Strings out;
+        for (int i = 0; i < count; ++i) out.push_back("song" + std::to_string(i) + ".mid");
+        return out;
+    }
+};
+
+TEST_F(RecentlyPlayedTest, KnownEntriesAreSwappedWithTheFrontOrTheEnd)
+{
+    struct Case {
+        bool first;
+        const char* path;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {true, "C", {"C", "B", "A", "D"}},
+        {false, "B", {"A", "D", "C", "B"}},
+        {true, "E", {"E", "A", "B", "C", "D"}},
+        {false, "E", {"A", "B", "C", "D", "E"}},
+        {true, "A", {"A", "B", "C", "D"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        writePlaylist("Recently Played.playlist", {"A", "B", "C", "D"});
+        RecentlyPlayed::addFile(c.path, c.first);
+        EXPECT_EQ(recent(), c.expected);
+    }
+}
+
+TEST_F(RecentlyPlayedTest, AFullListDropsItsLastEntryInBothModes)
+{
+    const Strings full = numbered(100);
+    writePlaylist("Recently Played.playlist", full);
+    RecentlyPlayed::addFile("new.mid", true);
+    Strings expected = full;
+    expected.pop_back();
+    expected.insert(expected.begin(), "new.mid");
+    EXPECT_EQ(recent(), expected);
+
+    writePlaylist("Recently Played.playlist", numbered(130));
+    RecentlyPlayed::addFile("new.mid", false);
+    expected = numbered(99);
+    expected.push_back("new.mid");
+    EXPECT_EQ(recent(), expected);
+}
+
+TEST_F(RecentlyPlayedTest, AMissingPlaylistFileOrAnUnsafePathChangesNothing)
+{
+    RecentlyPlayed::addFile("../outside.mid", true);
+    EXPECT_EQ(recent(), Strings{});
+    fnd::FileManager::removeItem(prefs("Recently Played.playlist"));
+    RecentlyPlayed::addFile("a.mid", true);
+    EXPECT_FALSE(fnd::FileManager::fileExists(prefs("Recently Played.playlist")));
+}
+
+}  // namespace
