@@ -14,9 +14,9 @@ class SheetBackdrop : public View {
 public:
     using View::View;
     std::function<void()> onTap;
-    void touchesEnded(const TouchSet&, const Event*) override
+    void touchesEnded(const TouchSet& t, const Event*) override
     {
-        if (onTap) onTap();
+        if (onTap && !t.empty() && t.front()->view().get() == this) onTap();
     }
 };
 

@@ -41,7 +41,7 @@ void GestureRecognizer::setState(GestureState s)
     if (s == GestureState::Recognized) {
         bool mustWait = false;
         for (auto& w : mMustFail)
-            if (auto o = w.lock(); o && (o->mState == GestureState::Possible && o->mEnabled)) mustWait = true;
+            if (auto o = w.lock(); o && o->mView && o->mEnabled && o->mState == GestureState::Possible) mustWait = true;
         for (auto& w : mMustFail)
             if (auto o = w.lock(); o && o->mState == GestureState::Recognized) {
                 mState = GestureState::Failed;
@@ -81,7 +81,7 @@ void GestureRecognizer::otherFinished(GestureRecognizer& other)
         return;
     }
     for (auto& w : mMustFail)
-        if (auto o = w.lock(); o && o->mState == GestureState::Possible) return;
+        if (auto o = w.lock(); o && o->mView && o->mState == GestureState::Possible) return;
     fire();
     reset();
 }

@@ -173,12 +173,13 @@ bool Window::makeFirstResponder(Responder* r)
 
 // ------------------------------------------------------------------ touches
 
-static TouchSet RecognizersFor(const View* v, std::vector<std::shared_ptr<GestureRecognizer>>& out)
+// The recognisers on the view and its ancestors that are free to look at a
+// new touch (one still holding a gesture for another's failure is not).
+static void RecognizersFor(const View* v, std::vector<std::shared_ptr<GestureRecognizer>>& out)
 {
     for (const View* p = v; p; p = p->superview())
         for (auto& g : p->gestureRecognizers())
-            if (g->isEnabled()) out.push_back(g);
-    return {};
+            if (g->isEnabled() && g->state() == GestureState::Possible) out.push_back(g);
 }
 
 void Window::sendTouches(const std::vector<TouchInput>& inputs, double timestamp)
@@ -256,7 +257,7 @@ void Window::deliverTouches(TouchPhase phase, const TouchSet& touches, const Eve
         auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.first == v; });
         if (it == list.end()) list.push_back({v, {t}});
         else it->second.push_back(t);
-        if (recognized) t->deliveredToView = false;
+        if (recognized && phase != TouchPhase::Began) t->deliveredToView = false;
     }
     for (auto& [v, ts] : taken) v->touchesCancelled(ts, &event);
     for (auto& [v, ts] : byView) {
