@@ -2,8 +2,8 @@
 #include "player/karaoke/PKaraokeLineView.h"
 #include "player/karaoke/PKaraokePageView.h"
 
-std::unique_ptr<PKaraokeViewBase> CreateKaraokeView(const KaraokeViewContext& context, int type, void* hostView,
-                                                    const Rect& rect)
+std::unique_ptr<PKaraokeViewBase> CreateKaraokeView(const KaraokeViewContext& context, int type,
+                                                    MyKaraokeView* hostView, const Rect& rect)
 {
     switch (ValidKaraokeDisplayType(type)) {
     case kKaraokeFullPageCentered:

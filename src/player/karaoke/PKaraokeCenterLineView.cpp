@@ -27,7 +27,6 @@ float MakeTriangleWindow(float* values, int n, bool normalise)
 
 void PKaraokeCenterLineView::DidLayout(const KaraokeRowPlan& plan)
 {
-    mShownLines = plan.shownLines;
     mCenterRow = plan.currentRow;
     // A triangle wider than the shown rows, so that even the top and bottom
     // rows keep some of their colour.
@@ -40,16 +39,10 @@ void PKaraokeCenterLineView::DidLayout(const KaraokeRowPlan& plan)
 
 void PKaraokeCenterLineView::DrawRows(KaraokeRowSink& sink, int32_t tick)
 {
-    std::vector<KaraokeTextItem> items;
-    if (HasLyricsToShow()) {
-        items = CollectLines(tick);
-    } else {
-        FillPlaceholderLines(items, mShownLines);
-    }
-    DrawWeightedLines(sink, items, tick);
+    DrawWeightedLines(sink, ItemsAt(tick), tick);
 }
 
-std::vector<KaraokeTextItem> PKaraokeCenterLineView::CollectLines(int32_t tick) const
+std::vector<KaraokeTextItem> PKaraokeCenterLineView::CollectItems(int32_t tick) const
 {
     std::vector<KaraokeTextItem> items(static_cast<size_t>(mShownLines));
     const size_t current = CurrentLineIndex(tick);

@@ -6,15 +6,13 @@
 
 class PKaraokeCenterLineView final : public PKaraokeViewBase {
 public:
-    PKaraokeCenterLineView(const KaraokeViewContext& context, int type, void* hostView, const Rect& rect)
+    PKaraokeCenterLineView(const KaraokeViewContext& context, int type, MyKaraokeView* hostView,
+                     const Rect& rect)
         : PKaraokeViewBase(context, type, hostView, rect)
     {
     }
 
     void DrawRows(KaraokeRowSink& sink, int32_t tick) override;
-    // The shown rows at the tick, the current line on the centre row.
-    std::vector<KaraokeTextItem> CollectLines(int32_t tick) const;
-
     int CenterRow() const { return mCenterRow; }
     int ShownLines() const { return mShownLines; }
     const std::vector<float>& Weights() const { return mWeights; }
@@ -23,11 +21,12 @@ public:
     CKaraokeColors WeightedColors(int row) const;
 
 private:
+    // The shown rows at the tick, the current line on the centre row.
+    std::vector<KaraokeTextItem> CollectItems(int32_t tick) const override;
     void DidLayout(const KaraokeRowPlan& plan) override;
     void DrawWeightedLines(KaraokeRowSink& sink, const std::vector<KaraokeTextItem>& items, int32_t tick) const;
 
     int mCenterRow = 0;
-    int mShownLines = 1;
     std::vector<float> mWeights;
 };
 

@@ -7,17 +7,16 @@
 
 class PKaraokeLineView final : public PKaraokeViewBase {
 public:
-    PKaraokeLineView(const KaraokeViewContext& context, int type, void* hostView, const Rect& rect)
+    PKaraokeLineView(const KaraokeViewContext& context, int type, MyKaraokeView* hostView,
+                     const Rect& rect)
         : PKaraokeViewBase(context, type, hostView, rect)
     {
     }
 
-    void DrawRows(KaraokeRowSink& sink, int32_t tick) override;
-    // The rows at the tick, one per line of the view.
-    std::vector<KaraokeTextItem> CollectItems(int32_t tick) const;
     int CurrentLineRow() const { return mCurrentRow; }
 
 private:
+    std::vector<KaraokeTextItem> CollectItems(int32_t tick) const override;
     void DidLayout(const KaraokeRowPlan& plan) override { mCurrentRow = plan.currentRow; }
     bool KeepsEmptyLines() const override { return false; }
 

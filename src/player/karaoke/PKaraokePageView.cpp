@@ -63,23 +63,13 @@ void PKaraokePageView::DidLayout(const KaraokeRowPlan& plan)
     if (!mLines.empty()) mPageStarts = ComputePageStarts(mLines, 0, plan.lineCount - plan.chordRows);
 }
 
-void PKaraokePageView::DrawRows(KaraokeRowSink& sink, int32_t tick)
-{
-    DrawTextItems(sink, CollectItems(tick), tick);
-}
-
 std::vector<KaraokeTextItem> PKaraokePageView::CollectItems(int32_t tick) const
 {
-    std::vector<KaraokeTextItem> items;
-    if (!HasLyricsToShow()) {
-        FillPlaceholderLines(items, mLineCount);
-        return items;
-    }
     size_t page = 0;
     while (page + 1 < mPageStarts.size() && mPageStarts[page + 1].tick <= tick) ++page;
     const size_t first = mPageStarts.empty() ? 0 : size_t(mPageStarts[page].line);
 
-    items.assign(size_t(mLineCount), KaraokeTextItem{});
+    std::vector<KaraokeTextItem> items(static_cast<size_t>(mLineCount));
     const int pageRows = mLineCount - mChordRows;
     for (int row = 0; row < mLineCount && first + size_t(row) < mLines.size(); ++row) {
         const CKaraokeLine& line = mLines[first + size_t(row)];

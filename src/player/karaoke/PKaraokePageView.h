@@ -12,13 +12,12 @@ struct KaraokePageStart {
 
 class PKaraokePageView final : public PKaraokeViewBase {
 public:
-    PKaraokePageView(const KaraokeViewContext& context, int type, void* hostView, const Rect& rect)
+    PKaraokePageView(const KaraokeViewContext& context, int type, MyKaraokeView* hostView,
+                     const Rect& rect)
         : PKaraokeViewBase(context, type, hostView, rect)
     {
     }
 
-    void DrawRows(KaraokeRowSink& sink, int32_t tick) override;
-    std::vector<KaraokeTextItem> CollectItems(int32_t tick) const;
     const std::vector<KaraokePageStart>& PageStarts() const { return mPageStarts; }
 
     // Page starts for pages of `linesPerPage` lines from line `start` on.
@@ -26,6 +25,7 @@ public:
                                                            int linesPerPage);
 
 private:
+    std::vector<KaraokeTextItem> CollectItems(int32_t tick) const override;
     void DidLayout(const KaraokeRowPlan& plan) override;
 
     std::vector<KaraokePageStart> mPageStarts;

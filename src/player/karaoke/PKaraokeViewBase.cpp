@@ -92,7 +92,8 @@ bool PKaraokeViewBase::SetupKey::operator==(const SetupKey& o) const
            chordsPerRow == o.chordsPerRow && drawText == o.drawText && modelFingerprint == o.modelFingerprint;
 }
 
-PKaraokeViewBase::PKaraokeViewBase(const KaraokeViewContext& context, int type, void* hostView, const Rect& rect)
+PKaraokeViewBase::PKaraokeViewBase(const KaraokeViewContext& context, int type, MyKaraokeView* hostView,
+                                   const Rect& rect)
     : mModel(context.model), mColors(context.colors), mType(ValidKaraokeDisplayType(type)), mHostView(hostView),
       mRect(rect), mConverter(std::make_unique<PKaraokeLanguage>(0))
 {
@@ -113,6 +114,7 @@ void PKaraokeViewBase::Setup(int characterSet, const Rect& rect, int lines, int 
     mChordsOn = plan.chordsOn;
     mChordsPerRow = chordsPerRow;
     mLineCount = plan.lineCount;
+    mShownLines = plan.shownLines;
     mChordRows = plan.chordRows;
     mRect = rect;
 
@@ -137,6 +139,16 @@ void PKaraokeViewBase::Draw(gfx::Context& context, int32_t tick)
     PKaraokeTextDrawer drawer(context, mRect, *mConverter, mLineCount, &mColors, false);
     DrawerSink sink(drawer);
     DrawRows(sink, tick);
+}
+
+void PKaraokeViewBase::DrawRows(KaraokeRowSink& sink, int32_t tick) { DrawTextItems(sink, ItemsAt(tick), tick); }
+
+std::vector<KaraokeTextItem> PKaraokeViewBase::ItemsAt(int32_t tick) const
+{
+    if (HasLyricsToShow()) return CollectItems(tick);
+    std::vector<KaraokeTextItem> items;
+    FillPlaceholderLines(items, mShownLines);
+    return items;
 }
 
 bool PKaraokeViewBase::CanShowChords(int n) const

@@ -22,6 +22,7 @@
 namespace gfx {
 class Context;
 }
+class MyKaraokeView;
 
 // A prepared row: text in the song's character set, how many of its bytes
 // are sung (kNotCurrentLine for a line shown ahead or behind in one colour),
@@ -49,7 +50,7 @@ struct KaraokeViewContext {
 
 class PKaraokeViewBase {
 public:
-    PKaraokeViewBase(const KaraokeViewContext& context, int type, void* hostView, const Rect& rect);
+    PKaraokeViewBase(const KaraokeViewContext& context, int type, MyKaraokeView* hostView, const Rect& rect);
     virtual ~PKaraokeViewBase();
     PKaraokeViewBase(const PKaraokeViewBase&) = delete;
     PKaraokeViewBase& operator=(const PKaraokeViewBase&) = delete;
@@ -63,10 +64,12 @@ public:
     // The whole view for the song position, into the context.
     void Draw(gfx::Context& context, int32_t tick);
     // The rows the view shows at the tick, in order (what Draw paints).
-    virtual void DrawRows(KaraokeRowSink& sink, int32_t tick) = 0;
+    virtual void DrawRows(KaraokeRowSink& sink, int32_t tick);
+    // The rows' items at the tick: the lyrics, or the placeholder text.
+    std::vector<KaraokeTextItem> ItemsAt(int32_t tick) const;
 
     int DisplayType() const { return mType; }
-    void* HostView() const { return mHostView; }
+    MyKaraokeView* HostView() const { return mHostView; }
     const Rect& ViewRect() const { return mRect; }
     int LineCount() const { return mLineCount; }
     int ChordRowCount() const { return mChordRows; }
@@ -85,6 +88,8 @@ public:
     static void FillPlaceholderLines(std::vector<KaraokeTextItem>& items, int n);
 
 protected:
+    // One item per shown row, for a view with lyrics to show.
+    virtual std::vector<KaraokeTextItem> CollectItems(int32_t tick) const = 0;
     // The rows chosen for the type; the class's own set-up follows the layout.
     virtual void DidLayout(const KaraokeRowPlan& plan) { (void)plan; }
     // Line views drop lines whose text is empty; the page views keep blank lines.
@@ -103,9 +108,10 @@ protected:
     const CKaraokeModel& mModel;
     const CKaraokeColors& mColors;
     int mType;
-    void* mHostView;
+    MyKaraokeView* mHostView;
     Rect mRect;
     int mLineCount = 8;
+    int mShownLines = 8;  // rows that show lyrics or the placeholder
     int mChordRows = 0;
     int mChordsPerRow = 3;
     int mLookAheadChords = 1;
@@ -132,5 +138,5 @@ private:
 
 // A new view object of the class for the display type (unknown types show
 // the full page); the caller owns it.
-std::unique_ptr<PKaraokeViewBase> CreateKaraokeView(const KaraokeViewContext& context, int type, void* hostView,
-                                                    const Rect& rect);
+std::unique_ptr<PKaraokeViewBase> CreateKaraokeView(const KaraokeViewContext& context, int type,
+                                                    MyKaraokeView* hostView, const Rect& rect);

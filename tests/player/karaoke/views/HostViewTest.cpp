@@ -21,6 +21,9 @@ public:
     TickProbe(const KaraokeViewContext& context) : PKaraokeViewBase(context, kKaraokeOneLine, nullptr, {0, 0, 50, 50}) {}
     void DrawRows(KaraokeRowSink&, int32_t tick) override { ticks.push_back(tick); }
     std::vector<int32_t> ticks;
+
+private:
+    std::vector<KaraokeTextItem> CollectItems(int32_t) const override { return {}; }
 };
 
 } // namespace

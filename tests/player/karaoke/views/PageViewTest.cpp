@@ -121,7 +121,7 @@ TEST_F(PageViews, CenteredViewKeepsTheCurrentLineOnTheMiddleRow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto items = centered->CollectLines(c.tick);
+        auto items = centered->ItemsAt(c.tick);
         ASSERT_EQ(items.size(), 17u);
         for (int row = 0; row < 17; ++row) {
             int line = c.firstLine + row - c.firstRow;
