@@ -46,16 +46,21 @@ bool TakeChannelMessage(const uint8_t* data, size_t length, size_t at, uint8_t& 
     return IsDataByte(data1) && IsDataByte(data2);
 }
 
-void OnMain(MidiInputCommands* engine, void (*work)(MidiInputCommands&))
+using Command = void (MidiInputCommands::*)();
+
+void OnMain(MidiInputCommands* engine, Command command)
 {
     if (!engine) return;
-    fnd::DispatchQueue::main().async([engine, work] { work(*engine); });
+    fnd::DispatchQueue::main().async([engine, command] { (engine->*command)(); });
 }
 
-void PauseContinueAndSwitchView(MidiInputCommands& engine)
+void PauseContinueAndSwitchView(MidiInputCommands* engine)
 {
-    engine.pauseContinue();
-    engine.autoSwitchViewFromRemoteMIDIMessage();
+    if (!engine) return;
+    fnd::DispatchQueue::main().async([engine] {
+        engine->pauseContinue();
+        engine->autoSwitchViewFromRemoteMIDIMessage();
+    });
 }
 
 void SelectSong(MidiInputCommands* engine, uint8_t row)
@@ -70,46 +75,40 @@ void PostLearnNotification(uint8_t status, uint8_t data1, uint8_t data2)
     fnd::NotificationCenter::defaultCenter().postOnMainThread({kMidiLearnNotification, nullptr, fnd::Value(std::move(message))}, false);
 }
 
+// The command of each action that asks for one engine call.
+Command PlainCommand(int32_t action)
+{
+    switch (action) {
+    case kMidiLearnStop:
+    case kMidiLearnRewindToStart:
+        return &MidiInputCommands::stop;
+    case kMidiLearnPreviousSong:
+        return &MidiInputCommands::loadPreviousMidiFile;
+    case kMidiLearnToggleWaitAuto:
+        return &MidiInputCommands::toggleSelectionStartsPlaybackFromRemoteMIDIMessage;
+    case kMidiLearnToggleLyricsFiles:
+        return &MidiInputCommands::toggleLyricsFilesViewFromRemoteMIDIMessage;
+    case kMidiLearnToggleLyricsPlaylists:
+        return &MidiInputCommands::toggleLyricsPlaylistViewFromRemoteMIDIMessage;
+    case kMidiLearnToggleMixerFiles:
+        return &MidiInputCommands::toggleMixerFilesViewFromRemoteMIDIMessage;
+    case kMidiLearnToggleMixerPlaylists:
+        return &MidiInputCommands::toggleMixerPlaylistViewFromRemoteMIDIMessage;
+    default:
+        return nullptr;
+    }
+}
+
 void RunAction(MidiInputCommands* engine, int32_t action)
 {
     if (!engine) return;
-    switch (action) {
-    case kMidiLearnStart:
-        if (engine->isPlaying()) return;
-        [[fallthrough]];
-    case kMidiLearnPauseContinue:
-        OnMain(engine, PauseContinueAndSwitchView);
-        break;
-    case kMidiLearnStop:
-    case kMidiLearnRewindToStart:
-        OnMain(engine, [](MidiInputCommands& e) { e.stop(); });
-        break;
-    case kMidiLearnNextSong:
-        OnMain(engine, [](MidiInputCommands& e) {
-            if (gWhenSongEnds.load(std::memory_order_relaxed) == kRandomNextSong) e.randomlyLoadMidiFile();
-            else e.loadNextMidiFile();
-        });
-        break;
-    case kMidiLearnPreviousSong:
-        OnMain(engine, [](MidiInputCommands& e) { e.loadPreviousMidiFile(); });
-        break;
-    case kMidiLearnToggleWaitAuto:
-        OnMain(engine, [](MidiInputCommands& e) { e.toggleSelectionStartsPlaybackFromRemoteMIDIMessage(); });
-        break;
-    case kMidiLearnToggleLyricsFiles:
-        OnMain(engine, [](MidiInputCommands& e) { e.toggleLyricsFilesViewFromRemoteMIDIMessage(); });
-        break;
-    case kMidiLearnToggleLyricsPlaylists:
-        OnMain(engine, [](MidiInputCommands& e) { e.toggleLyricsPlaylistViewFromRemoteMIDIMessage(); });
-        break;
-    case kMidiLearnToggleMixerFiles:
-        OnMain(engine, [](MidiInputCommands& e) { e.toggleMixerFilesViewFromRemoteMIDIMessage(); });
-        break;
-    case kMidiLearnToggleMixerPlaylists:
-        OnMain(engine, [](MidiInputCommands& e) { e.toggleMixerPlaylistViewFromRemoteMIDIMessage(); });
-        break;
-    default:
-        break;
+    if (action == kMidiLearnPauseContinue || (action == kMidiLearnStart && !engine->isPlaying())) {
+        PauseContinueAndSwitchView(engine);
+    } else if (action == kMidiLearnNextSong) {
+        OnMain(engine, gWhenSongEnds.load(std::memory_order_relaxed) == kRandomNextSong ? &MidiInputCommands::randomlyLoadMidiFile
+                                                                                          : &MidiInputCommands::loadNextMidiFile);
+    } else if (const Command command = PlainCommand(action)) {
+        OnMain(engine, command);
     }
 }
 
@@ -170,13 +169,13 @@ void RemotePacket(MidiInputCommands* engine, const uint8_t* data, size_t length)
             }
             break;
         case 0xFA:  // Start
-            if (engine && !engine->isPlaying()) OnMain(engine, PauseContinueAndSwitchView);
+            if (engine && !engine->isPlaying()) PauseContinueAndSwitchView(engine);
             break;
         case 0xFB:  // Continue
-            OnMain(engine, PauseContinueAndSwitchView);
+            PauseContinueAndSwitchView(engine);
             break;
         case 0xFC:  // Stop
-            OnMain(engine, [](MidiInputCommands& e) { e.stop(); });
+            OnMain(engine, &MidiInputCommands::stop);
             break;
         default:
             break;
