@@ -5,6 +5,7 @@
 
 #include "player/karaoke/PKaraokeCenterLineView.h"
 #include "player/karaoke/PKaraokePageView.h"
+#include "support/textmeasure/FixedAdvanceMeasurer.h"
 
 #include <cmath>
 
@@ -179,4 +180,23 @@ TEST(TriangleWindow, RisesToOneAtTheMiddleAndFalls)
     float one;
     EXPECT_FLOAT_EQ(MakeTriangleWindow(&one, 1, false), 1);  // no division by a zero half
     EXPECT_FLOAT_EQ(one, 0);
+}
+
+TEST_F(PageViews, APageBreakInsideALineTheLayoutWrappedMovesBackToItsFirstPiece)
+{
+    // 10 points a byte in a view 200 points wide: the 30-byte line wraps into
+    // two display lines, whose second starts at a later syllable's tick.
+    textmeasure_test::FixedAdvanceMeasurer measurer;
+    measurer.setAdvance(10);
+    model.lines = {MakeLine(4000, {"one"}), MakeLine(4600, {"two"}), MakeLine(5200, {"three"}),
+                   MakeLine(5800, {"word ", "word ", "word ", "word ", "word ", "word"}), MakeLine(7000, {"four"}),
+                   MakeLine(7600, {"five"})};
+    auto view = MakeView(4, 4, 0, {0, 0, 400, 200});  // pages of 4 lines
+    std::vector<std::string> texts;
+    for (const auto& l : view->Lines()) texts.push_back(l.text);
+    ASSERT_EQ(texts, (std::vector<std::string>{"one", "two", "three", "word word", "word word word word", "four",
+                                               "five"}));
+    ASSERT_NE(view->Lines()[4].tick, view->Lines()[3].tick);
+    auto* page = dynamic_cast<PKaraokePageView*>(view.get());
+    EXPECT_EQ(StartLines(page->PageStarts()), (std::vector<int>{0, 3}));
 }
