@@ -4,6 +4,7 @@
 
 #include "songmodel/ChordAnalyser.h"
 #include "songmodel/KaraokeModel.h"
+#include "songmodel/SongTime.h"
 
 // Chord detection from the notes of slot 0, for songs without chords of
 // their own. Main thread only; the song is only read.
@@ -18,3 +19,6 @@ int SongBarCount();
 // The bars from the first note's bar to the song end's; 0 without a song end
 // or when the song ends in bar 1.
 int BarsFromFirstNote();
+
+// The bar of a tick (bar 1 starts at 3072).
+inline int BarNumber(int32_t tick) { return BarOfTick(tick, nullptr, nullptr); }

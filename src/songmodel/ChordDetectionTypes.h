@@ -48,3 +48,6 @@ struct PitchClassTimer {
     int32_t lastOnset = 3072;
     int32_t remaining = 0;
 };
+
+// True when one set holds the other: the same chord, more or less filled in.
+inline bool SetsNest(PitchClassSet a, PitchClassSet b) { return a.includes(b) || b.includes(a); }

@@ -1,16 +1,15 @@
 #include "songmodel/ChordTrackBuilder.h"
 
 #include <algorithm>
-#include <cmath>
+#include <climits>
 #include <cstdlib>
 
-#include "engine/PlayerState.h"
 #include "songmodel/ChannelRoles.h"
+#include "songmodel/ChordBarRefinement.h"
 #include "songmodel/ChordDetection.h"
 #include "songmodel/ChordEvent.h"
 #include "songmodel/ChordRecognition.h"
-#include "songmodel/ConductorLists.h"
-#include "songmodel/EventChain.h"
+#include "songmodel/ChordResolution.h"
 #include "songmodel/KeyDetection.h"
 #include "songmodel/MusicNames.h"
 #include "songmodel/SongStore.h"
@@ -44,91 +43,7 @@ typename Map::const_iterator Nearest(const Map& map, int32_t tick, Prefer&& pref
     return preferPrevious(tick - previous->first <= next->first - tick) ? previous : next;
 }
 
-int BarOf(int32_t tick) { return BarOfTick(tick, nullptr, nullptr); }
-
-bool Nested(PitchClassSet a, PitchClassSet b) { return a.includes(b) || b.includes(a); }
-
-// The duration-weighted sum of a conductor list's value over [from, to): each
-// cell's value holds from its tick on, the first cell's also before it.
-template <typename Value>
-double WeightedOverList(EventCell* first, int32_t from, int32_t to, Value&& valueOf, double& weight)
-{
-    weight = 0;
-    if (!first || !IsEventStart(first) || to <= from) return 0;
-    double sum = 0;
-    int32_t at = from;
-    double value = valueOf(first);
-    for (EventCell* cell = first; IsEventStart(cell);) {
-        if (cell->tick >= to) break;
-        if (cell->tick > at) {
-            sum += value * double(cell->tick - at);
-            at = cell->tick;
-        }
-        value = valueOf(cell);
-        EventCell* next = NextEvent(cell);
-        if (next == cell) break;
-        cell = next;
-    }
-    sum += value * double(to - at);
-    weight = double(to - from);
-    return sum;
-}
-
-void AddBassPatterns(ChordGenerator& generator, const BassMap& bass, double& meanPatternSize, double& meanNotes,
-                     int& bassBars)
-{
-    int repeats = 0, notes = 0, patternSizes = 0;
-    bassBars = 0;
-    PitchClassSet previous;
-    for (auto it = bass.begin(); it != bass.end();) {
-        const int bar = BarOf(it->first);
-        const int firstPitch = it->second.pitch;
-        PitchClassSet pattern;
-        for (; it != bass.end() && BarOf(it->first) == bar; ++it) {
-            pattern.insert(it->second.pitch - firstPitch);
-            ++notes;
-        }
-        if (pattern.size() > 1 && pattern == previous) {
-            ++repeats;
-            for (int pc : pattern) generator.bassPattern.insert(pc);
-        }
-        patternSizes += pattern.size();
-        previous = pattern;
-        ++bassBars;
-    }
-    const int members = generator.bassPattern.size();
-    generator.repeatingBass = members >= 1 && members <= 4 && double(repeats) / double(bassBars) > 0.35 ? 1 : 0;
-    meanPatternSize = double(patternSizes) / double(bassBars);
-    meanNotes = double(notes) / double(bassBars);
-}
-
 }  // namespace
-
-int AverageSongTempo()
-{
-    const PlayerState* state = GetPlayerState();
-    const int32_t end = DetectionSongEndTick();
-    if (state && state->tempoMapOn && gConductorLists && end < kMaxSongTick) {
-        double weight = 0;
-        const double sum = WeightedOverList(
-            gConductorLists[0].tempo.first, kSongStartTick, int32_t(0.9 * double(end)),
-            [](const EventCell* cell) { return double(UnpackTempo(cell) / 100); }, weight);
-        if (weight > 0) return int(std::lround(sum / weight));
-    }
-    return gSongTempo / 100;
-}
-
-int AverageBeatsPerBar()
-{
-    const PlayerState* state = GetPlayerState();
-    const int32_t end = DetectionSongEndTick();
-    if (!state || !state->signatureList || end >= kMaxSongTick) return 4;
-    double weight = 0;
-    const double sum = WeightedOverList(
-        state->signatureList->first, kSongStartTick, end,
-        [](const EventCell* cell) { return double(NumeratorOfCell(cell)); }, weight);
-    return sum > 0 ? int(std::lround(sum / weight)) : 4;
-}
 
 BassMap::const_iterator NearestBassNote(const BassMap& bass, int32_t tick)
 {
@@ -140,91 +55,9 @@ SliceMap::const_iterator NearestChordSlice(const ChordGenerator& generator, cons
     const auto& bits = generator.barBitmap;
     return Nearest(slices, tick, [&](bool notFarther) {
         if (bits.empty() || generator.barStartShare >= 50) return notFarther;
-        const int bar = BarOf(tick);
+        const int bar = BarNumber(tick);
         return notFarther && bar >= 1 && size_t(bar - 1) < bits.size() && bits[size_t(bar - 1)];
     });
-}
-
-void ChooseChordResolution(ChordGenerator& generator, const ChordAnalyser& analyser)
-{
-    generator.repeatingBass = 0;
-    generator.bassPattern.clear();
-    generator.barBitmap.clear();
-    generator.barStartShare = 0;
-    const int bassChannel = FindChannelWithRole(analyser, kRoleBass, 0);
-    if (bassChannel < 0) return;
-    const BassMap& bass = analyser.notes[size_t(bassChannel)];
-    if (bass.empty()) return;
-
-    double meanPatternSize = 0, density = 0;
-    int bassBars = 0;
-    AddBassPatterns(generator, bass, meanPatternSize, density, bassBars);
-    if (!generator.automaticResolution) return;
-
-    // Chord changes per bar: a slice counts when neither it nor the slice
-    // before holds the other.
-    std::vector<int> changes;
-    int barStartBars = 0;
-    int currentBar = 0, count = 0;
-    PitchClassSet previous;
-    auto setBit = [&](int bar) {
-        if (bar < 1) return;
-        if (generator.barBitmap.size() < size_t(bar)) generator.barBitmap.resize(size_t(bar), false);
-        generator.barBitmap[size_t(bar - 1)] = true;
-    };
-    for (const auto& [tick, slice] : analyser.slices) {
-        const int bar = BarOf(tick);
-        if (bar != currentBar) {
-            if (currentBar != 0) changes.push_back(count);
-            currentBar = bar;
-            count = 1;
-            if (BarStartTick(tick) == tick) {
-                setBit(bar);
-                ++barStartBars;
-            }
-        } else if (!Nested(slice.set, previous)) {
-            ++count;
-        }
-        previous = slice.set;
-    }
-    const int bars = SongBarCount();
-    if (generator.barBitmap.size() < size_t(std::max(0, bars))) generator.barBitmap.resize(size_t(bars), false);
-    // One bar of slices records no count: there is nothing to choose from.
-    if (changes.empty()) return;
-
-    // The share is an integer percentage; the means and the thresholds they
-    // are held against are in double precision.
-    generator.barStartShare = barStartBars * 100 / int(changes.size());
-    double mean = 0;
-    for (int c : changes) mean += c;
-    mean /= double(changes.size());
-    const int most = *std::max_element(changes.begin(), changes.end());
-    double u = AverageBeatsPerBar() * 0.25;
-    const int tempo = AverageSongTempo();
-
-    auto lowerTo = [&](int r) {
-        if (generator.userResolution > r) generator.workingResolution = r;
-    };
-    if (generator.repeatingBass) {
-        lowerTo(mean <= u ? 1 : mean <= 2 * u ? 2 : 4);
-        return;
-    }
-    if (tempo <= 90 && meanPatternSize > 2.5 * u && most > 5) {
-        lowerTo(8);
-        return;
-    }
-    if (tempo > 120) {
-        if (density <= 1.5 * u || density > 5 * u) {
-            lowerTo(1);
-            return;
-        }
-        if (density > 3 * u) {
-            lowerTo(2);
-            return;
-        }
-    }
-    u = u * std::min(tempo, 150) / 80.0;
-    lowerTo(mean <= u ? 1 : mean <= 2 * u ? 2 : mean <= 4 * u ? 4 : 8);
 }
 
 void CollapseSimpleBars(ChordGenerator& generator)
@@ -268,123 +101,10 @@ void MergeNestedEntriesInBar(ChordGenerator& generator)
     auto& grid = generator.grid;
     for (auto e = grid.begin(); e != grid.end(); ++e) {
         auto next = std::next(e);
-        while (next != grid.end() && next->bar == e->bar && next->root == e->root && Nested(e->set, next->set)) {
+        while (next != grid.end() && next->bar == e->bar && next->root == e->root && SetsNest(e->set, next->set)) {
             next = grid.erase(next);
         }
     }
-}
-
-void RefineBarChords(const ChordGenerator& generator, std::vector<BarChord>& bar)
-{
-    if (bar.size() < 2) return;
-    if (generator.workingResolution == 1) {
-        bar.resize(1);
-        return;
-    }
-    const ChordGridEntry& first = bar[0].entry;
-    if (first.root == kNoGridRoot) return;
-    const int r = first.root;
-    PitchClassSet roots;
-    for (const BarChord& c : bar) {
-        if (c.entry.root != kNoGridRoot) roots.insert(c.entry.root);
-    }
-
-    if (bar.size() < 3) {
-        if (!roots.contains(r) || !roots.contains(r + 7)) return;
-        const int third = first.set.contains(r + 4) ? 4 : 3;
-        if (!first.set.contains(r + third) || !first.set.contains(r + 7)) return;
-        const PitchClassSet second = bar[1].entry.set;
-        if ((second.contains(r + third) && second.contains(r + 7)) || first.set.includes(second)) bar.pop_back();
-        return;
-    }
-    const bool major = roots == PitchClassSet{r, r + 4, r + 7};
-    const bool minor = roots == PitchClassSet{r, r + 3, r + 7};
-    if (major || minor) {
-        const int third = major ? 4 : 3;
-        const PitchClassSet second = bar[1].entry.set;
-        if (!second.contains(r + third) && !second.contains(r + 7)) return;
-        std::vector<BarChord> kept(bar.begin(), bar.begin() + 2);
-        for (size_t i = 2; i < bar.size(); ++i) {
-            const PitchClassSet set = bar[i].entry.set;
-            if (!(set.contains(r + third) && set.contains(r + 7))) kept.push_back(bar[i]);
-        }
-        bar = std::move(kept);
-        return;
-    }
-    std::vector<BarChord> kept;
-    for (size_t a = 0; a < bar.size();) {
-        kept.push_back(bar[a]);
-        const size_t b = a + 1;
-        if (b < bar.size() && Nested(bar[a].entry.set, bar[b].entry.set)) {
-            a = b + 1;  // B goes; the walk goes on after it
-        } else {
-            a = b;
-        }
-    }
-    bar = std::move(kept);
-}
-
-void RefineBarChordsOverBassPattern(const ChordGenerator& generator, std::vector<BarChord>& bar)
-{
-    // A bar of one chord has nothing to thin.
-    if (bar.size() < 2) return;
-    const ChordGridEntry& first = bar[0].entry;
-    if (first.root == kNoGridRoot) return;
-    const int r = first.root;
-    PitchClassSet roots;
-    PitchClassSet all;
-    for (const BarChord& c : bar) {
-        if (c.entry.root != kNoGridRoot) roots.insert(c.entry.root - r);
-        for (int pc : c.entry.set) all.insert(pc - r);
-    }
-    if (generator.bassPattern.includes(roots)) {
-        // The roots only walk the bass pattern: chords that keep the first
-        // one's notes are the same chord.
-        std::vector<BarChord> kept{bar[0]};
-        for (size_t i = 1; i < bar.size(); ++i) {
-            if (!Nested(bar[i].entry.set, first.set)) kept.push_back(bar[i]);
-        }
-        bar = std::move(kept);
-        return;
-    }
-    const bool plain = !(all.contains(3) && all.contains(4)) && !(all.contains(10) && all.contains(11)) &&
-                       !all.contains(1) && !all.contains(6) && !all.contains(8) && CountTriadRoots(all, 0) <= 1 &&
-                       CountTriadRoots(all, 1) <= 1;
-    if (plain) bar.resize(1);
-}
-
-void DropCommonSlashBasses(const ChordGenerator& generator, KaraokeChordList& chords)
-{
-    const auto& s = generator.statistics;
-    int total = 0;
-    for (int n : s) total += n;
-    if (total == 0) return;
-    if (double(s[3] + s[4] + s[7]) / double(total) * 100.0 < 40.0) return;
-    // Inversions are the song's habit here: name the chords without their bass.
-    for (auto& chord : chords) {
-        std::string& text = chord->text;
-        const size_t slash = text.find('/');
-        if (slash == std::string::npos) continue;
-        const size_t letter = text.find_first_of("ABCDEFGH", slash + 1);
-        if (letter == std::string::npos) continue;
-        const int interval = NoteNameInterval(text, std::string_view(text).substr(letter));
-        if (interval == 3 || interval == 4 || interval == 7) text.erase(slash);
-    }
-}
-
-void RemoveRepeatedChords(KaraokeChordList& chords)
-{
-    KaraokeChordList kept;
-    kept.reserve(chords.size());
-    for (size_t i = 0; i < chords.size(); ++i) {
-        const auto& chord = chords[i];
-        if (!kept.empty() && kept.back()->text == chord->text) {
-            const bool last = i + 1 == chords.size();
-            if (last || BarOf(chords[i + 1]->tick) != BarOf(chord->tick)) continue;
-        }
-        kept.push_back(chord);
-    }
-    chords = std::move(kept);
 }
 
 namespace {
@@ -402,7 +122,7 @@ void LayGrid(ChordGenerator& generator, const ChordAnalyser& analyser)
         const int bar = BarOfTick(tick, &numerator, &denominator);
         if (bass) {
             auto note = NearestBassNote(*bass, tick);
-            if (note != bass->end() && BarOf(note->first) <= bar) root = uint8_t(PitchClass(note->second.pitch));
+            if (note != bass->end() && BarNumber(note->first) <= bar) root = uint8_t(PitchClass(note->second.pitch));
         }
         generator.grid.push_back({tick, root, {}, uint8_t(bar != previousBar), bar});
         previousBar = bar;

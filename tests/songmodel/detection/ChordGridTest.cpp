@@ -6,7 +6,7 @@
 
 #include "songmodel/ChordDetection.h"
 #include "songmodel/ChordEvent.h"
-#include "songmodel/ChordTrackBuilder.h"
+#include "songmodel/ChordBarRefinement.h"
 #include "songmodel/KeyDetection.h"
 #include "songmodel/SongTime.h"
 
