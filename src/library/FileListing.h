@@ -1,0 +1,36 @@
+#pragma once
+// The two ways the file lists read the Documents tree: one folder (what its
+// browser shows) and the whole tree below a folder (what the search goes
+// through). Both run on any thread and touch no shared state.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct FolderListing {
+    // Names sorted without regard to case; folders end in "/".
+    std::vector<std::string> entries;
+    // Full paths of the sound banks found (only when asked to collect them).
+    std::vector<std::string> soundBanks;
+};
+
+// Nothing when the folder cannot be read. Hidden names, sound banks (by
+// extension "dls" or "sf2") and, unless `showAllFiles`, files that fail the
+// Standard MIDI File header check are left out.
+std::optional<FolderListing> ListFolder(const std::string& folder, bool showAllFiles, bool collectSoundBanks);
+
+// Paths relative to `root`, depth first, a folder ("Pop/") before its
+// contents; files only with the extension "mid" or "kar". An unreadable
+// folder ends its own part of the walk.
+std::vector<std::string> ListTree(const std::string& root);
+
+struct SplitEntry {
+    std::string fileName;
+    std::string parentFolder;   // empty when the entry is directly in the listed folder
+    bool isFolder = false;
+};
+// "Pop/Rock/" is the folder Rock in Pop; "Pop/song.kar" the file song.kar in Pop.
+SplitEntry SplitListEntry(const std::string& entry);
+
+// A RIFF file of the form "DLS " or "sfbk".
+bool IsSoundBankFile(const std::string& path);

@@ -1,0 +1,272 @@
+#include "library/ORVFilesDataModel.h"
+
+#include "library/FileListing.h"
+#include "library/LibraryPaths.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+#include "songmodel/MidiFileProbe.h"
+#include "songmodel/MusicNames.h"
+#include "songmodel/TextEncoding.h"
+
+#include <algorithm>
+#include <cctype>
+#include <glib.h>
+#include <set>
+
+namespace {
+
+constexpr int32_t kSequenceNameBufferSize = 100;
+constexpr int kSequenceNamesOnly = 3;   // FileDisplayType: sorted by file name, names still read
+
+// Models whose background scan runs; main thread only.
+std::set<const ORVFilesDataModel*> gModelsBeingScanned;
+
+std::string Latin1ToUtf8(const char* bytes)
+{
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes); *p; ++p) {
+        if (*p < 0x80) {
+            out += static_cast<char>(*p);
+        } else {
+            out += static_cast<char>(0xC0 | (*p >> 6));
+            out += static_cast<char>(0x80 | (*p & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The sequence name as the user's character set gives it, else as Latin-1.
+std::string DecodeSequenceName(ORVConvertToUTF8& converter, bool converterOpen, const char* raw)
+{
+    if (converterOpen) {
+        const char* converted = converter.Convert(raw);
+        if (converted && *converted && g_utf8_validate(converted, -1, nullptr)) return converted;
+    }
+    return Latin1ToUtf8(raw);
+}
+
+void ApplyQuickScan(NamePlusAdd& entry, const std::string& path, const FilesListSettings& settings,
+                    ORVConvertToUTF8& converter, bool converterOpen, std::string& sectionName)
+{
+    char name[kSequenceNameBufferSize] = {};
+    MidiFileInfo info;
+    info.requested = kMidiInfoName | kMidiInfoTempo | kMidiInfoKey;
+    info.name = name;
+    info.nameSize = kSequenceNameBufferSize;
+    if (!ScanMidiFileInfo(path.c_str(), info)) return;
+    if (settings.displayBPMKeySignature != 0) {
+        if (info.found & kMidiInfoTempo) entry.setBpm(std::to_string(info.tempo / 100) + " BPM");
+        if (info.found & kMidiInfoKey) entry.setKey(KeySignatureName(info.sharps, info.minor));
+    }
+    if (settings.fileDisplayType != 0 && (info.found & kMidiInfoName) && name[0]) {
+        std::string sequenceName = DecodeSequenceName(converter, converterOpen, name);
+        if (!sequenceName.empty()) {
+            if (settings.fileDisplayType != kSequenceNamesOnly) sectionName = sequenceName;
+            entry.setSequenceName(std::move(sequenceName));
+        }
+    }
+}
+
+const std::vector<std::string>& SectionTitles()
+{
+    static const std::vector<std::string> titles = [] {
+        std::vector<std::string> t;
+        for (char c = 'A'; c <= 'Z'; ++c) t.emplace_back(1, c);
+        t.emplace_back("#");
+        return t;
+    }();
+    return titles;
+}
+
+}  // namespace
+
+FilesListSettings FilesListSettings::current()
+{
+    auto& defaults = fnd::UserDefaults::standard();
+    FilesListSettings settings;
+    settings.showAllFiles = defaults.boolForKey("ShowAllFiles");
+    settings.fileDisplayType = static_cast<int>(defaults.integerForKey("FileDisplayType"));
+    settings.displayBPMKeySignature = static_cast<int>(defaults.integerForKey("DisplayBPMKeySignature"));
+    settings.characterEncoding = static_cast<int>(defaults.integerForKey("CharacterEncoding"));
+    return settings;
+}
+
+std::string SectionTitleForName(const std::string& name)
+{
+    if (name.empty()) return "#";
+    const unsigned char first = static_cast<unsigned char>(name.front());
+    if (first < 0x80 && std::isalpha(first)) return std::string(1, static_cast<char>(std::toupper(first)));
+    return "#";
+}
+
+bool CompareFileEntries(const NamePlusAdd& a, const NamePlusAdd& b, int fileDisplayType)
+{
+    if (a.isFolder() != b.isFolder()) return a.isFolder();
+    if (fileDisplayType == 1 || fileDisplayType == 2) {
+        const std::string& left = a.sequenceName().empty() ? a.fileName() : a.sequenceName();
+        const std::string& right = b.sequenceName().empty() ? b.fileName() : b.sequenceName();
+        return CompareNamesCaseInsensitive(left, right) < 0;
+    }
+    return CompareNamesCaseInsensitive(a.fileName(), b.fileName()) < 0;
+}
+
+ORVFilesDataModel::ORVFilesDataModel(std::string folder, bool onSecondaryThread, bool collectSubFolders)
+    : mSectionIndexTitles(SectionTitles()),
+      mRootPath(std::move(folder)),
+      mbIsRootPath(mRootPath == fnd::Sandbox::documentsPath()),
+      mbCollectSubFolders(collectSubFolders),
+      mbOnSecondaryThread(onSecondaryThread)
+{
+    for (const auto& title : mSectionIndexTitles) mDictOfFiles[title];
+}
+
+ORVFilesDataModel::~ORVFilesDataModel() = default;
+
+std::shared_ptr<ORVFilesDataModel> ORVFilesDataModel::initWithPath(const std::string& folder)
+{
+    std::shared_ptr<ORVFilesDataModel> model(new ORVFilesDataModel(folder, false, false));
+    model->observeRescans();
+    model->setupDictionaryOfFiles();
+    return model;
+}
+
+std::shared_ptr<ORVFilesDataModel> ORVFilesDataModel::initWithDocumentsFolderContent()
+{
+    auto model = initWithPath(fnd::Sandbox::documentsPath());
+    std::weak_ptr<ORVFilesDataModel> weak = model;
+    fnd::RunLoop::main().performAfter(0, [weak] {
+        if (auto alive = weak.lock()) alive->postUpdatedNotification();
+    });
+    return model;
+}
+
+std::shared_ptr<ORVFilesDataModel> ORVFilesDataModel::initWithPathOnSecondaryThread(const std::string& folder,
+                                                                                   bool collectSubFolders)
+{
+    std::shared_ptr<ORVFilesDataModel> model(new ORVFilesDataModel(folder, true, collectSubFolders));
+    model->observeRescans();
+    model->collectFilesOnSecondaryThread_PostUpdateNotification(false);
+    return model;
+}
+
+void ORVFilesDataModel::observeRescans()
+{
+    mRescanObserver = fnd::NotificationCenter::defaultCenter().addObserver(
+        kRescanFilesNotification, nullptr,
+        [this](const fnd::Notification& notification) { rescanFilesNotification(notification.object); });
+}
+
+void ORVFilesDataModel::rescanFilesNotification(const void* object)
+{
+    if (object != nullptr && object != this) return;
+    if (mbOnSecondaryThread) {
+        collectFilesOnSecondaryThread_PostUpdateNotification(true);
+    } else {
+        setupDictionaryOfFiles();
+        postUpdatedNotification();
+    }
+}
+
+const std::string& ORVFilesDataModel::keyForSection(int index) const
+{
+    if (index < 0 || index >= kNumSections) return mSectionIndexTitles.back();
+    return mSectionIndexTitles[static_cast<size_t>(index)];
+}
+
+const ORVFilesDataModel::Section* ORVFilesDataModel::objectForKey(const std::string& title) const
+{
+    auto it = mDictOfFiles.find(title);
+    return it == mDictOfFiles.end() ? nullptr : &it->second;
+}
+
+ORVFilesDataModel::Section* ORVFilesDataModel::objectForKey(const std::string& title)
+{
+    auto it = mDictOfFiles.find(title);
+    return it == mDictOfFiles.end() ? nullptr : &it->second;
+}
+
+bool ORVFilesDataModel::isScanningInBackground() const
+{
+    return gModelsBeingScanned.contains(this);
+}
+
+ORVFilesDataModel::ScanResult ORVFilesDataModel::scan(const FilesListSettings& settings) const
+{
+    ScanResult result;
+    std::vector<std::string> listed;
+    if (mbCollectSubFolders) {
+        listed = ListTree(mRootPath);
+    } else {
+        result.soundBanks.emplace();
+        if (auto folder = ListFolder(mRootPath, settings.showAllFiles, mbIsRootPath)) {
+            listed = std::move(folder->entries);
+            *result.soundBanks = std::move(folder->soundBanks);
+        }
+    }
+    for (const auto& title : mSectionIndexTitles) result.sections[title];
+
+    ORVConvertToUTF8 converter(kSequenceNameBufferSize);
+    const bool converterOpen = converter.Open(settings.characterEncoding);
+    const bool quickScan = settings.fileDisplayType != 0 || settings.displayBPMKeySignature != 0;
+    for (const auto& listedEntry : listed) {
+        SplitEntry split = SplitListEntry(listedEntry);
+        auto entry = std::make_shared<NamePlusAdd>(split.fileName);
+        entry->setIsFolder(split.isFolder);
+        entry->setParentFolder(split.parentFolder);
+        std::string sectionName = split.fileName;
+        if (!split.isFolder && quickScan) {
+            std::string path = mRootPath;
+            if (!split.parentFolder.empty()) path += "/" + split.parentFolder;
+            path += "/" + split.fileName;
+            ApplyQuickScan(*entry, path, settings, converter, converterOpen, sectionName);
+        }
+        result.sections[SectionTitleForName(sectionName)].push_back(std::move(entry));
+    }
+    for (auto& [title, section] : result.sections) {
+        std::stable_sort(section.begin(), section.end(), [&](const auto& a, const auto& b) {
+            return CompareFileEntries(*a, *b, settings.fileDisplayType);
+        });
+    }
+    return result;
+}
+
+void ORVFilesDataModel::install(ScanResult result)
+{
+    for (auto& [title, section] : mDictOfFiles) section = std::move(result.sections[title]);
+    mDLSArray = std::move(result.soundBanks);
+}
+
+void ORVFilesDataModel::setupDictionaryOfFiles()
+{
+    install(scan(FilesListSettings::current()));
+}
+
+void ORVFilesDataModel::collectFilesOnSecondaryThread_PostUpdateNotification(bool post)
+{
+    if (gModelsBeingScanned.contains(this)) return;
+    gModelsBeingScanned.insert(this);
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    center.postOnMainThread({kSearchFilesDataModelNotification, this, fnd::Value(false)}, true);
+
+    // The jobs hold the model, so it lives until its scan has ended.
+    auto self = shared_from_this();
+    const FilesListSettings settings = FilesListSettings::current();
+    fnd::DispatchQueue::global().async([self, settings, post] {
+        auto result = std::make_shared<ScanResult>(self->scan(settings));
+        fnd::DispatchQueue::main().async([self, result, post] {
+            self->install(std::move(*result));
+            auto& center = fnd::NotificationCenter::defaultCenter();
+            center.post(kSearchFilesDataModelNotification, self.get(), fnd::Value(true));
+            if (post) self->postUpdatedNotification();
+            gModelsBeingScanned.erase(self.get());
+        });
+    });
+}
+
+void ORVFilesDataModel::postUpdatedNotification() const
+{
+    fnd::NotificationCenter::defaultCenter().post(kFilesDataModelUpdatedNotification, this);
+}
