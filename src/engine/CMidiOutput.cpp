@@ -49,6 +49,17 @@ std::string CMidiOutput::GetDestinationName(int32_t index) const
     return destination ? midi::EndpointDisplayName(*destination) : "Unknown name";
 }
 
+// Finds the destination as GetDestination does, but in the snapshot, so the
+// sequencer's sends take no lock.
+midi::Status CMidiOutput::SendList(int32_t index, const midi::PacketListWriter& list) const
+{
+    if (!IsOpen()) return midi::kInvalidPort;
+    const midi::DestinationSnapshot destinations;
+    const int32_t count = destinations.count();
+    midi::Endpoint* destination = index < 0 || count == 0 ? nullptr : destinations.at(std::min(index, count - 1));
+    return mPort->send(destination, list.data(), list.size());
+}
+
 void CMidiOutput::SendMIDIEvent(int32_t index, uint8_t status, uint8_t data1, uint8_t data2)
 {
     const uint8_t message[3] = {status, data1, data2};
@@ -58,7 +69,7 @@ void CMidiOutput::SendMIDIEvent(int32_t index, uint8_t status, uint8_t data1, ui
         std::printf("CMidiOutput::SendMIDIEvent(() MIDIPacketListAdd failed");
         return;
     }
-    const midi::Status err = IsOpen() ? mPort->send(GetDestination(index), list.data(), list.size()) : midi::kInvalidPort;
+    const midi::Status err = SendList(index, list);
     if (err != midi::kNoError) std::printf("CMidiOutput::SendMIDIEvent(() MIDISend err %d\n", err);
 }
 
@@ -71,6 +82,6 @@ void CMidiOutput::SendSysEx(int32_t index, const uint8_t* bytes, uint32_t length
         std::printf("CMidiOutput::SendSysEx()  MIDIPacketListAdd failed");
         return;
     }
-    const midi::Status err = IsOpen() ? mPort->send(GetDestination(index), list.data(), list.size()) : midi::kInvalidPort;
+    const midi::Status err = SendList(index, list);
     if (err != midi::kNoError) std::printf("CMidiOutput::SendSysEx()  MIDISend err %d\n", err);
 }

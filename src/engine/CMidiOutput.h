@@ -2,7 +2,8 @@
 // One output port that sends short messages and SysEx to a destination chosen
 // by its index in the current destination list. Called from the sequencer
 // thread, the MIDI receive thread (thru) and the main thread: a send keeps no
-// state between calls, its packet list is a local buffer.
+// state between calls, its packet list is a local buffer, and it finds its
+// destination in the MIDI layer's snapshot (no lock, no reference count).
 
 #include "platform/midi/MidiSystem.h"
 
@@ -36,6 +37,8 @@ public:
     int32_t PacketBufferSize() const { return mPacketBufferSize; }
 
 private:
+    midi::Status SendList(int32_t index, const midi::PacketListWriter& list) const;
+
     int32_t mPacketBufferSize;
     std::atomic<bool> mOpen{false};
     std::shared_ptr<midi::Client> mClient;

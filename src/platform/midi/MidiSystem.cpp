@@ -3,8 +3,16 @@
 #include "platform/midi/AlsaSequencer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace midi {
+
+// The destinations as senders see them, in list order. A table is never
+// changed: every change of the list publishes a new one.
+struct DestinationTable {
+    std::vector<Endpoint*> endpoints;
+};
 
 namespace {
 
@@ -18,6 +26,12 @@ struct Registry {
     std::vector<Entry> sources;
     std::vector<Entry> destinations;
     std::vector<std::weak_ptr<Client>> clients;
+    // Read by senders without the mutex. A sender counts itself in before it
+    // reads the table and out when its send is done, so a replaced table (and
+    // an endpoint that left it) is let go only once no send is in progress.
+    // The last table is kept at exit: a sender may still run then.
+    std::atomic<const DestinationTable*> published{nullptr};
+    std::atomic<int> sendsInProgress{0};
 };
 
 Registry& TheRegistry()
@@ -46,6 +60,23 @@ EndpointRef At(std::vector<Entry>& list, int index)
     return list[static_cast<size_t>(index)].ref.lock();
 }
 
+// Called with the registry's mutex held; returns the table it replaced.
+const DestinationTable* PublishDestinations(Registry& r)
+{
+    auto* table = new DestinationTable;
+    table->endpoints.reserve(r.destinations.size());
+    for (const Entry& e : r.destinations) table->endpoints.push_back(const_cast<Endpoint*>(e.endpoint));
+    return r.published.exchange(table, std::memory_order_seq_cst);
+}
+
+// Frees a replaced table once every send that may still read it is done.
+// Sends are short, so the wait is too; it never runs on a sending thread.
+void RetireDestinations(Registry& r, const DestinationTable* old)
+{
+    while (r.sendsInProgress.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+    delete old;
+}
+
 int CountOf(const std::vector<Entry>& list)
 {
     Registry& r = TheRegistry();
@@ -63,28 +94,53 @@ void Endpoint::disconnect(const InputPort*) {}
 
 void RegisterEndpoint(const EndpointRef& endpoint)
 {
+    Registry& r = TheRegistry();
+    const DestinationTable* replaced = nullptr;
     {
-        Registry& r = TheRegistry();
         std::lock_guard lock(r.mutex);
-        auto& list = endpoint->kind() == EndpointKind::Source ? r.sources : r.destinations;
-        list.push_back({endpoint.get(), endpoint});
+        const bool destination = endpoint->kind() == EndpointKind::Destination;
+        (destination ? r.destinations : r.sources).push_back({endpoint.get(), endpoint});
+        if (destination) replaced = PublishDestinations(r);
     }
+    if (replaced) RetireDestinations(r, replaced);
     NotifyClients();
 }
 
+// Once it returns, no send reaches the endpoint any more: its destructor may
+// go on to free what a send would use.
 void UnregisterEndpoint(const Endpoint* endpoint)
 {
+    Registry& r = TheRegistry();
     bool removed = false;
+    const DestinationTable* replaced = nullptr;
     {
-        Registry& r = TheRegistry();
         std::lock_guard lock(r.mutex);
-        for (auto* list : {&r.sources, &r.destinations}) {
-            const auto before = list->size();
-            std::erase_if(*list, [endpoint](const Entry& e) { return e.endpoint == endpoint; });
-            removed = removed || list->size() != before;
+        const auto matches = [endpoint](const Entry& e) { return e.endpoint == endpoint; };
+        removed = std::erase_if(r.sources, matches) != 0;
+        if (std::erase_if(r.destinations, matches) != 0) {
+            removed = true;
+            replaced = PublishDestinations(r);
         }
     }
+    if (replaced) RetireDestinations(r, replaced);
     if (removed) NotifyClients();
+}
+
+DestinationSnapshot::DestinationSnapshot()
+{
+    Registry& r = TheRegistry();
+    r.sendsInProgress.fetch_add(1, std::memory_order_seq_cst);
+    mTable = r.published.load(std::memory_order_seq_cst);
+}
+
+DestinationSnapshot::~DestinationSnapshot() { TheRegistry().sendsInProgress.fetch_sub(1, std::memory_order_release); }
+
+int DestinationSnapshot::count() const { return mTable ? static_cast<int>(mTable->endpoints.size()) : 0; }
+
+Endpoint* DestinationSnapshot::at(int index) const
+{
+    if (index < 0 || index >= count()) return nullptr;
+    return mTable->endpoints[static_cast<size_t>(index)];
 }
 
 int NumberOfSources() { return CountOf(TheRegistry().sources); }
@@ -187,6 +243,11 @@ void ConnectedPorts::deliverMessage(const uint8_t* message, size_t length)
 }
 
 Status OutputPort::send(const EndpointRef& destination, const uint8_t* list, size_t size)
+{
+    return send(destination.get(), list, size);
+}
+
+Status OutputPort::send(Endpoint* destination, const uint8_t* list, size_t size)
 {
     if (!destination) return kNoEndpoint;
     if (destination->kind() != EndpointKind::Destination) return kWrongEndpointKind;

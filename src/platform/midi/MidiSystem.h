@@ -47,6 +47,25 @@ int NumberOfDestinations();
 EndpointRef SourceAt(int index);        // nullptr outside the list
 EndpointRef DestinationAt(int index);
 
+struct DestinationTable;
+
+// The destination list for one send from a real-time thread: no lock, no
+// allocation, no reference count. The endpoints it names stay alive while it
+// exists (an endpoint's unregistering waits for it), so keep it only around
+// the send, and never let go of an endpoint while holding one.
+class DestinationSnapshot {
+public:
+    DestinationSnapshot();
+    ~DestinationSnapshot();
+    DestinationSnapshot(const DestinationSnapshot&) = delete;
+    DestinationSnapshot& operator=(const DestinationSnapshot&) = delete;
+    int count() const;
+    Endpoint* at(int index) const;  // nullptr outside the list
+
+private:
+    const DestinationTable* mTable;
+};
+
 // The name the program shows: the display name; when empty, the name and,
 // when it differs and is not empty, a blank and the model; else "Unknown name".
 std::string EndpointDisplayName(const Endpoint& endpoint);
@@ -100,6 +119,7 @@ public:
     explicit OutputPort(std::string name) : mName(std::move(name)) {}
     const std::string& name() const { return mName; }
     Status send(const EndpointRef& destination, const uint8_t* list, size_t size);
+    Status send(Endpoint* destination, const uint8_t* list, size_t size);
 
 private:
     std::string mName;

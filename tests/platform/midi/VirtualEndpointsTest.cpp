@@ -102,6 +102,70 @@ TEST(VirtualMidi, EndpointsComingAndGoingTellEveryClient)
     EXPECT_EQ(changes.load(), 2);
 }
 
+// Counts sends that reach a destination after it has unregistered; its
+// buffer is read on every send, so a send into a freed one is seen by the
+// sanitizers too.
+std::atomic<int> gLateSends{0};
+
+class GuardedDestination final : public midi::Endpoint {
+public:
+    GuardedDestination() : Endpoint(midi::EndpointKind::Destination, {"Guarded", "", ""}), mBytes(16, 0) {}
+    ~GuardedDestination() override
+    {
+        midi::UnregisterEndpoint(this);
+        mGone.store(true);
+    }
+    midi::Status receive(const uint8_t* list, size_t) override
+    {
+        if (mGone.load()) ++gLateSends;
+        mReceived += 1 + mBytes[list[0] % mBytes.size()];
+        return midi::kNoError;
+    }
+    int received() const { return mReceived.load(); }
+
+private:
+    std::atomic<bool> mGone{false};
+    std::vector<uint8_t> mBytes;
+    std::atomic<int> mReceived{0};
+};
+
+TEST(VirtualMidi, SendsFromOtherThreadsNeverReachADestinationThatWent)
+{
+    auto client = midi::Client::create("test", nullptr);
+    auto port = client->createOutputPort("Output port");
+    const uint8_t note[] = {0x90, 60, 100};
+    uint8_t buffer[midi::PacketListBytesFor(3)];
+    midi::PacketListWriter list(buffer, sizeof buffer);
+    list.add(0, note, sizeof note);
+
+    std::atomic<bool> done{false};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 3; ++t)
+        senders.emplace_back([&] {
+            while (!done.load()) {
+                const midi::DestinationSnapshot destinations;
+                for (int i = 0; i < destinations.count(); ++i) port->send(destinations.at(i), list.data(), list.size());
+            }
+        });
+    int reached = 0;
+    for (int round = 0; round < 200; ++round) {
+        auto destination = std::make_shared<GuardedDestination>();
+        midi::RegisterEndpoint(destination);
+        std::this_thread::yield();
+        const int index = IndexOfDestination(destination);
+        EXPECT_GE(index, 0);
+        EXPECT_EQ(port->send(midi::DestinationAt(index), list.data(), list.size()), midi::kNoError);
+        reached += destination->received();
+        destination.reset();
+        const midi::DestinationSnapshot destinations;
+        for (int i = 0; i < destinations.count(); ++i) EXPECT_NE(destinations.at(i)->names().name, "Guarded");
+    }
+    done.store(true);
+    for (auto& sender : senders) sender.join();
+    EXPECT_GE(reached, 200);
+    EXPECT_EQ(gLateSends.load(), 0);
+}
+
 TEST(VirtualMidi, DisplayNamesFallBackToNameAndModel)
 {
     struct Case {
