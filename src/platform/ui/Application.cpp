@@ -1,0 +1,238 @@
+#include "platform/ui/Application.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Backend.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ui {
+
+Application& Application::shared()
+{
+    static Application a;
+    return a;
+}
+
+void Application::post(const char* name) { fnd::NotificationCenter::defaultCenter().post(name, this); }
+
+bool Application::launch(const fnd::Value& options)
+{
+    if (mLaunched) return true;
+    mLaunched = true;
+    bool ok = mDelegate ? mDelegate->didFinishLaunching(*this, options) : true;
+    post(kApplicationDidFinishLaunchingNotification);
+    becomeActive();
+    return ok;
+}
+
+void Application::resignActive()
+{
+    if (mState != ApplicationState::Active) return;
+    mState = ApplicationState::Inactive;
+    if (mDelegate) mDelegate->willResignActive(*this);
+    post(kApplicationWillResignActiveNotification);
+}
+
+void Application::becomeActive()
+{
+    if (mState == ApplicationState::Active) return;
+    if (mState == ApplicationState::Background) enterForeground();
+    mState = ApplicationState::Active;
+    if (mDelegate) mDelegate->didBecomeActive(*this);
+    post(kApplicationDidBecomeActiveNotification);
+}
+
+void Application::enterBackground()
+{
+    if (mState == ApplicationState::Background) return;
+    resignActive();
+    mState = ApplicationState::Background;
+    if (mDelegate) mDelegate->didEnterBackground(*this);
+    post(kApplicationDidEnterBackgroundNotification);
+}
+
+void Application::enterForeground()
+{
+    if (mState != ApplicationState::Background) return;
+    mState = ApplicationState::Inactive;
+    if (mDelegate) mDelegate->willEnterForeground(*this);
+    post(kApplicationWillEnterForegroundNotification);
+}
+
+void Application::terminate()
+{
+    if (mTerminating) return;
+    mTerminating = true;
+    if (mDelegate) mDelegate->willTerminate(*this);
+    post(kApplicationWillTerminateNotification);
+    fnd::RunLoop::main().stop();
+}
+
+BackgroundTaskId Application::beginBackgroundTask(std::function<void()> expirationHandler)
+{
+    BackgroundTaskId id = mNextTask++;
+    mTasks.push_back({id, std::move(expirationHandler)});
+    return id;
+}
+
+void Application::endBackgroundTask(BackgroundTaskId id)
+{
+    std::erase_if(mTasks, [id](auto& t) { return t.first == id; });
+}
+
+bool Application::canOpenURL(const std::string& text)
+{
+    auto url = fnd::Url::parse(text);
+    if (!url) return false;
+    return url->scheme() == "http" || url->scheme() == "https" || url->scheme() == "mailto";
+}
+
+// Starts the opener without a shell and reaps it in the background; a
+// missing opener or a failing start is reported and tolerated.
+static bool SpawnOpener(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    if (rc != 0) {
+        std::printf("Application::openURL()  %s: %s\n", args[0], std::strerror(rc));
+        return false;
+    }
+    // Reaped off the main thread so the opener never lingers as a zombie.
+    fnd::RunLoop::main().performAfter(0, [pid] {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == 0)
+            fnd::RunLoop::main().scheduleTimer(1.0, true, [pid](fnd::Timer& t) {
+                int st = 0;
+                if (waitpid(pid, &st, WNOHANG) != 0) t.invalidate();
+            });
+    });
+    return true;
+}
+
+void Application::setURLOpenerForTesting(std::function<bool(const std::vector<std::string>&)> opener)
+{
+    mOpener = std::move(opener);
+}
+
+bool Application::openURL(const std::string& url)
+{
+    if (!canOpenURL(url)) return false;
+    std::vector<std::string> argv{"xdg-open", url};
+    return mOpener ? mOpener(argv) : SpawnOpener(argv);
+}
+
+bool Application::openFile(const std::string& path)
+{
+    std::string absolute = path;
+    if (!path.empty() && path[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) absolute = std::string(cwd) + "/" + path;
+    }
+    return mDelegate && mDelegate->openURL(*this, fnd::Url::fileUrl(absolute));
+}
+
+void Application::setIdleTimerDisabled(bool disabled)
+{
+    mIdleDisabled = disabled;
+    CurrentBackend().setIdleTimerDisabled(disabled);
+}
+
+Window* Application::keyWindow() const
+{
+    for (Window* w : Window::allWindows())
+        if (w->isKeyWindow()) return w;
+    return nullptr;
+}
+
+std::optional<LaunchOptions> ParseLaunchArguments(int argc, const char* const* argv, std::string& error)
+{
+    LaunchOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        if (a == "--device") {
+            auto v = value("--device");
+            if (!v) return std::nullopt;
+            if (!Device::profileNamed(*v)) {
+                error = "unknown device \"" + *v + "\" (ipad, iphone, iphone5 or iphone6)";
+                return std::nullopt;
+            }
+            o.device = *v;
+        } else if (a == "--system-version") {
+            auto v = value("--system-version");
+            if (!v) return std::nullopt;
+            o.systemVersion = *v;
+        } else if (a == "--png") {
+            auto v = value("--png");
+            if (!v) return std::nullopt;
+            o.pngDir = *v;
+        } else if (a.rfind("--", 0) == 0) {
+            // The program's own options, with their value when the next word is not an option.
+            o.rest.push_back(a);
+            if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) o.rest.push_back(argv[++i]);
+        } else {
+            o.files.push_back(a);
+        }
+    }
+    return o;
+}
+
+Backend* MakeSdlBackend();  // SdlBackend.cpp
+
+int ApplicationMain(int argc, const char* const* argv,
+                    const std::function<std::shared_ptr<ApplicationDelegate>(const LaunchOptions&)>& makeDelegate)
+{
+    std::string error;
+    auto options = ParseLaunchArguments(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "%s: %s\n", argc > 0 ? argv[0] : "orvanta", error.c_str());
+        return 2;
+    }
+    Device::current().setProfile(*Device::profileNamed(options->device));
+    if (options->systemVersion) Device::current().setSystemVersion(*options->systemVersion);
+    std::unique_ptr<Backend> sdl;
+    if (!options->pngDir) {
+        sdl.reset(MakeSdlBackend());
+        if (!sdl) return 1;
+        InstallBackend(sdl.get());
+    }
+    auto& app = Application::shared();
+    app.setDelegate(makeDelegate(*options));
+    app.launch();
+    for (auto& f : options->files) app.openFile(f);
+    if (options->pngDir) {
+        // Headless: let start-up settle, then picture every window.
+        fnd::RunLoop::main().runFor(0.5);
+        int n = 0;
+        for (Window* w : Window::allWindows())
+            w->snapshot(*options->pngDir + "/window" + std::to_string(n++) + ".png");
+        app.terminate();
+    } else {
+        fnd::RunLoop::main().run();
+    }
+    InstallBackend(nullptr);
+    return 0;
+}
+
+} // namespace ui

@@ -1,0 +1,112 @@
+#pragma once
+// The application: its delegate's life-cycle calls and their notifications,
+// background tasks, URLs opened outside the program, files handed to it, the
+// idle timer, and the program's main function that ties the device profile,
+// the backend and the run loop together.
+
+#include "platform/foundation/Url.h"
+#include "platform/foundation/Value.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Window;
+
+inline constexpr const char* kApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+inline constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* kApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char* kApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
+class Application;
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool didFinishLaunching(Application&, const fnd::Value& options) { (void)options; return true; }
+    virtual void willResignActive(Application&) {}
+    virtual void didBecomeActive(Application&) {}
+    virtual void didEnterBackground(Application&) {}
+    virtual void willEnterForeground(Application&) {}
+    virtual void willTerminate(Application&) {}
+    // A file or link handed to the program; false when it was not taken.
+    virtual bool openURL(Application&, const fnd::Url& url) { (void)url; return false; }
+};
+
+enum class ApplicationState { Inactive, Active, Background };
+
+using BackgroundTaskId = unsigned;
+inline constexpr BackgroundTaskId kInvalidBackgroundTask = 0;
+
+class Application {
+public:
+    static Application& shared();
+
+    void setDelegate(std::shared_ptr<ApplicationDelegate> d) { mDelegate = std::move(d); }
+    ApplicationDelegate* delegate() const { return mDelegate.get(); }
+    ApplicationState state() const { return mState; }
+
+    // --- The life cycle, as the backend (or a test) reports it ---
+    bool launch(const fnd::Value& options = {});
+    void resignActive();
+    void becomeActive();
+    void enterBackground();
+    void enterForeground();
+    void terminate();
+    bool isTerminating() const { return mTerminating; }
+
+    // Work that would be cut short on a phone simply goes on here; the
+    // expiry handler is kept and never needs to run while the program lives.
+    BackgroundTaskId beginBackgroundTask(std::function<void()> expirationHandler = {});
+    void endBackgroundTask(BackgroundTaskId id);
+    size_t backgroundTaskCount() const { return mTasks.size(); }
+
+    // http, https and mailto open with the desktop's opener (no shell); false
+    // for another scheme or when it cannot be started.
+    bool openURL(const std::string& url);
+    static bool canOpenURL(const std::string& url);
+    // For tests: what runs the opener (argv); the default spawns it.
+    void setURLOpenerForTesting(std::function<bool(const std::vector<std::string>& argv)> opener);
+    // A file from the command line or dropped on a window: the delegate's openURL.
+    bool openFile(const std::string& path);
+
+    bool isIdleTimerDisabled() const { return mIdleDisabled; }
+    void setIdleTimerDisabled(bool disabled);
+
+    Window* keyWindow() const;
+
+private:
+    void post(const char* name);
+    std::shared_ptr<ApplicationDelegate> mDelegate;
+    ApplicationState mState = ApplicationState::Inactive;
+    bool mLaunched = false;
+    bool mTerminating = false;
+    bool mIdleDisabled = false;
+    BackgroundTaskId mNextTask = 1;
+    std::vector<std::pair<BackgroundTaskId, std::function<void()>>> mTasks;
+    std::function<bool(const std::vector<std::string>&)> mOpener;
+};
+
+// What the command line asks for. Unknown options are errors with a message.
+struct LaunchOptions {
+    std::string device = "ipad";
+    std::optional<std::string> systemVersion;
+    std::vector<std::string> files;
+    std::optional<std::string> pngDir;  // headless: write each window's picture here at the end
+    std::vector<std::string> rest;      // options for the program itself (--home DIR, ...)
+};
+// nullopt with `error` set for an unknown device or a missing value.
+std::optional<LaunchOptions> ParseLaunchArguments(int argc, const char* const* argv, std::string& error);
+
+// Applies the device profile, starts the backend (SDL unless --png), makes
+// the delegate, launches, runs the main loop until termination.
+int ApplicationMain(int argc, const char* const* argv,
+                    const std::function<std::shared_ptr<ApplicationDelegate>(const LaunchOptions&)>& makeDelegate);
+
+} // namespace ui

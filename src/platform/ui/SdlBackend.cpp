@@ -1,0 +1,251 @@
+#include "platform/ui/SdlBackend.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+#include <SDL.h>
+#include <cairo.h>
+#include <cstdio>
+
+namespace ui {
+
+namespace {
+
+constexpr int kMouseFinger = 1;
+constexpr int kMirrorFinger = 2;
+constexpr double kPumpSeconds = 1.0 / 120;
+
+} // namespace
+
+Backend* MakeSdlBackend() { return SdlBackend::create().release(); }
+
+std::unique_ptr<SdlBackend> SdlBackend::create()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::printf("SdlBackend::create()  SDL_InitSubSystem: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<SdlBackend>(new SdlBackend);
+}
+
+SdlBackend::SdlBackend()
+{
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SDL_StartTextInput();
+    mPump = fnd::RunLoop::main().scheduleTimer(kPumpSeconds, true, [this](fnd::Timer&) { pumpEvents(); });
+}
+
+SdlBackend::~SdlBackend()
+{
+    if (mPump) mPump->invalidate();
+    for (auto& [w, s] : mShown) {
+        if (s.texture) SDL_DestroyTexture(s.texture);
+        SDL_DestroyRenderer(s.renderer);
+        SDL_DestroyWindow(s.sdl);
+        const_cast<Window*>(w)->setBackend(nullptr);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlBackend::windowCreated(Window& w)
+{
+    gfx::Size size = w.bounds().size;
+    SDL_Window* sdl = SDL_CreateWindow("Orvanta", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                       static_cast<int>(size.width), static_cast<int>(size.height),
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!sdl) {
+        std::printf("SdlBackend::windowCreated()  SDL_CreateWindow: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_Renderer* r = SDL_CreateRenderer(sdl, -1, 0);
+    if (!r) r = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        std::printf("SdlBackend::windowCreated()  SDL_CreateRenderer: %s\n", SDL_GetError());
+        SDL_DestroyWindow(sdl);
+        return;
+    }
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(r, &pw, &ph);
+    if (size.width > 0 && pw > 0) mScale = static_cast<float>(pw) / size.width;
+    mShown[&w] = {&w, sdl, r};
+    w.invalidateAll();
+}
+
+void SdlBackend::windowDestroyed(Window& w)
+{
+    auto it = mShown.find(&w);
+    if (it == mShown.end()) return;
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    SDL_DestroyRenderer(it->second.renderer);
+    SDL_DestroyWindow(it->second.sdl);
+    mShown.erase(it);
+}
+
+SDL_Window* SdlBackend::sdlWindow(const Window& w) const
+{
+    auto it = mShown.find(&w);
+    return it == mShown.end() ? nullptr : it->second.sdl;
+}
+
+SdlBackend::Shown* SdlBackend::find(unsigned id)
+{
+    for (auto& [w, s] : mShown)
+        if (SDL_GetWindowID(s.sdl) == id) return &s;
+    return nullptr;
+}
+
+void SdlBackend::upload(Shown& s, const std::vector<gfx::Rect>& damage)
+{
+    gfx::ImageContext& surface = s.window->surface();
+    cairo_surface_t* cs = surface.surface();
+    cairo_surface_flush(cs);
+    int w = cairo_image_surface_get_width(cs), h = cairo_image_surface_get_height(cs);
+    int stride = cairo_image_surface_get_stride(cs);
+    const unsigned char* pixels = cairo_image_surface_get_data(cs);
+    bool whole = false;
+    if (!s.texture || s.texW != w || s.texH != h) {
+        if (s.texture) SDL_DestroyTexture(s.texture);
+        // Cairo's ARGB32 is SDL's ARGB8888 in native byte order.
+        s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        s.texW = w;
+        s.texH = h;
+        whole = true;
+    }
+    if (!s.texture || !pixels) return;
+    float k = surface.scale();
+    auto send = [&](SDL_Rect r) {
+        r.x = std::max(0, r.x);
+        r.y = std::max(0, r.y);
+        r.w = std::min(w - r.x, r.w);
+        r.h = std::min(h - r.y, r.h);
+        if (r.w <= 0 || r.h <= 0) return;
+        SDL_UpdateTexture(s.texture, &r, pixels + r.y * stride + r.x * 4, stride);
+    };
+    if (whole) {
+        send({0, 0, w, h});
+    } else {
+        for (const gfx::Rect& d : damage) {
+            gfx::Rect p = gfx::Rect{d.x() * k, d.y() * k, d.width() * k, d.height() * k}.integral();
+            send({int(p.x()), int(p.y()), int(p.width()), int(p.height())});
+        }
+    }
+    SDL_RenderClear(s.renderer);
+    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+    SDL_RenderPresent(s.renderer);
+}
+
+void SdlBackend::present(Window& w, const std::vector<gfx::Rect>& damage)
+{
+    auto it = mShown.find(&w);
+    if (it != mShown.end()) upload(it->second, damage);
+}
+
+void SdlBackend::setIdleTimerDisabled(bool disabled)
+{
+    if (disabled) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+}
+
+void SdlBackend::pumpEvents()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+}
+
+void SdlBackend::handle(const SDL_Event& e)
+{
+    auto& app = Application::shared();
+    double now = fnd::Clock::nowSeconds();
+    auto touches = [&](Shown* s, TouchPhase phase, float x, float y) {
+        if (!s) return;
+        gfx::Point p{x, y};
+        std::vector<Window::TouchInput> in{{kMouseFinger, phase, p}};
+        if (mSecondFinger) {
+            gfx::Rect b = s->window->bounds();
+            in.push_back({kMirrorFinger, phase, {b.width() - x, b.height() - y}});
+        }
+        s->window->sendTouches(in, now);
+    };
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        mMouseDown = true;
+        mSecondFinger = (SDL_GetModState() & KMOD_CTRL) != 0;
+        touches(find(e.button.windowID), TouchPhase::Began, float(e.button.x), float(e.button.y));
+        break;
+    case SDL_MOUSEMOTION:
+        if (mMouseDown) touches(find(e.motion.windowID), TouchPhase::Moved, float(e.motion.x), float(e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT || !mMouseDown) break;
+        mMouseDown = false;
+        touches(find(e.button.windowID), TouchPhase::Ended, float(e.button.x), float(e.button.y));
+        mSecondFinger = false;
+        break;
+    case SDL_TEXTINPUT:
+        if (auto* s = find(e.text.windowID))
+            if (auto* r = s->window->firstResponder()) r->insertText(e.text.text);
+        break;
+    case SDL_KEYDOWN:
+        if (auto* s = find(e.key.windowID)) {
+            auto* r = s->window->firstResponder();
+            if (!r) break;
+            if (e.key.keysym.sym == SDLK_BACKSPACE) r->deleteBackward();
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) r->insertReturn();
+        }
+        break;
+    case SDL_DROPFILE:
+        if (e.drop.file) {
+            app.openFile(e.drop.file);
+            SDL_free(e.drop.file);
+        }
+        break;
+    case SDL_QUIT: app.terminate(); break;
+    case SDL_WINDOWEVENT: {
+        Shown* s = find(e.window.windowID);
+        if (!s) break;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: app.becomeActive(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: app.resignActive(); break;
+        case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
+        case SDL_WINDOWEVENT_RESTORED:
+            app.enterForeground();
+            app.becomeActive();
+            break;
+        case SDL_WINDOWEVENT_CLOSE: app.terminate(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            s->window->transitionToSize({float(e.window.data1), float(e.window.data2)});
+            break;
+        case SDL_WINDOWEVENT_EXPOSED: s->window->invalidateAll(); break;
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+bool SdlBackend::writeScreenshot(const Window& w, const std::string& path) const
+{
+    auto it = mShown.find(&w);
+    if (it == mShown.end()) return false;
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(it->second.renderer, &pw, &ph);
+    // Read from a fresh copy: what is in the back buffer after a present is undefined.
+    SDL_RenderClear(it->second.renderer);
+    if (it->second.texture) SDL_RenderCopy(it->second.renderer, it->second.texture, nullptr, nullptr);
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+    cairo_surface_flush(out);
+    int rc = SDL_RenderReadPixels(it->second.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                  cairo_image_surface_get_data(out), cairo_image_surface_get_stride(out));
+    cairo_surface_mark_dirty(out);
+    bool ok = rc == 0 && cairo_surface_write_to_png(out, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    if (rc != 0) std::printf("SdlBackend::writeScreenshot()  SDL_RenderReadPixels: %s\n", SDL_GetError());
+    cairo_surface_destroy(out);
+    return ok;
+}
+
+} // namespace ui

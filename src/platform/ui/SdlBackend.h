@@ -1,0 +1,66 @@
+#pragma once
+// Shows each window in an SDL window of its own and turns the person's input
+// into the toolkit's: the mouse is one finger (with Ctrl held a second finger
+// mirrors it about the window's centre, for the two-finger screens), typed
+// text and Backspace and Return go to the first responder, focus makes the
+// application active or not, minimising sends it to the background, closing
+// ends it, a resize is a size transition and a dropped file is opened. Only
+// the damaged rectangles of each frame are uploaded.
+
+#include "platform/ui/Backend.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace fnd {
+class Timer;
+}
+
+namespace ui {
+
+class SdlBackend : public Backend {
+public:
+    // Null, with one printed line, when SDL's video cannot start.
+    static std::unique_ptr<SdlBackend> create();
+    ~SdlBackend() override;
+
+    void windowCreated(Window& w) override;
+    void windowDestroyed(Window& w) override;
+    void present(Window& w, const std::vector<gfx::Rect>& damage) override;
+    void setIdleTimerDisabled(bool disabled) override;
+    float scale() const override { return mScale; }
+
+    // Handles what SDL has queued (the run loop does this 120 times a second).
+    void pumpEvents();
+    void handle(const SDL_Event& e);
+    // The SDL window showing `w` (null when none).
+    SDL_Window* sdlWindow(const Window& w) const;
+    // Reads back what the SDL window shows, as a PNG (for screenshots under Xvfb).
+    bool writeScreenshot(const Window& w, const std::string& path) const;
+
+private:
+    SdlBackend();
+    struct Shown {
+        Window* window;
+        SDL_Window* sdl;
+        SDL_Renderer* renderer;
+        SDL_Texture* texture = nullptr;
+        int texW = 0, texH = 0;
+    };
+    Shown* find(unsigned sdlWindowId);
+    void upload(Shown& s, const std::vector<gfx::Rect>& damage);
+
+    std::map<const Window*, Shown> mShown;
+    float mScale = 1;
+    std::shared_ptr<fnd::Timer> mPump;
+    bool mMouseDown = false;
+    bool mSecondFinger = false;
+};
+
+} // namespace ui

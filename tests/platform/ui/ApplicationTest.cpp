@@ -1,0 +1,208 @@
+// The application's life cycle, URLs and files, the command line, and the
+// SDL backend's translation of input (on SDL's dummy video driver).
+
+#include "UiFixture.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SdlBackend.h"
+#include "platform/ui/StatusBar.h"
+#include "support/foundation/NotificationRecorder.h"
+
+#include <SDL.h>
+#include <cstdlib>
+
+namespace {
+
+struct RecordingDelegate : ui::ApplicationDelegate {
+    Log log;
+    std::vector<std::string> opened;
+    bool didFinishLaunching(ui::Application&, const fnd::Value&) override { return log.add("launch"), true; }
+    void willResignActive(ui::Application&) override { log.add("resign"); }
+    void didBecomeActive(ui::Application&) override { log.add("active"); }
+    void didEnterBackground(ui::Application&) override { log.add("background"); }
+    void willEnterForeground(ui::Application&) override { log.add("foreground"); }
+    void willTerminate(ui::Application&) override { log.add("terminate"); }
+    bool openURL(ui::Application&, const fnd::Url& url) override { return opened.push_back(url.path()), true; }
+};
+
+class ApplicationTest : public UiFixture {};
+
+TEST_F(ApplicationTest, LifeCycleCallsComeInOrderWithTheirNotifications)
+{
+    // One application per process: this test walks its whole life.
+    auto& app = ui::Application::shared();
+    auto delegate = std::make_shared<RecordingDelegate>();
+    app.setDelegate(delegate);
+    fndtest::NotificationRecorder notes;
+    app.launch();
+    app.resignActive();
+    app.enterBackground();
+    app.becomeActive();  // from the background: foreground first
+    app.enterBackground();
+    app.enterForeground();
+    app.becomeActive();
+    EXPECT_EQ(delegate->log.joined(),
+              "launch active resign background foreground active resign background foreground active");
+    EXPECT_EQ(notes.count(ui::kApplicationDidEnterBackgroundNotification), 2u);
+    EXPECT_EQ(notes.count(ui::kApplicationDidFinishLaunchingNotification), 1u);
+
+    // Background tasks just go on.
+    auto id = app.beginBackgroundTask([] {});
+    EXPECT_NE(id, ui::kInvalidBackgroundTask);
+    EXPECT_EQ(app.backgroundTaskCount(), 1u);
+    app.endBackgroundTask(id);
+    EXPECT_EQ(app.backgroundTaskCount(), 0u);
+
+    // Links go to the desktop's opener without a shell; other schemes are refused.
+    std::vector<std::vector<std::string>> spawned;
+    app.setURLOpenerForTesting([&](const std::vector<std::string>& argv) { return spawned.push_back(argv), true; });
+    EXPECT_TRUE(app.openURL("https://example.org/help?a=1;rm -rf"));
+    EXPECT_TRUE(app.openURL("mailto:someone@example.org"));
+    EXPECT_FALSE(app.openURL("file:///etc/passwd"));
+    EXPECT_FALSE(app.openURL("not a url"));
+    ASSERT_EQ(spawned.size(), 2u);
+    EXPECT_EQ(spawned[0], (std::vector<std::string>{"xdg-open", "https://example.org/help?a=1;rm -rf"}));
+    // An opener that cannot start is a failure, not a crash.
+    app.setURLOpenerForTesting({});
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "/nonexistent", 1);
+    EXPECT_FALSE(app.openURL("https://example.org"));
+    setenv("PATH", path.c_str(), 1);
+
+    EXPECT_TRUE(app.openFile("/music/song.kar"));
+    EXPECT_EQ(delegate->opened, (std::vector<std::string>{"/music/song.kar"}));
+
+    app.terminate();
+    EXPECT_EQ(delegate->log.lines.back(), "terminate");
+    app.setDelegate(nullptr);
+}
+
+TEST_F(ApplicationTest, CommandLineChoosesTheDeviceAndCollectsFiles)
+{
+    struct Case {
+        std::vector<const char*> argv;
+        bool ok;
+        std::string device;
+        size_t files;
+    } cases[] = {
+        {{"orvanta"}, true, "ipad", 0},
+        {{"orvanta", "--device", "iphone5", "a.mid", "b.kar"}, true, "iphone5", 2},
+        {{"orvanta", "--home", "/tmp/h", "--device", "iphone6"}, true, "iphone6", 0},
+        {{"orvanta", "--device", "watch"}, false, "", 0},
+        {{"orvanta", "--device"}, false, "", 0},
+    };
+    for (auto& c : cases) {
+        std::string error;
+        auto o = ui::ParseLaunchArguments(int(c.argv.size()), c.argv.data(), error);
+        ASSERT_EQ(o.has_value(), c.ok) << c.argv.size() << " " << error;
+        if (!o) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(o->device, c.device);
+        EXPECT_EQ(o->files.size(), c.files);
+    }
+    std::string error;
+    const char* argv[] = {"orvanta", "--home", "/tmp/h"};
+    EXPECT_EQ(ui::ParseLaunchArguments(3, argv, error)->rest, (std::vector<std::string>{"--home", "/tmp/h"}));
+}
+
+TEST_F(ApplicationTest, DeviceProfilesScreensAndVersions)
+{
+    struct Case {
+        const char* name;
+        gfx::Size size;
+        ui::UserInterfaceIdiom idiom;
+    } cases[] = {{"ipad", {1024, 768}, ui::UserInterfaceIdiom::Pad},
+                 {"iphone", {480, 320}, ui::UserInterfaceIdiom::Phone},
+                 {"iphone5", {568, 320}, ui::UserInterfaceIdiom::Phone},
+                 {"iphone6", {667, 375}, ui::UserInterfaceIdiom::Phone}};
+    for (auto& c : cases) {
+        ui::Device::current().setProfile(*ui::Device::profileNamed(c.name));
+        EXPECT_EQ(ui::Screen::main().bounds().size, c.size) << c.name;
+        EXPECT_EQ(ui::Device::current().userInterfaceIdiom(), c.idiom) << c.name;
+    }
+    auto& d = ui::Device::current();
+    EXPECT_EQ(d.systemVersion(), "9.3");
+    EXPECT_TRUE(d.systemVersionAtLeast("8.0"));
+    EXPECT_FALSE(d.systemVersionAtLeast("10"));
+    d.setSystemVersion("7.1");
+    EXPECT_FALSE(d.systemVersionAtLeast("8"));
+    EXPECT_EQ(ui::Screen::main().bounds().size, (gfx::Size{375, 667}));  // portrait before 8
+    EXPECT_EQ(ui::CompareVersions("10.0", "9.3"), 1);
+
+    fndtest::NotificationRecorder screens;
+    auto* external = ui::Screen::connect({1920, 1080});
+    EXPECT_EQ(ui::Screen::screens().size(), 2u);
+    external->setCurrentMode({{1280, 720}});
+    EXPECT_EQ(external->bounds().size, (gfx::Size{1280, 720}));
+    ui::Screen::disconnect(external);
+    EXPECT_EQ(screens.names(), (std::vector<std::string>{ui::kScreenDidConnectNotification,
+                                                         ui::kScreenModeDidChangeNotification,
+                                                         ui::kScreenDidDisconnectNotification}));
+    fndtest::NotificationRecorder orientation(ui::kDeviceOrientationDidChangeNotification);
+    d.setOrientation(ui::DeviceOrientation::FaceUp);
+    d.setOrientation(ui::DeviceOrientation::FaceUp);
+    EXPECT_EQ(orientation.count(), 1u);
+
+    ui::StatusBar::shared().setHidden(true, ui::StatusBarAnimation::Fade);
+    EXPECT_EQ(ui::StatusBar::shared().height(), 0);
+    ui::StatusBar::shared().setHidden(false);
+    EXPECT_EQ(ui::StatusBar::shared().height(), 20);
+}
+
+TEST_F(ApplicationTest, SdlBackendTurnsMouseKeysAndWindowEventsIntoTouchesAndLifeCycle)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    auto backend = ui::SdlBackend::create();
+    if (!backend) GTEST_SKIP() << "SDL video does not start here";
+    ui::InstallBackend(backend.get());
+    auto w = ui::Window::make({0, 0, 400, 300});
+    ui::InstallBackend(nullptr);
+    SDL_Window* sdl = backend->sdlWindow(*w);
+    ASSERT_TRUE(sdl);
+    unsigned id = SDL_GetWindowID(sdl);
+    auto b = ui::Button::make(ui::ButtonType::System, {100, 100, 100, 40});
+    b->setTitle("Press");
+    int presses = 0;
+    b->addAction([&](ui::Control&, const ui::Event*) { ++presses; }, ui::ControlEventTouchUpInside);
+    w->addSubview(b);
+    w->displayIfNeeded();
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = id;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 150;
+    e.button.y = 120;
+    backend->handle(e);
+    EXPECT_EQ(w->activeTouchCount(), 1u);
+    e.type = SDL_MOUSEBUTTONUP;
+    backend->handle(e);
+    EXPECT_EQ(presses, 1);
+
+    auto& app = ui::Application::shared();
+    auto delegate = std::make_shared<RecordingDelegate>();
+    app.setDelegate(delegate);
+    app.becomeActive();
+    delegate->log.lines.clear();
+    SDL_Event we{};
+    we.type = SDL_WINDOWEVENT;
+    we.window.windowID = id;
+    for (auto ev : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}) {
+        we.window.event = ev;
+        backend->handle(we);
+    }
+    EXPECT_EQ(delegate->log.joined(), "resign background foreground active");
+    we.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    we.window.data1 = 300;
+    we.window.data2 = 400;
+    backend->handle(we);
+    EXPECT_EQ(w->bounds().size, (gfx::Size{300, 400}));
+    app.setDelegate(nullptr);
+    w.reset();
+}
+
+} // namespace
