@@ -195,6 +195,15 @@ void PlayThroughChannelMessage(uint8_t status, uint8_t data1, uint8_t data2)
     if (sounds) state.noteLamps[channel] = 1;
 }
 
+// The F7 that ends the SysEx starting at `from`, or null when the packet
+// holds only a piece of it (the synthesiser takes whole messages only).
+const uint8_t* FindSysExEnd(const uint8_t* from, const uint8_t* end)
+{
+    for (const uint8_t* at = from + 1; at < end; ++at)
+        if (*at == 0xF7) return at;
+    return nullptr;
+}
+
 void PlayThroughPacket(const uint8_t* data, size_t length)
 {
     for (size_t at = 0; at < length;) {
@@ -203,10 +212,9 @@ void PlayThroughPacket(const uint8_t* data, size_t length)
         if (IsChannelStatus(byte) && TakeChannelMessage(data, length, at, data1, data2)) {
             PlayThroughChannelMessage(byte, data1, data2);
             at += ChannelMessageLength(byte);
-        } else if (byte == 0xF0 && data[length - 1] == 0xF7) {
-            // A whole SysEx: from its F0, so bytes before it are never taken for part of it.
-            SendSysExToSynth(data + at, static_cast<uint32_t>(length - at));
-            return;
+        } else if (const uint8_t* end = byte == 0xF0 ? FindSysExEnd(data + at, data + length) : nullptr) {
+            SendSysExToSynth(data + at, static_cast<uint32_t>(end + 1 - (data + at)));
+            at = static_cast<size_t>(end + 1 - data);
         } else {
             ++at;
         }

@@ -70,6 +70,8 @@ TEST_F(PlayThrough, PacketsAreReadAsWholeMessages)
     const Bytes rhythmPart = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x1A, 0x15, 0x02, 0x0F, 0xF7};
     Bytes noteThenSysEx = {0x90, 60, 100};
     noteThenSysEx.insert(noteThenSysEx.end(), rhythmPart.begin(), rhythmPart.end());
+    Bytes sysExThenNote = rhythmPart;
+    sysExThenNote.insert(sysExThenNote.end(), {0x90, 60, 100});
     const Case cases[] = {
         {"three kinds in one packet", {{0xC0, 5, 0x90, 60, 100, 0xD1, 30}}, {{0xC0, 5, 0}, {0x90, 60, 100}, {0xD1, 30, 0}}},
         {"packets in turn", {{0x90, 60, 100}, {0x80, 60, 0}}, {{0x90, 60, 100}, {0x80, 60, 0}}},
@@ -80,6 +82,7 @@ TEST_F(PlayThrough, PacketsAreReadAsWholeMessages)
         {"whole SysEx", {rhythmPart}, {rhythmPart}},
         {"SysEx after a note is sent from its F0", {noteThenSysEx}, {{0x90, 60, 100}, rhythmPart}},
         {"SysEx piece without its end", {{0xF0, 0x41, 0x10, 0x42}}, {}},
+        {"SysEx then a note", {sysExThenNote}, {rhythmPart, {0x90, 60, 100}}},
         {"empty packet", {{}}, {}},
     };
     for (const Case& c : cases) {
