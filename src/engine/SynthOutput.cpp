@@ -3,6 +3,7 @@
 #include "engine/ControllerCache.h"
 #include "engine/EngineClock.h"
 #include "engine/OutputRouting.h"
+#include "platform/foundation/SenderGate.h"
 #include "platform/synthkit/SynthKit.h"
 
 #include <algorithm>
@@ -30,39 +31,7 @@ struct LiveInstance {
     synthkit::Handle handle = 0;
 };
 
-// Lets senders use the published instance without a lock while the main thread replaces
-// it: a sender is counted in the slot of the epoch it entered; retiring an instance first
-// unpublishes it, then moves the epoch on and waits until the old slot is empty. Senders
-// arriving meanwhile count in the other slot and already see the new pointer, so the
-// wait ends however busy the senders are.
-class SenderGate {
-public:
-    unsigned enter()
-    {
-        for (;;) {
-            const unsigned epoch = epoch_.load();
-            inside_[epoch & 1].fetch_add(1);
-            if (epoch_.load() == epoch) return epoch & 1;
-            inside_[epoch & 1].fetch_sub(1, std::memory_order_release);  // the epoch moved on: count anew
-        }
-    }
-    void leave(unsigned slot) { inside_[slot].fetch_sub(1, std::memory_order_release); }
-
-    // After the instance was unpublished: returns once no sender can still be using it.
-    void drain()
-    {
-        const unsigned epoch = epoch_.fetch_add(1);
-        while (inside_[epoch & 1].load(std::memory_order_acquire) != 0) std::this_thread::yield();
-    }
-
-private:
-    // Sequentially consistent: a sender's count and its reading of the epoch must not be
-    // reordered against the retiring thread's unpublish and epoch step.
-    std::atomic<unsigned> epoch_{0};
-    std::atomic<unsigned> inside_[2]{};
-};
-
-SenderGate gSenders;
+fnd::SenderGate gSenders;  // senders use the published instance without a lock
 std::atomic<const LiveInstance*> gPublished{nullptr};  // what senders use
 LiveInstance* gOwned = nullptr;                        // the main thread's instance
 std::atomic<uint8_t> gOutputOpen{0};                   // set and cleared by the kit's state callback

@@ -1,10 +1,10 @@
 #include "platform/midi/MidiSystem.h"
 
+#include "platform/foundation/SenderGate.h"
 #include "platform/midi/AlsaSequencer.h"
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 namespace midi {
 
@@ -26,12 +26,13 @@ struct Registry {
     std::vector<Entry> sources;
     std::vector<Entry> destinations;
     std::vector<std::weak_ptr<Client>> clients;
-    // Read by senders without the mutex. A sender counts itself in before it
-    // reads the table and out when its send is done, so a replaced table (and
-    // an endpoint that left it) is let go only once no send is in progress.
-    // The last table is kept at exit: a sender may still run then.
+    // Read by senders without the mutex, inside the gate, so a replaced table
+    // (and an endpoint that left it) is let go only once no send that may have
+    // read it is in progress. The last table is kept at exit: a sender may
+    // still run then.
     std::atomic<const DestinationTable*> published{nullptr};
-    std::atomic<int> sendsInProgress{0};
+    fnd::SenderGate senders;
+    std::mutex retiring;  // one drain at a time
 };
 
 Registry& TheRegistry()
@@ -73,7 +74,8 @@ const DestinationTable* PublishDestinations(Registry& r)
 // Sends are short, so the wait is too; it never runs on a sending thread.
 void RetireDestinations(Registry& r, const DestinationTable* old)
 {
-    while (r.sendsInProgress.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+    std::lock_guard lock(r.retiring);
+    r.senders.drain();
     delete old;
 }
 
@@ -126,14 +128,9 @@ void UnregisterEndpoint(const Endpoint* endpoint)
     if (removed) NotifyClients();
 }
 
-DestinationSnapshot::DestinationSnapshot()
-{
-    Registry& r = TheRegistry();
-    r.sendsInProgress.fetch_add(1, std::memory_order_seq_cst);
-    mTable = r.published.load(std::memory_order_seq_cst);
-}
+DestinationSnapshot::DestinationSnapshot() : mSlot(TheRegistry().senders.enter()), mTable(TheRegistry().published.load()) {}
 
-DestinationSnapshot::~DestinationSnapshot() { TheRegistry().sendsInProgress.fetch_sub(1, std::memory_order_release); }
+DestinationSnapshot::~DestinationSnapshot() { TheRegistry().senders.leave(mSlot); }
 
 int DestinationSnapshot::count() const { return mTable ? static_cast<int>(mTable->endpoints.size()) : 0; }
 

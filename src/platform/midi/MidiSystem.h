@@ -63,6 +63,7 @@ public:
     Endpoint* at(int index) const;  // nullptr outside the list
 
 private:
+    unsigned mSlot;
     const DestinationTable* mTable;
 };
 
