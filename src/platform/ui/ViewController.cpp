@@ -172,6 +172,14 @@ ViewController* ViewController::presentationHost()
     return c;
 }
 
+std::shared_ptr<ViewController> ViewController::presentedViewController() const
+{
+    if (mPresented) return mPresented;
+    const ViewController* c = this;
+    while (c->mParent) c = c->mParent;
+    return c->mPresented;
+}
+
 ViewController* ViewController::presentingViewController() const
 {
     for (const ViewController* c = this; c; c = c->mParent)
@@ -263,9 +271,12 @@ bool ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion)
 {
+    // What this controller, or the top of its family, presents; else the modal it is in.
     ViewController* target = nullptr;
     if (mPresented) {
         target = mPresented.get();
+    } else if (presentationHost()->mPresented) {
+        target = presentationHost()->mPresented.get();
     } else {
         for (ViewController* c = this; c && !target; c = c->mParent)
             if (c->mPresenting) target = c;

@@ -105,7 +105,8 @@ public:
                                std::function<void()> completion = {});
     // Dismisses what this controller presents, or else the modal that encloses it.
     void dismissViewController(bool animated, std::function<void()> completion = {});
-    std::shared_ptr<ViewController> presentedViewController() const { return mPresented; }
+    // What this controller presents, or the top of its family of children does.
+    std::shared_ptr<ViewController> presentedViewController() const;
     ViewController* presentingViewController() const;
     bool isBeingPresented() const { return mBeingPresented; }
     bool isBeingDismissed() const { return mBeingDismissed; }

@@ -76,6 +76,7 @@ TEST_F(ApplicationTest, LifeCycleCallsComeInOrderWithTheirNotifications)
 
     app.terminate();
     EXPECT_EQ(delegate->log.lines.back(), "terminate");
+    fnd::RunLoop::main().runFor(0.001);  // takes the stop that terminating asked of the loop
     app.setDelegate(nullptr);
 }
 

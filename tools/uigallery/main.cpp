@@ -1,0 +1,111 @@
+// uigallery: shows every control of the view toolkit, a pushed, a presented
+// and a rotated controller, so the toolkit can be looked at as a person sees
+// it.
+//
+//   uigallery [--device ipad|iphone|iphone5|iphone6]          an SDL window
+//   uigallery --png DIR [--device ...]                        headless pictures
+//   uigallery --screenshot FILE [--device ...]                the SDL window's own pixels, then exit
+
+#include "Gallery.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SdlBackend.h"
+#include "platform/ui/Window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool Snap(ui::Window& w, const std::string& path)
+{
+    fnd::RunLoop::main().runFor(0.5);  // transitions and animations settle
+    bool ok = w.snapshot(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", path.c_str());
+    return ok;
+}
+
+int Headless(const std::string& dir)
+{
+    gfx::Rect screen = ui::Screen::main().bounds();
+    auto w = ui::Window::make(screen);
+    auto nav = gallery::MakeGallery();
+    w->setRootViewController(nav);
+    w->makeKeyAndVisible();
+    bool ok = Snap(*w, dir + "/controls.png");
+    nav->pushViewController(gallery::MakeDetail(), true);
+    ok &= Snap(*w, dir + "/pushed.png");
+    nav->popViewController(true);
+    auto top = nav->topViewController();
+    top->presentViewController(gallery::MakeSheet(), true);
+    ok &= Snap(*w, dir + "/presented.png");
+    top->dismissViewController(true);
+    fnd::RunLoop::main().runFor(0.5);
+    auto alert = ui::AlertController::make("Save changes?", "The playlist was edited.", ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make("Cancel", ui::AlertActionStyle::Cancel));
+    alert->addAction(ui::AlertAction::make("Save", ui::AlertActionStyle::Default));
+    top->presentViewController(alert, true);
+    ok &= Snap(*w, dir + "/alert.png");
+    alert->dismissViewController(false);
+    w->transitionToSize({screen.height(), screen.width()}, 0.3);
+    ok &= Snap(*w, dir + "/rotated.png");
+    return ok ? 0 : 1;
+}
+
+int Shown(const char* screenshot)
+{
+    auto backend = ui::SdlBackend::create();
+    if (!backend) return 1;
+    ui::InstallBackend(backend.get());
+    auto w = ui::Window::make(ui::Screen::main().bounds());
+    auto nav = gallery::MakeGallery();
+    w->setRootViewController(nav);
+    w->makeKeyAndVisible();
+    int rc = 0;
+    if (screenshot) {
+        fnd::RunLoop::main().runFor(1.0);
+        rc = backend->writeScreenshot(*w, screenshot) ? 0 : 1;
+        std::printf("%s %s\n", rc == 0 ? "wrote" : "could not write", screenshot);
+    } else {
+        struct Quit : ui::ApplicationDelegate {};
+        ui::Application::shared().setDelegate(std::make_shared<Quit>());
+        fnd::RunLoop::main().run();
+    }
+    w.reset();
+    ui::InstallBackend(nullptr);
+    return rc;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gfx::UseFontConfiguration(ORV_SOURCE_DIR "/resources/fonts/fonts.conf");
+    const char* png = nullptr;
+    const char* screenshot = nullptr;
+    std::string device = "ipad";
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--png") && i + 1 < argc) png = argv[++i];
+        else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) screenshot = argv[++i];
+        else if (!std::strcmp(argv[i], "--device") && i + 1 < argc) device = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: %s [--device ipad|iphone|iphone5|iphone6] [--png DIR | --screenshot FILE]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    auto profile = ui::Device::profileNamed(device);
+    if (!profile) {
+        std::fprintf(stderr, "%s: unknown device \"%s\"\n", argv[0], device.c_str());
+        return 2;
+    }
+    ui::Device::current().setProfile(*profile);
+    return png ? Headless(png) : Shown(screenshot);
+}
