@@ -27,16 +27,16 @@ struct Options {
 };
 
 // One row per option; an option that takes a value gets the next argument.
-struct OptionSpec {
+struct OptionInfo {
     const char* name;
     bool takesValue;
     std::function<void(Options&, const std::string&)> apply;
     const char* help;
 };
 
-const std::vector<OptionSpec>& OptionTable()
+const std::vector<OptionInfo>& OptionTable()
 {
-    static const std::vector<OptionSpec> table = {
+    static const std::vector<OptionInfo> table = {
         {"--scan", false, [](Options& o, const std::string&) { o.scan = true; },
          "print the quick scan (name, tempo, key) instead of loading"},
         {"--events", false, [](Options& o, const std::string&) { o.events = true; }, "list every stored cell"},
@@ -55,8 +55,8 @@ const std::vector<OptionSpec>& OptionTable()
 void PrintUsage(FILE* out)
 {
     std::fprintf(out, "usage: smfdump [options] FILE...\n");
-    for (const OptionSpec& spec : OptionTable())
-        std::fprintf(out, "  %s%s  %s\n", spec.name, spec.takesValue ? " VALUE" : "", spec.help);
+    for (const OptionInfo& option : OptionTable())
+        std::fprintf(out, "  %s%s  %s\n", option.name, option.takesValue ? " VALUE" : "", option.help);
 }
 
 bool ParseArguments(int argc, char** argv, Options& options)
@@ -72,9 +72,9 @@ bool ParseArguments(int argc, char** argv, Options& options)
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* found = nullptr;
-        for (const OptionSpec& spec : OptionTable())
-            if (argument == spec.name) found = &spec;
+        const OptionInfo* found = nullptr;
+        for (const OptionInfo& option : OptionTable())
+            if (argument == option.name) found = &option;
         if (!found) {
             std::fprintf(stderr, "smfdump: unknown option %s\n", argument.c_str());
             return false;

@@ -38,7 +38,7 @@ protected:
     enginetest::PlaybackHarness mOutput; // records what the scan sends
 };
 
-// The Part's own example: one channel-1 track with no set-up of its own.
+// The plainest case: one channel-1 track with no set-up of its own.
 void BuildBareTrack(SongBuilder& song)
 {
     song.text(0, 3072, kTextKindText, "title").controller(0, 3072, 0, 121, 0).sysEx(0, 3100, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
