@@ -24,15 +24,19 @@ public:
 TEST(TimerThread, WakesOncePerPeriod)
 {
     CountingTimer timer(5, true);
+    const uint64_t startMs = GetMilliseconds64();
     ASSERT_EQ(timer.Start(), 1);
     EXPECT_TRUE(timer.Thread().IsRunning());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     timer.Stop();
+    const uint64_t elapsedMs = GetMilliseconds64() - startMs;
     EXPECT_FALSE(timer.Thread().IsRunning());
-    // About 40; generous bounds for a loaded machine (deadlines catch up, so
-    // only a stall at the very end can lose ticks).
-    EXPECT_GE(timer.ticks.load(), 30);
-    EXPECT_LE(timer.ticks.load(), 42);
+    // About one wake per 5 ms of the time that really passed (the test's own
+    // sleep can overrun on a loaded machine); deadlines catch up, so only a
+    // stall at the very end can lose ticks, and none are ever extra.
+    const int expected = static_cast<int>(elapsedMs / 5);
+    EXPECT_GE(timer.ticks.load(), expected * 3 / 4);
+    EXPECT_LE(timer.ticks.load(), expected + 2);
 }
 
 TEST(TimerThread, KeepsPaceWithTheClockWithoutDrift)
