@@ -93,3 +93,66 @@ TEST_F(DetectionTest, KeyDetectionSettlesOnAnyGrid)
 }
 
 }  // namespace
+
+namespace {
+
+// A bar of grid entries, each named by its root's letter.
+std::vector<BarChord> BarOf(std::initializer_list<std::pair<int, PitchClassSet>> entries)
+{
+    std::vector<BarChord> bar;
+    int32_t tick = Bar(1);
+    for (const auto& [root, set] : entries) {
+        ChordGridEntry e;
+        e.tick = tick;
+        e.root = uint8_t(root);
+        e.set = set;
+        e.bar = 1;
+        bar.push_back({e, std::make_shared<CKaraokeChordEvent>(std::to_string(root), tick, MusicKey{}, false)});
+        tick += 192;
+    }
+    return bar;
+}
+
+std::vector<int32_t> TicksOf(const std::vector<BarChord>& bar)
+{
+    std::vector<int32_t> ticks;
+    for (const BarChord& c : bar) ticks.push_back(c.entry.tick - Bar(1));
+    return ticks;
+}
+
+TEST_F(DetectionTest, BarChordsThinnedByWhatTheirEntriesHold)
+{
+    SongBuilder song;
+    song.note(1, Bar(1), kTicksPerWhole - 1, 0, 60, 90);
+    song.build();
+    const PitchClassSet c{0, 4, 7}, g{7, 11, 2}, cNoFifth{0, 4};
+    struct Case {
+        const char* name;
+        int resolution;
+        bool overBassPattern;
+        PitchClassSet bassPattern;
+        std::vector<BarChord> bar;
+        std::vector<int32_t> kept;
+    };
+    const Case cases[] = {
+        {"one chord per bar", 1, false, {}, BarOf({{0, c}, {7, g}}), {0}},
+        {"C then G stays", 4, false, {}, BarOf({{0, c}, {7, g}}), {0, 192}},
+        {"C then C over G: the same chord", 4, false, {}, BarOf({{0, c}, {7, c}}), {0}},
+        {"C, C/E, C/G: the walk of the triad keeps two", 4, false, {}, BarOf({{0, c}, {4, c}, {7, c}}), {0, 192}},
+        {"nested pairs: the filled-in chord goes", 4, false, {}, BarOf({{0, cNoFifth}, {2, c}, {5, g}}), {0, 384}},
+        {"bass walks its pattern under one chord", 4, true, {0, 7}, BarOf({{0, c}, {7, c}, {0, g}}), {0, 384}},
+        {"plain triad notes off the pattern: one chord", 4, true, {0, 7}, BarOf({{0, c}, {4, cNoFifth}}), {0}},
+        {"a second triad off the pattern stays", 4, true, {0, 7}, BarOf({{0, c}, {5, {5, 9, 0}}}), {0, 192}},
+    };
+    for (const Case& k : cases) {
+        ChordGenerator generator;
+        generator.SetResolution(k.resolution);
+        generator.bassPattern = k.bassPattern;
+        std::vector<BarChord> bar = k.bar;
+        if (k.overBassPattern) RefineBarChordsOverBassPattern(generator, bar);
+        else RefineBarChords(generator, bar);
+        EXPECT_EQ(TicksOf(bar), k.kept) << k.name;
+    }
+}
+
+}  // namespace
