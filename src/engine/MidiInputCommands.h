@@ -17,14 +17,15 @@ public:
     virtual bool isPlaying() const = 0;
     // Called for every packet list that arrives, so an idle check in the
     // background sees any MIDI input.
-    virtual void setReceivedMIDIInputMessages(bool received) = 0;
+    virtual void setMbReceivedMIDIInputMessages(bool received) = 0;
 
     // Main thread: the transport and the song list.
     virtual void pauseContinue() = 0;
     virtual void stop() = 0;
-    virtual void loadNextMidiFile() = 0;
-    virtual void randomlyLoadMidiFile() = 0;
-    virtual void loadPreviousMidiFile() = 0;
+    // The song loaded, or false (the input does not look).
+    virtual bool loadNextMidiFile() = 0;
+    virtual bool randomlyLoadMidiFile() = 0;
+    virtual bool loadPrevioustMidiFile() = 0;
     // Loads row `row` of the open playlist without starting it.
     virtual void playlistSongSelectFromMIDIInput(int32_t row) = 0;
 

@@ -48,7 +48,8 @@ bool TakeChannelMessage(const uint8_t* data, size_t length, size_t at, uint8_t& 
 
 using Command = void (MidiInputCommands::*)();
 
-void OnMain(MidiInputCommands* engine, Command command)
+template <class C>
+void OnMain(MidiInputCommands* engine, C command)
 {
     if (!engine) return;
     fnd::DispatchQueue::main().async([engine, command] { (engine->*command)(); });
@@ -82,8 +83,6 @@ Command PlainCommand(int32_t action)
     case kMidiLearnStop:
     case kMidiLearnRewindToStart:
         return &MidiInputCommands::stop;
-    case kMidiLearnPreviousSong:
-        return &MidiInputCommands::loadPreviousMidiFile;
     case kMidiLearnToggleWaitAuto:
         return &MidiInputCommands::toggleSelectionStartsPlaybackFromRemoteMIDIMessage;
     case kMidiLearnToggleLyricsFiles:
@@ -105,8 +104,10 @@ void RunAction(MidiInputCommands* engine, int32_t action)
     if (action == kMidiLearnPauseContinue || (action == kMidiLearnStart && !engine->isPlaying())) {
         PauseContinueAndSwitchView(engine);
     } else if (action == kMidiLearnNextSong) {
-        OnMain(engine, gWhenSongEnds.load(std::memory_order_relaxed) == kRandomNextSong ? &MidiInputCommands::randomlyLoadMidiFile
-                                                                                          : &MidiInputCommands::loadNextMidiFile);
+        const bool random = gWhenSongEnds.load(std::memory_order_relaxed) == kRandomNextSong;
+        OnMain(engine, random ? &MidiInputCommands::randomlyLoadMidiFile : &MidiInputCommands::loadNextMidiFile);
+    } else if (action == kMidiLearnPreviousSong) {
+        OnMain(engine, &MidiInputCommands::loadPrevioustMidiFile);
     } else if (const Command command = PlainCommand(action)) {
         OnMain(engine, command);
     }
@@ -228,7 +229,7 @@ MyMIDIInput::~MyMIDIInput() { Close(); }
 void MyMIDIInput::read(const uint8_t* packetList, size_t size)
 {
     MidiInputCommands* engine = this->engine();
-    if (engine) engine->setReceivedMIDIInputMessages(true);
+    if (engine) engine->setMbReceivedMIDIInputMessages(true);
 
     midi::PacketListReader reader(packetList, size);
     midi::PacketView packet{};

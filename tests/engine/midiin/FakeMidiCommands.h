@@ -25,13 +25,13 @@ public:
         playingReadThread = std::this_thread::get_id();
         return playing;
     }
-    void setReceivedMIDIInputMessages(bool value) override { received = value; }
+    void setMbReceivedMIDIInputMessages(bool value) override { received = value; }
 
     void pauseContinue() override { record("pauseContinue"); }
     void stop() override { record("stop"); }
-    void loadNextMidiFile() override { record("next"); }
-    void randomlyLoadMidiFile() override { record("random"); }
-    void loadPreviousMidiFile() override { record("previous"); }
+    bool loadNextMidiFile() override { return record("next"); }
+    bool randomlyLoadMidiFile() override { return record("random"); }
+    bool loadPrevioustMidiFile() override { return record("previous"); }
     void playlistSongSelectFromMIDIInput(int32_t row) override { record("select " + std::to_string(row)); }
     void autoSwitchViewFromRemoteMIDIMessage() override { record("autoSwitch"); }
     void toggleSelectionStartsPlaybackFromRemoteMIDIMessage() override { record("toggleWaitAuto"); }
@@ -58,11 +58,12 @@ public:
     }
 
 private:
-    void record(std::string call)
+    bool record(std::string call)
     {
         std::lock_guard lock(mMutex);
         mCalls.push_back(std::move(call));
         mThreads.push_back(std::this_thread::get_id());
+        return true;
     }
     mutable std::mutex mMutex;
     std::vector<std::string> mCalls;

@@ -21,12 +21,12 @@ namespace {
 class QuietEngine final : public MidiInputCommands {
 public:
     bool isPlaying() const override { return playing; }
-    void setReceivedMIDIInputMessages(bool) override {}
+    void setMbReceivedMIDIInputMessages(bool) override {}
     void pauseContinue() override {}
     void stop() override {}
-    void loadNextMidiFile() override {}
-    void randomlyLoadMidiFile() override {}
-    void loadPreviousMidiFile() override {}
+    bool loadNextMidiFile() override { return true; }
+    bool randomlyLoadMidiFile() override { return true; }
+    bool loadPrevioustMidiFile() override { return true; }
     void playlistSongSelectFromMIDIInput(int32_t row) override
     {
         if (row < 0 || row > 127) std::abort();
