@@ -29,17 +29,9 @@ gfx::Size ActivityIndicatorView::sizeThatFits(gfx::Size) const
     return mStyle == ActivityIndicatorStyle::WhiteLarge ? gfx::Size{37, 37} : gfx::Size{20, 20};
 }
 
-void ActivityIndicatorView::setStyle(ActivityIndicatorStyle s)
-{
-    mStyle = s;
-    setNeedsDisplay();
-}
+void ActivityIndicatorView::setStyle(ActivityIndicatorStyle s) { setDrawn(mStyle, s); }
 
-void ActivityIndicatorView::setColor(std::optional<gfx::Color> c)
-{
-    mColor = c;
-    setNeedsDisplay();
-}
+void ActivityIndicatorView::setColor(std::optional<gfx::Color> c) { setDrawn(mColor, c); }
 
 void ActivityIndicatorView::setHidesWhenStopped(bool on)
 {

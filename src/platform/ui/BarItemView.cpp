@@ -1,5 +1,6 @@
 #include "platform/ui/BarItemView.h"
 
+#include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -7,6 +8,19 @@
 #include <algorithm>
 
 namespace ui {
+
+void DrawBarBackground(gfx::Context& cx, const gfx::Rect& b, const gfx::Image* image, const gfx::Color& fill,
+                       bool hairlineAtTop)
+{
+    if (image) {
+        cx.drawImage(*image, b);
+        return;
+    }
+    cx.setFillColor(fill);
+    cx.fillRect(b);
+    cx.setFillColor(gfx::Color::white(0, 0.3f));
+    cx.fillRect({b.x(), hairlineAtTop ? b.y() : b.maxY() - 0.5f, b.width(), 0.5f});
+}
 
 BarItemHost::~BarItemHost()
 {

@@ -9,6 +9,11 @@
 #include <memory>
 #include <vector>
 
+namespace gfx {
+class Context;
+class Image;
+}
+
 namespace ui {
 
 // A bar is this high, whatever it holds.
@@ -30,6 +35,10 @@ public:
 private:
     std::vector<std::weak_ptr<BarButtonItem>> mHosted;
 };
+
+// A bar's background: its image, else its colour with a hairline on the content side.
+void DrawBarBackground(gfx::Context& cx, const gfx::Rect& b, const gfx::Image* image, const gfx::Color& fill,
+                       bool hairlineAtTop);
 
 std::shared_ptr<View> MakeBarItemView(BarButtonItem& item, BarItemHost& host);
 

@@ -1,8 +1,18 @@
 #include "platform/ui/Control.h"
 
+#include "platform/graphics/Context.h"
+
 #include <algorithm>
 
 namespace ui {
+
+void DrawDisabledVeil(gfx::Context& cx, const gfx::Rect& r)
+{
+    cx.setBlendMode(gfx::BlendMode::DestinationIn);
+    cx.setFillColor(gfx::Color::white(1, 0.5f));
+    cx.fillRect(r);
+    cx.setBlendMode(gfx::BlendMode::Normal);
+}
 
 void Control::addTarget(const void* target, Action action, unsigned events)
 {

@@ -19,6 +19,9 @@ enum ControlState : unsigned {
     ControlStateSelected = 1 << 2,
 };
 
+// Fades what a disabled control drew to half its opacity.
+void DrawDisabledVeil(gfx::Context& cx, const gfx::Rect& r);
+
 enum ControlEvents : unsigned {
     ControlEventTouchDown = 1 << 0,
     ControlEventTouchDownRepeat = 1 << 1,

@@ -18,21 +18,9 @@ void Label::setText(std::string t)
     mText = std::move(t);
     setNeedsDisplay();
 }
-void Label::setFont(const gfx::Font& f)
-{
-    mFont = f;
-    setNeedsDisplay();
-}
-void Label::setTextColor(const gfx::Color& c)
-{
-    mColor = c;
-    setNeedsDisplay();
-}
-void Label::setHighlightedTextColor(std::optional<gfx::Color> c)
-{
-    mHighlightedColor = c;
-    setNeedsDisplay();
-}
+void Label::setFont(const gfx::Font& f) { setDrawn(mFont, f); }
+void Label::setTextColor(const gfx::Color& c) { setDrawn(mColor, c); }
+void Label::setHighlightedTextColor(std::optional<gfx::Color> c) { setDrawn(mHighlightedColor, c); }
 void Label::setHighlighted(bool on)
 {
     if (on == mHighlighted) return;
@@ -60,11 +48,7 @@ void Label::setLineBreakMode(gfx::LineBreak b)
     mStyle.lineBreak = b;
     setNeedsDisplay();
 }
-void Label::setAdjustsFontSizeToFitWidth(bool on)
-{
-    mAdjusts = on;
-    setNeedsDisplay();
-}
+void Label::setAdjustsFontSizeToFitWidth(bool on) { setDrawn(mAdjusts, on); }
 void Label::setMinimumScaleFactor(float s)
 {
     mMinScale = std::clamp(s, 0.0f, 1.0f);

@@ -47,11 +47,7 @@ void NavigationBar::barItemsChanged()
     setNeedsLayout();
 }
 
-void NavigationBar::setBarTintColor(std::optional<gfx::Color> c)
-{
-    mBarTint = c;
-    setNeedsDisplay();
-}
+void NavigationBar::setBarTintColor(std::optional<gfx::Color> c) { setDrawn(mBarTint, c); }
 void NavigationBar::setBarStyle(BarStyle s)
 {
     mStyle = s;
@@ -64,11 +60,7 @@ void NavigationBar::setTitleTextAttributes(std::optional<gfx::Color> color, std:
     mTitleFont = std::move(font);
     barItemsChanged();
 }
-void NavigationBar::setBackgroundImage(std::shared_ptr<const gfx::Image> image, BarMetrics)
-{
-    mBackground = std::move(image);
-    setNeedsDisplay();
-}
+void NavigationBar::setBackgroundImage(std::shared_ptr<const gfx::Image> image, BarMetrics) { setDrawn(mBackground, std::move(image)); }
 
 // Adding the item views asks for layout again: the row is built only when
 // something shown changed, or the bar's size did.
@@ -139,18 +131,10 @@ void NavigationBar::rebuild()
 
 void NavigationBar::drawRect(gfx::Context& cx, gfx::Rect)
 {
-    gfx::Rect b = bounds();
-    if (mBackground) {
-        cx.drawImage(*mBackground, b);
-        return;
-    }
     gfx::Color fill = mBarTint ? *mBarTint
                       : mStyle == BarStyle::Black ? gfx::Color::white(0.1f)
                                                   : gfx::Color::white(0.97f);
-    cx.setFillColor(fill);
-    cx.fillRect(b);
-    cx.setFillColor(gfx::Color::white(0, 0.3f));
-    cx.fillRect({b.x(), b.maxY() - 0.5f, b.width(), 0.5f});
+    DrawBarBackground(cx, bounds(), mBackground.get(), fill, false);
 }
 
 } // namespace ui

@@ -23,17 +23,9 @@ void ProgressView::setProgress(float p, bool)
     setNeedsDisplay();
 }
 
-void ProgressView::setProgressTintColor(std::optional<gfx::Color> c)
-{
-    mTint = c;
-    setNeedsDisplay();
-}
+void ProgressView::setProgressTintColor(std::optional<gfx::Color> c) { setDrawn(mTint, c); }
 
-void ProgressView::setTrackTintColor(std::optional<gfx::Color> c)
-{
-    mTrack = c;
-    setNeedsDisplay();
-}
+void ProgressView::setTrackTintColor(std::optional<gfx::Color> c) { setDrawn(mTrack, c); }
 
 void ProgressView::drawRect(gfx::Context& cx, gfx::Rect)
 {

@@ -72,31 +72,11 @@ std::shared_ptr<const gfx::Image> Slider::maximumTrackImageForState(unsigned sta
 {
     return ForState(mMaxTracks, state);
 }
-void Slider::setMinimumValueImage(std::shared_ptr<const gfx::Image> image)
-{
-    mMinImage = std::move(image);
-    setNeedsDisplay();
-}
-void Slider::setMaximumValueImage(std::shared_ptr<const gfx::Image> image)
-{
-    mMaxImage = std::move(image);
-    setNeedsDisplay();
-}
-void Slider::setMinimumTrackTintColor(std::optional<gfx::Color> c)
-{
-    mMinTint = c;
-    setNeedsDisplay();
-}
-void Slider::setMaximumTrackTintColor(std::optional<gfx::Color> c)
-{
-    mMaxTint = c;
-    setNeedsDisplay();
-}
-void Slider::setThumbTintColor(std::optional<gfx::Color> c)
-{
-    mThumbTint = c;
-    setNeedsDisplay();
-}
+void Slider::setMinimumValueImage(std::shared_ptr<const gfx::Image> image) { setDrawn(mMinImage, std::move(image)); }
+void Slider::setMaximumValueImage(std::shared_ptr<const gfx::Image> image) { setDrawn(mMaxImage, std::move(image)); }
+void Slider::setMinimumTrackTintColor(std::optional<gfx::Color> c) { setDrawn(mMinTint, c); }
+void Slider::setMaximumTrackTintColor(std::optional<gfx::Color> c) { setDrawn(mMaxTint, c); }
+void Slider::setThumbTintColor(std::optional<gfx::Color> c) { setDrawn(mThumbTint, c); }
 
 gfx::Rect Slider::minimumValueImageRectForBounds(gfx::Rect b) const
 {
@@ -213,12 +193,7 @@ void Slider::drawRect(gfx::Context& cx, gfx::Rect)
         cx.setLineWidth(0.5f);
         cx.strokeEllipseInRect(thumb.insetBy(0.5f, 0.5f));
     }
-    if (!isEnabled()) {
-        cx.setBlendMode(gfx::BlendMode::DestinationIn);
-        cx.setFillColor(gfx::Color::white(1, 0.5f));
-        cx.fillRect(b);
-        cx.setBlendMode(gfx::BlendMode::Normal);
-    }
+    if (!isEnabled()) DrawDisabledVeil(cx, b);
 }
 
 } // namespace ui

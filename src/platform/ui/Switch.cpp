@@ -13,17 +13,9 @@ void Switch::setOn(bool on, bool)
     setNeedsDisplay();
 }
 
-void Switch::setOnTintColor(std::optional<gfx::Color> c)
-{
-    mOnTint = c;
-    setNeedsDisplay();
-}
+void Switch::setOnTintColor(std::optional<gfx::Color> c) { setDrawn(mOnTint, c); }
 
-void Switch::setThumbTintColor(std::optional<gfx::Color> c)
-{
-    mThumbTint = c;
-    setNeedsDisplay();
-}
+void Switch::setThumbTintColor(std::optional<gfx::Color> c) { setDrawn(mThumbTint, c); }
 
 void Switch::endTracking(const Touch* touch, const Event* event)
 {
@@ -51,12 +43,7 @@ void Switch::drawRect(gfx::Context& cx, gfx::Rect)
     cx.fillEllipseInRect(thumb.offsetBy(0, 1));
     cx.setFillColor(mThumbTint ? *mThumbTint : gfx::Color::white());
     cx.fillEllipseInRect(thumb);
-    if (!isEnabled()) {
-        cx.setBlendMode(gfx::BlendMode::DestinationIn);
-        cx.setFillColor(gfx::Color::white(1, 0.5f));
-        cx.fillRect(b);
-        cx.setBlendMode(gfx::BlendMode::Normal);
-    }
+    if (!isEnabled()) DrawDisabledVeil(cx, b);
 }
 
 } // namespace ui

@@ -21,41 +21,13 @@ void TextField::setText(std::string t)
     mText = std::move(t);
     setNeedsDisplay();
 }
-void TextField::setPlaceholder(std::string p)
-{
-    mPlaceholder = std::move(p);
-    setNeedsDisplay();
-}
-void TextField::setFont(const gfx::Font& f)
-{
-    mFont = f;
-    setNeedsDisplay();
-}
-void TextField::setTextColor(const gfx::Color& c)
-{
-    mColor = c;
-    setNeedsDisplay();
-}
-void TextField::setTextAlignment(gfx::TextAlignment a)
-{
-    mAlignment = a;
-    setNeedsDisplay();
-}
-void TextField::setBorderStyle(TextBorderStyle s)
-{
-    mBorder = s;
-    setNeedsDisplay();
-}
-void TextField::setClearButtonMode(TextFieldViewMode m)
-{
-    mClearMode = m;
-    setNeedsDisplay();
-}
-void TextField::setSecureTextEntry(bool on)
-{
-    mSecure = on;
-    setNeedsDisplay();
-}
+void TextField::setPlaceholder(std::string p) { setDrawn(mPlaceholder, std::move(p)); }
+void TextField::setFont(const gfx::Font& f) { setDrawn(mFont, f); }
+void TextField::setTextColor(const gfx::Color& c) { setDrawn(mColor, c); }
+void TextField::setTextAlignment(gfx::TextAlignment a) { setDrawn(mAlignment, a); }
+void TextField::setBorderStyle(TextBorderStyle s) { setDrawn(mBorder, s); }
+void TextField::setClearButtonMode(TextFieldViewMode m) { setDrawn(mClearMode, m); }
+void TextField::setSecureTextEntry(bool on) { setDrawn(mSecure, on); }
 
 bool TextField::clearButtonShown() const
 {

@@ -21,17 +21,9 @@ void Toolbar::barItemsChanged()
     setNeedsLayout();
 }
 
-void Toolbar::setBarTintColor(std::optional<gfx::Color> c)
-{
-    mBarTint = c;
-    setNeedsDisplay();
-}
+void Toolbar::setBarTintColor(std::optional<gfx::Color> c) { setDrawn(mBarTint, c); }
 
-void Toolbar::setBackgroundImage(std::shared_ptr<const gfx::Image> image, BarMetrics)
-{
-    mBackground = std::move(image);
-    setNeedsDisplay();
-}
+void Toolbar::setBackgroundImage(std::shared_ptr<const gfx::Image> image, BarMetrics) { setDrawn(mBackground, std::move(image)); }
 
 void Toolbar::layoutSubviews()
 {
@@ -46,15 +38,7 @@ void Toolbar::layoutSubviews()
 
 void Toolbar::drawRect(gfx::Context& cx, gfx::Rect)
 {
-    gfx::Rect b = bounds();
-    if (mBackground) {
-        cx.drawImage(*mBackground, b);
-        return;
-    }
-    cx.setFillColor(mBarTint ? *mBarTint : gfx::Color::white(0.97f));
-    cx.fillRect(b);
-    cx.setFillColor(gfx::Color::white(0, 0.3f));
-    cx.fillRect({b.x(), b.y(), b.width(), 0.5f});
+    DrawBarBackground(cx, bounds(), mBackground.get(), mBarTint ? *mBarTint : gfx::Color::white(0.97f), true);
 }
 
 } // namespace ui

@@ -187,6 +187,13 @@ public:
 
 protected:
     Window* responderWindow() const override { return mWindow; }
+    // Sets a field that the drawing reads and redraws when it changed.
+    template <typename T, typename V> void setDrawn(T& field, V&& value)
+    {
+        if (field == value) return;
+        field = std::forward<V>(value);
+        setNeedsDisplay();
+    }
 
 private:
     friend class Window;

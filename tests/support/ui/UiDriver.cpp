@@ -167,21 +167,16 @@ static void Forget(std::vector<std::pair<int, gfx::Point>>& fingers, int id)
                   fingers.end());
 }
 
-void UiDriver::touchUp(int id)
+void UiDriver::lift(int id, ui::TouchPhase phase)
 {
     gfx::Point p = lastPoint(id);
     Forget(mFingers, id);
-    mWindow.sendTouches({{id, ui::TouchPhase::Ended, p}}, fnd::Clock::nowSeconds());
+    mWindow.sendTouches({{id, phase, p}}, fnd::Clock::nowSeconds());
     settle();
 }
 
-void UiDriver::touchCancel(int id)
-{
-    gfx::Point p = lastPoint(id);
-    Forget(mFingers, id);
-    mWindow.sendTouches({{id, ui::TouchPhase::Cancelled, p}}, fnd::Clock::nowSeconds());
-    settle();
-}
+void UiDriver::touchUp(int id) { lift(id, ui::TouchPhase::Ended); }
+void UiDriver::touchCancel(int id) { lift(id, ui::TouchPhase::Cancelled); }
 
 bool UiDriver::type(const std::string& text)
 {

@@ -67,6 +67,7 @@ public:
 private:
     ui::View* frontAlert() const;
     gfx::Point lastPoint(int id) const;
+    void lift(int id, ui::TouchPhase phase);
     ui::Window& mWindow;
     int mNextId = 1;
     std::vector<std::pair<int, gfx::Point>> mFingers;
