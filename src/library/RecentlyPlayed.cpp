@@ -1,5 +1,6 @@
 #include "library/RecentlyPlayed.h"
 
+#include "library/CloudPlaylistMirror.h"
 #include "library/LibraryPaths.h"
 #include "library/PlaylistFile.h"
 #include "platform/foundation/Sandbox.h"
@@ -44,4 +45,5 @@ void RecentlyPlayed::addFile(const std::string& relativePath, bool first)
         std::iter_swap(found, first ? files->begin() : files->end() - 1);
     }
     playlist.save();
+    StorePlaylistInCloud(fileName(), playlist);
 }
