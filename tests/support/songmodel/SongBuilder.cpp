@@ -6,6 +6,7 @@
 #include "songmodel/EventBlockPool.h"
 #include "songmodel/EventChain.h"
 #include "songmodel/EventSeek.h"
+#include "songmodel/MidiFileReader.h"
 #include "songmodel/SongStore.h"
 
 #include <algorithm>
@@ -217,14 +218,6 @@ void SongBuilder::build()
     }
     gFirstNoteTick = firstNote;
 
-    const int end = SongEndBar(0);
-    if (end < 0) {
-        state.songEnd = kMaxSongTick;
-    } else {
-        state.loopStart = kSongStartTick;
-        state.loopEnd = end;
-        state.songEnd = end;
-        gSongLoaded = true;
-    }
+    SetLoadedSongEnd();
     LocateSong(kSongStartTick, 0);
 }
