@@ -1,0 +1,16 @@
+#pragma once
+// Names of the notifications the engine posts and observes. A payload the
+// platform would carry as the notification's object (a number, a file name)
+// travels in userInfo; the object is the engine itself.
+
+inline constexpr const char* kVisualMetronomeNotification = "VisualMetronomeNotification";
+inline constexpr const char* kNotifyMainWindowAboutNewTextEvent = "NotifyMainWindowAboutNewTextEvent";
+inline constexpr const char* kUpdateFilesViewForFileAfterSaving = "UpdateFilesViewForFileAfterSaving";
+inline constexpr const char* kFilesDataModelUpdatedNotification = "ORVFilesDataModelUpdatedNotification";
+
+// The application's life cycle, as the UI layer posts it.
+inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+inline constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline constexpr const char* kApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* kApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";

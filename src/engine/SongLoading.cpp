@@ -1,0 +1,193 @@
+// How a song gets into the engine and out again, and how the engine moves on
+// to another song of its playlist owner, the queued file first.
+
+#include "engine/MySynthEngine.h"
+
+#include "engine/EngineNotifications.h"
+#include "engine/EngineSettings.h"
+#include "engine/OutputRouting.h"
+#include "engine/PlayerState.h"
+#include "engine/Transport.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Localized.h"
+#include "songmodel/MidiFileProbe.h"
+#include "songmodel/MidiFileReader.h"
+#include "songmodel/MidiFileWriter.h"
+#include "songmodel/PostLoadScan.h"
+#include "songmodel/SongStore.h"
+#include "songmodel/TextEncoding.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+constexpr int32_t kSequenceNameBuffer = 100;
+constexpr int32_t kFileDisplaySequenceName = 1;
+constexpr int32_t kFileDisplaySequenceThenFile = 2;
+constexpr int32_t kWhereToStartFirstNote = 1;
+
+std::string Latin1ToUTF8(const char* text)
+{
+    std::string out;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p < 0x80) {
+            out += static_cast<char>(*p);
+        } else {
+            out += static_cast<char>(0xC0 | *p >> 6);
+            out += static_cast<char>(0x80 | (*p & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string MySynthEngine::sequenceNameAsUTF8(const char* name) const
+{
+    ORVConvertToUTF8 converter(4 * kNameCapacity);
+    if (converter.Open(gCharacterEncoding)) {
+        const char* text = converter.Convert(name);
+        if (text && *text) return text;
+    }
+    return Latin1ToUTF8(name);
+}
+
+std::string MySynthEngine::titleForLoadedFile(const std::string& path) const
+{
+    if (gFileDisplayType == kFileDisplaySequenceName || gFileDisplayType == kFileDisplaySequenceThenFile) {
+        char name[kSequenceNameBuffer] = {};
+        MidiFileInfo info;
+        info.requested = kMidiInfoName;
+        info.name = name;
+        info.nameSize = kSequenceNameBuffer;
+        ScanMidiFileInfo(path.c_str(), info);
+        if ((info.found & kMidiInfoName) && name[0]) return sequenceNameAsUTF8(name);
+    }
+    return fnd::LastPathComponent(path);
+}
+
+bool MySynthEngine::loadMidiFile(const std::string& path, MySynthEnginePlaylistOwnerDelegate* owner)
+{
+    SetSongModified(0);
+    int format = 0;
+    if (!path.empty() && ProbeMidiFileFormat(path.c_str(), format))
+        PLoadMIDI(this, path.c_str(), false, false);
+    else
+        gSongLoaded.store(false);
+    const bool loaded = gSongLoaded.load();
+    setFileLoaded(loaded);
+    if (loaded) {
+        gPlayerState->textClockStart = fnd::Clock::nowSeconds();
+        emptyTextRing();
+        setMidiManager(midiManager());
+        setPlaylistOwner(owner);
+        mPathToCurrentFileUTF8 = path;
+        const std::string title = titleForLoadedFile(path);
+        setFilename(title);
+        setNowPlayingTitle(title);
+    } else {
+        setPlaylistOwner(nullptr);
+        setFilename(fnd::Localized("Failed to load file."));
+        setNowPlayingTitle("");
+        showOKAlert(fnd::Localized("Failed to load file."), fnd::LastPathComponent(path));
+        mPathToCurrentFileUTF8.clear();
+    }
+    if (mPlayViewDelegate) mPlayViewDelegate->publicUpdateSubViews();
+    if (loaded && gWhereToStart == kWhereToStartFirstNote) SkipToFirstNote();
+    return gSongLoaded.load();
+}
+
+bool MySynthEngine::saveCurrentMidiFile()
+{
+    if (mPathToCurrentFileUTF8.empty()) return false;
+    const bool saved = PSaveMIDI(this, mPathToCurrentFileUTF8.c_str(), 0);
+    const std::string file = fnd::LastPathComponent(mPathToCurrentFileUTF8);
+    if (saved) {
+        SetSongModified(0);
+        postNotification(kUpdateFilesViewForFileAfterSaving, fnd::Value(file));
+    } else {
+        // The edits are still only in memory: they stay marked, so the next
+        // load asks again instead of dropping them.
+        showOKAlert(file, "Failed saving file.\n(Probably write protected).");
+    }
+    return saved;
+}
+
+bool MySynthEngine::editSequenceNameForCurrentlyLoadedMidiFile(const std::string& name)
+{
+    if (mPathToCurrentFileUTF8.empty() || !gSongStore) return false;
+    char* songName = gSongStore->slots[0].name;
+    const size_t n = std::min<size_t>(std::strlen(name.c_str()), kNameCapacity - 1);
+    std::memcpy(songName, name.data(), n);
+    songName[n] = 0;
+    const bool saved = PSaveMIDI(this, mPathToCurrentFileUTF8.c_str(), 0);
+    if (saved)
+        setFilename(sequenceNameAsUTF8(songName));
+    else
+        SetSongModified(1); // the new name lives only in memory: offer it again
+    return saved;
+}
+
+bool MySynthEngine::isPlaybackBlockedByQuestion() const { return gSaveEditsAlertShowing != 0; }
+
+bool MySynthEngine::privateLoadNextMidiFileInQueue()
+{
+    NextFileQueue* queue = mFileQueue;
+    if (!queue || !queue->controller()) return false;
+    if (isPlaybackBlockedByQuestion()) {
+        if (queue->tableView() && queue->indexPath()) queue->tableView()->deselectRow(*queue->indexPath(), false);
+        queue->nilifyAll();
+        return false;
+    }
+    const std::optional<IndexPath> queued = queue->indexPath();
+    if (!queued) return false;
+    try {
+        QueuedRowTable* table = queue->tableView();
+        MySynthEnginePlaylistOwnerDelegate* owner = queue->controller();
+        if (table) table->deselectSelectedRows(true);
+        const IndexPath row = *queued;
+        queue->setIndexPath(std::nullopt);
+        if (owner->selectNewMIDIFileAtIndexPath(row) && table) table->selectRow(row, true);
+        queue->setTableView(nullptr);
+        queue->setController(nullptr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "privateLoadNextMidiFileInQueue: %s\n", e.what());
+        queue->nilifyAll();
+    }
+    return true;
+}
+
+bool MySynthEngine::randomlyLoadMidiFile()
+{
+    if (isPlaybackBlockedByQuestion()) return false;
+    return mPlaylistOwner ? mPlaylistOwner->randomlyLoadMidiFile() : false;
+}
+
+bool MySynthEngine::loadNextMidiFile()
+{
+    if (isPlaybackBlockedByQuestion()) return false;
+    if (IsQueueSongEndMode() && privateLoadNextMidiFileInQueue()) return true;
+    return mPlaylistOwner ? mPlaylistOwner->loadNextMidiFile() : false;
+}
+
+bool MySynthEngine::loadPrevioustMidiFile()
+{
+    if (isPlaybackBlockedByQuestion()) return false;
+    return mPlaylistOwner ? mPlaylistOwner->loadPrevioustMidiFile() : false;
+}
+
+void MySynthEngine::setFilename(std::string title) { setObserved(mFilename, std::move(title), "filename"); }
+
+bool MySynthEngine::isFileLoaded() const { return gSongLoaded.load(); }
+
+void MySynthEngine::setFileLoaded(bool) { didChangeValue("fileLoaded", fnd::Value(isFileLoaded())); }
+
+void MySynthEngine::setPlaylistOwner(MySynthEnginePlaylistOwnerDelegate* owner)
+{
+    mPlaylistOwner = owner;
+    didChangeValue("playlistOwner");
+}

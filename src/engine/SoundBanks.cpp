@@ -1,0 +1,144 @@
+// The engine's side of the sound output: the output kind, the list of sound
+// banks, loading a bank into the synthesiser, its volume, and the set-up of
+// the program's MIDI ports.
+
+#include "engine/MySynthEngine.h"
+
+#include "engine/CMidiInput.h"
+#include "engine/CMidiOutput.h"
+#include "engine/EngineSettings.h"
+#include "engine/OutputRouting.h"
+#include "engine/SoundBankName.h"
+#include "engine/SynthOutput.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/synthkit/SynthKit.h"
+#include "songmodel/TextEncoding.h"
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+constexpr int32_t kBankNameBufferSize = 200;
+constexpr int kWindows1252 = 0;
+const char* const kBankFailedTitle = "Failed to load the selected DLS file.\nPlease restart the app.";
+
+std::string BankDisplayName(const std::string& path, const char* rawName)
+{
+    ORVConvertToUTF8 converter(4 * kBankNameBufferSize);
+    if (rawName && converter.Open(kWindows1252)) {
+        const char* text = converter.Convert(rawName);
+        if (text && *text) return text;
+    }
+    return fnd::LastPathComponent(path);
+}
+
+} // namespace
+
+int32_t MySynthEngine::midiManager() const { return gWhatMidiManager.load(); }
+
+void MySynthEngine::setMidiManager(int32_t kind)
+{
+    gWhatMidiManager.store(kind);
+    UpdateClickChannel();
+    didChangeValue("midiManager", fnd::Value(kind));
+}
+
+void MySynthEngine::setupDLSSynth()
+{
+    audio::Session::shared().setMixWithOthers(gMixWithOtherAudio);
+    setAudioSessionHardwareIOBufferDuration();
+    mDLSArray.clear();
+    mDLSArray.push_back({synthkit::DefaultBankPath(), "Default"});
+    if (!loadDLSFile(mDLSArray[0].filePath)) showOKAlert(kBankFailedTitle, "");
+}
+
+bool MySynthEngine::loadDLSFile(const std::string& path)
+{
+    mPathToCurrentSelectedDLSFile = path.substr(0, 1023);
+    const int result = InitializeOndrelSynth(mPathToCurrentSelectedDLSFile.c_str());
+    setSynthMasterVolumeLevel(gSynthVolume);
+    return result != 0;
+}
+
+void MySynthEngine::selectAndLoadDLSFile(int32_t index)
+{
+    try {
+        const std::string path = mDLSArray.at(static_cast<size_t>(index)).filePath;
+        const bool wasPlaying = isPlaying();
+        if (wasPlaying) stop();
+        if (!loadDLSFile(path)) {
+            showOKAlert(kBankFailedTitle, "");
+            return;
+        }
+        if (wasPlaying) play();
+    } catch (const std::exception&) {
+        // An index outside the list changes nothing.
+    }
+}
+
+void MySynthEngine::setSynthMasterVolumeLevel(float level) { SetSynthMasterVolume(level); }
+
+void MySynthEngine::updateDLSFileArray(const std::vector<std::string>& paths)
+{
+    mDLSArray.resize(mDLSArray.empty() ? 0 : 1);
+    for (const std::string& path : paths) {
+        char name[kBankNameBufferSize] = {};
+        uint8_t isBank = 0;
+        const int named = ReadSoundBankName(path.c_str(), name, kBankNameBufferSize, &isBank);
+        if (!isBank) continue;
+        mDLSArray.push_back({path, BankDisplayName(path, named ? name : nullptr)});
+    }
+    const auto last = static_cast<int32_t>(mDLSArray.size()) - 1;
+    if (gSelectedDLSFile > last) gSelectedDLSFile = last;
+    if (gSelectedDLSFile < 0) gSelectedDLSFile = 0;
+}
+
+void MySynthEngine::setFilesDataModel(const void* model, std::function<std::vector<std::string>()> soundBankFiles)
+{
+    mFilesDataModel = model;
+    mFilesDataModelBanks = std::move(soundBankFiles);
+}
+
+void MySynthEngine::filesDataModelUpdatedNotification(const fnd::Notification& notification)
+{
+    if (!mFilesDataModel || notification.object != mFilesDataModel || !mFilesDataModelBanks) return;
+    updateDLSFileArray(mFilesDataModelBanks());
+    if (mSavedBankLoaded) return;
+    mSavedBankLoaded = true;
+    if (gSelectedDLSFile != 0) selectAndLoadDLSFile(gSelectedDLSFile);
+}
+
+void MySynthEngine::setMidiInput(CMidiInput* input) { mMidiInput = input; }
+
+void MySynthEngine::setupCoreMIDI()
+{
+    if (!gCoreMIDIAvailable) return;
+    // The network session of other platforms has no counterpart here.
+    const std::string& client = fnd::Bundle::main().identifier();
+    if (mMidiInput) {
+        if (!mMidiInput->IsOpen() && !mMidiInput->Open(client.c_str())) std::fprintf(stderr, "g_theIOSMidiInput.Open() failed\n");
+        if (gLastSelectedCoreMIDIInputDevice != -1) {
+            const int32_t sources = mMidiInput->GetNumberOfSources();
+            if (gLastSelectedCoreMIDIInputDevice > sources - 1) gLastSelectedCoreMIDIInputDevice = sources - 1;
+            if (gLastSelectedCoreMIDIInputDevice < -1) gLastSelectedCoreMIDIInputDevice = -1;
+            if (gLastSelectedCoreMIDIInputDevice != -1 && mMidiInput->ConnectSource(gLastSelectedCoreMIDIInputDevice) < 0)
+                std::fprintf(stderr, "g_theIOSMidiInput.SetSource() failed for device %d\n", gLastSelectedCoreMIDIInputDevice);
+        }
+    }
+    if (!g_theMidiOutput.Open(client.c_str())) {
+        std::fprintf(stderr, "CoreMIDI_Open() failed\n");
+        return;
+    }
+    const int32_t destinations = g_theMidiOutput.GetNumberOfDestinations();
+    if (destinations == 0) {
+        std::fprintf(stderr, "CoreMIDI_GetNumOutputDevices() returned 0 devices\n");
+        return;
+    }
+    int32_t device = gLastSelectedCoreMIDIOutputDevice.load();
+    if (device == -1) device = 0;
+    if (device > destinations - 1) device = destinations - 1;
+    gLastSelectedCoreMIDIOutputDevice.store(device);
+}

@@ -1,0 +1,40 @@
+#include "library/FileInQueue.h"
+
+FileInQueue* gFileInQueue = nullptr;
+
+void FileInQueue::setAll(std::optional<IndexPath> row, QueuedRowTable* table, MySynthEnginePlaylistOwnerDelegate* owner)
+{
+    setIndexPath(row);
+    setTableView(table);
+    setController(owner);
+}
+
+void FileInQueue::setIndexPath(std::optional<IndexPath> row)
+{
+    if (mIndexPath && mTableView) {
+        mTableView->setCellSelectionStyle(*mIndexPath, CellSelectionStyle::Blue);
+        mTableView->setCellHighlighted(*mIndexPath, false);
+    }
+    mIndexPath = row;
+    mBlinkHighlighted = false;
+}
+
+void FileInQueue::nilifyAll()
+{
+    setIndexPath(std::nullopt);
+    mTableView = nullptr;
+    mController = nullptr;
+}
+
+void FileInQueue::blink()
+{
+    if (!isValid()) return;
+    mBlinkHighlighted = !mBlinkHighlighted;
+    if (mBlinkHighlighted) {
+        mTableView->setCellSelectionStyle(*mIndexPath, CellSelectionStyle::None);
+        mTableView->setCellHighlighted(*mIndexPath, true);
+    } else {
+        mTableView->setCellSelectionStyle(*mIndexPath, CellSelectionStyle::Gray);
+        mTableView->setCellHighlighted(*mIndexPath, false);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The one queued next file: a row of a file list or of an open playlist that
+// the user tapped while a song played and the song-end rule plays queued
+// files. The list screens fill it, the blink timer makes its row blink, and
+// the engine plays it at the end of the song and on next.
+//
+// The table and the owner are not retained: the screens empty the queue
+// whenever they select something else and clear it when they go away.
+
+#include "engine/EngineDelegates.h"
+
+#include <optional>
+
+class FileInQueue final : public NextFileQueue {
+public:
+    void setAll(std::optional<IndexPath> row, QueuedRowTable* table, MySynthEnginePlaylistOwnerDelegate* owner);
+
+    std::optional<IndexPath> indexPath() const override { return mIndexPath; }
+    QueuedRowTable* tableView() const override { return mTableView; }
+    MySynthEnginePlaylistOwnerDelegate* controller() const override { return mController; }
+    // Ends the blink of the row queued so far, then keeps `row` (nullopt empties it).
+    void setIndexPath(std::optional<IndexPath> row) override;
+    void setTableView(QueuedRowTable* table) override { mTableView = table; }
+    void setController(MySynthEnginePlaylistOwnerDelegate* owner) override { mController = owner; }
+    void nilifyAll() override;
+    bool isValid() const override { return mController && mTableView && mIndexPath; }
+    void print() const {}
+
+    // One tick of the blink timer: the queued row's cell alternates between
+    // the grey selection style without highlight and no style with highlight.
+    void blink();
+
+private:
+    std::optional<IndexPath> mIndexPath;
+    QueuedRowTable* mTableView = nullptr;
+    MySynthEnginePlaylistOwnerDelegate* mController = nullptr;
+    bool mBlinkHighlighted = false;
+};
+
+// Created by the main screen when its view loads; only ever emptied.
+extern FileInQueue* gFileInQueue;
