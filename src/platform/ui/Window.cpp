@@ -6,8 +6,10 @@
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ViewController.h"
@@ -142,7 +144,14 @@ void Window::transitionToSize(gfx::Size size, double duration)
     std::vector<std::shared_ptr<ViewController>> told;
     for (auto c = mRoot; c; c = c->presentedViewController()) told.push_back(c);
     for (auto& c : told) c->viewWillTransitionToSize(size, coordinator);
-    if (mScreen == &Screen::main()) mScreen->setBounds({0, 0, size.width, size.height});
+    if (mScreen == &Screen::main()) {
+        // The main window's aspect is the device's orientation.
+        mScreen->setBounds({0, 0, size.width, size.height});
+        bool landscape = size.width > size.height;
+        Device::current().setOrientation(landscape ? DeviceOrientation::LandscapeLeft : DeviceOrientation::Portrait);
+        StatusBar::shared().setOrientation(landscape ? InterfaceOrientation::LandscapeLeft
+                                                     : InterfaceOrientation::Portrait);
+    }
     Animate(duration, [&] {
         setFrame({frame().origin, size});
         coordinator.runAlongside();

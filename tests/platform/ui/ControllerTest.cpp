@@ -208,6 +208,7 @@ TEST_F(ControllerTest, RotationCallsComeInOrderForTheRootAndItsChildren)
     EXPECT_EQ(log.joined(),
               "P.transition P.willRotate C.transition C.willRotate P.willAnimate C.willAnimate C.alongside "
               "P.alongside P.didRotate C.didRotate C.completion P.completion");
+    EXPECT_EQ(ui::Device::current().orientation(), ui::DeviceOrientation::Portrait);
     // A size change that keeps the orientation has no rotation calls.
     log.lines.clear();
     window->transitionToSize({700, 1024});

@@ -1,0 +1,138 @@
+// What the SDL window shows on an X display is the composed window, pixel
+// for pixel, and a frame uploads only what changed. Runs on a private Xvfb
+// started here; skipped where there is none.
+
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/SdlBackend.h"
+#include "platform/ui/Window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// The X and D-Bus client libraries SDL loads keep a few blocks for the life
+// of the process, and fontconfig its patterns: not leaks of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libSDL2\n";
+}
+
+namespace {
+
+const bool kProjectFonts = [] {
+    setenv("FONTCONFIG_FILE", ORV_SOURCE_DIR "/resources/fonts/fonts.conf", 0);
+    return true;
+}();
+
+// Xvfb on a display it picks itself (-displayfd), ended with the test.
+class PrivateXvfb {
+public:
+    PrivateXvfb()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                              nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&mPid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) mPid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (mPid) {
+            pollfd p{fds[0], POLLIN, 0};
+            char buf[32] = {};
+            if (poll(&p, 1, 10000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) mDisplay = ":" + std::string(buf, strcspn(buf, "\n"));
+        }
+        close(fds[0]);
+    }
+    ~PrivateXvfb()
+    {
+        if (mPid) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return mDisplay; }
+
+private:
+    pid_t mPid = 0;
+    std::string mDisplay;
+};
+
+TEST(SdlDisplayTest, TheWindowOnScreenShowsTheComposedPixels)
+{
+    PrivateXvfb xvfb;
+    if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb to show a window on";
+    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);  // no GL driver to load and unload
+    // Held open past the backend so the X libraries SDL loaded stay loaded,
+    // and the leak checker can name (and pass over) what they keep.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL cannot open the X display: " << SDL_GetError();
+    auto backend = ui::SdlBackend::create();
+    if (!backend) GTEST_SKIP() << "SDL cannot open the X display";
+    ui::InstallBackend(backend.get());
+    auto w = ui::Window::make({0, 0, 480, 320});
+    ui::InstallBackend(nullptr);
+    w->setBackgroundColor(gfx::Color::white());
+    auto panel = ui::View::make(gfx::Rect{20, 20, 200, 100});
+    panel->setBackgroundColor(gfx::Color::rgba(0.2f, 0.4f, 0.8f));
+    w->addSubview(panel);
+    auto label = ui::View::make<ui::Label>(gfx::Rect{20, 140, 300, 30});
+    label->setText("Shown by SDL");
+    w->addSubview(label);
+    w->makeKeyAndVisible();
+    w->displayIfNeeded();
+    backend->pumpEvents();
+
+    auto path = (std::filesystem::temp_directory_path() / ("ui-sdl-" + std::to_string(getpid()) + ".png")).string();
+    ASSERT_TRUE(backend->writeScreenshot(*w, path));
+    auto shot = gfx::Image::loadPNG(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(shot);
+    auto composed = w->surface().makeImage();
+    ASSERT_EQ(shot->pixelWidth(), composed->pixelWidth());
+    ASSERT_EQ(shot->pixelHeight(), composed->pixelHeight());
+    int differ = 0;
+    for (int y = 0; y < composed->pixelHeight(); y += 3)
+        for (int x = 0; x < composed->pixelWidth(); x += 3) {
+            gfx::Color a = shot->pixelColor(x, y), b = composed->pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) > 0.02f || std::abs(a.green() - b.green()) > 0.02f ||
+                std::abs(a.blue() - b.blue()) > 0.02f)
+                ++differ;
+        }
+    EXPECT_EQ(differ, 0);
+
+    // A change uploads its own rectangle only (once the window's own first
+    // events, exposes among them, have been handled).
+    for (int i = 0; i < 10; ++i) {
+        usleep(20000);
+        backend->pumpEvents();
+        w->displayIfNeeded();
+    }
+    panel->setBackgroundColor(gfx::Color::rgba(1, 0, 0));
+    w->displayIfNeeded();
+    ASSERT_EQ(w->lastDamage().size(), 1u);
+    EXPECT_EQ(w->lastDamage()[0], (gfx::Rect{20, 20, 200, 100}));
+    w.reset();
+}
+
+} // namespace
