@@ -22,6 +22,7 @@ ViewController::ViewController() = default;
 
 ViewController::~ViewController()
 {
+    if (mView && mView->window() && mView->window()->firstResponder() == this) mView->window()->makeFirstResponder(nullptr);
     if (mView && mView->mController == this) mView->mController = nullptr;
     for (auto& c : mChildren) c->mParent = nullptr;
 }

@@ -76,6 +76,13 @@ Window::Window(gfx::Rect frame) : View(frame)
 
 Window::~Window()
 {
+    // Views kept alive elsewhere must not point at a window that is gone.
+    mFirstResponder = nullptr;
+    mTouches.clear();
+    for (auto& v : subviews()) {
+        v->mSuperview = nullptr;
+        v->setWindowRecursive(nullptr);
+    }
     if (mBackend) mBackend->windowDestroyed(*this);
     auto& list = Windows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());

@@ -175,6 +175,23 @@ TEST_F(LayoutDrawingTest, AutoresizingKeepsMarginsThroughARotationOnEveryDevice)
     }
 }
 
+TEST_F(LayoutDrawingTest, ViewsOutliveTheirWindowSafely)
+{
+    auto kept = ui::View::make<CountingView>(gfx::Rect{0, 0, 50, 50});
+    auto child = ui::View::make(gfx::Rect{0, 0, 10, 10});
+    kept->addSubview(child);
+    window->addSubview(kept);
+    driver.reset();
+    window.reset();
+    EXPECT_EQ(kept->window(), nullptr);
+    EXPECT_EQ(child->window(), nullptr);
+    EXPECT_EQ(kept->superview(), nullptr);
+    kept->setNeedsDisplay();
+    kept->setNeedsLayout();
+    kept->setCenter({100, 100});
+    child->removeFromSuperview();
+}
+
 TEST_F(LayoutDrawingTest, ConversionsBetweenViewsAndTheWindowAreInverse)
 {
     auto a = ui::View::make(gfx::Rect{100, 50, 300, 300});
