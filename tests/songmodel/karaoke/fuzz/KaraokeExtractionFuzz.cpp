@@ -3,25 +3,14 @@
 // extraction must never crash, hang or read past a buffer.
 
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 #include "songmodel/KaraokeModel.h"
 #include "songmodel/LyricExtraction.h"
 #include "songmodel/LyricSettings.h"
 #include "songmodel/MidiFileReader.h"
-#include "songmodel/SongAlerts.h"
-#include "songmodel/SongStore.h"
-#include "support/smf/MemoryFile.h"
+#include "support/fuzzload/FuzzLoad.h"
 
 namespace {
-
-class DiscardingSink : public SongAlertSink {
-public:
-    void ShowInfoAlert(const std::string&) override {}
-};
-
-smf::MemoryFile* gFile = nullptr;
 
 void SetLyricOptions(uint8_t on)
 {
@@ -35,19 +24,14 @@ void SetLyricOptions(uint8_t on)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static DiscardingSink sink;
-    SetSongAlertSink(&sink);
-    if (!InitSongStore()) std::abort();
-    static smf::MemoryFile file("fuzz.kar");
-    if (!file.valid()) std::abort();
-    gFile = &file;
+    InitFuzzLoad("fuzz.kar");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!gFile->Write(data, size)) return 0;
-    if (!PLoadMIDI(nullptr, gFile->path().c_str(), true, true)) return 0;
+    if (!WriteFuzzFile(data, size)) return 0;
+    if (!PLoadMIDI(nullptr, FuzzFilePath(), true, true)) return 0;
     CKaraokeModel model;
     SetLyricOptions(1);
     ApplyLyricsSettings(model);
