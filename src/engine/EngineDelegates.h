@@ -41,6 +41,10 @@ public:
     virtual bool savePreviousIndexPathAndReturnShrinkMode() { return false; }
     // Removes the remembered song in shrink mode.
     virtual void deletePreviousSongIfInShrinkMode() {}
+    // An open playlist (not the file browser): MIDI song choice picks its rows.
+    virtual bool isOpenPlaylist() const { return false; }
+    // The owner's own table, for the row a MIDI song choice selects.
+    virtual class QueuedRowTable* ownerTableView() const { return nullptr; }
 };
 
 enum class CellSelectionStyle : uint8_t { None, Blue, Gray };
@@ -71,6 +75,9 @@ public:
     virtual bool isValid() const = 0;
 };
 
+// The main screen's tab toggles that remote commands ask for.
+enum class MainScreenToggle : uint8_t { LyricsFiles, LyricsPlaylists, MixerFiles, MixerPlaylists };
+
 // The engine's alerts and sheets, shown by the shell over the main screen.
 class MySynthEngineScreens {
 public:
@@ -89,4 +96,6 @@ public:
     virtual void dismissDelaySheet() = 0;
     // The main screen's `publicAutoSwitchViewIfNeeded`.
     virtual void autoSwitchViewIfNeeded() = 0;
+    // The main screen's `publicToggleLyricsFilesViews` and its three companions.
+    virtual void toggleMainScreenViews(MainScreenToggle which) = 0;
 };

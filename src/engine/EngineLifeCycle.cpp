@@ -6,6 +6,7 @@
 #include "engine/EngineNotifications.h"
 #include "engine/EngineSettings.h"
 #include "engine/MIDITimer.h"
+#include "engine/MyMIDIInput.h"
 #include "engine/OutputRouting.h"
 #include "engine/PlayerState.h"
 #include "engine/SynthOutput.h"
@@ -48,6 +49,7 @@ MySynthEngine::MySynthEngine()
 
 MySynthEngine::~MySynthEngine()
 {
+    if (g_theIOSMidiInput.engine() == this) g_theIOSMidiInput.setEngine(nullptr);
     mObservations.clear();
     destroyAudioStuff();
 }

@@ -6,6 +6,8 @@
 inline constexpr const char* kVisualMetronomeNotification = "VisualMetronomeNotification";
 inline constexpr const char* kNotifyMainWindowAboutNewTextEvent = "NotifyMainWindowAboutNewTextEvent";
 inline constexpr const char* kUpdateFilesViewForFileAfterSaving = "UpdateFilesViewForFileAfterSaving";
+inline constexpr const char* kAutoSwitchViewNotification = "ORVAutoSwitchViewNotification";
+inline constexpr const char* kSetFlowButtonState = "SetFlowButtonState";
 inline constexpr const char* kFilesDataModelUpdatedNotification = "ORVFilesDataModelUpdatedNotification";
 
 // The application's life cycle, as the UI layer posts it.

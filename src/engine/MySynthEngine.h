@@ -9,6 +9,7 @@
 // "position", "tempo", "transpose", "filename", "playlistOwner", "midiManager".
 
 #include "engine/EngineDelegates.h"
+#include "engine/MidiInputCommands.h"
 #include "engine/MyAudioSessionManager.h"
 #include "platform/foundation/KeyValueObserving.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -21,8 +22,6 @@
 #include <string>
 #include <vector>
 
-class CMidiInput;
-
 // One entry of the sound-bank list.
 struct SoundBankEntry {
     std::string filePath; // "FilePath"
@@ -32,7 +31,7 @@ struct SoundBankEntry {
 // Tag of the "Audio Playback Paused" question.
 inline constexpr int32_t kHeadphonesRemovedAlertTag = 665588;
 
-class MySynthEngine final : public fnd::KeyValueObservable, public MyAudioSessionListener {
+class MySynthEngine final : public fnd::KeyValueObservable, public MyAudioSessionListener, public MidiInputCommands {
 public:
     MySynthEngine();
     ~MySynthEngine() override;
@@ -59,7 +58,7 @@ public:
     void destroyAudioStuff();
     bool mbReceivedMIDIInputMessages() const { return mReceivedMIDIInput.load(std::memory_order_relaxed); }
     // Called by the MIDI receive thread.
-    void setMbReceivedMIDIInputMessages(bool received) { mReceivedMIDIInput.store(received, std::memory_order_relaxed); }
+    void setMbReceivedMIDIInputMessages(bool received) override { mReceivedMIDIInput.store(received, std::memory_order_relaxed); }
     double delayBeforePlaybackSec() const { return mDelayBeforePlaybackSec; }
     void setDelayBeforePlaybackSec(double seconds) { mDelayBeforePlaybackSec = seconds; }
     bool appHasResignedActive() const { return mbAppHasResignedActive; }
@@ -90,8 +89,7 @@ public:
     void setSynthMasterVolumeLevel(float level);
     void updateDLSFileArray(const std::vector<std::string>& paths);
     void filesDataModelUpdatedNotification(const fnd::Notification& notification);
-    // The program's MIDI input object, opened by setupCoreMIDI (not retained).
-    void setMidiInput(CMidiInput* input);
+    // Opens the program's MIDI ports (the input with this engine as its engine).
     void setupCoreMIDI();
 
     // --- Loading, saving, navigation ---
@@ -100,9 +98,9 @@ public:
     // `name`: the new sequence name in the lyric character set.
     bool editSequenceNameForCurrentlyLoadedMidiFile(const std::string& name);
     bool privateLoadNextMidiFileInQueue();
-    bool randomlyLoadMidiFile();
-    bool loadNextMidiFile();
-    bool loadPrevioustMidiFile();
+    bool randomlyLoadMidiFile() override;
+    bool loadNextMidiFile() override;
+    bool loadPrevioustMidiFile() override;
     const std::string& filename() const { return mFilename; }
     void setFilename(std::string title);
     bool isFileLoaded() const;
@@ -113,11 +111,12 @@ public:
 
     // --- Transport ---
     void play();
-    void pauseContinue();
-    void stop();
+    void pauseContinue() override;
+    void stop() override;
     void privatePrepareForPlayback();
     void configureSynthEngine(int flag);
-    bool isPlaying() const;
+    // Read on the MIDI receive thread too (an atomic read).
+    bool isPlaying() const override;
     void setPlaying(bool playing);
     float position() const { return mPosition; }
     void setPosition(float fraction);
@@ -137,6 +136,15 @@ public:
 
     // One tick of the update timer (public for the screens' tests).
     void updateTimerSelector();
+
+    // --- What MIDI input asks (main thread, posted by the receive thread) ---
+    void playlistSongSelectFromMIDIInput(int32_t row) override;
+    void autoSwitchViewFromRemoteMIDIMessage() override;
+    void toggleSelectionStartsPlaybackFromRemoteMIDIMessage() override;
+    void toggleLyricsFilesViewFromRemoteMIDIMessage() override;
+    void toggleLyricsPlaylistViewFromRemoteMIDIMessage() override;
+    void toggleMixerFilesViewFromRemoteMIDIMessage() override;
+    void toggleMixerPlaylistViewFromRemoteMIDIMessage() override;
 
     // --- Now Playing ---
     void setNowPlayingInfoWithPosition(double fraction);
@@ -161,6 +169,7 @@ private:
     std::string sequenceNameAsUTF8(const char* name) const;
     void publishNowPlaying(const std::string& title, double fraction);
     bool isPlaybackBlockedByQuestion() const;
+    void toggleMainScreen(MainScreenToggle which);
 
     // Periods of the timer thread in ms.
     int32_t m_kORVFastTimerPeriod = 10;
@@ -176,7 +185,6 @@ private:
     std::unique_ptr<MyAudioSessionManager> mMyAudioSessionManager;
     MySynthEngineScreens* mScreens = nullptr;
     NextFileQueue* mFileQueue = nullptr;
-    CMidiInput* mMidiInput = nullptr;
     MySynthEngineDelegate* mPlayViewDelegate = nullptr;
     MySynthEnginePlaylistOwnerDelegate* mPlaylistOwner = nullptr;
     const void* mFilesDataModel = nullptr;

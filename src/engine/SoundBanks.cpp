@@ -4,7 +4,7 @@
 
 #include "engine/MySynthEngine.h"
 
-#include "engine/CMidiInput.h"
+#include "engine/MyMIDIInput.h"
 #include "engine/CMidiOutput.h"
 #include "engine/EngineSettings.h"
 #include "engine/OutputRouting.h"
@@ -111,22 +111,19 @@ void MySynthEngine::filesDataModelUpdatedNotification(const fnd::Notification& n
     if (gSelectedDLSFile != 0) selectAndLoadDLSFile(gSelectedDLSFile);
 }
 
-void MySynthEngine::setMidiInput(CMidiInput* input) { mMidiInput = input; }
-
 void MySynthEngine::setupCoreMIDI()
 {
     if (!gCoreMIDIAvailable) return;
     // The network session of other platforms has no counterpart here.
     const std::string& client = fnd::Bundle::main().identifier();
-    if (mMidiInput) {
-        if (!mMidiInput->IsOpen() && !mMidiInput->Open(client.c_str())) std::fprintf(stderr, "g_theIOSMidiInput.Open() failed\n");
-        if (gLastSelectedCoreMIDIInputDevice != -1) {
-            const int32_t sources = mMidiInput->GetNumberOfSources();
-            if (gLastSelectedCoreMIDIInputDevice > sources - 1) gLastSelectedCoreMIDIInputDevice = sources - 1;
-            if (gLastSelectedCoreMIDIInputDevice < -1) gLastSelectedCoreMIDIInputDevice = -1;
-            if (gLastSelectedCoreMIDIInputDevice != -1 && mMidiInput->ConnectSource(gLastSelectedCoreMIDIInputDevice) < 0)
-                std::fprintf(stderr, "g_theIOSMidiInput.SetSource() failed for device %d\n", gLastSelectedCoreMIDIInputDevice);
-        }
+    g_theIOSMidiInput.setEngine(this);
+    if (!g_theIOSMidiInput.IsOpen() && !g_theIOSMidiInput.Open(client.c_str())) std::fprintf(stderr, "g_theIOSMidiInput.Open() failed\n");
+    if (gLastSelectedCoreMIDIInputDevice != -1) {
+        const int32_t sources = g_theIOSMidiInput.GetNumberOfSources();
+        if (gLastSelectedCoreMIDIInputDevice > sources - 1) gLastSelectedCoreMIDIInputDevice = sources - 1;
+        if (gLastSelectedCoreMIDIInputDevice < -1) gLastSelectedCoreMIDIInputDevice = -1;
+        if (gLastSelectedCoreMIDIInputDevice != -1 && g_theIOSMidiInput.ConnectSource(gLastSelectedCoreMIDIInputDevice) < 0)
+            std::fprintf(stderr, "g_theIOSMidiInput.SetSource() failed for device %d\n", gLastSelectedCoreMIDIInputDevice);
     }
     if (!g_theMidiOutput.Open(client.c_str())) {
         std::fprintf(stderr, "CoreMIDI_Open() failed\n");

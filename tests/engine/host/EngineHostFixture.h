@@ -29,6 +29,7 @@ struct FakeScreens final : MySynthEngineScreens {
     std::vector<int32_t> questions;      // tags
     std::vector<std::string> sheet;      // "present top|middle|button", "middle text", "dismiss"
     int autoSwitches = 0;
+    std::vector<MainScreenToggle> toggles;
 
     void showOKAlert(const std::string& title, const std::string& message) override { alerts.push_back(title + "|" + message); }
     void presentQuestion(int32_t tag, const std::string&, const std::string&, const std::string&, const std::string&) override
@@ -42,6 +43,7 @@ struct FakeScreens final : MySynthEngineScreens {
     void setDelaySheetMiddleText(const std::string& text) override { sheet.push_back(text); }
     void dismissDelaySheet() override { sheet.push_back("dismiss"); }
     void autoSwitchViewIfNeeded() override { ++autoSwitches; }
+    void toggleMainScreenViews(MainScreenToggle which) override { toggles.push_back(which); }
 };
 
 struct FakePlayer final : MySynthEngineDelegate {
@@ -71,7 +73,12 @@ struct FakeOwner final : MySynthEnginePlaylistOwnerDelegate {
     std::vector<std::string> songs;
     int current = -1;
     bool shrinkMode = false;
+    bool openPlaylist = false;
+    QueuedRowTable* table = nullptr;
     std::vector<std::string> calls;
+
+    bool isOpenPlaylist() const override { return openPlaylist; }
+    QueuedRowTable* ownerTableView() const override { return table; }
 
     bool loadRow(int row)
     {
