@@ -231,6 +231,13 @@ TEST_F(ControllerTest, BarsShowTheTopControllersItemsAndTheToolbarCanBeShown)
     nav->setToolbarHidden(false);
     driver->settle();
     EXPECT_EQ(nav->navigationBar().titleLabel()->text(), "Songs");
+    // Laid out, the screen stays still: no frame asks for another pass.
+    driver->settle();
+    driver->settle();
+    int passes = window->layoutPassCount();
+    driver->settle();
+    driver->settle();
+    EXPECT_EQ(window->layoutPassCount(), passes);
     EXPECT_TRUE(driver->tapTitle("Done"));
     EXPECT_TRUE(driver->tapTitle("Edit list"));
     EXPECT_EQ(done, 1);
