@@ -1,0 +1,35 @@
+#include "util/DeviceTests.h"
+
+#include "platform/ui/Device.h"
+#include "platform/ui/Screen.h"
+
+#include <thread>
+
+bool gShowStatusBarInPortrait = false;
+
+bool IsPortraitScreen()
+{
+    gfx::Rect bounds = ui::Screen::main().bounds();
+    return bounds.width() < bounds.height();
+}
+
+bool IsLandscapeScreen()
+{
+    return !IsPortraitScreen();
+}
+
+bool IsMultiCoreDevice()
+{
+    return std::thread::hardware_concurrency() > 1;
+}
+
+bool ShouldShowStatusBar(bool portrait)
+{
+    if (ui::Device::current().isPad()) return true;
+    return portrait && gShowStatusBarInPortrait;
+}
+
+bool ShouldHideStatusBar(bool portrait)
+{
+    return !ShouldShowStatusBar(portrait);
+}
