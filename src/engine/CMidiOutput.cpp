@@ -60,6 +60,18 @@ midi::Status CMidiOutput::SendList(int32_t index, const midi::PacketListWriter& 
     return mPort->send(destination, list.data(), list.size());
 }
 
+// A destination that went away fails every message of the song: its line is
+// printed once, and again only after a send has got through, so the sequencer
+// thread does not write a line per message.
+bool CMidiOutput::IsNewFailure(midi::Status err)
+{
+    if (err == midi::kNoError) {
+        if (mFailureReported.load(std::memory_order_relaxed)) mFailureReported.store(false, std::memory_order_relaxed);
+        return false;
+    }
+    return !mFailureReported.exchange(true, std::memory_order_relaxed);
+}
+
 void CMidiOutput::SendMIDIEvent(int32_t index, uint8_t status, uint8_t data1, uint8_t data2)
 {
     const uint8_t message[3] = {status, data1, data2};
@@ -70,7 +82,7 @@ void CMidiOutput::SendMIDIEvent(int32_t index, uint8_t status, uint8_t data1, ui
         return;
     }
     const midi::Status err = SendList(index, list);
-    if (err != midi::kNoError) std::printf("CMidiOutput::SendMIDIEvent(() MIDISend err %d\n", err);
+    if (IsNewFailure(err)) std::printf("CMidiOutput::SendMIDIEvent(() MIDISend err %d\n", err);
 }
 
 void CMidiOutput::SendSysEx(int32_t index, const uint8_t* bytes, uint32_t length)
@@ -83,5 +95,5 @@ void CMidiOutput::SendSysEx(int32_t index, const uint8_t* bytes, uint32_t length
         return;
     }
     const midi::Status err = SendList(index, list);
-    if (err != midi::kNoError) std::printf("CMidiOutput::SendSysEx()  MIDISend err %d\n", err);
+    if (IsNewFailure(err)) std::printf("CMidiOutput::SendSysEx()  MIDISend err %d\n", err);
 }

@@ -38,9 +38,11 @@ public:
 
 private:
     midi::Status SendList(int32_t index, const midi::PacketListWriter& list) const;
+    bool IsNewFailure(midi::Status err);
 
     int32_t mPacketBufferSize;
     std::atomic<bool> mOpen{false};
+    std::atomic<bool> mFailureReported{false};
     std::shared_ptr<midi::Client> mClient;
     std::shared_ptr<midi::OutputPort> mPort;
 };

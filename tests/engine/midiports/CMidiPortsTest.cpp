@@ -60,6 +60,28 @@ TEST_F(PortsTest, SysExPiecesGoOutWholeAndLongerMessagesAreDropped)
     EXPECT_EQ(g_theMidiOutput.PacketBufferSize(), 1024);
 }
 
+TEST_F(PortsTest, AFailingDestinationIsReportedOnceUntilASendGetsThrough)
+{
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) g_theMidiOutput.SendMIDIEvent(0, 0x90, 60, 100);  // nothing to send to
+    const uint8_t reset[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    g_theMidiOutput.SendSysEx(0, reset, sizeof reset);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CMidiOutput::SendMIDIEvent(() MIDISend err -3\n");
+
+    {
+        auto destination = midi::VirtualDestination::create({"Recorder", "", ""});
+        g_theMidiOutput.SendMIDIEvent(0, 0x80, 60, 0);
+        EXPECT_EQ(destination->count(), 1u);
+    }
+    testing::internal::CaptureStdout();
+    g_theMidiOutput.SendSysEx(0, reset, sizeof reset);
+    g_theMidiOutput.SendSysEx(0, reset, sizeof reset);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CMidiOutput::SendSysEx()  MIDISend err -3\n");
+
+    auto destination = midi::VirtualDestination::create({"Recorder", "", ""});
+    g_theMidiOutput.SendMIDIEvent(0, 0x80, 60, 0);  // leaves the output as the next test expects it
+}
+
 TEST_F(PortsTest, DestinationIndicesAreHeldToTheLastOne)
 {
     EXPECT_EQ(g_theMidiOutput.GetDestination(0), nullptr);
