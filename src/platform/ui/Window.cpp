@@ -137,9 +137,13 @@ InterfaceOrientation Window::interfaceOrientation() const
     return s.width > s.height ? InterfaceOrientation::LandscapeLeft : InterfaceOrientation::Portrait;
 }
 
+// The window lays out again when its size or the status bar changes: the
+// root controller's view follows and lays itself out again too.
 void Window::layoutSubviews()
 {
-    if (mRoot && mRoot->mView) mRoot->mView->setFrame(bounds());
+    if (!mRoot || !mRoot->mView) return;
+    mRoot->mView->setFrame(bounds());
+    mRoot->mView->setNeedsLayout();
 }
 
 void Window::transitionToSize(gfx::Size size, double duration)

@@ -8,6 +8,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/Toolbar.h"
 
@@ -248,6 +249,27 @@ TEST_F(ControllerTest, BarsShowTheTopControllersItemsAndTheToolbarCanBeShown)
     gfx::Rect f = editView->convertRectToView(editView->bounds(), nullptr);
     EXPECT_NEAR(f.maxX(), 1024 - 8 - 20 - 8, 1);
     EXPECT_GT(f.y(), 700);
+    // The bar sits under the status bar, and moves up when it hides.
+    EXPECT_EQ(nav->navigationBar().frame().y(), 20);
+    ui::StatusBar::shared().setHidden(true);
+    driver->settle();
+    EXPECT_EQ(nav->navigationBar().frame().y(), 0);
+    ui::StatusBar::shared().setHidden(false);
+    driver->settle();
+    // Left items beside the back button when the item asks for it, else in its place.
+    auto b = make("B");
+    auto left = ui::BarButtonItem::titled("Lyrics", ui::BarButtonItemStyle::Plain);
+    b->navigationItem().setLeftBarButtonItem(left);
+    nav->pushViewController(b, false);
+    driver->settle();
+    EXPECT_TRUE(!nav->navigationBar().backButton() || !nav->navigationBar().backButton()->window());
+    ASSERT_TRUE(driver->findByTitle("Lyrics"));
+    b->navigationItem().setLeftItemsSupplementBackButton(true);
+    driver->settle();
+    ASSERT_TRUE(nav->navigationBar().backButton()->window());
+    EXPECT_GT(driver->findByTitle("Lyrics")->frame().x(), nav->navigationBar().backButton()->frame().maxX());
+    nav->popViewController(false);
+    driver->settle();
     // Disabled items do nothing.
     doneItem->setEnabled(false);
     driver->settle();
