@@ -2,42 +2,21 @@
 // format probe and the quick scan must never crash, hang or run out of memory.
 
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 #include "songmodel/MidiFileProbe.h"
 #include "songmodel/MidiFileReader.h"
-#include "songmodel/SongAlerts.h"
-#include "songmodel/SongStore.h"
-#include "support/smf/MemoryFile.h"
-
-namespace {
-
-class DiscardingSink : public SongAlertSink {
-public:
-    void ShowInfoAlert(const std::string&) override {}
-};
-
-// One in-memory file, rewritten for every input and opened by path.
-smf::MemoryFile* gFile = nullptr;
-
-}  // namespace
+#include "support/fuzzload/FuzzLoad.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static DiscardingSink sink;
-    SetSongAlertSink(&sink);
-    if (!InitSongStore()) std::abort();
-    static smf::MemoryFile file("fuzz.mid");
-    if (!file.valid()) std::abort();
-    gFile = &file;
+    InitFuzzLoad("fuzz.mid");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!gFile->Write(data, size)) return 0;
-    const char* path = gFile->path().c_str();
+    if (!WriteFuzzFile(data, size)) return 0;
+    const char* path = FuzzFilePath();
     PLoadMIDI(nullptr, path, false, false);
     int format = 0;
     ProbeMidiFileFormat(path, format);
