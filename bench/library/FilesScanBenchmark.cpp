@@ -87,7 +87,7 @@ BENCHMARK(BM_SearchModelScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_TreeListing(benchmark::State& state)
 {
     const std::string root = SharedDocuments().sandbox.documents() + "/Tree";
-    for (auto _ : state) benchmark::DoNotOptimize(ListTree(root));
+    for (auto _ : state) benchmark::DoNotOptimize(recursivelyCreateSortedMidiFileList(root));
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_TreeListing)->Unit(benchmark::kMillisecond);

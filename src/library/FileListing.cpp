@@ -55,7 +55,7 @@ void WalkTree(const std::string& folder, const std::string& relativeFolder, int 
 
 }  // namespace
 
-std::optional<FolderListing> ListFolder(const std::string& folder, bool showAllFiles, bool collectSoundBanks)
+std::optional<FolderListing> createSortedFileListAndCollectDLSFiles(const std::string& folder, bool showAllFiles, bool collectSoundBanks)
 {
     auto names = SortedNames(folder);
     if (!names) return std::nullopt;
@@ -77,7 +77,7 @@ std::optional<FolderListing> ListFolder(const std::string& folder, bool showAllF
     return listing;
 }
 
-std::vector<std::string> ListTree(const std::string& root)
+std::vector<std::string> recursivelyCreateSortedMidiFileList(const std::string& root)
 {
     std::vector<std::string> out;
     out.reserve(1000);
@@ -87,7 +87,7 @@ std::vector<std::string> ListTree(const std::string& root)
     return out;
 }
 
-SplitEntry SplitListEntry(const std::string& entry)
+SplitEntry extractFilenameAndMore(const std::string& entry)
 {
     SplitEntry split;
     std::string path = entry;

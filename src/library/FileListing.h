@@ -17,12 +17,12 @@ struct FolderListing {
 // Nothing when the folder cannot be read. Hidden names, sound banks (by
 // extension "dls" or "sf2") and, unless `showAllFiles`, files that fail the
 // Standard MIDI File header check are left out.
-std::optional<FolderListing> ListFolder(const std::string& folder, bool showAllFiles, bool collectSoundBanks);
+std::optional<FolderListing> createSortedFileListAndCollectDLSFiles(const std::string& folder, bool showAllFiles, bool collectSoundBanks);
 
 // Paths relative to `root`, depth first, a folder ("Pop/") before its
 // contents; files only with the extension "mid" or "kar". An unreadable
 // folder ends its own part of the walk.
-std::vector<std::string> ListTree(const std::string& root);
+std::vector<std::string> recursivelyCreateSortedMidiFileList(const std::string& root);
 
 struct SplitEntry {
     std::string fileName;
@@ -30,7 +30,7 @@ struct SplitEntry {
     bool isFolder = false;
 };
 // "Pop/Rock/" is the folder Rock in Pop; "Pop/song.kar" the file song.kar in Pop.
-SplitEntry SplitListEntry(const std::string& entry);
+SplitEntry extractFilenameAndMore(const std::string& entry);
 
 // A RIFF file of the form "DLS " or "sfbk".
 bool IsSoundBankFile(const std::string& path);

@@ -70,6 +70,15 @@ void ApplyQuickScan(NamePlusAdd& entry, const std::string& path, const FilesList
     }
 }
 
+void finalSortOfFiles(std::map<std::string, ORVFilesDataModel::Section>& sections, int fileDisplayType)
+{
+    for (auto& [title, section] : sections) {
+        std::stable_sort(section.begin(), section.end(), [&](const auto& a, const auto& b) {
+            return CompareFileEntries(*a, *b, fileDisplayType);
+        });
+    }
+}
+
 const std::vector<std::string>& SectionTitles()
 {
     static const std::vector<std::string> titles = [] {
@@ -198,10 +207,10 @@ ORVFilesDataModel::ScanResult ORVFilesDataModel::scan(const FilesListSettings& s
     ScanResult result;
     std::vector<std::string> listed;
     if (mbCollectSubFolders) {
-        listed = ListTree(mRootPath);
+        listed = recursivelyCreateSortedMidiFileList(mRootPath);
     } else {
         result.soundBanks.emplace();
-        if (auto folder = ListFolder(mRootPath, settings.showAllFiles, mbIsRootPath)) {
+        if (auto folder = createSortedFileListAndCollectDLSFiles(mRootPath, settings.showAllFiles, mbIsRootPath)) {
             listed = std::move(folder->entries);
             *result.soundBanks = std::move(folder->soundBanks);
         }
@@ -212,7 +221,7 @@ ORVFilesDataModel::ScanResult ORVFilesDataModel::scan(const FilesListSettings& s
     const bool converterOpen = converter.Open(settings.characterEncoding);
     const bool quickScan = settings.fileDisplayType != 0 || settings.displayBPMKeySignature != 0;
     for (const auto& listedEntry : listed) {
-        SplitEntry split = SplitListEntry(listedEntry);
+        SplitEntry split = extractFilenameAndMore(listedEntry);
         auto entry = std::make_shared<NamePlusAdd>(split.fileName);
         entry->setIsFolder(split.isFolder);
         entry->setParentFolder(split.parentFolder);
@@ -225,11 +234,7 @@ ORVFilesDataModel::ScanResult ORVFilesDataModel::scan(const FilesListSettings& s
         }
         result.sections[SectionTitleForName(sectionName)].push_back(std::move(entry));
     }
-    for (auto& [title, section] : result.sections) {
-        std::stable_sort(section.begin(), section.end(), [&](const auto& a, const auto& b) {
-            return CompareFileEntries(*a, *b, settings.fileDisplayType);
-        });
-    }
+    finalSortOfFiles(result.sections, settings.fileDisplayType);
     return result;
 }
 

@@ -67,8 +67,8 @@ public:
     // Opens `<pathWithoutExtension>.plist`. A missing or damaged list is
     // replaced by an empty one (a damaged one is first kept aside as
     // "<file>.corrupt"), so the object always holds a valid dictionary.
+    // (There is no default list: one without a path would write into the working folder.)
     explicit ORVAllPlaylists(const std::string& pathWithoutExtension);
-    ORVAllPlaylists() : ORVAllPlaylists("No file name.") {}
     // The list every caller opens: Library/Preferences/AllPlayLists.
     static ORVAllPlaylists openStandard();
 

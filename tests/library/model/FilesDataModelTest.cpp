@@ -243,9 +243,9 @@ TEST(FileListingTest, TheTreeListsMidAndKarFilesDepthFirstWithFoldersBeforeTheir
             sandbox.writeFile(path, "any bytes: no header check");
     }
     const Strings expected{"Pop/", "Pop/a.MID", "Pop/Rock/", "Pop/Rock/song.kar", "top.mid", "Zed/"};
-    EXPECT_EQ(ListTree(sandbox.documents()), expected);
-    EXPECT_EQ(ListTree(sandbox.documents() + "/"), expected);
-    EXPECT_EQ(ListTree(sandbox.documents() + "/missing"), Strings{});
+    EXPECT_EQ(recursivelyCreateSortedMidiFileList(sandbox.documents()), expected);
+    EXPECT_EQ(recursivelyCreateSortedMidiFileList(sandbox.documents() + "/"), expected);
+    EXPECT_EQ(recursivelyCreateSortedMidiFileList(sandbox.documents() + "/missing"), Strings{});
 }
 
 TEST(FileListingTest, ListEntriesSplitIntoNameParentFolderAndKind)
@@ -260,7 +260,7 @@ TEST(FileListingTest, ListEntriesSplitIntoNameParentFolderAndKind)
                           Case{"Pop/Rock/song.kar", "song.kar", "Pop/Rock", false},
                           Case{"Pop/Rock/", "Rock", "Pop", true}}) {
         SCOPED_TRACE(c.entry);
-        SplitEntry split = SplitListEntry(c.entry);
+        SplitEntry split = extractFilenameAndMore(c.entry);
         EXPECT_EQ(split.fileName, c.name);
         EXPECT_EQ(split.parentFolder, c.parent);
         EXPECT_EQ(split.isFolder, c.folder);
