@@ -154,6 +154,9 @@ TEST_F(CloudPlaylistMirrorTest, RecordsNamingFilesOutsideThePlaylistsChangeNothi
             {"z", Dict{{"TypeID", 11}, {"LastUsed", 6.0}, {"OnePlaylistFileName", "Z.playlist"},
                        {"OnePlaylistData", Dict{{"Magic", 1}, {"Files", fnd::Value::Array{}}}}}},
             {"w", Dict{{"TypeID", "eleven"}, {"OnePlaylistFileName", "W.playlist"}}}});
+    remote.setObject("not a record", "text");
+    remote.setObject("APL_bad", Dict{{"TypeID", 10}, {"LastUsed", "soon"}, {"AllPlaylistsSubType", 4},
+                                     {"AllPlaylistsFileName", "AllPlayLists.plist"}, {"AllPlaylistsData", 3}});
     Dict otherList = listRecord(7, kPlaylistDeleted, {}, nullptr, "Recently Played.playlist");
     otherList["AllPlaylistsFileName"] = "Other.plist";
     arrive({{"APL_7", otherList}});
