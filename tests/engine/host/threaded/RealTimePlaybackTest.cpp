@@ -6,7 +6,9 @@
 #include "engine/MIDITimer.h"
 #include "engine/SynthOutput.h"
 #include "platform/audio/AudioSession.h"
+#include "engine/CMidiOutput.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/midi/VirtualEndpoints.h"
 
 #include <algorithm>
 
@@ -110,6 +112,31 @@ TEST_F(RealTimePlayback, AnInterruptionPausesAndItsEndResumes)
     audio::Session::shared().postInterruption(audio::InterruptionState::Begin);
     audio::Session::shared().postInterruption(audio::InterruptionState::End);
     EXPECT_FALSE(engine->isPlaying());
+}
+
+TEST_F(RealTimePlayback, AnInterruptionSilencesEveryChannelOfTheMidiDestination)
+{
+    auto destination = midi::VirtualDestination::create({"interrupted", "interrupted", ""});
+    gCoreMIDIAvailable = true;
+    engine->setupCoreMIDI();
+    int32_t index = -1;
+    for (int32_t i = 0; i < g_theMidiOutput.GetNumberOfDestinations(); ++i)
+        if (g_theMidiOutput.GetDestinationName(i) == "interrupted") index = i;
+    ASSERT_GE(index, 0);
+    gLastSelectedCoreMIDIOutputDevice.store(index);
+    ASSERT_TRUE(engine->loadMidiFile(writeSong("long.mid", 16), &owner));
+    engine->setMidiManager(kOutputCoreMIDI);
+    engine->pauseContinue();
+    ASSERT_TRUE(engine->isPlaying());
+    audio::Session::shared().postInterruption(audio::InterruptionState::Begin);
+    EXPECT_FALSE(engine->isPlaying());
+    std::vector<bool> silenced(16, false);
+    for (const auto& m : destination->messages())
+        if (m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == 123 && m[2] == 0) silenced[m[0] & 0x0F] = true;
+    EXPECT_EQ(std::count(silenced.begin(), silenced.end(), true), 16);
+    audio::Session::shared().postInterruption(audio::InterruptionState::End);
+    EXPECT_TRUE(engine->isPlaying());
+    stopPlaying();
 }
 
 TEST_F(RealTimePlayback, ChoosingABankWhilePlayingStartsTheSongAgainOnTheNewBank)
