@@ -139,6 +139,15 @@ TEST_F(ApplicationTest, DeviceProfilesScreensAndVersions)
     EXPECT_EQ(ui::Screen::screens().size(), 2u);
     external->setCurrentMode({{1280, 720}});
     EXPECT_EQ(external->bounds().size, (gfx::Size{1280, 720}));
+    // A window on the external screen resizes without touching the main screen or the device.
+    auto tv = ui::Window::make({0, 0, 1280, 720});
+    tv->setScreen(external);
+    auto orientationBefore = d.orientation();
+    gfx::Rect mainBefore = ui::Screen::main().bounds();
+    tv->transitionToSize({720, 1280});
+    EXPECT_EQ(ui::Screen::main().bounds(), mainBefore);
+    EXPECT_EQ(d.orientation(), orientationBefore);
+    tv.reset();
     ui::Screen::disconnect(external);
     EXPECT_EQ(screens.names(), (std::vector<std::string>{ui::kScreenDidConnectNotification,
                                                          ui::kScreenModeDidChangeNotification,
