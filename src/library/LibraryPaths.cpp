@@ -40,7 +40,7 @@ std::optional<std::string> DocumentsFullPath(std::string_view relative)
 bool IsValidPlaylistFileName(std::string_view fileName)
 {
     static constexpr std::string_view kExtension = ".playlist";
-    if (!IsSafeComponent(fileName) || fileName.front() == '.') return false;
+    if (!IsSafeComponent(fileName)) return false;
     if (fileName.find('/') != std::string_view::npos || fileName.find('\0') != std::string_view::npos)
         return false;
     return fileName.size() > kExtension.size() &&

@@ -14,8 +14,7 @@ bool IsSafeDocumentsRelativePath(std::string_view relative);
 // The full path of a Documents-relative entry, or nothing when it is unsafe.
 std::optional<std::string> DocumentsFullPath(std::string_view relative);
 
-// A playlist's file name in Library/Preferences: one component, not hidden,
-// with the extension "playlist" in any case ("Gig.playlist").
+// A playlist's file name in Library/Preferences: one component with the extension "playlist" in any case ("Gig.playlist").
 bool IsValidPlaylistFileName(std::string_view fileName);
 
 // Case-insensitive comparison of names as the lists sort them (ASCII letters

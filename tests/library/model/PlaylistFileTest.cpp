@@ -84,10 +84,10 @@ TEST_F(PlaylistFileTest, UnusableEntriesAreIgnoredAndValidOnesKept)
     EXPECT_EQ(readEntries("Gig.playlist"), (Strings{"Pop/song.kar", "ok.mid"}));
 
     fnd::Value::Array names{"Recently Played.playlist", "../Gig.playlist", "org.orvanta.Orvanta.plist",
-                            ".hidden.playlist", "Gig.PLAYLIST", "a/b.playlist"};
+                            ".hidden.playlist", "Gig.PLAYLIST", "a/b.playlist", "..", ".playlist"};
     ASSERT_TRUE(fnd::WritePropertyListFile(prefs("AllPlayLists.plist"),
                                            fnd::Value::Dictionary{{"Magic", kPlaylistListMagic}, {"Files", names}}));
-    EXPECT_EQ(listNames(), (Strings{"Recently Played.playlist", "Gig.PLAYLIST"}));
+    EXPECT_EQ(listNames(), (Strings{"Recently Played.playlist", ".hidden.playlist", "Gig.PLAYLIST"}));
 }
 
 TEST_F(PlaylistFileTest, AMissingOrDamagedPlaylistReadsAsNilAndIsNeverWritten)
