@@ -44,7 +44,8 @@ std::unique_ptr<Output> MakeNullOutput();
 std::unique_ptr<Output> MakeDefaultOutput();
 
 // A process-wide tap on what every output plays, called on the audio thread after each
-// pull (level meters, tests). Install it before outputs start and clear it after they stop.
+// pull (level meters, tests). It may be replaced or cleared while outputs play: once the
+// call returns, no pull calls the old one any more.
 using MonitorFunction = void (*)(void* user, const float* interleaved, int frames, int channels);
 void SetOutputMonitor(MonitorFunction monitor, void* user);
 

@@ -73,9 +73,7 @@ OutputRecorder::OutputRecorder(size_t capacityFrames) : state_(new State)
 
 OutputRecorder::~OutputRecorder()
 {
-    audio::SetOutputMonitor(nullptr, nullptr);
-    // An output may still be inside a pull that read the monitor before it was cleared.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    audio::SetOutputMonitor(nullptr, nullptr);  // returns once no pull is inside the monitor
     delete state_;
 }
 
