@@ -2,6 +2,7 @@
 
 #include "engine/CMidiOutput.h"
 #include "engine/SoundBankName.h"
+#include "platform/audio/AudioSession.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/midi/VirtualEndpoints.h"
 
@@ -98,6 +99,25 @@ TEST_F(SoundBanks, TheDocumentsScanListsBanksClampsTheSavedChoiceAndLoadsItOnce)
     static const int searchModel = 0;
     fnd::NotificationCenter::defaultCenter().post(kFilesDataModelUpdatedNotification, &searchModel);
     EXPECT_EQ(engine->getDLSArray().size(), 2u);
+}
+
+TEST_F(SoundBanks, TheSynthesiserSetUpAppliesMixingTheBufferSizeAndTheVolume)
+{
+    gMixWithOtherAudio = true;
+    gCurrentHardwareIOBufferSizeBytes = 256;
+    gSynthVolume = 0.5f;
+    synth.clear();
+    engine->setupDLSSynth();
+    audio::Session& session = audio::Session::shared();
+    EXPECT_TRUE(session.mixWithOthers());
+    EXPECT_EQ(session.preferredIOBufferFrames(), 256);
+    EXPECT_NEAR(session.preferredIOBufferDuration(), 256 / session.hardwareSampleRate(), 1e-9);
+    ASSERT_EQ(engine->getDLSArray().size(), 1u) << "the list starts again with the built-in bank";
+    bool volumeSet = false;
+    for (const auto& [code, value] : synth.controls()) volumeSet = volumeSet || (code == synthkit::kControlMasterVolume && value == 5);
+    EXPECT_TRUE(volumeSet) << "the saved synthesiser volume is applied to the new instance";
+    gMixWithOtherAudio = false;
+    session.setMixWithOthers(false);
 }
 
 TEST_F(SoundBanks, AChoiceOutsideTheListChangesNothingAndAFailedBankIsReported)
