@@ -1,10 +1,12 @@
 #include "library/PlaylistFile.h"
 
 #include "library/LibraryPaths.h"
+#include "library/RecentlyPlayed.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -30,6 +32,24 @@ void KeepDamagedFileAside(const std::string& path)
         std::fprintf(stderr, "Damaged playlist list kept as %s\n", aside.c_str());
     else
         std::fprintf(stderr, "%s\n", error.message.c_str());
+}
+
+// The playlist files of a folder, "Recently Played" first, then by name.
+std::vector<std::string> PlaylistFilesInFolder(const std::string& folder)
+{
+    std::vector<std::string> found;
+    auto names = fnd::FileManager::contentsOfDirectory(folder);
+    if (!names) return found;
+    const std::string recent = std::string(RecentlyPlayed::kName) + "." + ORVPlaylist::getPathExtension();
+    for (const auto& name : *names)
+        if (fnd::PathExtension(name) == ORVPlaylist::getPathExtension() && IsValidPlaylistFileName(name) &&
+            !fnd::FileManager::isDirectory(folder + "/" + name))
+            found.push_back(name);
+    std::sort(found.begin(), found.end(), [&](const std::string& a, const std::string& b) {
+        if ((a == recent) != (b == recent)) return a == recent;
+        return CompareNamesCaseInsensitive(a, b) < 0;
+    });
+    return found;
 }
 
 }  // namespace
@@ -125,11 +145,18 @@ std::string ORVPlaylist::pathForName(const std::string& playlistName)
 ORVAllPlaylists::ORVAllPlaylists(const std::string& pathWithoutExtension)
     : PlaylistPropertyListFile(pathWithoutExtension + ".plist")
 {
-    if (!isValidList(m_filePath)) {
+    const bool recreated = !isValidList(m_filePath);
+    if (recreated) {
         if (fnd::FileManager::fileExists(m_filePath)) KeepDamagedFileAside(m_filePath);
         createNewFile(m_filePath);
     }
     read(IsListEntry);
+    if (recreated && mFiles) {
+        // Unlisted playlists would vanish from the screens and be deleted by the
+        // next cloud merge: list the ones on disk again.
+        *mFiles = PlaylistFilesInFolder(fnd::DeletingLastPathComponent(m_filePath));
+        if (!mFiles->empty()) save();
+    }
     if (!mFiles) {
         // Not even the empty list could be written: work on one in memory.
         mPlaylistDict = fnd::Value::Dictionary{{"Magic", fnd::Value(kPlaylistListMagic)}};

@@ -65,8 +65,9 @@ public:
 class ORVAllPlaylists : public PlaylistPropertyListFile {
 public:
     // Opens `<pathWithoutExtension>.plist`. A missing or damaged list is
-    // replaced by an empty one (a damaged one is first kept aside as
-    // "<file>.corrupt"), so the object always holds a valid dictionary.
+    // replaced by one that names the playlist files found beside it (a damaged
+    // one is first kept aside as "<file>.corrupt"), so the object always holds
+    // a valid dictionary.
     // (There is no default list: one without a path would write into the working folder.)
     explicit ORVAllPlaylists(const std::string& pathWithoutExtension);
     // The list every caller opens: Library/Preferences/AllPlayLists.

@@ -75,6 +75,19 @@ TEST_F(PlaylistFileTest, ADamagedListIsKeptAsideAndReplacedByAnEmptyOne)
     EXPECT_EQ(listNames(), Strings{"Recently Played.playlist"});
 }
 
+TEST_F(PlaylistFileTest, ARecreatedListNamesThePlaylistsFoundOnDiskRecentlyPlayedFirst)
+{
+    writePlaylist("zebra.playlist", {"z.mid"});
+    writePlaylist("Gig.playlist", {"a.mid"});
+    writePlaylist("Recently Played.playlist", {"r.mid"});
+    sandbox.writeFile("Library/Preferences/notes.txt", "x");
+    sandbox.writeFile("Library/Preferences/AllPlayLists.plist", "damaged");
+    EXPECT_EQ(listNames(), (Strings{"Recently Played.playlist", "Gig.playlist", "zebra.playlist"}));
+    RecentlyPlayed::createPlaylistIfNotExisting();
+    EXPECT_EQ(listNames(), (Strings{"Recently Played.playlist", "Gig.playlist", "zebra.playlist"}));
+    EXPECT_EQ(readEntries("Gig.playlist"), Strings{"a.mid"});
+}
+
 TEST_F(PlaylistFileTest, UnusableEntriesAreIgnoredAndValidOnesKept)
 {
     fnd::Value::Array files{"Pop/song.kar", "../../etc/passwd", "/abs.mid", 42, "a//b.mid", "Pop/./x.mid",
