@@ -22,11 +22,6 @@ void OnMainThread(const std::shared_ptr<bool>& alive, Work work)
     });
 }
 
-void PrintStatusLine(const char* format, audio::Status status)
-{
-    LogOSStatus(format, status);
-}
-
 } // namespace
 
 MyAudioSessionManager::MyAudioSessionManager() { initializeAudioSession(); }
@@ -94,7 +89,7 @@ void MyAudioSessionManager::removeInterruptionListener()
 void MyAudioSessionManager::setAudioSessionCategory(audio::SessionCategory category)
 {
     const audio::Status status = audio::Session::shared().setCategory(category);
-    if (status != audio::kNoErr) PrintStatusLine("Couldn't set audio category! %s\n", status);
+    if (status != audio::kNoErr) LogOSStatus("Couldn't set audio category! %s\n", status);
 }
 
 void MyAudioSessionManager::deliverInterruption(uint32_t state) { mListener->interruptionListenerMethod(state); }
