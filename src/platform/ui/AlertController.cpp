@@ -74,15 +74,25 @@ std::shared_ptr<AlertController> AlertController::make(std::string title, std::s
     return ViewController::make<AlertController>(std::move(title), std::move(message), style);
 }
 
+// Actions and fields added after the view was loaded show too: the box is built again.
 void AlertController::addAction(std::shared_ptr<AlertAction> action)
 {
-    if (action) mActions.push_back(std::move(action));
+    if (!action) return;
+    mActions.push_back(std::move(action));
+    if (isViewLoaded()) buildBox();
 }
 
 void AlertController::addTextField(std::function<void(TextField&)> configure)
 {
     if (mStyle != AlertControllerStyle::Alert) return;  // sheets have no fields, as on the platform
     mFieldSetups.push_back(std::move(configure));
+    if (isViewLoaded()) buildBox();
+}
+
+void AlertController::setMessage(std::string m)
+{
+    mMessage = std::move(m);
+    if (isViewLoaded()) buildBox();
 }
 
 std::vector<TextField*> AlertController::textFields() const
@@ -93,14 +103,25 @@ std::vector<TextField*> AlertController::textFields() const
 
 void AlertController::loadView()
 {
+    auto backdrop = View::make<AlertBackdropView>(Screen::main().bounds());
+    backdrop->setAutoresizingMask(FlexibleSize);
+    setView(backdrop);
+    buildBox();
+}
+
+void AlertController::buildBox()
+{
     bool pad = Device::current().isPad();
     auto& source = popoverPresentationController();
     bool popover = pad && mStyle == AlertControllerStyle::ActionSheet && source.hasSource();
-    auto backdrop = View::make<AlertBackdropView>(Screen::main().bounds());
+    auto backdrop = std::static_pointer_cast<AlertBackdropView>(view());
     backdrop->setBackgroundColor(popover ? gfx::Color::clear() : gfx::Color::white(0, 0.4f));
-    backdrop->setAutoresizingMask(FlexibleSize);
-    setView(backdrop);
-
+    // What was typed survives a rebuild.
+    std::vector<std::string> typed;
+    if (mBox) {
+        for (auto& f : mBox->fields) typed.push_back(f->text());
+        mBox->removeFromSuperview();
+    }
     mBox = View::make<BoxView>(gfx::Rect{0, 0, 100, 100});
     mBox->setOpaque(false);
     AlertParts parts;
@@ -112,6 +133,7 @@ void AlertController::loadView()
     for (auto& setup : mFieldSetups) {
         auto f = MakeAlertField(*mBox, "", false);
         if (setup) setup(*f);
+        if (mBox->fields.size() < typed.size()) f->setText(typed[mBox->fields.size()]);
         mBox->fields.push_back(f);
         parts.fields.push_back(f.get());
     }
@@ -146,6 +168,7 @@ void AlertController::loadView()
     float width = parts.sheet ? kSheetWidth : kAlertWidth;
     float h = LayoutAlertParts(parts, width);
     gfx::Rect area = backdrop->bounds();
+    backdrop->onTap = nullptr;
     if (popover) {
         gfx::Rect src;
         if (auto item = source.barButtonItem.lock(); item && item->view())

@@ -47,7 +47,7 @@ public:
     std::string className() const override { return "AlertController"; }
 
     const std::string& message() const { return mMessage; }
-    void setMessage(std::string m) { mMessage = std::move(m); }
+    void setMessage(std::string m);
     AlertControllerStyle preferredStyle() const { return mStyle; }
     void addAction(std::shared_ptr<AlertAction> action);
     const std::vector<std::shared_ptr<AlertAction>>& actions() const { return mActions; }
@@ -62,6 +62,7 @@ public:
 
 private:
     class BoxView;
+    void buildBox();
     std::string mMessage;
     AlertControllerStyle mStyle;
     std::vector<std::shared_ptr<AlertAction>> mActions;

@@ -159,8 +159,9 @@ void Compositor::compose(Window& w, gfx::ImageContext& target, const std::vector
         cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
         cairo_clip(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        // The window itself is opaque: a clear background shows as black.
         const gfx::Color& bg = w.backgroundColor();
-        cairo_set_source_rgba(cr, bg.red(), bg.green(), bg.blue(), bg.isPattern() ? 1 : 1);
+        cairo_set_source_rgba(cr, bg.red(), bg.green(), bg.blue(), 1);
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         if (bg.isPattern()) FillBackground(cr, bg, w.bounds());

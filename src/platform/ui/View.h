@@ -209,7 +209,6 @@ private:
     void markAncestorsLayout();
     void layoutTree();
     void onSizeChanged(gfx::Size oldSize);
-    void cancelTouchesInSubtree();
     void tintChangedRecursive();
 
     View* mSuperview = nullptr;

@@ -129,6 +129,23 @@ TEST_F(AlertTest, AlertControllerRunsTheHandlerAfterItHasGoneWithTheFieldText)
     EXPECT_EQ(driver->findByClass("AlertControllerView"), nullptr);
 }
 
+TEST_F(AlertTest, ActionsAddedAfterTheViewLoadedStillShow)
+{
+    std::string pressed;
+    auto alert = ui::AlertController::make("Export", "", ui::AlertControllerStyle::Alert);
+    alert->view()->setTintColor(gfx::Color::rgba(1, 0, 0));
+    alert->addTextField();
+    alert->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::Default,
+                                           [&](ui::AlertAction& a) { pressed = a.title(); }));
+    alert->textFields().front()->setText("kept");
+    alert->addAction(ui::AlertAction::make("Cancel", ui::AlertActionStyle::Cancel));
+    EXPECT_EQ(alert->textFields().front()->text(), "kept");
+    root->presentViewController(alert, false);
+    driver->settle();
+    EXPECT_TRUE(driver->pressAlertButton("OK"));
+    EXPECT_EQ(pressed, "OK");
+}
+
 TEST_F(AlertTest, PadActionSheetsShowBesideTheirSourceAndATapOutsideCancels)
 {
     auto anchor = ui::View::make(gfx::Rect{600, 300, 40, 40});
