@@ -5,6 +5,7 @@
 
 #include "songmodel/EventCell.h"
 #include "songmodel/MidiFileReading.h"
+#include "songmodel/MusicNames.h"
 #include "songmodel/RWCache.h"
 #include "songmodel/TimeBase.h"
 
@@ -34,14 +35,6 @@ MidiHeader ReadHeaderFields(CRWCache& cache)
     return header;
 }
 
-bool IsBlank(const char* text)
-{
-    for (; *text; ++text)
-        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n' && *text != '\v' && *text != '\f')
-            return false;
-    return true;
-}
-
 bool Wanted(const MidiFileInfo& info, int32_t bit)
 {
     return (info.requested & bit) && !(info.found & bit);
@@ -58,7 +51,7 @@ void ScanMeta(TrackBytes& in, uint8_t type, int64_t length, MidiFileInfo& info)
         cache.Read(info.name, static_cast<int32_t>(copy));
         info.name[copy] = 0;
         used = copy;
-        if (IsBlank(info.name))
+        if (IsBlankString(info.name))
             info.name[0] = 0;
         else
             info.found |= kMidiInfoName;
