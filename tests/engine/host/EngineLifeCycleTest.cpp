@@ -85,6 +85,26 @@ TEST_F(EngineLifeCycle, MonitoringInTheBackgroundNotifiesOnceAfterAnIdlePeriodAn
     fnd::LocalNotifications::cancelAll();
 }
 
+TEST_F(EngineLifeCycle, TheRemoteControlSetUpPreparesPlaybackAndLetsTheSynthesiserGoAfterwards)
+{
+    engine->applicationWillResignActive();
+    engine->applicationDidEnterBackground();
+    ASSERT_FALSE(IsMIDITimerRunning());
+    engine->configureSynthEngine(0);
+    EXPECT_TRUE(IsMIDITimerRunning());
+    EXPECT_TRUE(IsSynthRunning());
+    EXPECT_EQ(GetMIDITimerPeriod(), engine->fastTimerPeriod());
+
+    gLastSelectedCoreMIDIInputDevice = 0;
+    gMonitorMidiInputInBackground = true;
+    engine->configureSynthEngine(1);
+    EXPECT_EQ(GetMIDITimerPeriod(), engine->slowTimerPeriod());
+    EXPECT_TRUE(IsSynthRunning()) << "monitoring keeps the synthesiser";
+    gMonitorMidiInputInBackground = false;
+    engine->configureSynthEngine(1);
+    EXPECT_FALSE(IsSynthRunning());
+}
+
 TEST_F(EngineLifeCycle, TerminationTearsTheCoreDown)
 {
     post(kApplicationWillTerminateNotification);
