@@ -1,20 +1,18 @@
 #include "library/FileListing.h"
 
 #include "library/LibraryPaths.h"
+#include "engine/SoundBankName.h"
 #include "platform/foundation/FileManager.h"
 #include "songmodel/MidiFileProbe.h"
 
 #include <algorithm>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // The listings read tens of thousands of names; a folder tree deeper than
 // this is a loop someone built on purpose (links are never followed anyway).
 constexpr int kMaxTreeDepth = 64;
+constexpr int32_t kSoundBankNameBufferSize = 200;
 
 bool IsHidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
@@ -107,15 +105,8 @@ SplitEntry extractFilenameAndMore(const std::string& entry)
 
 bool IsSoundBankFile(const std::string& path)
 {
-    // Non-blocking so that a FIFO dropped into Documents cannot stall the scan.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    char header[12] = {};
-    bool bank = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                ::read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header) &&
-                std::memcmp(header, "RIFF", 4) == 0 &&
-                (std::memcmp(header + 8, "DLS ", 4) == 0 || std::memcmp(header + 8, "sfbk", 4) == 0);
-    ::close(fd);
-    return bank;
+    char name[kSoundBankNameBufferSize];
+    uint8_t isBank = 0;
+    ReadSoundBankName(path.c_str(), name, kSoundBankNameBufferSize, &isBank);
+    return isBank != 0;
 }

@@ -32,5 +32,5 @@ struct SplitEntry {
 // "Pop/Rock/" is the folder Rock in Pop; "Pop/song.kar" the file song.kar in Pop.
 SplitEntry extractFilenameAndMore(const std::string& entry);
 
-// A RIFF file of the form "DLS " or "sfbk".
+// A RIFF file of the form "DLS " or "sfbk" (the sound-bank reader decides).
 bool IsSoundBankFile(const std::string& path);
