@@ -103,6 +103,7 @@ int AlertView::indexOfButton(const View* v) const
 void AlertView::rebuild()
 {
     mBuilt = true;
+    mNeedsSizing = true;
     for (auto& b : mButtons) b->removeFromSuperview();
     mButtons.clear();
     if (mTitleLabel) mTitleLabel->removeFromSuperview();
@@ -153,6 +154,10 @@ void AlertView::layoutSubviews()
         parts.roles.push_back(i == mCancelIndex ? AlertButtonRole::Cancel : AlertButtonRole::Default);
     }
     float h = LayoutAlertParts(parts, kAlertWidth);
+    // The box takes its height once per build: a subclass that reshapes it in
+    // its own layoutSubviews keeps its shape through later passes.
+    if (!mNeedsSizing) return;
+    mNeedsSizing = false;
     gfx::Rect b = bounds();
     if (b.height() != h || b.width() != kAlertWidth) {
         gfx::Point c = center();

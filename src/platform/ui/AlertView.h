@@ -85,6 +85,7 @@ private:
     AlertViewStyle mStyle = AlertViewStyle::Default;
     bool mVisible = false;
     bool mBuilt = false;
+    bool mNeedsSizing = true;
     std::shared_ptr<Label> mTitleLabel, mMessageLabel;
     std::vector<std::shared_ptr<TextField>> mFields;
     std::vector<std::shared_ptr<Button>> mButtons;  // index order

@@ -79,12 +79,23 @@ TEST_F(AlertTest, AlertViewIndexesPressesAndTextInput)
 class InfoOnlyAlert : public ui::AlertView {
 public:
     using AlertView::AlertView;
+    // Hides its buttons and shortens the box by one of them, once.
     void layoutSubviews() override
     {
         AlertView::layoutSubviews();
         seen = 0;
+        bool newlyHidden = false;
+        float h = 0;
         for (auto& s : subviews())
-            if (indexOfButton(s.get()) >= 0) ++seen;
+            if (indexOfButton(s.get()) >= 0) {
+                ++seen;
+                newlyHidden |= s->alpha() != 0;
+                s->setAlpha(0);
+                h = s->bounds().height();
+            }
+        if (!newlyHidden) return;
+        gfx::Rect b = bounds();
+        setBounds({b.origin, {b.width(), b.height() - h}});
     }
     int seen = 0;
 };
@@ -98,7 +109,12 @@ TEST_F(AlertTest, AlertViewSubclassSeesItsButtonsInLayout)
         alert->show();
         driver->settle();
         EXPECT_EQ(alert->seen, 2) << version;
-        driver->pressAlertButton("OK");
+        float shortened = alert->bounds().height();
+        alert->setNeedsLayout();
+        driver->settle();
+        driver->settle();
+        EXPECT_EQ(alert->bounds().height(), shortened) << version;  // its own shape stays
+        alert->dismissWithClickedButtonIndex(0, false);
     }
 }
 
