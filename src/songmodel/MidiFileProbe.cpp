@@ -68,11 +68,6 @@ void ScanMeta(TrackBytes& in, uint8_t type, int64_t length, MidiFileInfo& info)
     cache.Skip(length - used);
 }
 
-bool ChannelMessageHasTwoDataBytes(uint8_t status)
-{
-    return status < 0xC0 || status >= 0xE0;
-}
-
 }  // namespace
 
 bool ProbeMidiFileFormat(const char* path, int& format)
@@ -117,11 +112,11 @@ bool ScanMidiFileInfo(const char* path, MidiFileInfo& info)
         if (in.CutShort()) return false;
         if (status < 0x80) {
             if (runningStatus == 0) return false;
-            if (ChannelMessageHasTwoDataBytes(runningStatus)) in.Next();
+            if (HasSecondDataByte(runningStatus)) in.Next();
         } else if (status < 0xF0) {
             runningStatus = status;
             in.Next();
-            if (ChannelMessageHasTwoDataBytes(status)) in.Next();
+            if (HasSecondDataByte(status)) in.Next();
         } else if (status == 0xF0 || status == 0xF7) {
             in.Skip(in.VariableLength());
         } else if (status == 0xFF) {

@@ -63,11 +63,6 @@ uint8_t DataByte(uint8_t byte)
     return byte >= 0x80 ? 0x7F : byte;
 }
 
-bool HasSecondDataByte(uint8_t status)
-{
-    return status < 0xC0 || status >= 0xE0;
-}
-
 uint8_t TextKind(uint8_t metaType)
 {
     switch (metaType) {

@@ -25,6 +25,8 @@ void ReadTempoBPM(CRWCache& cache, int32_t& bpmTimes100);
 int32_t TempoFromMicroseconds(uint32_t microsecondsPerQuarter);
 // 2^n as a 16-bit value (0 once the bit leaves 16 bits), 1 for 0.
 uint16_t PowerOfTwo(int n);
+// Channel messages other than program change and channel pressure.
+constexpr bool HasSecondDataByte(uint8_t status) { return status < 0xC0 || status >= 0xE0; }
 
 // The bytes of a track as the file really holds them. A cache reads zeros
 // past the end of the file; a track reader must not turn those into events,
