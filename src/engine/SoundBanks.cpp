@@ -57,7 +57,7 @@ void MySynthEngine::setupDLSSynth()
 
 bool MySynthEngine::loadDLSFile(const std::string& path)
 {
-    mPathToCurrentSelectedDLSFile = path.substr(0, 1023);
+    mPathToCurrentSelectedDLSFile = path;
     const int result = InitializeOndrelSynth(mPathToCurrentSelectedDLSFile.c_str());
     setSynthMasterVolumeLevel(gSynthVolume);
     return result != 0;
