@@ -27,9 +27,13 @@ std::shared_ptr<View> LoadLayout(const std::string& name, LayoutOwner* owner)
     if (!root) return nullptr;
     if (owner) {
         for (auto& [outlet, view] : cx.mOutlets) owner->connectOutlet(outlet, view);
+        auto lifetime = owner->ownerLifetime();
+        const std::weak_ptr<const void> none;
+        bool guarded = lifetime.owner_before(none) || none.owner_before(lifetime);
         for (auto& a : cx.mActions) {
             std::string actionName = a.name;
-            a.control->addTarget(owner, [owner, actionName](Control& sender, const Event* e) {
+            a.control->addTarget(owner, [owner, actionName, lifetime, guarded](Control& sender, const Event* e) {
+                if (guarded && lifetime.expired()) return;
                 owner->connectAction(actionName, sender, e);
             }, a.events);
         }

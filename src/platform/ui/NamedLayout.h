@@ -32,6 +32,9 @@ public:
         (void)sender;
         (void)event;
     }
+    // An owner held by a shared pointer says so here: its actions then stop
+    // when it is gone, even if its views live on.
+    virtual std::weak_ptr<const void> ownerLifetime() const { return {}; }
 };
 
 class LayoutContext {
@@ -74,8 +77,7 @@ using LayoutBuilder = std::function<std::shared_ptr<View>(LayoutContext&)>;
 void RegisterLayout(const std::string& name, LayoutBuilder builder);
 bool HasLayout(const std::string& name);
 // Null, with one printed line, for a name nobody registered. The owner may be
-// null; its actions then go nowhere. Actions hold the owner weakly only in
-// the sense that the owner must outlive the views (it owns them).
+// null; its actions then go nowhere.
 std::shared_ptr<View> LoadLayout(const std::string& name, LayoutOwner* owner);
 
 } // namespace ui

@@ -48,6 +48,12 @@ void ViewController::setView(std::shared_ptr<View> v)
 
 void ViewController::loadView()
 {
+    if (!mLayoutName.empty()) {
+        if (auto v = LoadLayout(mLayoutName, this)) {
+            setView(v);
+            return;
+        }
+    }
     auto v = View::make(Screen::main().bounds());
     v->setAutoresizingMask(FlexibleSize);
     v->setBackgroundColor(gfx::Color::white());

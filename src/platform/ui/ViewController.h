@@ -9,6 +9,7 @@
 // platform does for a child added to a visible parent.
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/NamedLayout.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
 
@@ -39,7 +40,7 @@ enum OrientationMask : unsigned {
     OrientationMaskAllButUpsideDown = 13,
 };
 
-class ViewController : public Responder, public std::enable_shared_from_this<ViewController> {
+class ViewController : public Responder, public LayoutOwner, public std::enable_shared_from_this<ViewController> {
 public:
     ViewController();
     ~ViewController() override;
@@ -60,7 +61,12 @@ public:
     std::shared_ptr<View> view();
     bool isViewLoaded() const { return mView != nullptr; }
     void setView(std::shared_ptr<View> v);
-    // The default makes a plain view the size of the main screen.
+    // The named layout the view is loaded from (its outlets and actions come
+    // to this controller); empty for a controller that makes its own view.
+    const std::string& layoutName() const { return mLayoutName; }
+    void setLayoutName(std::string name) { mLayoutName = std::move(name); }
+    // The default loads the named layout when there is one, else makes a
+    // plain view the size of the main screen.
     virtual void loadView();
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool animated) { (void)animated; }
@@ -129,6 +135,7 @@ public:
     InterfaceOrientation interfaceOrientation() const;
 
     Responder* nextResponder() const override;
+    std::weak_ptr<const void> ownerLifetime() const override { return weak_from_this(); }
 
 protected:
     Window* responderWindow() const override;
@@ -145,6 +152,7 @@ private:
     void finishDismissal(std::function<void()> completion);
 
     std::shared_ptr<View> mView;
+    std::string mLayoutName;
     bool mLoading = false;
     AppearState mAppear = AppearState::Disappeared;
     bool mAppearAnimated = false;

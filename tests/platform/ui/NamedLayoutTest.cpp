@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedLayout.h"
+#include "platform/ui/ViewController.h"
 
 namespace {
 
@@ -69,6 +70,43 @@ TEST_F(NamedLayoutTest, BuildsTheTreeConnectsOutletsAndActionsOnEveryDevice)
         root->removeFromSuperview();
     }
     EXPECT_EQ(ui::LoadLayout("NoSuchLayout", nullptr), nullptr);
+}
+
+// A controller whose view comes from a layout gets its outlets and actions.
+class PanelController : public ui::ViewController {
+public:
+    PanelController() { setLayoutName("TestPanel"); }
+    void connectOutlet(const std::string& name, const std::shared_ptr<ui::View>& v) override
+    {
+        if (name == "playButton") play = v;
+    }
+    void connectAction(const std::string& name, ui::Control&, const ui::Event*) override { actions.push_back(name); }
+    std::shared_ptr<ui::View> play;
+    std::vector<std::string> actions;
+};
+
+TEST_F(NamedLayoutTest, AControllerLoadsItsViewFromItsLayout)
+{
+    RegisterPanel();
+    auto vc = ui::ViewController::make<PanelController>();
+    window->setRootViewController(vc);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(vc->play);
+    EXPECT_TRUE(std::dynamic_pointer_cast<PanelView>(vc->view()));
+    driver->tapTitle("Play");
+    EXPECT_EQ(vc->actions, (std::vector<std::string>{"play:"}));
+    // A view that outlives its controller no longer calls it.
+    auto view = vc->view();
+    window->setRootViewController(nullptr);
+    std::weak_ptr<PanelController> weak = vc;
+    vc.reset();
+    ASSERT_TRUE(weak.expired());
+    window->addSubview(view);
+    driver->tapTitle("Play");
+    // A missing layout leaves the plain view.
+    auto plain = ui::ViewController::make();
+    plain->setLayoutName("Missing");
+    EXPECT_TRUE(plain->view());
 }
 
 } // namespace
