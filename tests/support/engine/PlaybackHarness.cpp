@@ -26,6 +26,15 @@ int32_t DestinationIndexNamed(const std::string& name)
     return -1;
 }
 
+// What an earlier harness left unread would show up in this one's readings.
+template <typename Entry>
+void Drain(HLTCRingBuffer<Entry>* ring)
+{
+    Entry entry{};
+    while (ring && ring->Read(&entry, 1) == 1) {
+    }
+}
+
 } // namespace
 
 PlaybackHarness::PlaybackHarness(HarnessOutput output) : mOutput(output)
@@ -39,6 +48,8 @@ PlaybackHarness::PlaybackHarness(HarnessOutput output) : mOutput(output)
     s.stopAtSongEnd = 1;
     ResetSequencerContext();
     ClearControllerCache();
+    Drain(s.textRing);
+    Drain(s.clickRing);
     gWhatMidiManager.store(kOutputSynth);
     if (mOutput == HarnessOutput::MidiDestination) {
         static const bool opened = g_theMidiOutput.Open("playback harness");
