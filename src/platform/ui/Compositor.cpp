@@ -6,6 +6,7 @@
 #include "platform/ui/Window.h"
 
 #include <cairo.h>
+#include <cmath>
 
 namespace ui {
 
@@ -103,6 +104,11 @@ struct ViewAccess {
             gfx::AffineTransform::translation(-(b.x() + shown.size.width / 2), -(b.y() + shown.size.height / 2))
                 .concat(shown.transform)
                 .concat(gfx::AffineTransform::translation(shown.center.x, shown.center.y));
+        // A view scaled to nothing (or to a non-number) covers no pixel; handing
+        // cairo its singular matrix would put the window's context in an error
+        // state that stops every later drawing.
+        double det = double(m.a) * m.d - double(m.b) * m.c;
+        if (!std::isfinite(det) || !std::isfinite(m.tx) || !std::isfinite(m.ty) || std::fabs(det) < 1e-12) return;
         cairo_save(cr);
         cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
         cairo_transform(cr, &cm);

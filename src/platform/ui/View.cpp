@@ -8,6 +8,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -460,7 +461,10 @@ std::shared_ptr<View> View::hitTest(gfx::Point p, const Event* event)
     if (!pointInside(p, event)) return nullptr;
     for (auto it = mSubviews.rbegin(); it != mSubviews.rend(); ++it) {
         auto sub = *it;
-        gfx::Point q = sub->transformToSuperview().inverted().apply(p);
+        gfx::AffineTransform t = sub->transformToSuperview();
+        // Scaled to nothing: no point lies on it.
+        if (!(std::fabs(t.a * t.d - t.b * t.c) > 1e-12f)) continue;
+        gfx::Point q = t.inverted().apply(p);
         if (auto hit = sub->hitTest(q, event)) return hit;
     }
     return shared_from_this();

@@ -331,6 +331,9 @@ void Window::requestFrame() { mFrameRequested = true; }
 
 void Window::invalidateRect(gfx::Rect r)
 {
+    // A view moved to no number covers nothing; a non-number would poison the clip.
+    if (!std::isfinite(r.x()) || !std::isfinite(r.y()) || !std::isfinite(r.width()) || !std::isfinite(r.height()))
+        return;
     r = r.integral().intersection(bounds());
     if (r.isEmpty()) return;
     requestFrame();

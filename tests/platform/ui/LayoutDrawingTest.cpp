@@ -126,6 +126,23 @@ TEST_F(LayoutDrawingTest, ComposingFollowsBackgroundsAlphaClipsTransformsAndHidd
     ExpectColor(PixelAt(*window, 425, 125), 0, 0, 1, "translated");
     ExpectColor(PixelAt(*window, 425, 25), 0, 0, 0, "where it was");
 
+    // A view scaled to nothing, or moved to no number, draws nothing and stops nothing after it.
+    auto gone = ui::View::make(gfx::Rect{500, 0, 50, 50});
+    gone->setBackgroundColor(gfx::Color::white());
+    gone->setTransform(gfx::AffineTransform::scale(0, 0));
+    auto lost = ui::View::make(gfx::Rect{600, 0, 50, 50});
+    lost->setCenter({std::nanf(""), 10});
+    window->insertSubview(gone, 0);
+    window->insertSubview(lost, 0);
+    window->invalidateAll();
+    driver->settle();
+    lost->setCenter({std::nanf(""), std::nanf("")});  // in the window now
+    red->setNeedsDisplay();
+    driver->settle();
+    EXPECT_NE(window->hitTest({525, 25}, nullptr).get(), gone.get());
+    ExpectColor(PixelAt(*window, 525, 25), 0, 0, 0, "scaled to nothing");
+    ExpectColor(PixelAt(*window, 50, 50), 1, 0, 0, "drawn after it");
+
     // Moving a view repaints where it was and where it is.
     red->setCenter({50, 250});
     driver->settle();
