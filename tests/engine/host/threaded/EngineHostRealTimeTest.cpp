@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint32_t kFast = 125000; // 480 BPM: a 4/4 bar lasts 0.5 s
 
-class RealTimePlayback : public EngineHostTest {
+class EngineHostRealTime : public EngineHostTest {
 protected:
     bool runUntil(const std::function<bool()>& done, double seconds = 5.0) { return fnd::RunLoop::main().runUntil(done, seconds); }
 
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(RealTimePlayback, ASongPlaysToItsEndAndTheNextOneOfTheOwnerFollows)
+TEST_F(EngineHostRealTime, ASongPlaysToItsEndAndTheNextOneOfTheOwnerFollows)
 {
     gSelectionStartsPlayback = true;
     gWhenSongEnds.store(1);
@@ -54,7 +54,7 @@ TEST_F(RealTimePlayback, ASongPlaysToItsEndAndTheNextOneOfTheOwnerFollows)
     EXPECT_EQ(owner.calls, (std::vector<std::string>{"shrink?", "next", "delete", "shrink?", "next"}));
 }
 
-TEST_F(RealTimePlayback, ResigningActiveWhilePlayingKeepsEverythingRunning)
+TEST_F(EngineHostRealTime, ResigningActiveWhilePlayingKeepsEverythingRunning)
 {
     ASSERT_TRUE(engine->loadMidiFile(writeSong("long.mid", 16), &owner));
     engine->pauseContinue();
@@ -76,7 +76,7 @@ TEST_F(RealTimePlayback, ResigningActiveWhilePlayingKeepsEverythingRunning)
     EXPECT_FALSE(engine->isPlaying());
 }
 
-TEST_F(RealTimePlayback, PullingHeadphonesPausesTheSynthesiserButNotMidiOutput)
+TEST_F(EngineHostRealTime, PullingHeadphonesPausesTheSynthesiserButNotMidiOutput)
 {
     ASSERT_TRUE(engine->loadMidiFile(writeSong("long.mid", 16), &owner));
     engine->pauseContinue();
@@ -96,7 +96,7 @@ TEST_F(RealTimePlayback, PullingHeadphonesPausesTheSynthesiserButNotMidiOutput)
     stopPlaying();
 }
 
-TEST_F(RealTimePlayback, AnInterruptionPausesAndItsEndResumes)
+TEST_F(EngineHostRealTime, AnInterruptionPausesAndItsEndResumes)
 {
     ASSERT_TRUE(engine->loadMidiFile(writeSong("long.mid", 16), &owner));
     engine->pauseContinue();
@@ -114,7 +114,7 @@ TEST_F(RealTimePlayback, AnInterruptionPausesAndItsEndResumes)
     EXPECT_FALSE(engine->isPlaying());
 }
 
-TEST_F(RealTimePlayback, AnInterruptionSilencesEveryChannelOfTheMidiDestination)
+TEST_F(EngineHostRealTime, AnInterruptionSilencesEveryChannelOfTheMidiDestination)
 {
     auto destination = midi::VirtualDestination::create({"interrupted", "interrupted", ""});
     gCoreMIDIAvailable = true;
@@ -139,7 +139,7 @@ TEST_F(RealTimePlayback, AnInterruptionSilencesEveryChannelOfTheMidiDestination)
     stopPlaying();
 }
 
-TEST_F(RealTimePlayback, ChoosingABankWhilePlayingStartsTheSongAgainOnTheNewBank)
+TEST_F(EngineHostRealTime, ChoosingABankWhilePlayingStartsTheSongAgainOnTheNewBank)
 {
     static const int documents = 0;
     const std::string bank = writeFile("bank.sf2", std::string("RIFF\4\0\0\0sfbk", 12));
@@ -158,7 +158,7 @@ TEST_F(RealTimePlayback, ChoosingABankWhilePlayingStartsTheSongAgainOnTheNewBank
     stopPlaying();
 }
 
-TEST_F(RealTimePlayback, PlayFromAPauseStartsAgainAtTheStartAndEmptiesTheQueue)
+TEST_F(EngineHostRealTime, PlayFromAPauseStartsAgainAtTheStartAndEmptiesTheQueue)
 {
     ASSERT_TRUE(engine->loadMidiFile(writeSong("long.mid", 16, "", kFast), &owner));
     engine->pauseContinue();
