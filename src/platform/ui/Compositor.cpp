@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 #include <cmath>
+#include <cstdio>
 
 namespace ui {
 
@@ -15,13 +16,19 @@ namespace {
 // Below this alpha a view is not drawn at all.
 constexpr float kInvisibleAlpha = 0.002f;
 
-void CallDrawRect(View& v, gfx::Context& cx, gfx::Rect dirty)
+// False when the view's drawing left the context in cairo's (sticky) error
+// state, which is reported once per drawing.
+bool CallDrawRect(View& v, gfx::Context& cx, gfx::Rect dirty)
 {
     gfx::ScopedCurrentContext current(cx);
     cx.saveGState();
     cx.clipToRect(dirty);
     v.drawRect(cx, dirty);
     cx.restoreGState();
+    cairo_status_t st = cairo_status(cx.cairo());
+    if (st == CAIRO_STATUS_SUCCESS) return true;
+    std::printf("View::drawRect()  %s: %s\n", v.className().c_str(), cairo_status_to_string(st));
+    return false;
 }
 
 void FillBackground(cairo_t* cr, const gfx::Color& c, const gfx::Rect& r)
@@ -54,15 +61,16 @@ void Compositor::redrawCache(View& v, float scale)
     if (!v.mCache || sizeChanged) {
         // First draw to a recording: a view that draws nothing keeps no surface.
         cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+        bool ok;
         {
             gfx::Context cx(rec);
             cx.translate(-b.x(), -b.y());
             ++v.mDrawCount;
-            CallDrawRect(v, cx, b);
+            ok = CallDrawRect(v, cx, b);
         }
-        double x, y, w, h;
-        cairo_recording_surface_ink_extents(rec, &x, &y, &w, &h);
-        if (w <= 0 || h <= 0) {
+        double x = 0, y = 0, w = 0, h = 0;
+        if (ok) cairo_recording_surface_ink_extents(rec, &x, &y, &w, &h);
+        if (!ok || w <= 0 || h <= 0) {
             v.mCache.reset();
             cairo_surface_destroy(rec);
             return;
@@ -82,8 +90,10 @@ void Compositor::redrawCache(View& v, float scale)
     cx.translate(-b.x(), -b.y());
     cx.clearRect(dirty);
     ++v.mDrawCount;
-    CallDrawRect(v, cx, dirty);
+    bool ok = CallDrawRect(v, cx, dirty);
     cx.restoreGState();
+    // A broken context never draws again: start the next drawing on a fresh one.
+    if (!ok) v.mCache.reset();
 }
 
 static void ComposeView(cairo_t* cr, View& v);

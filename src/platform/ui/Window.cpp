@@ -15,6 +15,8 @@
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
+#include <cairo.h>
+#include <cstdio>
 #include <cmath>
 
 namespace ui {
@@ -411,6 +413,13 @@ void Window::displayIfNeeded()
     mLastDamage = std::move(mDamage);
     mDamage.clear();
     Compositor::compose(*this, *mSurface, mLastDamage);
+    if (cairo_status(mSurface->context().cairo()) != CAIRO_STATUS_SUCCESS) {
+        // Whatever broke the window's context, the next frame starts on a new surface.
+        std::printf("Window::displayIfNeeded()  %s\n", cairo_status_to_string(cairo_status(mSurface->context().cairo())));
+        mSurface.reset();
+        requestFrame();
+        return;
+    }
     if (mBackend) mBackend->present(*this, mLastDamage);
 }
 

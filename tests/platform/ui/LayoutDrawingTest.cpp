@@ -38,6 +38,41 @@ void ExpectColor(const gfx::Color& c, float r, float g, float b, const char* whe
 
 class LayoutDrawingTest : public UiFixture {};
 
+// Draws with a non-number once, as a screen's arithmetic gone wrong might.
+class BrokenOnce : public CountingView {
+public:
+    using CountingView::CountingView;
+    bool broken = true;
+    void drawRect(gfx::Context& cx, gfx::Rect dirty) override
+    {
+        if (broken) cx.scale(0, 0);  // a singular matrix: the context is in error from here on
+        CountingView::drawRect(cx, dirty);
+    }
+};
+
+TEST_F(LayoutDrawingTest, AViewThatBreaksItsDrawingContextRecoversOnItsNextDrawing)
+{
+    auto v = ui::View::make<BrokenOnce>(gfx::Rect{0, 0, 100, 100});
+    auto other = ui::View::make<CountingView>(gfx::Rect{200, 0, 100, 100});
+    window->addSubview(v);
+    window->addSubview(other);
+    v->broken = false;
+    driver->settle();  // drawn well once: the view has its cached surface
+    v->broken = true;
+    v->setNeedsDisplayInRect({0, 0, 10, 10});
+    driver->settle();
+    ExpectColor(PixelAt(*window, 250, 50), 1, 0, 0, "a neighbour still draws");
+    v->broken = false;
+    v->ink = gfx::Color::rgba(0, 1, 0);
+    v->setNeedsDisplay();
+    driver->settle();
+    ExpectColor(PixelAt(*window, 50, 50), 0, 1, 0, "drawn again");
+    v->ink = gfx::Color::rgba(0, 0, 1);
+    v->setNeedsDisplayInRect({0, 0, 10, 10});
+    driver->settle();
+    ExpectColor(PixelAt(*window, 5, 5), 0, 0, 1, "partial redraw");
+}
+
 TEST_F(LayoutDrawingTest, ManyLayoutRequestsMakeOnePassPerFrame)
 {
     auto v = ui::View::make<CountingView>(gfx::Rect{0, 0, 100, 100});
