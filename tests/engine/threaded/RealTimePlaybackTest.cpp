@@ -114,10 +114,12 @@ TEST_F(RealTimePlayback, TheTimerRunsThePassesItsLatenessCallsFor)
 {
     SongBuilder().noteOn(0, S + 20000, 0, 1, 1).build();
     const uint64_t due = gPlayerState->passDueMs;
+    const uint64_t startMs = GetMilliseconds64();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const uint64_t advanced = gPlayerState->passDueMs - due;
+    const uint64_t elapsedMs = GetMilliseconds64() - startMs;  // 200, or more on a loaded machine
     // Woken every 5 ms, each wake runs the 2 ms passes that fell due.
-    EXPECT_NEAR(static_cast<double>(advanced), 200.0, 12.0);
+    EXPECT_NEAR(static_cast<double>(advanced), static_cast<double>(elapsedMs), 12.0);
 }
 
 } // namespace

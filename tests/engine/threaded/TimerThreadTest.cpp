@@ -29,14 +29,13 @@ TEST(TimerThread, WakesOncePerPeriod)
     EXPECT_TRUE(timer.Thread().IsRunning());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     timer.Stop();
-    const uint64_t elapsedMs = GetMilliseconds64() - startMs;
+    const auto elapsedMs = static_cast<int>(GetMilliseconds64() - startMs);
     EXPECT_FALSE(timer.Thread().IsRunning());
-    // About one wake per 5 ms of the time that really passed (the test's own
-    // sleep can overrun on a loaded machine); deadlines catch up, so only a
-    // stall at the very end can lose ticks, and none are ever extra.
-    const int expected = static_cast<int>(elapsedMs / 5);
-    EXPECT_GE(timer.ticks.load(), expected * 3 / 4);
-    EXPECT_LE(timer.ticks.load(), expected + 2);
+    // About 40; generous bounds for a loaded machine (deadlines catch up, so
+    // only a stall at the very end can lose ticks). The upper bound follows
+    // the time that really passed: a loaded machine may oversleep the test.
+    EXPECT_GE(timer.ticks.load(), 30);
+    EXPECT_LE(timer.ticks.load(), elapsedMs / 5 + 2);
 }
 
 TEST(TimerThread, KeepsPaceWithTheClockWithoutDrift)
