@@ -417,9 +417,12 @@ void View::setNeedsDisplayInRect(gfx::Rect r)
 {
     r = r.intersection(mBounds);
     if (r.isEmpty()) return;
+    // A view already dirty is already on its window's list for the next frame.
+    bool listed = !mDirty.isEmpty();
     mDirty = mDirty.unionWith(r);
     if (mWindow) {
-        mWindow->registerDirtyView(this);
+        if (!listed) mWindow->registerDirtyView(this);
+        else mWindow->requestFrame();
         if (!mHidden) mWindow->invalidateRect(transformToRoot().apply(r));
     }
 }
