@@ -14,13 +14,12 @@ ProgressView::ProgressView(ProgressViewStyle style, gfx::Rect frame) : View(fram
     if (frame.height() == 0) setFrame({frame.origin, {frame.width(), 2}});
 }
 
-void ProgressView::setProgress(float p, bool)
+void ProgressView::setProgress(float p, bool animated)
 {
     if (std::isnan(p)) return;
     p = std::clamp(p, 0.0f, 1.0f);
-    if (p == mProgress) return;
-    mProgress = p;
-    setNeedsDisplay();
+    if (p == mProgress.value() && p == mProgress.shown()) return;
+    mProgress.set(p, animated, [this] { setNeedsDisplay(); });
 }
 
 void ProgressView::setProgressTintColor(std::optional<gfx::Color> c) { setDrawn(mTint, c); }
@@ -35,7 +34,7 @@ void ProgressView::drawRect(gfx::Context& cx, gfx::Rect)
         cx.fillRect(b);
     }
     cx.setFillColor(mTint ? *mTint : tintColor());
-    cx.fillRect({b.x(), b.y(), b.width() * mProgress, b.height()});
+    cx.fillRect({b.x(), b.y(), b.width() * mProgress.shown(), b.height()});
 }
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 // A thin bar filled to a fraction.
 
+#include "platform/ui/TweenedValue.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -12,8 +13,8 @@ public:
     explicit ProgressView(ProgressViewStyle style = ProgressViewStyle::Default, gfx::Rect frame = {});
     std::string className() const override { return "ProgressView"; }
 
-    float progress() const { return mProgress; }
-    // Held within 0..1.
+    float progress() const { return mProgress.value(); }
+    // Held within 0..1; animated, the bar fills there over a moment.
     void setProgress(float p, bool animated = false);
     void setProgressTintColor(std::optional<gfx::Color> c);
     void setTrackTintColor(std::optional<gfx::Color> c);
@@ -23,7 +24,7 @@ public:
 
 private:
     ProgressViewStyle mStyle;
-    float mProgress = 0;
+    TweenedValue mProgress;
     std::optional<gfx::Color> mTint, mTrack;
 };
 

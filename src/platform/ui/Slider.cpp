@@ -15,29 +15,26 @@ static constexpr float kValueImageGap = 8;
 
 Slider::Slider(gfx::Rect frame) : Control(frame) { setOpaque(false); }
 
-void Slider::setValue(float v, bool)
+void Slider::setValue(float v, bool animated)
 {
     if (std::isnan(v)) return;
     v = std::clamp(v, mMin, mMax);
-    if (v == mValue) return;
-    mValue = v;
-    setNeedsDisplay();
+    if (v == mValue.value() && v == mValue.shown()) return;
+    mValue.set(v, animated, [this] { setNeedsDisplay(); });
 }
 
 void Slider::setMinimumValue(float v)
 {
     mMin = v;
     if (mMax < mMin) mMax = mMin;
-    mValue = std::clamp(mValue, mMin, mMax);
-    setNeedsDisplay();
+    mValue.set(std::clamp(mValue.value(), mMin, mMax), false, [this] { setNeedsDisplay(); });
 }
 
 void Slider::setMaximumValue(float v)
 {
     mMax = v;
     if (mMin > mMax) mMin = mMax;
-    mValue = std::clamp(mValue, mMin, mMax);
-    setNeedsDisplay();
+    mValue.set(std::clamp(mValue.value(), mMin, mMax), false, [this] { setNeedsDisplay(); });
 }
 
 std::shared_ptr<const gfx::Image> Slider::ForState(const std::map<unsigned, std::shared_ptr<const gfx::Image>>& m,
@@ -124,7 +121,7 @@ bool Slider::beginTracking(const Touch& touch, const Event*)
 {
     gfx::Point p = touch.locationInView(this);
     gfx::Rect b = bounds();
-    gfx::Rect thumb = thumbRectForBounds(b, trackRectForBounds(b), mValue);
+    gfx::Rect thumb = thumbRectForBounds(b, trackRectForBounds(b), mValue.value());
     if (!thumb.insetBy(-kThumbGrabMargin, -kThumbGrabMargin).contains(p)) return false;
     mGrabOffset = p.x - thumb.midX();
     mChangedWhileTracking = false;
@@ -135,7 +132,7 @@ bool Slider::beginTracking(const Touch& touch, const Event*)
 bool Slider::continueTracking(const Touch& touch, const Event* event)
 {
     float v = valueForThumbCenter(touch.locationInView(this).x - mGrabOffset);
-    if (v != mValue) {
+    if (v != mValue.value()) {
         setValue(v);
         mChangedWhileTracking = true;
         if (mContinuous) sendActionsForControlEvents(ControlEventValueChanged, event);
@@ -157,7 +154,7 @@ void Slider::drawRect(gfx::Context& cx, gfx::Rect)
     if (mMinImage) cx.drawImage(*mMinImage, minimumValueImageRectForBounds(b));
     if (mMaxImage) cx.drawImage(*mMaxImage, maximumValueImageRectForBounds(b));
     gfx::Rect track = trackRectForBounds(b);
-    gfx::Rect thumb = thumbRectForBounds(b, track, mValue);
+    gfx::Rect thumb = thumbRectForBounds(b, track, mValue.shown());
     gfx::Rect left{track.x(), track.y(), thumb.midX() - track.x(), track.height()};
     gfx::Rect right{thumb.midX(), track.y(), track.maxX() - thumb.midX(), track.height()};
     if (auto img = minimumTrackImageForState(st)) {

@@ -7,6 +7,7 @@
 // overriding the Control tracking calls.
 
 #include "platform/ui/Control.h"
+#include "platform/ui/TweenedValue.h"
 
 #include <map>
 
@@ -21,8 +22,8 @@ public:
     explicit Slider(gfx::Rect frame = {});
     std::string className() const override { return "Slider"; }
 
-    float value() const { return mValue; }
-    // Held within minimum..maximum.
+    float value() const { return mValue.value(); }
+    // Held within minimum..maximum; animated, the thumb moves there over a moment.
     void setValue(float v, bool animated = false);
     float minimumValue() const { return mMin; }
     void setMinimumValue(float v);
@@ -67,7 +68,8 @@ public:
 private:
     static std::shared_ptr<const gfx::Image> ForState(const std::map<unsigned, std::shared_ptr<const gfx::Image>>& m,
                                                       unsigned state);
-    float mValue = 0, mMin = 0, mMax = 1;
+    TweenedValue mValue;
+    float mMin = 0, mMax = 1;
     bool mContinuous = true;
     float mGrabOffset = 0;
     bool mChangedWhileTracking = false;

@@ -142,6 +142,19 @@ TEST_F(ControlTest, SliderMovesOnlyFromItsThumbAndReportsValues)
     EXPECT_EQ(s->value(), 200);
     EXPECT_EQ(log.joined().find("value"), std::string::npos);
 
+    // Animated, the value is there at once and the thumb gets there on the clock.
+    ui::SetAnimationsInstant(false);
+    s->setValue(100, true);
+    EXPECT_EQ(s->value(), 100);
+    auto redrawsBefore = s->drawCount();
+    driver->advanceMs(100);
+    EXPECT_GT(s->drawCount(), redrawsBefore);
+    driver->advanceMs(300);
+    int settled = s->drawCount();
+    driver->advanceMs(300);
+    EXPECT_EQ(s->drawCount(), settled);  // it stops when it is there
+    ui::SetAnimationsInstant(true);
+
     s->setValue(-5);
     EXPECT_EQ(s->value(), 0);
     s->setValue(std::nanf(""));
