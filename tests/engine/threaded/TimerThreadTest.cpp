@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -77,14 +78,17 @@ TEST(TimerThread, KeepsRealTimeWhileATestsVirtualClockIsInstalled)
     fnd::VirtualClock clock(0);
     fnd::Clock::install(&clock);
     CountingTimer timer(5, false);
+    const auto start = std::chrono::steady_clock::now();  // the engine clock is the virtual one here
     ASSERT_EQ(timer.Start(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     timer.Stop();
+    const auto elapsedMs =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     fnd::Clock::install(nullptr);
     // Neither frozen with the virtual time nor spinning on a deadline that
-    // never comes: about 20 wakes.
+    // never comes: about 20 wakes (more only when the test overslept).
     EXPECT_GE(timer.ticks.load(), 12);
-    EXPECT_LE(timer.ticks.load(), 22);
+    EXPECT_LE(timer.ticks.load(), elapsedMs / 5 + 2);
 }
 
 TEST(TimerThread, RestartsAfterAStopAndAppliesANewPeriodAfterTheCurrentSleep)
