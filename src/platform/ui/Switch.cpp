@@ -6,11 +6,11 @@ namespace ui {
 
 Switch::Switch(gfx::Rect frame) : Control({frame.origin, kSize}) { setOpaque(false); }
 
-void Switch::setOn(bool on, bool)
+void Switch::setOn(bool on, bool animated)
 {
     if (on == mOn) return;
     mOn = on;
-    setNeedsDisplay();
+    mThumb.set(on ? 1.0f : 0.0f, animated, [this] { setNeedsDisplay(); });
 }
 
 void Switch::setOnTintColor(std::optional<gfx::Color> c) { setDrawn(mOnTint, c); }
@@ -38,7 +38,8 @@ void Switch::drawRect(gfx::Context& cx, gfx::Rect)
         cx.setFillColor(gfx::Color::white(0.9f));
         cx.fillPath();
     }
-    gfx::Rect thumb{mOn ? b.maxX() - 2 * r + 2 : b.x() + 2, b.y() + 2, 2 * r - 4, 2 * r - 4};
+    float travel = b.width() - 2 * r;
+    gfx::Rect thumb{b.x() + 2 + travel * mThumb.shown(), b.y() + 2, 2 * r - 4, 2 * r - 4};
     cx.setFillColor(gfx::Color::white(0, 0.2f));
     cx.fillEllipseInRect(thumb.offsetBy(0, 1));
     cx.setFillColor(mThumbTint ? *mThumbTint : gfx::Color::white());

@@ -1,7 +1,9 @@
 #pragma once
-// An on/off switch; a tap flips it and sends a value change.
+// An on/off switch; a tap flips it and sends a value change. Animated, the
+// thumb slides across.
 
 #include "platform/ui/Control.h"
+#include "platform/ui/TweenedValue.h"
 
 namespace ui {
 
@@ -23,6 +25,7 @@ public:
 
 private:
     bool mOn = false;
+    TweenedValue mThumb;  // 0 off .. 1 on, as shown
     std::optional<gfx::Color> mOnTint, mThumbTint;
 };
 
