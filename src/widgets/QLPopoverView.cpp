@@ -294,13 +294,17 @@ void QLPopoverView::layoutSubviews()
 
     const gfx::Rect own = HasSize(mOverlayFrame) ? P.unionWith(mOverlayFrame) : P;
     if (own != frame()) setFrame(own);
-    if (mPopoverView) mPopoverView->removeFromSuperview();
-    if (mContentView) mContentView->removeFromSuperview();
-    auto box = ui::View::make(gfx::Rect{P.x() - own.x(), P.y() - own.y(), P.width(), P.height()});
-    box->setClipsToBounds(true);
-    box->setOpaque(false);
-    box->setBackgroundColor(background ? gfx::Color::pattern(background) : gfx::Color::clear());
-    addSubview(box);
+    // One background view, kept across layouts: taking the content view out
+    // and putting it back would make its controller disappear and appear again.
+    if (!mPopoverView) {
+        mPopoverView = ui::View::make();
+        mPopoverView->setClipsToBounds(true);
+        mPopoverView->setOpaque(false);
+        addSubview(mPopoverView);
+    }
+    mPopoverView->setFrame({P.x() - own.x(), P.y() - own.y(), P.width(), P.height()});
+    mPopoverView->setBackgroundColor(background ? gfx::Color::pattern(background) : gfx::Color::clear());
+    mPopoverView->setNeedsDisplay();
     if (mContentView) {
         const QLEdgeInsets& m = props->margins;
         const QLEdgeInsets& ci = props->contentInsets;
@@ -308,9 +312,8 @@ void QLPopoverView::layoutSubviews()
                                 P.height() - m.top - ci.top - ci.bottom - m.bottom});
         mContentView->setBackgroundColor(gfx::Color::clear());
         mContentView->setClipsToBounds(true);
-        box->addSubview(mContentView);
+        if (mContentView->superview() != mPopoverView.get()) mPopoverView->addSubview(mContentView);
     }
-    mPopoverView = std::move(box);
 }
 
 std::shared_ptr<ui::View> QLPopoverView::hitTest(gfx::Point p, const ui::Event* event)
