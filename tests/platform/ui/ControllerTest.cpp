@@ -277,4 +277,31 @@ TEST_F(ControllerTest, BarsShowTheTopControllersItemsAndTheToolbarCanBeShown)
     EXPECT_EQ(done, 1);
 }
 
+// A controller that takes typed text itself (a screen's keyboard shortcuts).
+class TypingController : public ui::ViewController {
+public:
+    bool canBecomeFirstResponder() const override { return true; }
+    void insertText(const std::string& t) override { typed += t; }
+    void viewWillLayoutSubviews() override { ++layouts; }
+    std::string typed;
+    int layouts = 0;
+};
+
+TEST_F(ControllerTest, AControllerCanBeFirstResponderAndHearsItsViewsLayout)
+{
+    auto vc = ui::ViewController::make<TypingController>();
+    EXPECT_FALSE(vc->becomeFirstResponder());  // not in a window yet
+    window->setRootViewController(vc);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(vc->becomeFirstResponder());
+    driver->type("abc");
+    EXPECT_EQ(vc->typed, "abc");
+    int before = vc->layouts;
+    vc->view()->setNeedsLayout();
+    driver->settle();
+    EXPECT_EQ(vc->layouts, before + 1);
+    window->setRootViewController(nullptr);
+    EXPECT_EQ(window->firstResponder(), nullptr);  // it left with its view
+}
+
 } // namespace
