@@ -65,6 +65,9 @@ TEST(SynthSenders, NeverReachARetiredInstanceOfTheRecordingSynth)
         const long target = senders.sent() + 20000;
         for (int i = 0; i < 200 || senders.sent() < target; ++i) {
             ASSERT_EQ(InitializeOndrelSynth(i % 2 ? "a.sf2" : "b.dls"), 1);
+            // Now and then the senders get a round in while an instance is published,
+            // so some of their messages land however the machine schedules them.
+            if (i % 20 == 0) senders.waitForRounds(3);
             if (i % 10 == 9) ShutdownOndrelSynth();
         }
         ShutdownOndrelSynth();
