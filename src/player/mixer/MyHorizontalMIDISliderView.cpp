@@ -1,0 +1,89 @@
+#include "player/mixer/MyHorizontalMIDISliderView.h"
+
+#include "platform/ui/Device.h"
+#include "player/mixer/MIDIFaderMath.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+constexpr int16_t kCentreValue = 64;
+constexpr float kKnobMargin = 4;
+}
+
+MyHorizontalMIDISliderView::MyHorizontalMIDISliderView(gfx::Rect frame)
+    : MyMIDISliderSuperView(frame), btnWidth(ui::Device::current().isPad() ? 7.0f : 5.0f)
+{
+}
+
+int16_t MyHorizontalMIDISliderView::pointToValue(float x, float length) { return MIDIValueForFraction(x / length); }
+
+float MyHorizontalMIDISliderView::valueToPoint(int16_t value, float length)
+{
+    return HoldToLength(length * FractionForMIDIValue(value), length);
+}
+
+void MyHorizontalMIDISliderView::updateModel(gfx::Point p)
+{
+    int16_t old = modelValue();
+    int16_t v = pointToValue(p.x - knobInset(), usableLength());
+    storeModelValue(v);
+    if (v != old) {
+        setModelValue(v);
+        setNeedsDisplay();
+    }
+}
+
+void MyHorizontalMIDISliderView::touchesBegan(const ui::TouchSet& touches, const ui::Event*)
+{
+    if (touches.empty()) return;
+    const ui::Touch& touch = *touches.front();
+    gfx::Point p = touch.locationInView(this);
+    if (!bounds().contains(p)) {
+        std::printf("touchesBegan OOHPS, WTF??\n");
+        return;
+    }
+    if (touch.tapCount() != 1) {
+        setModelValue(kCentreValue);
+        setNeedsDisplay();
+    }
+    showNumberDisplay();
+    mTouchDownDiff = valueToPoint(modelValue(), usableLength()) - (p.x - knobInset());
+}
+
+void MyHorizontalMIDISliderView::touchesMoved(const ui::TouchSet& touches, const ui::Event*)
+{
+    if (touches.empty()) return;
+    gfx::Point p = touches.front()->locationInView(this);
+    updateModel({p.x + mTouchDownDiff, p.y});
+    refreshNumberDisplay();
+}
+
+gfx::Rect MyHorizontalMIDISliderView::protectedGetNumberViewRectangle() const
+{
+    auto enclosing = enclosingView();
+    if (!enclosing) return {};
+    gfx::Rect r = convertRectToView(bounds(), enclosing.get());
+    if (bNumberViewAbove) {
+        r.origin.y -= r.height();
+        if (r.x() < 0) {
+            r.size.width += r.x();
+            r.origin.x = 0;
+        }
+        float excess = r.maxX() - enclosing->bounds().width();
+        if (excess > 0) r.origin.x -= excess;
+    } else {
+        r.origin.x -= r.width();
+        if (r.x() < 0) r.origin.x += 2 * r.width();
+    }
+    return r;
+}
+
+void MyHorizontalMIDISliderView::drawRect(gfx::Context& cx, gfx::Rect)
+{
+    gfx::Rect b = bounds();
+    float k = frameLineWidth + std::trunc(btnWidth / 2);
+    float x = std::round(k + FractionForMIDIValue(modelValue()) * (b.width() - 2 * k));
+    drawFader(cx, {0, b.height() / 2}, {b.width(), b.height() / 2}, {x, kKnobMargin}, {x, b.height() - kKnobMargin},
+              btnWidth);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The horizontal fader of reverb, chorus and pan. Dragging moves the knob by
+// the finger's movement from wherever it was grabbed; a double tap centres it.
+
+#include "player/mixer/MyMIDISliderSuperView.h"
+
+class MyHorizontalMIDISliderView : public MyMIDISliderSuperView {
+public:
+    explicit MyHorizontalMIDISliderView(gfx::Rect frame = {});
+    std::string className() const override { return "MyHorizontalMIDISliderView"; }
+
+    // Knob thickness.
+    float btnWidth;
+    // Off: the number display stands beside the fader instead (the pan fader).
+    bool bNumberViewAbove = true;
+
+    static int16_t pointToValue(float x, float length);
+    static float valueToPoint(int16_t value, float length);
+
+    void touchesBegan(const ui::TouchSet& touches, const ui::Event* event) override;
+    void touchesMoved(const ui::TouchSet& touches, const ui::Event* event) override;
+    void drawRect(gfx::Context& cx, gfx::Rect dirty) override;
+
+protected:
+    gfx::Rect protectedGetNumberViewRectangle() const override;
+
+private:
+    float knobInset() const { return btnWidth / 2 + frameLineWidth / 2; }
+    float usableLength() const { return bounds().width() - 2 * knobInset(); }
+    void updateModel(gfx::Point p);
+    float mTouchDownDiff = 0;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// What the mixer's faders share: the fader colour, and the number display
+// that shows the value while a finger is on the fader. The display lives in
+// an enclosing view (the mixer's content) so that it can stand above
+// neighbouring controls.
+
+#include "player/mixer/MyMIDINumberDisplayView.h"
+#include "player/mixer/MyMIDISuperView.h"
+
+class MyMIDISliderSuperView : public MyMIDISuperView {
+public:
+    using MyMIDISuperView::MyMIDISuperView;
+    std::string className() const override { return "MyMIDISliderSuperView"; }
+
+    void setFaderColor(const MIDIColor& color);
+    const MIDIColor& faderColor() const { return mFaderColor; }
+    float frameLineWidth = 2;
+
+    // Makes the number display anew, transparent, on top of `enclosing`.
+    void createNumberDisplayView(ui::View& enclosing);
+    // After a layout: the display follows the fader.
+    void positionNumberDisplayView();
+    MyMIDINumberDisplayView* numberView() const { return mNumberView.get(); }
+
+    // Fades the number display out.
+    void hideTemporarySubView() override;
+
+    void touchesEnded(const ui::TouchSet& touches, const ui::Event* event) override;
+    void touchesCancelled(const ui::TouchSet& touches, const ui::Event* event) override;
+
+protected:
+    // Where the number display stands, in the enclosing view; none here.
+    virtual gfx::Rect protectedGetNumberViewRectangle() const { return {}; }
+    std::shared_ptr<ui::View> enclosingView() const { return mEnclosing.lock(); }
+    // Opaque at its place, showing the current value.
+    void showNumberDisplay();
+    void refreshNumberDisplay();
+    // Draws the black track line and the knob line of `thickness` in the fader colour.
+    void drawFader(gfx::Context& cx, gfx::Point trackFrom, gfx::Point trackTo, gfx::Point knobFrom, gfx::Point knobTo,
+                   float thickness) const;
+
+private:
+    MIDIColor mFaderColor{0, 0, 0, 1};
+    std::shared_ptr<MyMIDINumberDisplayView> mNumberView;
+    std::weak_ptr<ui::View> mEnclosing;
+};
