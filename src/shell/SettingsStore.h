@@ -1,0 +1,86 @@
+#pragma once
+// The program's settings in the user defaults: registered at launch (most
+// with the value the setting holds in memory at that moment), loaded into
+// their homes in memory, and saved when the program resigns active or
+// terminates. The option screens change the values in memory only.
+//
+// The preferences file can be edited by hand: a value of the wrong kind
+// reads as the registered default, a number outside what its setting can
+// hold is clamped or replaced (per key, see the key table), never a crash.
+
+#include "platform/foundation/ObserverList.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <cstdint>
+#include <span>
+
+class MySynthEngine;
+
+// What the device-dependent defaults depend on.
+struct SettingsDevice {
+    bool isPad = true;
+    bool multiCore = true;
+    // The device the toolkit runs as and this machine's processors.
+    static SettingsDevice Current();
+};
+
+enum class SettingKind { Integer, Boolean, Real, Bytes16 };
+
+// What loading does with a number outside [minimum, maximum].
+enum class OutOfRange {
+    Clamp,      // held to the nearest end
+    Default,    // the registered default (choices: another value means nothing)
+    Replace,    // `replacement`
+};
+
+// One key of the table. `current` and `apply` reach the setting's home in
+// memory (the engine is null when there is none; engine-held keys then keep
+// their registered default and are not applied).
+struct SettingKey {
+    const char* key;
+    SettingKind kind;
+    double minimum;
+    double maximum;
+    OutOfRange outOfRange;
+    double replacement;
+    fnd::Value (*current)(MySynthEngine* engine);
+    void (*apply)(MySynthEngine* engine, const fnd::Value& value);
+    // Null: registered with the current value.
+    fnd::Value (*registered)(const SettingsDevice& device);
+};
+
+// Every key in registration order, "WhatMidiManager" included.
+std::span<const SettingKey> SettingKeys();
+
+inline constexpr const char* kWhatMidiManagerKey = "WhatMidiManager";
+
+class SettingsStore {
+public:
+    SettingsStore(fnd::UserDefaults& defaults, MySynthEngine* engine) : mDefaults(defaults), mEngine(engine) {}
+
+    // Registers every key and synchronises.
+    void registerDefaults(const SettingsDevice& device = SettingsDevice::Current());
+    // Reads every key except "WhatMidiManager" into its home, then the learn table.
+    void loadDefaults();
+    // After the MIDI set-up: the output kind, handed to the engine.
+    void loadMoreDefaults();
+    // Writes every key and the learn table, then synchronises; false when
+    // the file could not be written (the values stay for the next save).
+    bool saveDefaults();
+    // Saves each time the application resigns active or terminates, for as
+    // long as the store lives.
+    void saveOnResignActiveAndTerminate();
+
+    // The value loading would give `key`'s home: the stored one held to
+    // its range, or the registered default.
+    fnd::Value loadedValue(const SettingKey& key) const;
+
+private:
+    fnd::Value registeredValue(const SettingKey& key) const;
+
+    fnd::UserDefaults& mDefaults;
+    MySynthEngine* mEngine;
+    fnd::Value::Dictionary mRegistered;
+    fnd::ObserverToken mResignObserver;
+    fnd::ObserverToken mTerminateObserver;
+};
