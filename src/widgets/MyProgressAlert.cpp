@@ -190,10 +190,10 @@ void MyProgressAlert::presentCentered()
     unsigned direction;
     if (screen.width() > screen.height()) {
         anchor = {screen.x() + screen.width() / 2 - (content.width / 2 + kAnchorOffset), screen.y() + screen.height() / 2};
-        direction = QLPopoverArrowDirectionLeft;
+        direction = ui::PopoverArrowLeft;
     } else {
         anchor = {screen.x() + screen.width() / 2, screen.y() + screen.height() / 2 - (content.height / 2 + kAnchorOffset)};
-        direction = QLPopoverArrowDirectionUp;
+        direction = ui::PopoverArrowUp;
     }
     m_thePopoverController->presentPopoverFromRect({anchor.x, anchor.y, 1, 1}, *mParentView, direction, true);
 }

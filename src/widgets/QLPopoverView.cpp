@@ -131,30 +131,30 @@ QLPopoverPlacement PlacePopover(const QLPopoverGeometry& g)
     }
 
     // Horizontal: the left arrow (4) puts the box on the high side (right of the anchor).
-    const unsigned horizontal = ChooseDirection(g.permitted, QLPopoverArrowDirectionLeft, QLPopoverArrowDirectionRight,
+    const unsigned horizontal = ChooseDirection(g.permitted, ui::PopoverArrowLeft, ui::PopoverArrowRight,
                                                 g.anchor.midX(), g.displayFrame.midX(), g.leftArrow.width,
                                                 g.rightArrow.width, false);
     // Vertical: the up arrow (1) puts the box below; in the band round the
     // display centre the choice goes the other way from the horizontal one.
-    const unsigned vertical = ChooseDirection(g.permitted, QLPopoverArrowDirectionUp, QLPopoverArrowDirectionDown,
+    const unsigned vertical = ChooseDirection(g.permitted, ui::PopoverArrowUp, ui::PopoverArrowDown,
                                               g.anchor.midY(), g.displayFrame.midY(), g.upArrow.height,
                                               g.downArrow.height, true);
 
     QLPopoverPlacement h, v;
     if (horizontal) {
-        const gfx::Size arrow = horizontal == QLPopoverArrowDirectionLeft ? g.leftArrow : g.rightArrow;
+        const gfx::Size arrow = horizontal == ui::PopoverArrowLeft ? g.leftArrow : g.rightArrow;
         Axis a{g.anchor.x(), g.anchor.maxX(), g.anchor.midX(), g.anchor.midY(), L, R, T, B, clip,
                g.clipFrame.x(), g.clipFrame.maxX(), g.clipFrame.maxY(), m.left, m.right, m.top, m.bottom};
-        AxisResult r = PlaceOnAxis(a, horizontal == QLPopoverArrowDirectionLeft, W, H, arrow.width, arrow.height);
+        AxisResult r = PlaceOnAxis(a, horizontal == ui::PopoverArrowLeft, W, H, arrow.width, arrow.height);
         h.frame = {r.frameAlong, r.frameCross, r.sizeAlong, r.sizeCross};
         h.arrowFrame = {r.arrowAlong, r.arrowCross, r.arrowSizeAlong, r.arrowSizeCross};
         h.direction = horizontal;
     }
     if (vertical) {
-        const gfx::Size arrow = vertical == QLPopoverArrowDirectionUp ? g.upArrow : g.downArrow;
+        const gfx::Size arrow = vertical == ui::PopoverArrowUp ? g.upArrow : g.downArrow;
         Axis a{g.anchor.y(), g.anchor.maxY(), g.anchor.midY(), g.anchor.midX(), T, B, L, R, clip,
                g.clipFrame.y(), g.clipFrame.maxY(), g.clipFrame.maxX(), m.top, m.bottom, m.left, m.right};
-        AxisResult r = PlaceOnAxis(a, vertical == QLPopoverArrowDirectionUp, H, W, arrow.height, arrow.width);
+        AxisResult r = PlaceOnAxis(a, vertical == ui::PopoverArrowUp, H, W, arrow.height, arrow.width);
         v.frame = {r.frameCross, r.frameAlong, r.sizeCross, r.sizeAlong};
         v.arrowFrame = {r.arrowCross, r.arrowAlong, r.arrowSizeCross, r.arrowSizeAlong};
         v.direction = vertical;
@@ -169,48 +169,6 @@ QLPopoverView::QLPopoverView(gfx::Rect frame) : ui::View(frame)
     setBackgroundColor(gfx::Color::clear());
     setOpaque(false);
     setUserInteractionEnabled(true);
-}
-
-void QLPopoverView::setAnchor(gfx::Rect r)
-{
-    mAnchor = r;
-    setNeedsLayout();
-}
-
-void QLPopoverView::setClipFrame(gfx::Rect r)
-{
-    mClipFrame = r;
-    setNeedsLayout();
-}
-
-void QLPopoverView::setContentSize(gfx::Size s)
-{
-    mContentSize = s;
-    setNeedsLayout();
-}
-
-void QLPopoverView::setDisplayFrame(gfx::Rect r)
-{
-    mDisplayFrame = r;
-    setNeedsLayout();
-}
-
-void QLPopoverView::setOverlayFrame(gfx::Rect r)
-{
-    mOverlayFrame = r;
-    setNeedsLayout();
-}
-
-void QLPopoverView::setPermittedArrowDirections(unsigned d)
-{
-    mPermittedArrowDirections = d;
-    setNeedsLayout();
-}
-
-void QLPopoverView::setMbDisplayArrow(bool on)
-{
-    mDisplayArrow = on;
-    setNeedsLayout();
 }
 
 const std::shared_ptr<QLPopoverViewProperties>& QLPopoverView::properties()
@@ -267,10 +225,10 @@ void QLPopoverView::layoutSubviews()
     // The background image of the whole box: the stretched card, then the arrow.
     std::shared_ptr<const gfx::Image> arrow;
     switch (place.direction) {
-    case QLPopoverArrowDirectionUp: arrow = up; break;
-    case QLPopoverArrowDirectionDown: arrow = down; break;
-    case QLPopoverArrowDirectionLeft: arrow = left; break;
-    case QLPopoverArrowDirectionRight: arrow = right; break;
+    case ui::PopoverArrowUp: arrow = up; break;
+    case ui::PopoverArrowDown: arrow = down; break;
+    case ui::PopoverArrowLeft: arrow = left; break;
+    case ui::PopoverArrowRight: arrow = right; break;
     default: break;
     }
     std::shared_ptr<const gfx::Image> background;

@@ -9,20 +9,15 @@
 // Every rectangle is in the presenting view's coordinates, which are also
 // those of this view's own frame.
 
+#include "platform/ui/PopoverPresentation.h"
 #include "platform/ui/View.h"
 #include "widgets/QLPopoverViewProperties.h"
 
 #include <memory>
 #include <vector>
 
-// Arrow directions: where the arrow points, the box lying the other way.
-enum QLPopoverArrowDirection : unsigned {
-    QLPopoverArrowDirectionUp = 1,     // box below the anchor
-    QLPopoverArrowDirectionDown = 2,   // box above
-    QLPopoverArrowDirectionLeft = 4,   // box to the right
-    QLPopoverArrowDirectionRight = 8,  // box to the left
-    QLPopoverArrowDirectionAny = 15,
-};
+// Arrow directions are the system popover's (ui::PopoverArrowUp ... Any): where
+// the arrow points, the box lying the other way (up: the box below the anchor).
 
 class QLPopoverView : public ui::View {
 public:
@@ -30,17 +25,17 @@ public:
     std::string className() const override { return "QLPopoverView"; }
 
     gfx::Rect anchor() const { return mAnchor; }
-    void setAnchor(gfx::Rect r);
+    void setAnchor(gfx::Rect r) { setLaidOut(mAnchor, r); }
     gfx::Rect clipFrame() const { return mClipFrame; }
-    void setClipFrame(gfx::Rect r);
+    void setClipFrame(gfx::Rect r) { setLaidOut(mClipFrame, r); }
     gfx::Size contentSize() const { return mContentSize; }
-    void setContentSize(gfx::Size s);
+    void setContentSize(gfx::Size s) { setLaidOut(mContentSize, s); }
     gfx::Rect displayFrame() const { return mDisplayFrame; }
-    void setDisplayFrame(gfx::Rect r);
+    void setDisplayFrame(gfx::Rect r) { setLaidOut(mDisplayFrame, r); }
     gfx::Rect overlayFrame() const { return mOverlayFrame; }
-    void setOverlayFrame(gfx::Rect r);
+    void setOverlayFrame(gfx::Rect r) { setLaidOut(mOverlayFrame, r); }
     unsigned permittedArrowDirections() const { return mPermittedArrowDirections; }
-    void setPermittedArrowDirections(unsigned d);
+    void setPermittedArrowDirections(unsigned d) { setLaidOut(mPermittedArrowDirections, d); }
     // The default look is made on first use when none was given.
     const std::shared_ptr<QLPopoverViewProperties>& properties();
     void setProperties(std::shared_ptr<QLPopoverViewProperties> p);
@@ -49,7 +44,7 @@ public:
     const std::vector<std::weak_ptr<ui::View>>& passthroughViews() const { return mPassthroughViews; }
     void setPassthroughViews(std::vector<std::weak_ptr<ui::View>> v) { mPassthroughViews = std::move(v); }
     bool mbDisplayArrow() const { return mDisplayArrow; }
-    void setMbDisplayArrow(bool on);
+    void setMbDisplayArrow(bool on) { setLaidOut(mDisplayArrow, on); }
     // The background view that holds the content.
     const std::shared_ptr<ui::View>& popoverView() const { return mPopoverView; }
 
@@ -62,7 +57,13 @@ public:
     void layoutSubviews() override;
 
 private:
-    unsigned mPermittedArrowDirections = QLPopoverArrowDirectionAny;
+    // Every placement input lays the popover out again.
+    template <typename T> void setLaidOut(T& field, const T& value)
+    {
+        field = value;
+        setNeedsLayout();
+    }
+    unsigned mPermittedArrowDirections = ui::PopoverArrowAny;
     bool mDisplayArrow = true;
     std::shared_ptr<ui::View> mContentView;
     std::vector<std::weak_ptr<ui::View>> mPassthroughViews;
@@ -84,7 +85,7 @@ struct QLPopoverGeometry {
     gfx::Rect anchor, displayFrame, clipFrame;
     gfx::Size contentSize;
     QLEdgeInsets margins, contentInsets;
-    unsigned permitted = QLPopoverArrowDirectionAny;
+    unsigned permitted = ui::PopoverArrowAny;
     gfx::Size upArrow, downArrow, leftArrow, rightArrow;
 };
 QLPopoverPlacement PlacePopover(const QLPopoverGeometry& g);

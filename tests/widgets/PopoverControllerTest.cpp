@@ -46,7 +46,7 @@ protected:
     }
     void present()
     {
-        popover->presentPopoverFromRect({400, 100, 40, 40}, *root->view(), QLPopoverArrowDirectionUp, true);
+        popover->presentPopoverFromRect({400, 100, 40, 40}, *root->view(), ui::PopoverArrowUp, true);
         driver->settle();
     }
     std::shared_ptr<Content> content;
@@ -148,7 +148,7 @@ TEST_F(PopoverControllerTest, DefaultSizeFallsBackToTheViewThenToTheDevice)
         item->size = c.answer;
         item->view()->setFrame({0, 0, c.viewSize.width, c.viewSize.height});
         auto p = QLPopoverController::make(item);
-        p->presentPopoverFromRect({10, 10, 10, 10}, *root->view(), QLPopoverArrowDirectionAny, false);
+        p->presentPopoverFromRect({10, 10, 10, 10}, *root->view(), ui::PopoverArrowAny, false);
         EXPECT_EQ(p->popoverContentSize(), c.expected) << c.device << " " << c.viewSize.width;
     }
 }

@@ -16,7 +16,7 @@ float Brightness(const gfx::Color& c)
 }
 
 // The default look: margins 15, content insets 4, arrows 30 x 15 (or turned).
-QLPopoverGeometry Geometry(gfx::Rect anchor, gfx::Size content, unsigned permitted = QLPopoverArrowDirectionAny)
+QLPopoverGeometry Geometry(gfx::Rect anchor, gfx::Size content, unsigned permitted = ui::PopoverArrowAny)
 {
     QLPopoverGeometry g;
     g.anchor = anchor;
@@ -41,19 +41,19 @@ TEST(PopoverPlacementTest, TheSideThatShowsMostWinsAndTiesGoVertical)
         gfx::Rect frame;
     } cases[] = {
         // Only up: below the anchor even without room, cut at the bottom of the area.
-        {"up only, no room", {500, 700, 20, 20}, {200, 100}, QLPopoverArrowDirectionUp, QLPopoverArrowDirectionUp,
+        {"up only, no room", {500, 700, 20, 20}, {200, 100}, ui::PopoverArrowUp, ui::PopoverArrowUp,
          {391, 720, 238, 48}},
         // Left third, a tall box: beside the anchor shows all of it, above only a part.
-        {"left third, tall", {100, 364, 20, 40}, {300, 600}, QLPopoverArrowDirectionAny, QLPopoverArrowDirectionLeft,
+        {"left third, tall", {100, 364, 20, 40}, {300, 600}, ui::PopoverArrowAny, ui::PopoverArrowLeft,
          {120, 65, 338, 638}},
         // Left third, a small box: both sides show all of it; the vertical one is taken.
-        {"left third, tie", {100, 374, 20, 20}, {300, 200}, QLPopoverArrowDirectionAny, QLPopoverArrowDirectionDown,
+        {"left third, tie", {100, 374, 20, 20}, {300, 200}, ui::PopoverArrowAny, ui::PopoverArrowDown,
          {0, 136, 338, 238}},
         // Just left of and above the centre: horizontally the roomier right side,
         // vertically the tighter upper side; equal areas then pick the upper one.
-        {"near the centre", {500, 373, 10, 10}, {300, 200}, QLPopoverArrowDirectionAny, QLPopoverArrowDirectionDown,
+        {"near the centre", {500, 373, 10, 10}, {300, 200}, ui::PopoverArrowAny, ui::PopoverArrowDown,
          {336, 135, 338, 238}},
-        {"right only", {900, 374, 20, 20}, {300, 200}, QLPopoverArrowDirectionRight, QLPopoverArrowDirectionRight,
+        {"right only", {900, 374, 20, 20}, {300, 200}, ui::PopoverArrowRight, ui::PopoverArrowRight,
          {562, 265, 338, 238}},
     };
     for (const auto& c : cases) {
@@ -64,15 +64,15 @@ TEST(PopoverPlacementTest, TheSideThatShowsMostWinsAndTiesGoVertical)
     }
     // The horizontal choice alone, near the centre: right of the anchor.
     QLPopoverPlacement beside = PlacePopover(
-        Geometry({500, 373, 10, 10}, {300, 200}, QLPopoverArrowDirectionLeft | QLPopoverArrowDirectionRight));
-    EXPECT_EQ(beside.direction, QLPopoverArrowDirectionLeft);
+        Geometry({500, 373, 10, 10}, {300, 200}, ui::PopoverArrowLeft | ui::PopoverArrowRight));
+    EXPECT_EQ(beside.direction, ui::PopoverArrowLeft);
     EXPECT_EQ(beside.arrowFrame.x(), 510);
 }
 
 TEST(PopoverPlacementTest, NothingPermittedOrAClipBeyondTheBoxGivesNoSizeBelowZero)
 {
     EXPECT_EQ(PlacePopover(Geometry({500, 300, 20, 20}, {200, 100}, 0)).frame, gfx::Rect{});
-    QLPopoverGeometry g = Geometry({1010, 300, 20, 20}, {200, 100}, QLPopoverArrowDirectionLeft);
+    QLPopoverGeometry g = Geometry({1010, 300, 20, 20}, {200, 100}, ui::PopoverArrowLeft);
     g.clipFrame = {0, 0, 1000, 768};  // the anchor lies beyond the clip frame
     QLPopoverPlacement p = PlacePopover(g);
     EXPECT_GE(p.frame.width(), 0);
@@ -96,7 +96,7 @@ protected:
         v->setClipFrame(root->view()->bounds());
         v->setOverlayFrame(overlay);
         v->setContentSize({200, 100});
-        v->setPermittedArrowDirections(QLPopoverArrowDirectionUp);
+        v->setPermittedArrowDirections(ui::PopoverArrowUp);
         root->view()->addSubview(v);
         driver->settle();
         return v;
