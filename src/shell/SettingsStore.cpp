@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,11 +53,21 @@ void Write(T& home, V value)
     else home = static_cast<Stored>(value);
 }
 
+// A float as the double of its shortest text, so that the file shows 0.7
+// rather than 0.699999988079071 and reads back as the same float.
+double FileReal(float value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    *end = 0;
+    return std::strtod(text, nullptr);
+}
+
 template <class T>
 Value AsValue(SettingKind kind, const T& home)
 {
     if (kind == SettingKind::Boolean) return Value(Read(home) != 0);
-    if (kind == SettingKind::Real) return Value(static_cast<double>(Read(home)));
+    if (kind == SettingKind::Real) return Value(FileReal(static_cast<float>(Read(home))));
     return Value(static_cast<int64_t>(Read(home)));
 }
 

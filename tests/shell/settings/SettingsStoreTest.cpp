@@ -201,7 +201,7 @@ TEST_F(SettingsStoreTest, HandEditedValuesAreHeldToWhatTheirSettingCanHold)
         {"SelectionStartsPlayback", Value(Value::Data{1}), Value(true)},
         {"DrumChannels", Value(Value::Data{0, 0, 1}), Value(Value::Data{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0})},
         {"RemapMIDIChannel", Value(remapBeyondChannels), Value(identity)},
-        {"SynthVolume", Value(std::nan("")), Value(double(0.7f))},
+        {"SynthVolume", Value(std::nan("")), Value(0.7)},
         // Numbers beyond what the setting holds: the nearest end.
         {"SynthVolume", Value(5.0), Value(1.0)},
         {"ClickVelocity", Value(300), Value(127)},
@@ -294,6 +294,7 @@ TEST_F(SettingsStoreTest, ResigningActiveAndTerminatingSaveTheMemory)
         EXPECT_EQ(onDisk.integerForKey("TableViewFontSize"), 31);
         EXPECT_EQ(onDisk.integerForKey("DelayBeforePlayback"), 12);
         EXPECT_EQ(onDisk.dataForKey("MutedMIDIChannels").at(5), 1);
+        EXPECT_EQ(onDisk.doubleForKey("SynthVolume"), 0.7) << "a float is written as the number the user set";
     }
     gWhenSongEnds.store(4);
     app.terminate();
