@@ -5,6 +5,7 @@
 #include "widgets/ORVTableViewControllerWithBlockedActivityView.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "support/widgets/WindowFixture.h"
@@ -84,6 +85,22 @@ TEST_F(BlockedActivityTest, TouchesAnywhereOnTheOverlayReachNothingBelow)
     overlay->removeFromSuperview();
     driver->tap({200, 122});
     EXPECT_EQ(taps, 1);
+}
+
+TEST_F(BlockedActivityTest, TheSpinnerTurnsWhereItWasPutAndLeavesWithItsOwner)
+{
+    ui::View* parent = screen->view().get();
+    auto spinner = std::make_unique<MyActivityIndicator>(parent, gfx::Point{200, 300});
+    auto view = spinner->activityIndicator();
+    EXPECT_EQ(view->frame(), (gfx::Rect{184.5f, 284.5f, 31, 31}));
+    EXPECT_EQ(view->superview(), parent);
+    EXPECT_TRUE(view->isAnimating());
+    const int phase = view->phase();
+    driver->advanceMs(500);
+    EXPECT_NE(view->phase(), phase);
+    spinner.reset();
+    EXPECT_FALSE(view->isAnimating());
+    EXPECT_EQ(view->superview(), nullptr);
 }
 
 } // namespace
