@@ -134,6 +134,10 @@ TEST_F(SettingsStoreTest, EveryKeyReadsItsRegisteredValueAndKeepsASavedOneAcross
     EXPECT_TRUE(GetMidiLearnEntry(4, status, data1, data2));
     EXPECT_EQ((std::array<int, 3>{status, data1, data2}), (std::array<int, 3>{0xB0, 64, 127}));
     EXPECT_FALSE(IsMidiLearnEntrySet(2));
+    // The loaded click choice ("first bar only") is in force, not only stored.
+    ASSERT_EQ(gWhenToPlayClick.load(), 1);
+    EXPECT_EQ(GetPlayerState()->clickOn, 1);
+    EXPECT_EQ(GetPlayerState()->clickMode, 1);
 }
 
 TEST_F(SettingsStoreTest, SavedFileHoldsEveryKeyUnderItsNameAndType)
@@ -225,6 +229,22 @@ TEST_F(SettingsStoreTest, HandEditedValuesAreHeldToWhatTheirSettingCanHold)
         launch(defaults);
         EXPECT_EQ(Key(c.key).current(engine.get()), c.loaded);
     }
+}
+
+TEST_F(SettingsStoreTest, DamagedPreferencesFileLeavesTheDefaultsAndIsReplacedByTheNextSave)
+{
+    sandbox.writeFile("Library/Preferences/org.orvanta.Orvanta.plist", "<?xml version=\"1.0\"?><plist><dict><key>TableViewFontSize");
+    gTableViewFontSize = 26;
+    {
+        fnd::UserDefaults defaults(path());
+        SettingsStore store(defaults, engine.get());
+        store.registerDefaults({});
+        store.loadDefaults();
+        EXPECT_EQ(gTableViewFontSize, 26);
+        gTableViewFontSize = 28;
+        ASSERT_TRUE(store.saveDefaults());
+    }
+    EXPECT_EQ(fnd::UserDefaults(path()).integerForKey("TableViewFontSize"), 28);
 }
 
 TEST_F(SettingsStoreTest, FreshInstallationTakesItsTellingDefaultsFromTheDevice)
