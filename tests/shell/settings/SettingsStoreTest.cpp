@@ -321,4 +321,20 @@ TEST_F(SettingsStoreTest, ResigningActiveAndTerminatingSaveTheMemory)
     EXPECT_EQ(fnd::UserDefaults(path()).integerForKey("WhenSongEnds"), 4);
 }
 
+TEST_F(SettingsStoreTest, WithoutAnEngineItsDelayIsKeptInTheFileAndTheOutputKindStillLoads)
+{
+    {
+        fnd::UserDefaults defaults(path());
+        defaults.setInteger("DelayBeforePlayback", 9);
+        defaults.setInteger("WhatMidiManager", kOutputCoreMIDI);
+        SettingsStore store(defaults, nullptr);
+        store.registerDefaults({});
+        store.loadDefaults();
+        store.loadMoreDefaults();
+        EXPECT_EQ(gWhatMidiManager.load(), kOutputCoreMIDI);
+        ASSERT_TRUE(store.saveDefaults());
+    }
+    EXPECT_EQ(fnd::UserDefaults(path()).integerForKey("DelayBeforePlayback"), 9);
+}
+
 } // namespace
