@@ -23,17 +23,6 @@ float MyHorizontalMIDISliderView::valueToPoint(int16_t value, float length)
     return HoldToLength(length * FractionForMIDIValue(value), length);
 }
 
-void MyHorizontalMIDISliderView::updateModel(gfx::Point p)
-{
-    int16_t old = modelValue();
-    int16_t v = pointToValue(p.x - knobInset(), usableLength());
-    storeModelValue(v);
-    if (v != old) {
-        setModelValue(v);
-        setNeedsDisplay();
-    }
-}
-
 void MyHorizontalMIDISliderView::touchesBegan(const ui::TouchSet& touches, const ui::Event*)
 {
     if (touches.empty()) return;

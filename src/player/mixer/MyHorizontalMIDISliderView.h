@@ -23,10 +23,9 @@ public:
 
 protected:
     gfx::Rect protectedGetNumberViewRectangle() const override;
+    float knobThickness() const override { return btnWidth; }
+    int16_t valueForPoint(gfx::Point p) const override { return pointToValue(p.x - knobInset(), usableLength()); }
 
 private:
-    float knobInset() const { return btnWidth / 2 + frameLineWidth / 2; }
     float usableLength() const { return bounds().width() - 2 * knobInset(); }
-    void updateModel(gfx::Point p);
-    float mTouchDownDiff = 0;
 };

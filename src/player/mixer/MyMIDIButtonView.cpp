@@ -8,7 +8,7 @@
 
 void MyMIDIButtonView::setActiveColor(const MIDIColor& color)
 {
-    copyColorInvertIfAlmostEqualToBackground(color, mActiveColor);
+    copyColor_invertIfAlmostEqualToBackgroud(color, mActiveColor);
     setNeedsDisplay();
 }
 

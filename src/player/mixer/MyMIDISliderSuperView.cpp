@@ -11,8 +11,19 @@ constexpr double kNumberFadeSeconds = 0.25;
 
 void MyMIDISliderSuperView::setFaderColor(const MIDIColor& color)
 {
-    copyColorInvertIfAlmostEqualToBackground(color, mFaderColor);
+    copyColor_invertIfAlmostEqualToBackgroud(color, mFaderColor);
     setNeedsDisplay();
+}
+
+void MyMIDISliderSuperView::updateModel(gfx::Point p)
+{
+    int16_t old = modelValue();
+    int16_t v = valueForPoint(p);
+    storeModelValue(v);
+    if (v != old) {
+        setModelValue(v);
+        setNeedsDisplay();
+    }
 }
 
 void MyMIDISliderSuperView::createNumberDisplayView(ui::View& enclosing)
@@ -44,15 +55,15 @@ void MyMIDISliderSuperView::refreshNumberDisplay()
     if (mNumberView) mNumberView->refresh();
 }
 
-void MyMIDISliderSuperView::hideTemporarySubView()
+void MyMIDISliderSuperView::hideTemporaySubView()
 {
     if (!mNumberView) return;
     auto shown = mNumberView;
     ui::Animate(kNumberFadeSeconds, [shown] { shown->setAlpha(0); });
 }
 
-void MyMIDISliderSuperView::touchesEnded(const ui::TouchSet&, const ui::Event*) { hideTemporarySubView(); }
-void MyMIDISliderSuperView::touchesCancelled(const ui::TouchSet&, const ui::Event*) { hideTemporarySubView(); }
+void MyMIDISliderSuperView::touchesEnded(const ui::TouchSet&, const ui::Event*) { hideTemporaySubView(); }
+void MyMIDISliderSuperView::touchesCancelled(const ui::TouchSet&, const ui::Event*) { hideTemporaySubView(); }
 
 void MyMIDISliderSuperView::drawFader(gfx::Context& cx, gfx::Point trackFrom, gfx::Point trackTo, gfx::Point knobFrom,
                                       gfx::Point knobTo, float thickness) const

@@ -23,7 +23,7 @@ public:
     MyMIDINumberDisplayView* numberView() const { return mNumberView.get(); }
 
     // Fades the number display out.
-    void hideTemporarySubView() override;
+    void hideTemporaySubView() override;
 
     void touchesEnded(const ui::TouchSet& touches, const ui::Event* event) override;
     void touchesCancelled(const ui::TouchSet& touches, const ui::Event* event) override;
@@ -32,6 +32,19 @@ protected:
     // Where the number display stands, in the enclosing view; none here.
     virtual gfx::Rect protectedGetNumberViewRectangle() const { return {}; }
     std::shared_ptr<ui::View> enclosingView() const { return mEnclosing.lock(); }
+    // The knob's thickness along the fader; the usable length starts half of it and half the frame in.
+    virtual float knobThickness() const { return 0; }
+    float knobInset() const { return knobThickness() / 2 + frameLineWidth / 2; }
+    // The value a finger at `p` (bounds coordinates, grab offset applied) stands for.
+    virtual int16_t valueForPoint(gfx::Point p) const
+    {
+        (void)p;
+        return modelValue();
+    }
+    // Writes the value for `p` at once; announces and redraws only a change.
+    void updateModel(gfx::Point p);
+    // Knob position minus finger position at touch down, so the knob moves by the finger's travel.
+    float mTouchDownDiff = 0;
     // Opaque at its place, showing the current value.
     void showNumberDisplay();
     void refreshNumberDisplay();

@@ -15,7 +15,7 @@ void MyMIDISuperView::setEnabled(bool on)
     setAlpha(on ? 1.0f : 0.5f);
 }
 
-void MyMIDISuperView::copyColorInvertIfAlmostEqualToBackground(const MIDIColor& source, MIDIColor& dest) const
+void MyMIDISuperView::copyColor_invertIfAlmostEqualToBackgroud(const MIDIColor& source, MIDIColor& dest) const
 {
     MIDIColor bg{};
     // A view without a background (transparent) has nothing to vanish against.

@@ -33,10 +33,10 @@ public:
 
     // `source` goes to `dest`, unless it is so close to a readable background
     // colour that it would vanish: then the background's complement does.
-    void copyColorInvertIfAlmostEqualToBackground(const MIDIColor& source, MIDIColor& dest) const;
+    void copyColor_invertIfAlmostEqualToBackgroud(const MIDIColor& source, MIDIColor& dest) const;
 
     // Hides what a touch showed (the faders' number display); nothing here.
-    virtual void hideTemporarySubView() {}
+    virtual void hideTemporaySubView() {}
 
 protected:
     // Writes the cell without announcing (a fader announces real changes only).

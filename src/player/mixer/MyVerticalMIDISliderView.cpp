@@ -24,17 +24,6 @@ float MyVerticalMIDISliderView::valueToPoint(int16_t value, float length)
     return HoldToLength(length * (1 - FractionForMIDIValue(value)), length);
 }
 
-void MyVerticalMIDISliderView::updateModel(gfx::Point p)
-{
-    int16_t old = modelValue();
-    int16_t v = pointToValue(p.y - knobInset(), usableLength());
-    storeModelValue(v);
-    if (v != old) {
-        setModelValue(v);
-        setNeedsDisplay();
-    }
-}
-
 void MyVerticalMIDISliderView::touchesBegan(const ui::TouchSet& touches, const ui::Event*)
 {
     if (touches.empty()) return;

@@ -24,10 +24,9 @@ public:
 
 protected:
     gfx::Rect protectedGetNumberViewRectangle() const override;
+    float knobThickness() const override { return btnHeight; }
+    int16_t valueForPoint(gfx::Point p) const override { return pointToValue(p.y - knobInset(), usableLength()); }
 
 private:
-    float knobInset() const { return btnHeight / 2 + frameLineWidth / 2; }
     float usableLength() const { return bounds().height() - 2 * knobInset(); }
-    void updateModel(gfx::Point p);
-    float mTouchDownDiff = 0;
 };

@@ -139,7 +139,7 @@ TEST_F(MixerFaderTest, ColoursCloseToTheBackgroundAreInverted)
     for (auto& c : cases) {
         MIDIColor out{};
         reverb->setBackgroundColor(ColorFromMIDIColor(bg));
-        reverb->copyColorInvertIfAlmostEqualToBackground(c.source, out);
+        reverb->copyColor_invertIfAlmostEqualToBackgroud(c.source, out);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(out[i], c.expected[i], 1e-5) << c.source[0];
     }
     // A background without components, or none at all, leaves the colour as given.
