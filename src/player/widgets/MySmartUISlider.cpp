@@ -134,6 +134,8 @@ void MySmartUISlider::touchesBegan(const ui::TouchSet& touches, const ui::Event*
 
     mWhatCatchCheck = 0;
     mTouchesHistory.Clear();
+    // The hit test marked it already; a hit test that led to no touch must not leave it stale.
+    mbTappedOutsideThummb = !thumb.contains(p);
     if (!mbTapAywhere && mbTappedOutsideThummb) return;
     if (mbAcceptDoubleTaps && mbHasDoubleTapped && mbTappedOutsideThummb &&
         fnd::MsBetween(mPreviousTapTimeMS, now) < kAfterDoubleTapBlockMs)

@@ -94,7 +94,8 @@ TEST_F(CueSliderTest, DragFollowsOnlyAfterEightPointsAndWithoutAJump)
 {
     slider->setValue(0.5f);
     pause();
-    float x = centreFor(0.5f);
+    slider->hitTest({5, 20}, nullptr);  // off the thumb, and no touch came of it
+    float x = centreFor(0.5f) + 5;      // on the thumb, right of its centre
     int id = driver->touchDown(at(x));
     for (int step = 1; step <= 7; ++step) driver->touchMove(id, at(x + step));
     EXPECT_NEAR(slider->value(), 0.5f, 1e-6);
