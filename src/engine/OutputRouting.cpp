@@ -15,7 +15,7 @@ std::atomic<int32_t> gCoreMidiClickChannel{9};
 std::atomic<int32_t> gWhenToPlayClick{0};
 std::atomic<float> gMIDIMasterReverbFactor{1.0f};
 std::atomic<float> gCoreMIDINoteOnVelocityFactor{1.0f};
-std::atomic<int32_t> gWhenSongEnds{0};
+std::atomic<int32_t> gWhenSongEnds{1};  // "WhenSongEnds" 1: play the next song
 
 namespace {
 

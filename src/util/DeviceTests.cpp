@@ -3,8 +3,6 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 
-#include <thread>
-
 bool gShowStatusBarInPortrait = false;
 
 bool IsPortraitScreen()
@@ -16,11 +14,6 @@ bool IsPortraitScreen()
 bool IsLandscapeScreen()
 {
     return !IsPortraitScreen();
-}
-
-bool IsMultiCoreDevice()
-{
-    return std::thread::hardware_concurrency() > 1;
 }
 
 bool ShouldShowStatusBar(bool portrait)

@@ -8,8 +8,8 @@ extern bool gShowStatusBarInPortrait;
 // The main screen is narrower than it is tall (a square one is not portrait).
 bool IsPortraitScreen();
 bool IsLandscapeScreen();
-// More than one processor: the audio buffer can then be smaller. Any thread.
-bool IsMultiCoreDevice();
+// IsMultiCoreDevice() is the engine's (engine/EngineSettings.h): one answer for
+// the timer period, the audio buffer and the screens.
 
 // Always on the iPad; on the iPhone only in portrait and when the setting asks for it.
 bool ShouldShowStatusBar(bool portrait);
