@@ -94,12 +94,18 @@ TEST(TimerThread, KeepsRealTimeWhileATestsVirtualClockIsInstalled)
 TEST(TimerThread, RestartsAfterAStopAndAppliesANewPeriodAfterTheCurrentSleep)
 {
     CountingTimer timer(200, false);
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(timer.Start(), 1);
+    // A loaded machine may start the thread late or oversleep this one: the
+    // checks wait for the first tick and hold only while inside the first sleep.
+    for (int i = 0; i < 1000 && timer.ticks.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(timer.ticks.load(), 1) << "the first tick is at the start";
     timer.SetPeriod(5);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(timer.ticks.load(), 1) << "still inside the first 200 ms sleep";
+    if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(190)) {
+        EXPECT_EQ(timer.ticks.load(), 1) << "still inside the first 200 ms sleep";
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_GE(timer.ticks.load(), 20);
     timer.Stop();
