@@ -256,4 +256,14 @@ TEST_F(CueSliderTest, AccessibilityValueComesFromTheOwnerWhenItGivesOne)
     EXPECT_EQ(slider->accessibilityValue(), "1:23");
 }
 
+TEST_F(CueSliderTest, AMinimumAboveZeroCountsTheFingerFromTheMinimum)
+{
+    slider->setMinimumValue(0.2f);
+    slider->setValue(0.2f);
+    pause();
+    driver->tap(at(centreFor(0.5f)));
+    EXPECT_NEAR(slider->value(), 0.6f, 1e-5);  // halfway between 0.2 and 1
+    EXPECT_EQ(slider->accessibilityValue(), "50%");
+}
+
 } // namespace
