@@ -1,0 +1,190 @@
+#include "platform/ui/ScrollView.h"
+
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+// Follows the first finger on the scroll view or its content; once it has
+// moved past the threshold it is recognised (the content's view gets
+// touchesCancelled) and every further move scrolls.
+class ScrollView::Pan : public GestureRecognizer {
+public:
+    explicit Pan(ScrollView& owner) : mOwner(owner) {}
+
+    void touchesBegan(const TouchSet& touches, const Event&) override
+    {
+        if (mTouch || touches.empty()) return;
+        auto v = touches.front()->view();
+        if (!mOwner.isScrollEnabled() || (v && v.get() != &mOwner && !mOwner.touchesShouldCancelInContentView(*v))) {
+            setState(GestureState::Failed);
+            return;
+        }
+        mTouch = touches.front();
+        mStart = mLast = mTouch->locationInView(nullptr);
+    }
+    void touchesMoved(const TouchSet& touches, const Event&) override
+    {
+        if (!mine(touches) || state() == GestureState::Failed) return;
+        auto p = mTouch->locationInView(nullptr);
+        if (state() == GestureState::Possible) {
+            if (std::hypot(p.x - mStart.x, p.y - mStart.y) < kDragThreshold) return;
+            setState(GestureState::Recognized);
+            mOwner.panBegan();
+        }
+        mOwner.panMoved({mLast.x - p.x, mLast.y - p.y});
+        mLast = p;
+    }
+    void touchesEnded(const TouchSet& touches, const Event&) override
+    {
+        if (!mine(touches)) return;
+        bool dragging = state() == GestureState::Recognized;
+        mTouch.reset();
+        if (dragging) mOwner.panEnded();
+        else if (state() == GestureState::Possible) setState(GestureState::Failed);
+    }
+    void touchesCancelled(const TouchSet& touches, const Event& event) override
+    {
+        touchesEnded(touches, event);
+    }
+    void reset() override
+    {
+        GestureRecognizer::reset();
+        mTouch.reset();
+    }
+
+private:
+    bool mine(const TouchSet& touches) const
+    {
+        return mTouch && std::find(touches.begin(), touches.end(), mTouch) != touches.end();
+    }
+    ScrollView& mOwner;
+    TouchRef mTouch;
+    gfx::Point mStart, mLast;
+};
+
+ScrollView::ScrollView(gfx::Rect frame) : View(frame)
+{
+    setClipsToBounds(true);
+    mPan = std::make_shared<Pan>(*this);
+    addGestureRecognizer(mPan);
+}
+
+ScrollView::~ScrollView() = default;
+
+void ScrollView::setContentSize(gfx::Size size)
+{
+    if (!(std::isfinite(size.width) && std::isfinite(size.height))) return;
+    mContentSize = {std::max(0.0f, size.width), std::max(0.0f, size.height)};
+    applyOffset(clamped(contentOffset()));
+}
+
+void ScrollView::setContentInset(EdgeInsets inset)
+{
+    mInset = inset;
+    applyOffset(clamped(contentOffset()));
+}
+
+gfx::Point ScrollView::minContentOffset() const { return {-mInset.left, -mInset.top}; }
+
+gfx::Point ScrollView::maxContentOffset() const
+{
+    auto lo = minContentOffset();
+    return {std::max(lo.x, mContentSize.width + mInset.right - bounds().width()),
+            std::max(lo.y, mContentSize.height + mInset.bottom - bounds().height())};
+}
+
+gfx::Point ScrollView::clamped(gfx::Point p) const
+{
+    auto lo = minContentOffset(), hi = maxContentOffset();
+    if (!std::isfinite(p.x)) p.x = contentOffset().x;
+    if (!std::isfinite(p.y)) p.y = contentOffset().y;
+    return {std::clamp(p.x, lo.x, hi.x), std::clamp(p.y, lo.y, hi.y)};
+}
+
+void ScrollView::applyOffset(gfx::Point p)
+{
+    if (p == contentOffset()) return;
+    setBoundsOrigin(p);
+    didScroll();
+}
+
+void ScrollView::didScroll()
+{
+    setNeedsLayout();
+    if (mDelegate) mDelegate->scrollViewDidScroll(*this);
+}
+
+void ScrollView::setContentOffset(gfx::Point offset, bool animated)
+{
+    auto to = clamped(offset);
+    mTween.set(0, false, {});
+    if (!animated || to == contentOffset()) {
+        applyOffset(to);
+        return;
+    }
+    mTweenFrom = contentOffset();
+    mTweenTo = to;
+    mTween.set(1, true, [this] {
+        float k = mTween.shown();
+        applyOffset(clamped({mTweenFrom.x + (mTweenTo.x - mTweenFrom.x) * k,
+                             mTweenFrom.y + (mTweenTo.y - mTweenFrom.y) * k}));
+        if (k >= 1) notifyDidEndScrollingAnimation();
+    });
+}
+
+void ScrollView::scrollRectToVisible(gfx::Rect rect, bool animated)
+{
+    auto o = contentOffset();
+    auto b = bounds().size;
+    auto axis = [](float off, float len, float lo, float size) {
+        if (size >= len || lo < off) return lo;
+        if (lo + size > off + len) return lo + size - len;
+        return off;
+    };
+    rect = rect.standardized();
+    setContentOffset({axis(o.x, b.width, rect.x(), rect.width()), axis(o.y, b.height, rect.y(), rect.height())},
+                     animated);
+}
+
+bool ScrollView::touchesShouldCancelInContentView(const View& view) const
+{
+    return dynamic_cast<const Control*>(&view) == nullptr;
+}
+
+void ScrollView::notifyWillBeginDragging()
+{
+    if (mDelegate) mDelegate->scrollViewWillBeginDragging(*this);
+}
+void ScrollView::notifyDidEndDragging()
+{
+    if (mDelegate) mDelegate->scrollViewDidEndDragging(*this, false);
+}
+void ScrollView::notifyDidEndScrollingAnimation()
+{
+    if (mDelegate) mDelegate->scrollViewDidEndScrollingAnimation(*this);
+}
+
+void ScrollView::panBegan()
+{
+    mTween.set(0, false, {});
+    mDragging = true;
+    notifyWillBeginDragging();
+}
+
+void ScrollView::panMoved(gfx::Point delta)
+{
+    auto o = contentOffset();
+    applyOffset(clamped({o.x + delta.x, o.y + delta.y}));
+}
+
+void ScrollView::panEnded()
+{
+    mDragging = false;
+    notifyDidEndDragging();
+}
+
+} // namespace ui

@@ -1,0 +1,99 @@
+#pragma once
+// A view whose content is larger than itself: the content offset is the
+// bounds origin, so subviews placed in content coordinates move as it
+// scrolls. A finger that moves more than a few points drags the content
+// (the touch is then taken from the view under it); controls keep their
+// touches unless a subclass says otherwise. Dragging stops at the edges of
+// the content; there is no paging and no bounce.
+
+#include "platform/ui/TweenedValue.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class ScrollView;
+
+struct EdgeInsets {
+    float top = 0, left = 0, bottom = 0, right = 0;
+    friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
+};
+
+// Every method is optional.
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView& sv) { (void)sv; }
+    virtual void scrollViewWillBeginDragging(ScrollView& sv) { (void)sv; }
+    // There is no deceleration: `willDecelerate` is always false.
+    virtual void scrollViewDidEndDragging(ScrollView& sv, bool willDecelerate) { (void)sv, (void)willDecelerate; }
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView& sv) { (void)sv; }
+};
+
+class ScrollView : public View {
+public:
+    explicit ScrollView(gfx::Rect frame = {});
+    ~ScrollView() override;
+    std::string className() const override { return "ScrollView"; }
+
+    gfx::Size contentSize() const { return mContentSize; }
+    void setContentSize(gfx::Size size);
+    EdgeInsets contentInset() const { return mInset; }
+    void setContentInset(EdgeInsets inset);
+    gfx::Point contentOffset() const { return bounds().origin; }
+    // Held to the scrollable range; `animated` moves there over a moment.
+    void setContentOffset(gfx::Point offset, bool animated = false);
+    // The nearest offset that shows `rect` (content coordinates) whole, or
+    // as much of it as fits from its top-left.
+    void scrollRectToVisible(gfx::Rect rect, bool animated);
+    gfx::Point minContentOffset() const;
+    gfx::Point maxContentOffset() const;
+
+    bool isScrollEnabled() const { return mScrollEnabled; }
+    void setScrollEnabled(bool on) { mScrollEnabled = on; }
+    // Kept for screens that turn them off; no indicator is drawn yet.
+    bool showsVerticalScrollIndicator() const { return mShowsVertical; }
+    void setShowsVerticalScrollIndicator(bool on) { mShowsVertical = on; }
+    bool showsHorizontalScrollIndicator() const { return mShowsHorizontal; }
+    void setShowsHorizontalScrollIndicator(bool on) { mShowsHorizontal = on; }
+    bool isDragging() const { return mDragging; }
+
+    ScrollViewDelegate* delegate() const { return mDelegate; }
+    // Not owned: the owner outlives the view or clears it.
+    void setDelegate(ScrollViewDelegate* d) { mDelegate = d; }
+
+    // Whether a drag that began on `view` (a descendant) may take its touch.
+    virtual bool touchesShouldCancelInContentView(const View& view) const;
+
+    // Movement in points before a finger counts as a drag.
+    static constexpr float kDragThreshold = 10;
+
+protected:
+    // After every change of the offset (drags, code, animation steps).
+    virtual void didScroll();
+    // Subclasses tell their own delegate of the phases; the defaults use `delegate()`.
+    virtual void notifyWillBeginDragging();
+    virtual void notifyDidEndDragging();
+    virtual void notifyDidEndScrollingAnimation();
+
+private:
+    class Pan;
+    friend class Pan;
+    gfx::Point clamped(gfx::Point p) const;
+    void applyOffset(gfx::Point p);
+    void panBegan();
+    void panMoved(gfx::Point delta);
+    void panEnded();
+
+    gfx::Size mContentSize;
+    EdgeInsets mInset;
+    bool mScrollEnabled = true;
+    bool mShowsVertical = true;
+    bool mShowsHorizontal = true;
+    bool mDragging = false;
+    ScrollViewDelegate* mDelegate = nullptr;
+    std::shared_ptr<Pan> mPan;
+    TweenedValue mTween;
+    gfx::Point mTweenFrom, mTweenTo;
+};
+
+} // namespace ui

@@ -1,0 +1,167 @@
+#include "../UiFixture.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+
+namespace {
+
+struct ScrollLog : ui::ScrollViewDelegate {
+    Log log;
+    int scrolls = 0;
+    void scrollViewDidScroll(ui::ScrollView&) override { ++scrolls; }
+    void scrollViewWillBeginDragging(ui::ScrollView&) override { log.add("begin"); }
+    void scrollViewDidEndDragging(ui::ScrollView&, bool) override { log.add("end"); }
+    void scrollViewDidEndScrollingAnimation(ui::ScrollView&) override { log.add("animated"); }
+};
+
+// A plain view that records the touches it is given.
+struct TouchedView : ui::View {
+    using View::View;
+    Log* log = nullptr;
+    void touchesBegan(const ui::TouchSet&, const ui::Event*) override { log->add("began"); }
+    void touchesEnded(const ui::TouchSet&, const ui::Event*) override { log->add("ended"); }
+    void touchesCancelled(const ui::TouchSet&, const ui::Event*) override { log->add("cancelled"); }
+};
+
+class ScrollViewTest : public UiFixture {
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        scroll = ui::View::make<ui::ScrollView>(gfx::Rect{100, 100, 400, 300});
+        scroll->setContentSize({400, 1000});
+        scroll->setDelegate(&events);
+        window->addSubview(scroll);
+        driver->settle();
+    }
+    std::shared_ptr<ui::ScrollView> scroll;
+    ScrollLog events;
+};
+
+TEST_F(ScrollViewTest, DragMovesTheContentAndStopsAtItsEdges)
+{
+    driver->drag({300, 350}, {300, 150});
+    EXPECT_EQ(scroll->contentOffset(), (gfx::Point{0, 200}));
+    EXPECT_EQ(events.log.joined(), "begin end");
+    EXPECT_GT(events.scrolls, 1);
+    EXPECT_FALSE(scroll->isDragging());
+
+    driver->drag({300, 120}, {300, 390});  // past the top
+    EXPECT_EQ(scroll->contentOffset(), (gfx::Point{0, 0}));
+    driver->drag({300, 390}, {300, 110});
+    driver->drag({300, 390}, {300, 110});
+    driver->drag({300, 390}, {300, 110});
+    EXPECT_EQ(scroll->contentOffset(), (gfx::Point{0, 700}));  // content 1000 - height 300
+    // Content narrower than the view does not scroll sideways.
+    driver->drag({400, 200}, {150, 200});
+    EXPECT_EQ(scroll->contentOffset().x, 0);
+}
+
+TEST_F(ScrollViewTest, TouchesOnTheContent)
+{
+    Log log;
+    auto plain = ui::View::make<TouchedView>(gfx::Rect{0, 0, 400, 100});
+    plain->log = &log;
+    scroll->addSubview(plain);
+    int presses = 0;
+    auto button = ui::Button::make(ui::ButtonType::System, {0, 150, 200, 44});
+    button->setTitle("Go");
+    button->addAction([&](ui::Control&, const ui::Event*) { ++presses; }, ui::ControlEventTouchUpInside);
+    scroll->addSubview(button);
+    driver->settle();
+
+    // A tap goes to the view; a small wobble is still a tap.
+    driver->drag({200, 150}, {204, 153});
+    EXPECT_EQ(log.joined(), "began ended");
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    // A drag takes the touch from the view.
+    log.lines.clear();
+    driver->drag({200, 190}, {200, 120});
+    EXPECT_EQ(log.joined(), "began cancelled");
+    EXPECT_EQ(scroll->contentOffset().y, 70);
+    // A control keeps its touch: no scroll.
+    scroll->setContentOffset({0, 0});
+    driver->settle();
+    driver->drag({150, 272}, {150, 262});
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    // The content moved with the offset: the button is hit where it now is.
+    scroll->setContentOffset({0, 100});
+    driver->settle();
+    EXPECT_TRUE(driver->tapTitle("Go"));
+    EXPECT_EQ(presses, 2);
+    // Scrolling off: the drag reaches the view.
+    scroll->setScrollEnabled(false);
+    log.lines.clear();
+    scroll->setContentOffset({0, 0});
+    driver->settle();
+    driver->drag({200, 190}, {200, 120});
+    EXPECT_EQ(log.joined(), "began ended");
+}
+
+TEST_F(ScrollViewTest, OffsetsByCodeAreHeldToTheContent)
+{
+    struct Case {
+        gfx::Point asked, expected;
+    } cases[] = {
+        {{0, 250}, {0, 250}}, {{0, -40}, {0, 0}},  {{0, 5000}, {0, 700}},
+        {{30, 10}, {0, 10}},  {{0, NAN}, {0, 10}}, {{INFINITY, 20}, {0, 20}},
+    };
+    for (auto& c : cases) {
+        scroll->setContentOffset(c.asked);
+        EXPECT_EQ(scroll->contentOffset(), c.expected) << c.asked.x << "," << c.asked.y;
+    }
+    scroll->setContentInset({20, 0, 50, 0});
+    scroll->setContentOffset({0, -100});
+    EXPECT_EQ(scroll->contentOffset().y, -20);
+    scroll->setContentOffset({0, 5000});
+    EXPECT_EQ(scroll->contentOffset().y, 750);
+    // Shrinking the content pulls the offset back.
+    scroll->setContentInset({});
+    scroll->setContentSize({400, 500});
+    EXPECT_EQ(scroll->contentOffset().y, 200);
+}
+
+TEST_F(ScrollViewTest, ScrollRectToVisibleMovesTheLeast)
+{
+    struct Case {
+        float from;
+        gfx::Rect rect;
+        float expected;
+    } cases[] = {
+        {0, {0, 100, 10, 50}, 0},      // already shown
+        {0, {0, 400, 10, 50}, 150},    // below: its bottom at the bottom edge
+        {500, {0, 400, 10, 50}, 400},  // above: its top at the top edge
+        {0, {0, 600, 10, 500}, 600},   // taller than the view: its top
+        {0, {0, 990, 10, 50}, 700},    // past the end: held to the content
+    };
+    for (auto& c : cases) {
+        scroll->setContentOffset({0, c.from});
+        scroll->scrollRectToVisible(c.rect, false);
+        EXPECT_EQ(scroll->contentOffset().y, c.expected) << c.from << " " << c.rect.y();
+    }
+}
+
+TEST_F(ScrollViewTest, AnimatedOffsetStepsOnTheClock)
+{
+    ui::SetAnimationsInstant(false);
+    scroll->setContentOffset({0, 300}, true);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    driver->advanceMs(100);
+    float mid = scroll->contentOffset().y;
+    EXPECT_GT(mid, 0);
+    EXPECT_LT(mid, 300);
+    EXPECT_EQ(events.log.joined(), "");
+    driver->advanceMs(400);
+    EXPECT_EQ(scroll->contentOffset().y, 300);
+    EXPECT_EQ(events.log.joined(), "animated");
+    // A drag stops a running animation where it is.
+    scroll->setContentOffset({0, 0}, true);
+    driver->advanceMs(50);
+    float at = scroll->contentOffset().y;
+    driver->drag({300, 200}, {300, 230}, 1);
+    driver->advanceMs(500);
+    EXPECT_EQ(scroll->contentOffset().y, at - 30);
+}
+
+} // namespace

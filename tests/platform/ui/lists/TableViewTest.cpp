@@ -1,0 +1,364 @@
+#include "TableFixture.h"
+
+#include <algorithm>
+
+namespace {
+
+using ui::IndexPath;
+
+class TableViewTest : public TableFixture {};
+
+TEST_F(TableViewTest, GeometryOfSectionsHeadersAndRows)
+{
+    struct Heights : Rows {
+        float heightForRowAtIndexPath(ui::TableView&, IndexPath ip) override { return ip.row == 1 ? 100 : -1; }
+        float heightForFooterInSection(ui::TableView&, int s) override { return s == 0 ? 12 : -1; }
+    };
+    Heights heights;
+    heights.sections = {{"A", {"a0", "a1", "a2"}}, {"", {"b0"}}, {"C", {}}};
+    auto tv = ui::View::make<ui::TableView>(gfx::Rect{0, 0, 320, 480});
+    tv->setDataSource(&heights);
+    tv->setDelegate(&heights);
+    window->addSubview(tv);
+    driver->settle();
+
+    // Plain: titled header 28, rows 44 unless asked, no header for an untitled section.
+    EXPECT_EQ(tv->rectForRowAtIndexPath({0, 0}), (gfx::Rect{0, 28, 320, 44}));
+    EXPECT_EQ(tv->rectForRowAtIndexPath({0, 1}), (gfx::Rect{0, 72, 320, 100}));
+    EXPECT_EQ(tv->rectForRowAtIndexPath({0, 2}), (gfx::Rect{0, 172, 320, 44}));
+    EXPECT_EQ(tv->rectForRowAtIndexPath({1, 0}), (gfx::Rect{0, 228, 320, 44}));
+    EXPECT_EQ(tv->rectForHeaderInSection(2), (gfx::Rect{0, 272, 320, 28}));
+    EXPECT_EQ(tv->contentSize().height, 300);
+    EXPECT_EQ(tv->rectForRowAtIndexPath({0, 3}), gfx::Rect{});
+    EXPECT_EQ(tv->rectForRowAtIndexPath({5, 0}), gfx::Rect{});
+
+    struct Hit {
+        float y;
+        std::optional<IndexPath> ip;
+    } hits[] = {{10, std::nullopt}, {28, IndexPath{0, 0}}, {171.5f, IndexPath{0, 1}},
+                {220, std::nullopt}, {250, IndexPath{1, 0}}, {290, std::nullopt}};
+    for (auto& h : hits) EXPECT_EQ(tv->indexPathForRowAtPoint({5, h.y}), h.ip) << h.y;
+    EXPECT_EQ(driver->findByTitle("A") != nullptr, true);
+    EXPECT_EQ(driver->findByTitle("C") != nullptr, true);
+
+    // Grouped: headers of their own height, footers between sections.
+    auto grouped = ui::View::make<ui::TableView>(gfx::Rect{0, 0, 320, 480}, ui::TableViewStyle::Grouped);
+    grouped->setDataSource(&heights);
+    window->addSubview(grouped);
+    driver->settle();
+    EXPECT_EQ(grouped->rectForRowAtIndexPath({0, 0}).y(), 38);
+    EXPECT_EQ(grouped->rectForRowAtIndexPath({1, 0}).y(), 38 + 3 * 44 + 18 + 17);
+    EXPECT_NE(driver->findByTitle("A"), nullptr);  // grouped titles are shown in capitals
+}
+
+TEST_F(TableViewTest, OnlyVisibleRowsHaveCellsAndCellsAreReused)
+{
+    makeTable({200}, ui::TableViewStyle::Plain, false);
+    // 768 / 44: rows 0..17 are on screen.
+    EXPECT_EQ(table->visibleCells().size(), 18u);
+    EXPECT_EQ(data.cellsMade, 18);
+    EXPECT_NE(table->cellForRowAtIndexPath({0, 17}), nullptr);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 18}), nullptr);
+
+    for (int i = 0; i < 10; ++i) driver->drag({300, 700}, {300, 100}, 4);
+    auto shown = table->indexPathsForVisibleRows();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().row, static_cast<int>(table->contentOffset().y / 44));
+    EXPECT_LE(shown.size(), 19u);
+    // Scrolling made no more cells than fit on screen at once.
+    EXPECT_LE(data.cellsMade, 20);
+    EXPECT_GT(data.cellsAsked, 100);
+    // Every shown cell shows its own row.
+    for (auto& ip : shown) EXPECT_EQ(table->cellForRowAtIndexPath(ip)->textLabel().text(), data.name(ip));
+
+    // The last row can be reached and the content ends there.
+    table->scrollToRowAtIndexPath({0, 199}, ui::TableViewScrollPosition::None, false);
+    driver->settle();
+    EXPECT_EQ(table->contentOffset().y, 200 * 44 - 768);
+    EXPECT_EQ(shownRows().back(), "0.199");
+}
+
+TEST_F(TableViewTest, ScrollToRowPositions)
+{
+    makeTable({100}, ui::TableViewStyle::Plain, false);
+    struct Case {
+        ui::TableViewScrollPosition pos;
+        int row;
+        float offset;
+    } cases[] = {
+        {ui::TableViewScrollPosition::Top, 50, 50 * 44},
+        {ui::TableViewScrollPosition::Middle, 50, 50 * 44 + 22 - 384},
+        {ui::TableViewScrollPosition::Bottom, 50, 51 * 44 - 768},
+        {ui::TableViewScrollPosition::Top, 99, 100 * 44 - 768},  // held to the end
+        {ui::TableViewScrollPosition::Bottom, 2, 0},
+    };
+    for (auto& c : cases) {
+        table->scrollToRowAtIndexPath({0, c.row}, c.pos, false);
+        EXPECT_EQ(table->contentOffset().y, c.offset) << c.row;
+    }
+    table->scrollToRowAtIndexPath({3, 0}, ui::TableViewScrollPosition::Top, false);  // no such row
+    EXPECT_EQ(table->contentOffset().y, 0);
+}
+
+TEST_F(TableViewTest, TapsSelectThroughTheDelegate)
+{
+    makeTable({5, 5});
+    driver->tap(rowPoint({0, 1}));
+    EXPECT_EQ(data.log.joined(), "will-select 0.1 did-select 0.1");
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 1}));
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 1})->isSelected());
+
+    data.log.lines.clear();
+    driver->tap(rowPoint({1, 2}));
+    EXPECT_EQ(data.log.joined(), "will-select 1.2 will-deselect 0.1 did-deselect 0.1 did-select 1.2");
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 1})->isSelected());
+
+    // Refused and redirected selections.
+    data.log.lines.clear();
+    data.veto = IndexPath{0, 3};
+    driver->tap(rowPoint({0, 3}));
+    EXPECT_EQ(data.log.joined(), "will-select 0.3");
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, 2}));
+    data.log.lines.clear();
+    data.redirect = {{0, 4}, {0, 0}};
+    driver->tap(rowPoint({0, 4}));
+    EXPECT_EQ(data.log.joined(), "will-select 0.4 will-deselect 1.2 did-deselect 1.2 did-select 0.0");
+    EXPECT_EQ(table->indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 0}}));
+
+    // A drag over rows selects nothing.
+    data.log.lines.clear();
+    driver->drag(rowPoint({1, 4}), rowPoint({0, 2}));
+    EXPECT_EQ(data.log.joined(), "");
+
+    // By code: no delegate calls; reloading clears the selection.
+    table->setContentOffset({0, 0});
+    table->selectRowAtIndexPath(IndexPath{0, 2}, false, ui::TableViewScrollPosition::None);
+    table->deselectRowAtIndexPath({0, 2}, false);
+    table->selectRowAtIndexPath(IndexPath{1, 1}, false, ui::TableViewScrollPosition::None);
+    table->selectRowAtIndexPath(IndexPath{7, 1}, false, ui::TableViewScrollPosition::None);  // no such row
+    EXPECT_EQ(data.log.joined(), "");
+    EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+    table->selectRowAtIndexPath(IndexPath{1, 1}, false, ui::TableViewScrollPosition::None);
+    driver->settle();
+    EXPECT_TRUE(table->cellForRowAtIndexPath({1, 1})->isSelected());
+    table->reloadData();
+    driver->settle();
+    EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+    EXPECT_FALSE(table->cellForRowAtIndexPath({1, 1})->isSelected());
+
+    // Selection off.
+    table->setAllowsSelection(false);
+    driver->tap(rowPoint({0, 0}));
+    EXPECT_EQ(data.log.joined(), "");
+}
+
+TEST_F(TableViewTest, MultipleSelectionToggles)
+{
+    makeTable({5});
+    table->setAllowsMultipleSelection(true);
+    driver->tap(rowPoint({0, 1}));
+    driver->tap(rowPoint({0, 3}));
+    driver->tap(rowPoint({0, 1}));
+    EXPECT_EQ(data.log.joined(), "will-select 0.1 did-select 0.1 will-select 0.3 did-select 0.3 "
+                                 "will-deselect 0.1 did-deselect 0.1");
+    EXPECT_EQ(table->indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 3}}));
+}
+
+TEST_F(TableViewTest, CellsReusedFromThePoolAreClean)
+{
+    makeTable({100}, ui::TableViewStyle::Plain, false);
+    auto first = table->cellForRowAtIndexPath({0, 0});
+    table->selectRowAtIndexPath(IndexPath{0, 0}, false, ui::TableViewScrollPosition::None);
+    first->setAccessoryType(ui::TableViewCellAccessory::Checkmark);
+    table->scrollToRowAtIndexPath({0, 60}, ui::TableViewScrollPosition::Top, false);
+    driver->settle();
+    // The first cell went back to the pool and came out for another row, unselected.
+    auto cells = table->visibleCells();
+    auto again = std::find(cells.begin(), cells.end(), first);
+    ASSERT_NE(again, cells.end());
+    EXPECT_FALSE((*again)->isSelected());
+    EXPECT_NE((*again)->textLabel().text(), "0.0");
+    // Back at the top the selected row shows selected again.
+    table->setContentOffset({0, 0});
+    driver->settle();
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 0})->isSelected());
+    EXPECT_EQ(table->dequeueReusableCell(""), nullptr);
+    EXPECT_EQ(table->dequeueReusableCell("other"), nullptr);
+}
+
+TEST_F(TableViewTest, ReloadRowsAsksForThoseCellsOnly)
+{
+    makeTable({10});
+    int before = data.cellsAsked;
+    data.sections[0].rows[2] = "changed";
+    table->reloadRowsAtIndexPaths({{0, 2}, {0, 9}, {4, 4}});
+    driver->settle();
+    EXPECT_EQ(data.cellsAsked, before + 2);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 2})->textLabel().text(), "changed");
+}
+
+TEST_F(TableViewTest, DeleteInEditingMode)
+{
+    makeTable({4});
+    table->selectRowAtIndexPath(IndexPath{0, 3}, false, ui::TableViewScrollPosition::None);
+    table->setEditing(true);
+    driver->settle();
+    for (auto& c : table->visibleCells()) EXPECT_TRUE(c->isEditing());
+    // Taps on rows do not select while editing.
+    driver->tap(rowPoint({0, 0}));
+    EXPECT_EQ(data.log.joined(), "");
+
+    // The minus shows the Delete button; a tap elsewhere puts it away.
+    auto cell = table->cellForRowAtIndexPath({0, 1});
+    auto minus = cell->convertPointToView({ui::TableViewCell::kEditControlWidth / 2, 22}, nullptr);
+    driver->tap(minus);
+    EXPECT_TRUE(cell->showingDeleteConfirmation());
+    driver->tap(rowPoint({0, 2}));
+    EXPECT_FALSE(cell->showingDeleteConfirmation());
+    driver->tap(minus);
+    ASSERT_TRUE(driver->tapTitle("Delete"));
+    EXPECT_EQ(data.log.joined(), "commit 0.1");
+    driver->settle();
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"0.0", "0.2", "0.3"}));
+    // The selected row moved up with its neighbours.
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 2}));
+
+    table->setEditing(false);
+    driver->settle();
+    for (auto& c : table->visibleCells()) {
+        EXPECT_FALSE(c->isEditing());
+        EXPECT_FALSE(c->showingDeleteConfirmation());
+    }
+}
+
+TEST_F(TableViewTest, RowsThatCannotBeEditedShowNoControl)
+{
+    struct Fixed : Rows {
+        bool canEditRowAtIndexPath(ui::TableView&, IndexPath ip) override { return ip.row != 0; }
+        ui::TableViewCellEditingStyle editingStyleForRowAtIndexPath(ui::TableView&, IndexPath ip) override
+        {
+            return ip.row == 2 ? ui::TableViewCellEditingStyle::Insert : ui::TableViewCellEditingStyle::Delete;
+        }
+        void commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style, IndexPath ip) override
+        {
+            log.add(std::string(style == ui::TableViewCellEditingStyle::Insert ? "insert " : "delete ") + name(ip));
+        }
+    };
+    Fixed fixed;
+    fixed.sections = {{"", {"r0", "r1", "r2"}}};
+    table = ui::View::make<ui::TableView>(gfx::Rect{0, 0, 1024, 768});
+    table->setDataSource(&fixed);
+    table->setDelegate(&fixed);
+    window->addSubview(table);
+    table->setEditing(true);
+    driver->settle();
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->editingStyle(), ui::TableViewCellEditingStyle::None);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->editingStyle(), ui::TableViewCellEditingStyle::Delete);
+    // The plus commits at once.
+    driver->tap(table->cellForRowAtIndexPath({0, 2})->convertPointToView({19, 22}, nullptr));
+    EXPECT_EQ(fixed.log.joined(), "insert r2");
+}
+
+TEST_F(TableViewTest, DraggingTheGripMovesARow)
+{
+    makeTable({4, 2});
+    data.movable = true;
+    table->setEditing(true);
+    driver->settle();
+    auto grip = [&](IndexPath ip) {
+        auto r = table->convertRectToView(table->rectForRowAtIndexPath(ip), nullptr);
+        return gfx::Point{r.maxX() - ui::TableViewCell::kReorderWidth / 2, r.midY()};
+    };
+    auto below = [&](IndexPath ip) {
+        auto p = grip(ip);
+        return gfx::Point{p.x, p.y + 10};
+    };
+    // Row 0 dropped just below the middle of row 2 lands after it.
+    driver->drag(grip({0, 0}), below({0, 2}));
+    EXPECT_EQ(data.log.joined(), "move 0.0>0.2");
+    EXPECT_EQ(table->contentOffset().y, 0);  // the table did not scroll
+    driver->settle();
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 2})->textLabel().text(), "0.0");
+    // Into the next section.
+    data.log.lines.clear();
+    driver->drag(grip({0, 3}), below({1, 0}));
+    EXPECT_EQ(data.log.joined(), "move 0.3>1.1");
+    EXPECT_EQ(data.sections[1].rows, (std::vector<std::string>{"1.0", "0.3", "1.1"}));
+    // Put back where it was: no call.
+    data.log.lines.clear();
+    driver->drag(grip({0, 1}), grip({0, 1}));
+    EXPECT_EQ(data.log.joined(), "");
+    EXPECT_EQ(shownRows().size(), 6u);
+}
+
+TEST_F(TableViewTest, SectionIndexJumpsToTheSection)
+{
+    makeTable({10, 10, 10, 10});
+    data.indexTitles = {"A", "B", "C", "D"};
+    table->reloadData();
+    driver->settle();
+    auto* strip = driver->findByClass("TableSectionIndex");
+    ASSERT_NE(strip, nullptr);
+    auto f = strip->convertRectToView(strip->bounds(), nullptr);
+    EXPECT_EQ(f.width(), ui::TableView::kSectionIndexWidth);
+    // Titles are stacked 16 points apart around the middle.
+    float top = f.midY() - 32;
+    driver->tap({f.midX(), top + 2 * 16 + 8});
+    EXPECT_EQ(table->contentOffset().y, table->rectForSection(2).y());
+    // A finger moving down the strip follows the titles, even past its ends; no row is selected.
+    int id = driver->touchDown({f.midX(), top + 8});
+    EXPECT_EQ(table->contentOffset().y, 0);
+    driver->touchMove(id, {f.midX(), top + 3 * 16 + 8});
+    EXPECT_EQ(table->contentOffset().y, std::min(table->rectForSection(3).y(), table->maxContentOffset().y));
+    driver->touchUp(id);
+    EXPECT_EQ(data.log.joined(), "");
+    // The strip stays at the right edge however far the table scrolled.
+    f = strip->convertRectToView(strip->bounds(), nullptr);
+    EXPECT_EQ(f.x(), 1024 - ui::TableView::kSectionIndexWidth);
+    EXPECT_EQ(f.y(), 0);
+}
+
+TEST_F(TableViewTest, PlainHeadersStayInView)
+{
+    makeTable({30, 30});
+    table->setContentOffset({0, 200});
+    driver->settle();
+    auto* header = driver->findByTitle("Section 0");
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->convertRectToView(header->bounds(), nullptr).y(), 0);
+    // At the end of its section it is pushed up by the next header.
+    float next = table->rectForHeaderInSection(1).y();
+    table->setContentOffset({0, next - 10});
+    driver->settle();
+    header = driver->findByTitle("Section 0");
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->convertRectToView(header->bounds(), nullptr).y(), -28 + 10);
+}
+
+TEST_F(TableViewTest, AnEmptyOrMissingDataSource)
+{
+    table = ui::View::make<ui::TableView>(gfx::Rect{0, 0, 1024, 768});
+    window->addSubview(table);
+    driver->settle();
+    EXPECT_EQ(table->numberOfSections(), 0);
+    EXPECT_TRUE(table->visibleCells().empty());
+    driver->drag({300, 500}, {300, 100});
+    EXPECT_EQ(table->contentOffset().y, 0);
+
+    struct Broken : Rows {
+        int numberOfRowsInSection(ui::TableView&, int) override { return -5; }
+    } broken;
+    broken.sections = {{"", {}}};
+    table->setDataSource(&broken);
+    driver->settle();
+    EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+    struct NullCells : Rows {
+        std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, IndexPath) override { return nullptr; }
+    } nulls;
+    nulls.sections = {{"", {"x"}}};
+    table->setDataSource(&nulls);
+    driver->settle();
+    EXPECT_EQ(table->visibleCells().size(), 1u);
+}
+
+} // namespace
