@@ -187,6 +187,20 @@ TEST_F(PlayerOptionsTest, StoredOptionsSurviveARestart)
     EXPECT_FALSE(options->autoDetectChords());
 }
 
+TEST_F(PlayerOptionsTest, ColoursAreStoredAsSixteenLittleEndianFloatBytes)
+{
+    auto options = loadScreen();
+    options->lyricsColors().colors[kKaraokeSungColor].alpha = 0.5f;
+    mixer.fader = gfx::Color(0, 1, 0, 0.5f);
+    options->storeEverythingToDefaults();
+    restart();
+    // Sung text is red; written opaque whatever alpha the entry holds.
+    EXPECT_EQ(defaults->dataForKey("LyricsViewSungenLinesColor"),
+              (Value::Data{0, 0, 0x80, 0x3f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f}));
+    EXPECT_EQ(defaults->dataForKey("MixerViewFaderBackgroundColor"),
+              (Value::Data{0, 0, 0, 0, 0, 0, 0x80, 0x3f, 0, 0, 0, 0, 0, 0, 0, 0x3f}));
+}
+
 TEST_F(PlayerOptionsTest, ResigningActiveStoresEverything)
 {
     auto options = loadScreen();
