@@ -1,6 +1,7 @@
 #include "player/PlayerOptions.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "player/StoredColor.h"
 #include "player/karaoke/KaraokeRowPlan.h"
@@ -199,6 +200,20 @@ TEST_F(PlayerOptionsTest, ColoursAreStoredAsSixteenLittleEndianFloatBytes)
               (Value::Data{0, 0, 0x80, 0x3f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f}));
     EXPECT_EQ(defaults->dataForKey("MixerViewFaderBackgroundColor"),
               (Value::Data{0, 0, 0, 0, 0, 0, 0x80, 0x3f, 0, 0, 0, 0, 0, 0, 0, 0x3f}));
+}
+
+TEST_F(PlayerOptionsTest, APatternMixerColourIsNeitherLoadedOverNorStored)
+{
+    const uint32_t pixel = 0x00ff0000;
+    const gfx::Color pattern = gfx::Color::pattern(gfx::Image::fromPixels(1, 1, &pixel, 4));
+    ASSERT_TRUE(pattern.isPattern());
+    restart().setObject("MixerViewButtonColor", Value(Bytes({0.1f, 0.2f, 0.3f, 0.4f})));
+    mixer.button = pattern;
+    auto options = loadScreen();
+    EXPECT_EQ(mixer.button, pattern);
+    defaults->removeObjectForKey("MixerViewButtonColor");
+    options->storeEverythingToDefaults();
+    EXPECT_TRUE(restart().objectForKey("MixerViewButtonColor").isNull());
 }
 
 TEST_F(PlayerOptionsTest, ResigningActiveStoresEverything)
