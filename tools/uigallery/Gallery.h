@@ -12,5 +12,7 @@ std::shared_ptr<ui::NavigationController> MakeGallery();
 // The screen pushed from it, and the one presented over it.
 std::shared_ptr<ui::ViewController> MakeDetail();
 std::shared_ptr<ui::ViewController> MakeSheet();
+// Tables and a picker.
+std::shared_ptr<ui::ViewController> MakeLists();
 
 } // namespace gallery

@@ -43,6 +43,10 @@ int Headless(const std::string& dir)
     nav->pushViewController(gallery::MakeDetail(), true);
     ok &= Snap(*w, dir + "/pushed.png");
     nav->popViewController(true);
+    fnd::RunLoop::main().runFor(0.5);
+    nav->pushViewController(gallery::MakeLists(), true);
+    ok &= Snap(*w, dir + "/lists.png");
+    nav->popViewController(true);
     auto top = nav->topViewController();
     top->presentViewController(gallery::MakeSheet(), true);
     ok &= Snap(*w, dir + "/presented.png");

@@ -199,8 +199,10 @@ void TableView::reload(bool keepSelection)
 {
     for (auto& [ip, cell] : std::map(mVisible)) enqueue(cell);
     mVisible.clear();
-    for (auto& [s, v] : mHeaders) v->removeFromSuperview();
-    mHeaders.clear();
+    for (auto* views : {&mHeaders, &mFooters}) {
+        for (auto& [s, v] : *views) v->removeFromSuperview();
+        views->clear();
+    }
     if (mReorder) {
         mReorder->cell->removeFromSuperview();
         mReorder.reset();
@@ -401,6 +403,24 @@ void TableView::layoutHeaders(gfx::Rect visible)
             y = std::max(y, std::min(visible.y(), sec.rowTops.back() - sec.headerHeight));
         it->second->setFrame({0, y, bounds().width(), sec.headerHeight});
         bringSubviewToFront(it->second.get());
+    }
+    for (int s = 0; s < numberOfSections(); ++s) {
+        auto& sec = mSections[s];
+        gfx::Rect f{0, sec.rowTops.back(), bounds().width(), sec.footerHeight};
+        bool shown = !sec.footer.empty() && f.height() > 0 && f.y() < visible.maxY() && f.maxY() > visible.y();
+        auto it = mFooters.find(s);
+        if (!shown) {
+            if (it != mFooters.end()) {
+                it->second->removeFromSuperview();
+                mFooters.erase(it);
+            }
+            continue;
+        }
+        if (it == mFooters.end()) {
+            it = mFooters.emplace(s, MakeTitleView(sec.footer, mStyle, true)).first;
+            addSubview(it->second);
+        }
+        it->second->setFrame(f);
     }
 }
 

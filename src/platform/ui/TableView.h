@@ -182,7 +182,7 @@ private:
     bool mLoaded = false;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> mVisible;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> mPool;
-    std::map<int, std::shared_ptr<View>> mHeaders;
+    std::map<int, std::shared_ptr<View>> mHeaders, mFooters;
     std::vector<IndexPath> mSelected;
     std::vector<std::string> mIndexTitles;
     std::shared_ptr<View> mIndexStrip;

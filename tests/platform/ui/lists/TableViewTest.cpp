@@ -13,6 +13,7 @@ TEST_F(TableViewTest, GeometryOfSectionsHeadersAndRows)
     struct Heights : Rows {
         float heightForRowAtIndexPath(ui::TableView&, IndexPath ip) override { return ip.row == 1 ? 100 : -1; }
         float heightForFooterInSection(ui::TableView&, int s) override { return s == 0 ? 12 : -1; }
+        std::string titleForFooterInSection(ui::TableView&, int s) override { return s == 0 ? "Foot" : ""; }
     };
     Heights heights;
     heights.sections = {{"A", {"a0", "a1", "a2"}}, {"", {"b0"}}, {"C", {}}};
@@ -40,6 +41,9 @@ TEST_F(TableViewTest, GeometryOfSectionsHeadersAndRows)
     for (auto& h : hits) EXPECT_EQ(tv->indexPathForRowAtPoint({5, h.y}), h.ip) << h.y;
     EXPECT_EQ(driver->findByTitle("A") != nullptr, true);
     EXPECT_EQ(driver->findByTitle("C") != nullptr, true);
+    auto* footer = driver->findByTitle("Foot");
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->convertRectToView(footer->bounds(), nullptr).y(), 216);
 
     // Grouped: headers of their own height, footers between sections.
     auto grouped = ui::View::make<ui::TableView>(gfx::Rect{0, 0, 320, 480}, ui::TableViewStyle::Grouped);
@@ -47,7 +51,7 @@ TEST_F(TableViewTest, GeometryOfSectionsHeadersAndRows)
     window->addSubview(grouped);
     driver->settle();
     EXPECT_EQ(grouped->rectForRowAtIndexPath({0, 0}).y(), 38);
-    EXPECT_EQ(grouped->rectForRowAtIndexPath({1, 0}).y(), 38 + 3 * 44 + 18 + 17);
+    EXPECT_EQ(grouped->rectForRowAtIndexPath({1, 0}).y(), 38 + 3 * 44 + 36 + 17);  // titled footer, untitled header
     EXPECT_NE(driver->findByTitle("A"), nullptr);  // grouped titles are shown in capitals
 }
 
