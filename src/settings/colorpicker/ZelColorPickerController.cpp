@@ -102,6 +102,7 @@ void ZelColorPickerController::setResultColor(const gfx::Color& color)
     // A pattern has no components to pick from.
     if (mResultColor == color || !color.getRGBA(&r, &g, &b, &a)) return;
     mResultColor = color;
+    didChangeValue("resultColor");
     float hue = mHue;
     ConvertRGBToHSB(r, g, b, true, &hue, &mSaturation, &mBrightness);
     mMovingControls = true;

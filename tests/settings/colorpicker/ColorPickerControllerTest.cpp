@@ -191,6 +191,11 @@ TEST_F(ColorPickerTest, DoneTellsTheDelegateAndObserversSeeTheResult)
     auto token = picker->addObserver("resultColor", [&](const fnd::KeyValueChange&) { ++seen; });
     driver->tap(barPoint(0.4f));
     EXPECT_GE(seen, 1);
+    seen = 0;
+    picker->setResultColor(gfx::Color(0.2f, 0.4f, 0.6f));
+    EXPECT_EQ(seen, 1);
+    picker->setResultColor(gfx::Color(0.2f, 0.4f, 0.6f));  // the same colour again: nothing
+    EXPECT_EQ(seen, 1);
     ASSERT_TRUE(picker->navigationItem().rightBarButtonItem());
     ASSERT_TRUE(driver->tapTitle("Done"));
     EXPECT_EQ(recorder->finished, 1);
