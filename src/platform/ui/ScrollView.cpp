@@ -32,16 +32,17 @@ public:
         auto p = mTouch->locationInView(nullptr);
         if (state() == GestureState::Possible) {
             if (std::hypot(p.x - mStart.x, p.y - mStart.y) < kDragThreshold) return;
+            mScrolls = mOwner.dragShouldScroll(mStart, {p.x - mStart.x, p.y - mStart.y});
             setState(GestureState::Recognized);
-            mOwner.panBegan();
+            if (mScrolls) mOwner.panBegan();
         }
-        mOwner.panMoved({mLast.x - p.x, mLast.y - p.y});
+        if (mScrolls) mOwner.panMoved({mLast.x - p.x, mLast.y - p.y});
         mLast = p;
     }
     void touchesEnded(const TouchSet& touches, const Event&) override
     {
         if (!mine(touches)) return;
-        bool dragging = state() == GestureState::Recognized;
+        bool dragging = state() == GestureState::Recognized && mScrolls;
         mTouch.reset();
         if (dragging) mOwner.panEnded();
         else if (state() == GestureState::Possible) setState(GestureState::Failed);
@@ -64,6 +65,7 @@ private:
     ScrollView& mOwner;
     TouchRef mTouch;
     gfx::Point mStart, mLast;
+    bool mScrolls = true;
 };
 
 ScrollView::ScrollView(gfx::Rect frame) : View(frame)

@@ -64,6 +64,15 @@ public:
     // Whether a drag that began on `view` (a descendant) may take its touch.
     virtual bool touchesShouldCancelInContentView(const View& view) const;
 
+    // Once a finger has moved past the threshold: false takes the drag
+    // (the touch is still taken from the content) without scrolling.
+    // `start` is in window coordinates, `moved` the finger's movement.
+    virtual bool dragShouldScroll(gfx::Point start, gfx::Point moved)
+    {
+        (void)start, (void)moved;
+        return true;
+    }
+
     // Movement in points before a finger counts as a drag.
     static constexpr float kDragThreshold = 10;
 

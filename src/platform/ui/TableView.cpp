@@ -473,6 +473,17 @@ bool TableView::touchesShouldCancelInContentView(const View& view) const
     return ScrollView::touchesShouldCancelInContentView(view);
 }
 
+bool TableView::dragShouldScroll(gfx::Point start, gfx::Point moved)
+{
+    if (mEditing || !mDataSource || !mDataSource->supportsSwipeToDelete(*this)) return true;
+    if (!(moved.x < 0 && std::fabs(moved.x) > std::fabs(moved.y))) return true;
+    auto ip = indexPathForRowAtPoint(convertPointFromView(start, nullptr));
+    auto cell = ip ? cellForRowAtIndexPath(*ip) : nullptr;
+    if (!cell || cell->editingStyle() != TableViewCellEditingStyle::Delete) return true;
+    for (auto& [p, c] : mVisible) c->showDeleteConfirmation(c == cell);
+    return false;
+}
+
 // ------------------------------------------------------------- selection
 
 std::optional<IndexPath> TableView::indexPathForSelectedRow() const

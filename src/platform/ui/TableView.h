@@ -41,6 +41,9 @@ public:
         (void)tv, (void)style, (void)ip;
     }
     virtual void moveRowAtIndexPath(TableView& tv, IndexPath from, IndexPath to) { (void)tv, (void)from, (void)to; }
+    // Whether a finger swiping a row to the left shows its Delete button
+    // outside editing mode (rows whose editing style is delete).
+    virtual bool supportsSwipeToDelete(TableView& tv) { (void)tv; return false; }
     // The strip of titles down the right edge; empty for none.
     virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView& tv) { (void)tv; return {}; }
     virtual int sectionForSectionIndexTitle(TableView& tv, const std::string& title, int index)
@@ -143,6 +146,7 @@ public:
 
     void layoutSubviews() override;
     bool touchesShouldCancelInContentView(const View& view) const override;
+    bool dragShouldScroll(gfx::Point start, gfx::Point moved) override;
 
 private:
     friend class TableViewCell;

@@ -17,6 +17,7 @@ struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
     std::vector<Section> sections;
     std::vector<std::string> indexTitles;
     bool movable = false;
+    bool swipe = false;
     int cellsMade = 0;  // cells built fresh, not taken from the pool
     int cellsAsked = 0;
     Log log;
@@ -52,6 +53,7 @@ struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
         sections[to.section].rows.insert(sections[to.section].rows.begin() + to.row, text);
     }
     std::vector<std::string> sectionIndexTitlesForTableView(ui::TableView&) override { return indexTitles; }
+    bool supportsSwipeToDelete(ui::TableView&) override { return swipe; }
 
     std::optional<ui::IndexPath> willSelectRowAtIndexPath(ui::TableView&, ui::IndexPath ip) override
     {

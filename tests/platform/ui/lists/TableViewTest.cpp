@@ -235,6 +235,40 @@ TEST_F(TableViewTest, DeleteInEditingMode)
     }
 }
 
+TEST_F(TableViewTest, SwipeToDelete)
+{
+    makeTable({30});
+    auto swipe = [&](IndexPath ip, float dx) {
+        auto p = rowPoint(ip);
+        driver->drag(p, {p.x + dx, p.y + 3});
+    };
+    // Without the data source's consent a swipe is an ordinary drag.
+    swipe({0, 1}, -200);
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 1})->showingDeleteConfirmation());
+
+    data.swipe = true;
+    swipe({0, 1}, 200);  // to the right: nothing
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 1})->showingDeleteConfirmation());
+    swipe({0, 1}, -200);
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 1})->showingDeleteConfirmation());
+    EXPECT_EQ(table->contentOffset(), (gfx::Point{0, 0}));
+    // Another row's swipe moves the button there; a tap on a row only puts it away.
+    swipe({0, 2}, -200);
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 1})->showingDeleteConfirmation());
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 2})->showingDeleteConfirmation());
+    driver->tap(rowPoint({0, 5}));
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 2})->showingDeleteConfirmation());
+    EXPECT_EQ(data.log.joined(), "");
+    swipe({0, 2}, -200);
+    ASSERT_TRUE(driver->tapTitle("Delete"));
+    EXPECT_EQ(data.log.joined(), "commit 0.2");
+    EXPECT_EQ(table->numberOfRowsInSection(0), 29);
+    // Up and down still scroll.
+    auto p = rowPoint({0, 10});
+    driver->drag(p, {p.x - 20, p.y - 200});
+    EXPECT_EQ(table->contentOffset().y, 200);
+}
+
 TEST_F(TableViewTest, RowsThatCannotBeEditedShowNoControl)
 {
     struct Fixed : Rows {
