@@ -41,8 +41,8 @@ public:
     }
     void viewDidLoad() override
     {
-        navigationItem().setLeftBarButtonItem(
-            ui::BarButtonItem::system(ui::BarButtonSystemItem::Cancel, [this](ui::BarButtonItem&) { mOwner->cancel(); }));
+        navigationItem().setLeftBarButtonItem(ui::BarButtonItem::system(
+            ui::BarButtonSystemItem::Cancel, [this](ui::BarButtonItem&) { mOwner->cancel(); }));
         navigationItem().setRightBarButtonItem(ui::BarButtonItem::titled(
             fnd::Localized("Send"), ui::BarButtonItemStyle::Done, [this](ui::BarButtonItem&) { mOwner->send(); }));
         show();

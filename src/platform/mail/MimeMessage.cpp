@@ -121,7 +121,14 @@ std::string Addresses(const std::vector<std::string>& list)
     for (const auto& a : list) {
         std::string clean = SanitizeHeaderText(a);
         if (clean.empty()) continue;
-        out += (out.empty() ? "" : ", ") + EncodeHeaderWords(clean);
+        // Only a display name may be encoded; the address itself stays as it is.
+        size_t angle = clean.rfind('<');
+        std::string name = angle == std::string::npos ? "" : clean.substr(0, angle);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        std::string written = angle == std::string::npos || name.empty()
+                                  ? clean.substr(angle == std::string::npos ? 0 : angle)
+                                  : EncodeHeaderWords(name) + " " + clean.substr(angle);
+        out += (out.empty() ? "" : ", ") + written;
     }
     return out;
 }

@@ -161,7 +161,10 @@ TEST(MimeMessageTest, UnicodeSubjectsAndFileNamesAreEncoded)
     std::string subject;
     for (int i = 0; i < 40; ++i) subject += "音";
     subject += " — Lied für Dich.mid";
-    Parsed p = Parse(mail::WriteMessage(Export(subject, "Lied für Dich.mid", ""), {0, "=_b", ""}));
+    mail::Message m = Export(subject, "Lied für Dich.mid", "");
+    m.to = {"Jörg Müller <jm@example.org>", "plain@example.org"};
+    Parsed p = Parse(mail::WriteMessage(m, {0, "=_b", ""}));
+    EXPECT_EQ(p.headers["To"], "=?UTF-8?B?SsO2cmcgTcO8bGxlcg==?= <jm@example.org>, plain@example.org");
     const std::string& encoded = p.headers["Subject"];
     EXPECT_NE(encoded.find("\r\n "), std::string::npos);
     EXPECT_EQ(DecodeWords(encoded), subject);

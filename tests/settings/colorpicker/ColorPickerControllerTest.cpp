@@ -183,6 +183,41 @@ TEST_F(ColorPickerTest, TappingTheSourceSwatchTakesTheColourBackOnlyWhenReleased
     EXPECT_EQ(recorder->touchUps, 1);
 }
 
+TEST_F(ColorPickerTest, SourceSwatchSendsTheDragEventsOfItsOwnBounds)
+{
+    show("iphone");
+    auto& swatch = static_cast<ZelSourceColorView&>(*picker->sourceColorView());
+    std::string log;
+    const std::pair<unsigned, const char*> names[] = {
+        {ui::ControlEventTouchDown, "down"},         {ui::ControlEventTouchDragInside, "inside"},
+        {ui::ControlEventTouchDragOutside, "outside"}, {ui::ControlEventTouchDragEnter, "enter"},
+        {ui::ControlEventTouchDragExit, "exit"},     {ui::ControlEventTouchUpInside, "up-inside"},
+        {ui::ControlEventTouchUpOutside, "up-outside"}, {ui::ControlEventTouchCancel, "cancel"}};
+    for (auto [event, name] : names)
+        swatch.addAction(
+            [&log, n = name](ui::Control&, const ui::Event*) { log += std::string(log.empty() ? "" : " ") + n; },
+            event);
+    const gfx::Rect r = swatch.bounds();
+    auto at = [&](float dx) { return inWindow(swatch, {r.midX() + dx, r.midY()}); };
+    int finger = driver->touchDown(at(0));
+    driver->touchMove(finger, at(5));
+    driver->touchMove(finger, at(r.width()));  // just outside: no slop
+    driver->touchMove(finger, at(r.width() + 5));
+    driver->touchMove(finger, at(0));
+    driver->touchUp(finger);
+    EXPECT_EQ(log, "down inside exit outside enter up-inside");
+    log.clear();
+    finger = driver->touchDown(at(0));
+    driver->touchCancel(finger);
+    EXPECT_EQ(log, "down cancel");
+    EXPECT_FALSE(swatch.trackingInside());
+    // A disabled swatch takes nothing.
+    log.clear();
+    swatch.setEnabled(false);
+    driver->tapView(swatch);
+    EXPECT_EQ(log, "");
+}
+
 TEST_F(ColorPickerTest, DoneTellsTheDelegateAndObserversSeeTheResult)
 {
     show("ipad");
@@ -236,7 +271,8 @@ TEST_F(ColorPickerTest, BothLayoutsFitTheirScreensAndThePhoneScalesTheSquare)
         }
         if (shots) {
             std::filesystem::create_directories(shots);
-            EXPECT_TRUE(driver->renderPNG(std::string(shots) + "/" + c.device + (c.portrait ? "-portrait" : "") + ".png"));
+            const std::string name = std::string(c.device) + (c.portrait ? "-portrait" : "") + ".png";
+            EXPECT_TRUE(driver->renderPNG(std::string(shots) + "/" + name));
         }
     }
     // The pad's layout in the popover it was made for.
