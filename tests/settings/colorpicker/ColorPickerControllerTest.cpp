@@ -6,7 +6,9 @@
 #include "settings/colorpicker/ZelColorSquarePicker.h"
 #include "settings/colorpicker/ZelSourceColorView.h"
 
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NamedLayout.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
@@ -234,6 +236,19 @@ TEST_F(ColorPickerTest, DoneTellsTheDelegateAndObserversSeeTheResult)
     ASSERT_TRUE(picker->navigationItem().rightBarButtonItem());
     ASSERT_TRUE(driver->tapTitle("Done"));
     EXPECT_EQ(recorder->finished, 1);
+    // Presented on its own, it comes in a navigation controller with a black bar and its Done button.
+    auto alone = ZelColorPickerController::colorPickerViewController();
+    alone->setDelegate(recorder);
+    alone->presentModallyOverViewController(*picker);
+    driver->settle();
+    auto presented = std::dynamic_pointer_cast<ui::NavigationController>(picker->presentedViewController());
+    ASSERT_TRUE(presented);
+    EXPECT_EQ(presented->topViewController(), alone);
+    EXPECT_EQ(presented->navigationBar().barStyle(), ui::BarStyle::Black);
+    ASSERT_TRUE(alone->navigationItem().rightBarButtonItem());
+    EXPECT_EQ(alone->navigationItem().rightBarButtonItem()->systemItem(), ui::BarButtonSystemItem::Done);
+    picker->dismissViewController(false);
+    driver->settle();
     // Without a delegate nothing is reported and nothing breaks.
     recorder.reset();
     ASSERT_TRUE(driver->tapTitle("Done"));
