@@ -98,6 +98,12 @@ public:
         settle(row);
     }
 
+    // One row per notch.
+    void scrollByWheel(gfx::Point notches) override
+    {
+        if (notches.y != 0 && mRows > 0) settle(mSelected + (notches.y > 0 ? -1 : 1));
+    }
+
 protected:
     void notifyDidEndDragging() override
     {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +169,24 @@ void ScrollView::notifyDidEndDragging()
 void ScrollView::notifyDidEndScrollingAnimation()
 {
     if (mDelegate) mDelegate->scrollViewDidEndScrollingAnimation(*this);
+}
+
+void ScrollView::scrollByWheel(gfx::Point notches)
+{
+    auto o = contentOffset();
+    setContentOffset({o.x + notches.x * kWheelStep, o.y - notches.y * kWheelStep});
+}
+
+bool ScrollWheelAt(Window& window, gfx::Point p, gfx::Point notches)
+{
+    auto hit = window.hitTest(p, nullptr);
+    for (View* v = hit.get(); v; v = v->superview())
+        if (auto* sv = dynamic_cast<ScrollView*>(v); sv && sv->isScrollEnabled()) {
+            auto keep = sv->shared_from_this();
+            sv->scrollByWheel(notches);
+            return true;
+        }
+    return false;
 }
 
 void ScrollView::panBegan()

@@ -73,6 +73,11 @@ public:
         return true;
     }
 
+    // A mouse wheel over the view (the desktop's way to scroll): notches as
+    // the wheel reports them, positive y away from the person.
+    virtual void scrollByWheel(gfx::Point notches);
+    static constexpr float kWheelStep = 40;
+
     // Movement in points before a finger counts as a drag.
     static constexpr float kDragThreshold = 10;
 
@@ -104,5 +109,9 @@ private:
     TweenedValue mTween;
     gfx::Point mTweenFrom, mTweenTo;
 };
+
+// Gives the wheel to the innermost enabled scroll view under `p` (window
+// coordinates); false when there is none.
+bool ScrollWheelAt(Window& window, gfx::Point p, gfx::Point notches);
 
 } // namespace ui

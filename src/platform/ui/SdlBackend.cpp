@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
@@ -184,6 +185,20 @@ void SdlBackend::handle(const SDL_Event& e)
         mMouseDown = false;
         touches(find(e.button.windowID), TouchPhase::Ended, float(e.button.x), float(e.button.y));
         mSecondFinger = false;
+        break;
+    case SDL_MOUSEWHEEL:
+        if (auto* s = find(e.wheel.windowID)) {
+            float dx = float(e.wheel.x), dy = float(e.wheel.y);
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dx = -dx, dy = -dy;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+            gfx::Point at{float(e.wheel.mouseX), float(e.wheel.mouseY)};
+#else
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            gfx::Point at{float(mx), float(my)};
+#endif
+            ScrollWheelAt(*s->window, at, {dx, dy});
+        }
         break;
     case SDL_TEXTINPUT:
         if (auto* s = find(e.text.windowID))
