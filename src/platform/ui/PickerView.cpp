@@ -105,10 +105,21 @@ public:
     }
 
 protected:
-    void notifyDidEndDragging() override
+    // A flicked wheel comes to rest on a row.
+    void notifyWillEndDragging(gfx::Point velocity, gfx::Point& target) override
     {
-        ScrollView::notifyDidEndDragging();
-        settle(static_cast<int>(std::lround((contentOffset().y + contentInset().top) / mRowHeight)));
+        ScrollView::notifyWillEndDragging(velocity, target);
+        target.y = rowAt(target.y) * mRowHeight - contentInset().top;
+    }
+    void notifyDidEndDragging(bool willDecelerate) override
+    {
+        ScrollView::notifyDidEndDragging(willDecelerate);
+        if (!willDecelerate) settle(rowAt(contentOffset().y));
+    }
+    void notifyDidEndDecelerating() override
+    {
+        ScrollView::notifyDidEndDecelerating();
+        settle(rowAt(contentOffset().y));
     }
 
 private:
@@ -127,6 +138,11 @@ private:
         }
         label->setText(d ? d->titleForRow(mPicker, row, mComponent) : std::string());
         return label;
+    }
+    int rowAt(float offsetY) const
+    {
+        return std::clamp(static_cast<int>(std::lround((offsetY + contentInset().top) / mRowHeight)), 0,
+                          std::max(0, mRows - 1));
     }
     // The wheel comes to rest on `row`; the user chose it.
     void settle(int row)

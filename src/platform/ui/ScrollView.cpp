@@ -1,5 +1,7 @@
 #include "platform/ui/ScrollView.h"
 
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
@@ -25,7 +27,8 @@ public:
             return;
         }
         mTouch = touches.front();
-        mStart = mLast = mTouch->locationInView(nullptr);
+        mStart = mLast = mPrev = mTouch->locationInView(nullptr);
+        mLastT = mPrevT = mTouch->timestamp();
     }
     void touchesMoved(const TouchSet& touches, const Event&) override
     {
@@ -38,18 +41,27 @@ public:
             if (mScrolls) mOwner.panBegan();
         }
         if (mScrolls) mOwner.panMoved({mLast.x - p.x, mLast.y - p.y});
+        mPrev = mLast;
+        mPrevT = mLastT;
         mLast = p;
+        mLastT = mTouch->timestamp();
     }
     void touchesEnded(const TouchSet& touches, const Event&) override
     {
         if (!mine(touches)) return;
         bool dragging = state() == GestureState::Recognized && mScrolls;
+        // The finger's speed over its last move, if it was still moving when let go.
+        gfx::Point v;
+        double dt = mLastT - mPrevT;
+        if (dt > 0 && mTouch->timestamp() - mLastT < kStillSeconds)
+            v = {static_cast<float>((mLast.x - mPrev.x) / dt), static_cast<float>((mLast.y - mPrev.y) / dt)};
         mTouch.reset();
-        if (dragging) mOwner.panEnded();
+        if (dragging) mOwner.panEnded(v);
         else if (state() == GestureState::Possible) setState(GestureState::Failed);
     }
     void touchesCancelled(const TouchSet& touches, const Event& event) override
     {
+        if (mine(touches)) mLastT = mPrevT;  // no flick from a cancelled touch
         touchesEnded(touches, event);
     }
     void reset() override
@@ -64,8 +76,10 @@ private:
         return mTouch && std::find(touches.begin(), touches.end(), mTouch) != touches.end();
     }
     ScrollView& mOwner;
+    static constexpr double kStillSeconds = 0.1;
     TouchRef mTouch;
-    gfx::Point mStart, mLast;
+    gfx::Point mStart, mLast, mPrev;
+    double mLastT = 0, mPrevT = 0;
     bool mScrolls = true;
 };
 
@@ -76,7 +90,7 @@ ScrollView::ScrollView(gfx::Rect frame) : View(frame)
     addGestureRecognizer(mPan);
 }
 
-ScrollView::~ScrollView() = default;
+ScrollView::~ScrollView() { stopDeceleration(); }
 
 void ScrollView::setContentSize(gfx::Size size)
 {
@@ -124,6 +138,7 @@ void ScrollView::didScroll()
 void ScrollView::setContentOffset(gfx::Point offset, bool animated)
 {
     auto to = clamped(offset);
+    stopDeceleration();
     mTween.set(0, false, {});
     if (!animated || to == contentOffset()) {
         applyOffset(to);
@@ -162,9 +177,17 @@ void ScrollView::notifyWillBeginDragging()
 {
     if (mDelegate) mDelegate->scrollViewWillBeginDragging(*this);
 }
-void ScrollView::notifyDidEndDragging()
+void ScrollView::notifyWillEndDragging(gfx::Point velocity, gfx::Point& target)
 {
-    if (mDelegate) mDelegate->scrollViewDidEndDragging(*this, false);
+    if (mDelegate) mDelegate->scrollViewWillEndDragging(*this, velocity, target);
+}
+void ScrollView::notifyDidEndDragging(bool willDecelerate)
+{
+    if (mDelegate) mDelegate->scrollViewDidEndDragging(*this, willDecelerate);
+}
+void ScrollView::notifyDidEndDecelerating()
+{
+    if (mDelegate) mDelegate->scrollViewDidEndDecelerating(*this);
 }
 void ScrollView::notifyDidEndScrollingAnimation()
 {
@@ -192,6 +215,7 @@ bool ScrollWheelAt(Window& window, gfx::Point p, gfx::Point notches)
 void ScrollView::panBegan()
 {
     mTween.set(0, false, {});
+    stopDeceleration();
     mDragging = true;
     notifyWillBeginDragging();
 }
@@ -202,10 +226,47 @@ void ScrollView::panMoved(gfx::Point delta)
     applyOffset(clamped({o.x + delta.x, o.y + delta.y}));
 }
 
-void ScrollView::panEnded()
+void ScrollView::panEnded(gfx::Point fingerVelocity)
 {
     mDragging = false;
-    notifyDidEndDragging();
+    auto o = contentOffset();
+    gfx::Point v{-fingerVelocity.x, -fingerVelocity.y};
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) v = {};
+    auto target = clamped({o.x + v.x * float(kFlickSeconds), o.y + v.y * float(kFlickSeconds)});
+    notifyWillEndDragging(v, target);
+    target = clamped(target);
+    bool decelerate = std::hypot(target.x - o.x, target.y - o.y) >= 0.5f;
+    notifyDidEndDragging(decelerate);
+    if (!decelerate) return;
+    mDecelerating = true;
+    if (AnimationsInstant()) {
+        applyOffset(target);
+        mDecelerating = false;
+        notifyDidEndDecelerating();
+        return;
+    }
+    mDecelFrom = o;
+    mDecelTo = target;
+    mDecelStart = fnd::Clock::nowSeconds();
+    // The timer belongs to this view: it is invalidated before the view goes.
+    mDecelTimer = fnd::RunLoop::main().scheduleTimer(1.0 / 60, true, [this](fnd::Timer&) {
+        double t = std::clamp((fnd::Clock::nowSeconds() - mDecelStart) / kDecelerationSeconds, 0.0, 1.0);
+        float k = static_cast<float>(1 - std::pow(1 - t, 3));
+        applyOffset(clamped({mDecelFrom.x + (mDecelTo.x - mDecelFrom.x) * k,
+                             mDecelFrom.y + (mDecelTo.y - mDecelFrom.y) * k}));
+        if (t >= 1) {
+            auto keep = shared_from_this();
+            stopDeceleration();
+            notifyDidEndDecelerating();
+        }
+    });
+}
+
+void ScrollView::stopDeceleration()
+{
+    if (mDecelTimer) mDecelTimer->invalidate();
+    mDecelTimer.reset();
+    mDecelerating = false;
 }
 
 } // namespace ui

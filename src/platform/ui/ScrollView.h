@@ -3,8 +3,9 @@
 // bounds origin, so subviews placed in content coordinates move as it
 // scrolls. A finger that moves more than a few points drags the content
 // (the touch is then taken from the view under it); controls keep their
-// touches unless a subclass says otherwise. Dragging stops at the edges of
-// the content; there is no paging and no bounce.
+// touches unless a subclass says otherwise. A finger let go while moving
+// sends the content on and it slows to a stop. Scrolling stops at the edges
+// of the content; there is no paging and no bounce.
 
 #include "platform/ui/TweenedValue.h"
 #include "platform/ui/View.h"
@@ -24,8 +25,14 @@ public:
     virtual ~ScrollViewDelegate() = default;
     virtual void scrollViewDidScroll(ScrollView& sv) { (void)sv; }
     virtual void scrollViewWillBeginDragging(ScrollView& sv) { (void)sv; }
-    // There is no deceleration: `willDecelerate` is always false.
+    // `velocity` of the content in points per second; `target` is where it
+    // will come to rest, and may be changed.
+    virtual void scrollViewWillEndDragging(ScrollView& sv, gfx::Point velocity, gfx::Point& target)
+    {
+        (void)sv, (void)velocity, (void)target;
+    }
     virtual void scrollViewDidEndDragging(ScrollView& sv, bool willDecelerate) { (void)sv, (void)willDecelerate; }
+    virtual void scrollViewDidEndDecelerating(ScrollView& sv) { (void)sv; }
     virtual void scrollViewDidEndScrollingAnimation(ScrollView& sv) { (void)sv; }
 };
 
@@ -56,6 +63,7 @@ public:
     bool showsHorizontalScrollIndicator() const { return mShowsHorizontal; }
     void setShowsHorizontalScrollIndicator(bool on) { mShowsHorizontal = on; }
     bool isDragging() const { return mDragging; }
+    bool isDecelerating() const { return mDecelerating; }
 
     ScrollViewDelegate* delegate() const { return mDelegate; }
     // Not owned: the owner outlives the view or clears it.
@@ -77,6 +85,9 @@ public:
     // the wheel reports them, positive y away from the person.
     virtual void scrollByWheel(gfx::Point notches);
     static constexpr float kWheelStep = 40;
+    // How far the content travels after a flick (velocity times this) and how long it takes.
+    static constexpr double kFlickSeconds = 0.35;
+    static constexpr double kDecelerationSeconds = 0.8;
 
     // Movement in points before a finger counts as a drag.
     static constexpr float kDragThreshold = 10;
@@ -86,7 +97,9 @@ protected:
     virtual void didScroll();
     // Subclasses tell their own delegate of the phases; the defaults use `delegate()`.
     virtual void notifyWillBeginDragging();
-    virtual void notifyDidEndDragging();
+    virtual void notifyWillEndDragging(gfx::Point velocity, gfx::Point& target);
+    virtual void notifyDidEndDragging(bool willDecelerate);
+    virtual void notifyDidEndDecelerating();
     virtual void notifyDidEndScrollingAnimation();
 
 private:
@@ -96,7 +109,8 @@ private:
     void applyOffset(gfx::Point p);
     void panBegan();
     void panMoved(gfx::Point delta);
-    void panEnded();
+    void panEnded(gfx::Point fingerVelocity);
+    void stopDeceleration();
 
     gfx::Size mContentSize;
     EdgeInsets mInset;
@@ -104,6 +118,10 @@ private:
     bool mShowsVertical = true;
     bool mShowsHorizontal = true;
     bool mDragging = false;
+    bool mDecelerating = false;
+    fnd::TimerRef mDecelTimer;
+    gfx::Point mDecelFrom, mDecelTo;
+    double mDecelStart = 0;
     ScrollViewDelegate* mDelegate = nullptr;
     std::shared_ptr<Pan> mPan;
     TweenedValue mTween;

@@ -128,6 +128,24 @@ TEST_F(PickerViewTest, DraggingSettlesOnTheNearestRow)
     EXPECT_EQ(picker->selectedRowInComponent(1), 0);
 }
 
+TEST_F(PickerViewTest, AFlickedWheelComesToRestOnARow)
+{
+    wheels.height = 40;
+    make();
+    auto p = wheelPoint(0);
+    int id = driver->touchDown(p);
+    for (int i = 1; i <= 3; ++i) {
+        driver->advanceMs(10);
+        driver->touchMove(id, {p.x, p.y - 11.0f * i});  // 1100 points per second
+    }
+    driver->touchUp(id);
+    // 33 points dragged plus 1100 * 0.35 flung: 418 points, about 10.4 rows.
+    EXPECT_EQ(picker->selectedRowInComponent(0), 10);
+    EXPECT_EQ(wheels.log.joined(), "0:10");
+    driver->settle();
+    EXPECT_EQ(titleShownInBand(0), "A10");
+}
+
 TEST_F(PickerViewTest, TapOnARowTurnsTheWheelToIt)
 {
     make();

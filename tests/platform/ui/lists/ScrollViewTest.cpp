@@ -10,7 +10,15 @@ struct ScrollLog : ui::ScrollViewDelegate {
     int scrolls = 0;
     void scrollViewDidScroll(ui::ScrollView&) override { ++scrolls; }
     void scrollViewWillBeginDragging(ui::ScrollView&) override { log.add("begin"); }
-    void scrollViewDidEndDragging(ui::ScrollView&, bool) override { log.add("end"); }
+    void scrollViewWillEndDragging(ui::ScrollView&, gfx::Point v, gfx::Point& target) override
+    {
+        velocity = v;
+        if (stopAt) target = *stopAt;
+    }
+    void scrollViewDidEndDragging(ui::ScrollView&, bool decelerate) override { log.add(decelerate ? "end+" : "end"); }
+    void scrollViewDidEndDecelerating(ui::ScrollView&) override { log.add("stopped"); }
+    gfx::Point velocity;
+    std::optional<gfx::Point> stopAt;
     void scrollViewDidEndScrollingAnimation(ui::ScrollView&) override { log.add("animated"); }
 };
 
@@ -162,6 +170,69 @@ TEST_F(ScrollViewTest, AnimatedOffsetStepsOnTheClock)
     driver->drag({300, 200}, {300, 230}, 1);
     driver->advanceMs(500);
     EXPECT_EQ(scroll->contentOffset().y, at - 30);
+}
+
+// A finger moving 30 points per 10 ms, let go at once or after resting.
+void Flick(UiFixture& f, uitest::UiDriver& d, gfx::Point from, float dy, int64_t restMs = 0)
+{
+    (void)f;
+    int id = d.touchDown(from);
+    for (int i = 1; i <= 4; ++i) {
+        d.advanceMs(10);
+        d.touchMove(id, {from.x, from.y + dy * i / 4});
+    }
+    if (restMs) d.advanceMs(restMs);
+    d.touchUp(id);
+}
+
+TEST_F(ScrollViewTest, AFlickCarriesTheContentOn)
+{
+    scroll->setContentSize({400, 5000});
+    Flick(*this, *driver, {300, 350}, -120);  // 30 points per 10 ms upwards
+    EXPECT_EQ(events.velocity, (gfx::Point{0, 3000}));
+    EXPECT_EQ(events.log.joined(), "begin end+ stopped");
+    EXPECT_EQ(scroll->contentOffset().y, 120 + 3000 * ui::ScrollView::kFlickSeconds);
+
+    // A finger that rested before it was lifted sends nothing on.
+    events.log.lines.clear();
+    Flick(*this, *driver, {300, 350}, 60, 200);
+    EXPECT_EQ(events.log.joined(), "begin end");
+    EXPECT_EQ(scroll->contentOffset().y, 1170 - 60);
+
+    // The delegate may choose where it stops; the edges hold.
+    events.log.lines.clear();
+    events.stopAt = gfx::Point{0, 123};
+    Flick(*this, *driver, {300, 350}, 120);
+    EXPECT_EQ(scroll->contentOffset().y, 123);
+    events.stopAt = gfx::Point{0, -500};
+    Flick(*this, *driver, {300, 350}, 120);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
+TEST_F(ScrollViewTest, DecelerationStepsOnTheClockAndATouchStopsIt)
+{
+    scroll->setContentSize({400, 5000});
+    ui::SetAnimationsInstant(false);
+    Flick(*this, *driver, {300, 350}, -120);
+    EXPECT_TRUE(scroll->isDecelerating());
+    driver->advanceMs(200);
+    float mid = scroll->contentOffset().y;
+    EXPECT_GT(mid, 120);
+    EXPECT_LT(mid, 120 + 3000 * ui::ScrollView::kFlickSeconds);
+    driver->advanceMs(1000);
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(scroll->contentOffset().y, 120 + 3000 * ui::ScrollView::kFlickSeconds);
+    EXPECT_EQ(events.log.joined(), "begin end+ stopped");
+
+    scroll->setContentOffset({0, 0});
+    events.log.lines.clear();
+    Flick(*this, *driver, {300, 350}, -120);
+    driver->advanceMs(100);
+    float at = scroll->contentOffset().y;
+    driver->drag({300, 200}, {300, 200 + ui::ScrollView::kDragThreshold}, 1);  // the content is caught
+    driver->advanceMs(1000);
+    EXPECT_EQ(scroll->contentOffset().y, at - ui::ScrollView::kDragThreshold);
+    EXPECT_EQ(events.log.joined(), "begin end+ begin end");
 }
 
 } // namespace
