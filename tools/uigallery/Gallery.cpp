@@ -158,6 +158,13 @@ public:
                          ui::BarButtonItem::fixedSpace(20),
                          ui::BarButtonItem::system(ui::BarButtonSystemItem::Pause),
                          ui::BarButtonItem::flexibleSpace(),
+                         ui::BarButtonItem::titled("Lists", ui::BarButtonItemStyle::Plain,
+                                                   [weak](ui::BarButtonItem&) {
+                                                       if (auto self = weak.lock())
+                                                           self->navigationController()->pushViewController(
+                                                               MakeLists(), true);
+                                                   }),
+                         ui::BarButtonItem::fixedSpace(20),
                          ui::BarButtonItem::system(ui::BarButtonSystemItem::Done)});
     }
 };
