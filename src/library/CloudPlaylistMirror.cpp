@@ -8,7 +8,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/foundation/UserDefaults.h"
+#include "shell/AppSettings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,7 +23,6 @@ namespace {
 constexpr int64_t kAllPlaylistsRecord = 10;
 constexpr int64_t kOnePlaylistRecord = 11;
 constexpr int64_t kPlaylistSyncRecord = 12;
-constexpr const char* kSyncSetting = "CloudSyncPlaylists";
 constexpr const char* kSyncRecordKey = "PlaylistSyncOnOff";
 // Seconds from 1970-01-01 to the records' reference date 2001-01-01.
 constexpr double kReferenceDateOffset = 978307200.0;
@@ -115,14 +114,16 @@ void CloudPlaylistMirror::resetShared()
     cloud::KeyValueStore::resetDefaultStore();
 }
 
+// The setting lives in memory like every other; the settings store saves it.
+// Writing the defaults here instead would be overwritten by that save.
 bool CloudPlaylistMirror::syncEnabled()
 {
-    return fnd::UserDefaults::standard().boolForKey(kSyncSetting);
+    return gCloudSyncPlaylists;
 }
 
 void CloudPlaylistMirror::setSyncEnabled(bool on)
 {
-    fnd::UserDefaults::standard().setBool(kSyncSetting, on);
+    gCloudSyncPlaylists = on;
 }
 
 void CloudPlaylistMirror::store(const std::string& key, fnd::Value::Dictionary record)

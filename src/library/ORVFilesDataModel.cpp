@@ -6,7 +6,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/foundation/UserDefaults.h"
+#include "engine/EngineSettings.h"
+#include "shell/AppSettings.h"
 #include "songmodel/MidiFileProbe.h"
 #include "songmodel/MusicNames.h"
 #include "songmodel/TextEncoding.h"
@@ -94,12 +95,13 @@ const std::vector<std::string>& SectionTitles()
 
 FilesListSettings FilesListSettings::current()
 {
-    auto& defaults = fnd::UserDefaults::standard();
+    // The settings in memory: the defaults file is written only when the
+    // program resigns active, so it can be behind what the user just chose.
     FilesListSettings settings;
-    settings.showAllFiles = defaults.boolForKey("ShowAllFiles");
-    settings.fileDisplayType = static_cast<int>(defaults.integerForKey("FileDisplayType"));
-    settings.displayBPMKeySignature = static_cast<int>(defaults.integerForKey("DisplayBPMKeySignature"));
-    settings.characterEncoding = static_cast<int>(defaults.integerForKey("CharacterEncoding"));
+    settings.showAllFiles = gShowAllFiles;
+    settings.fileDisplayType = gFileDisplayType;
+    settings.displayBPMKeySignature = gDisplayBPMKeySignature;
+    settings.characterEncoding = gCharacterEncoding;
     return settings;
 }
 

@@ -3,9 +3,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
 #include "support/foundation/NotificationRecorder.h"
 #include "support/foundation/TemporarySandbox.h"
+#include "ListSettingsScope.h"
 #include "support/smf/SmfBuilder.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +55,7 @@ protected:
     }
 
     fndtest::TemporarySandbox sandbox;
+    ListSettingsScope listSettings;
     fndtest::NotificationRecorder scans{kSearchFilesDataModelNotification};
     fndtest::NotificationRecorder updates{kFilesDataModelUpdatedNotification};
 };
@@ -64,8 +65,8 @@ TEST_F(BackgroundScanTest, TheSearchModelListsTheTreeWithEachFilesOwnValues)
     song("Pop/Rock/song.kar", "Deep", 500000);   // 120 BPM
     song("song.kar", "Top", 600000);             // 100 BPM
     song("Pop/notes.txt", "Not listed", 500000);
-    fnd::UserDefaults::standard().setInteger("FileDisplayType", 3);
-    fnd::UserDefaults::standard().setInteger("DisplayBPMKeySignature", 1);
+    ListSettingsScope::set("FileDisplayType", 3);
+    ListSettingsScope::set("DisplayBPMKeySignature", 1);
 
     auto model = ORVFilesDataModel::initWithPathOnSecondaryThread(sandbox.documents(), true);
     EXPECT_TRUE(model->isScanningInBackground());

@@ -7,6 +7,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "support/foundation/NotificationRecorder.h"
 #include "support/foundation/TemporarySandbox.h"
+#include "ListSettingsScope.h"
 #include "support/foundation/VirtualTime.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,7 @@ protected:
     }
 
     fndtest::TemporarySandbox sandbox;
+    ListSettingsScope listSettings;
     fndtest::VirtualTime time;
     const std::string account = sandbox.tmp() + "/account";
     cloud::KeyValueStore local{account};

@@ -4,9 +4,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
 #include "support/foundation/NotificationRecorder.h"
 #include "support/foundation/TemporarySandbox.h"
+#include "ListSettingsScope.h"
 #include "support/foundation/VirtualTime.h"
 #include "support/smf/SmfBuilder.h"
 
@@ -45,7 +45,7 @@ protected:
     {
         sandbox.writeFile("Documents/" + relative, bytes);
     }
-    static void setting(const char* key, int64_t value) { fnd::UserDefaults::standard().setInteger(key, value); }
+    static void setting(const char* key, int64_t value) { ListSettingsScope::set(key, value); }
 
     // Every entry as "section:name" (folders with a trailing "/"), in model order.
     static Strings filed(const ORVFilesDataModel& model)
@@ -65,6 +65,7 @@ protected:
     }
 
     fndtest::TemporarySandbox sandbox;
+    ListSettingsScope listSettings;
     fndtest::VirtualTime time;
 };
 
@@ -234,6 +235,7 @@ TEST_F(FilesDataModelTest, TheDocumentsModelAnnouncesItselfAtTheNextTurnOfTheRun
 TEST(FileListingTest, TheTreeListsMidAndKarFilesDepthFirstWithFoldersBeforeTheirContents)
 {
     fndtest::TemporarySandbox sandbox;
+    ListSettingsScope listSettings;
     for (const char* relative : {"Pop/Rock/song.kar", "Pop/a.MID", "Pop/notes.txt", "Pop/song.midi",
                                  "top.mid", ".hidden/x.mid", "Pop/.x.mid", "Bank.sf2", "Zed/"}) {
         std::string path = std::string("Documents/") + relative;
@@ -270,6 +272,7 @@ TEST(FileListingTest, ListEntriesSplitIntoNameParentFolderAndKind)
 TEST(FileListingTest, OnlyRiffFilesOfTheBankFormsAreSoundBanks)
 {
     fndtest::TemporarySandbox sandbox;
+    ListSettingsScope listSettings;
     struct Case {
         std::string bytes;
         bool bank;
