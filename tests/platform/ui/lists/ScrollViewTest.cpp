@@ -1,5 +1,7 @@
 #include "../UiFixture.h"
 
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 
@@ -170,6 +172,30 @@ TEST_F(ScrollViewTest, AnimatedOffsetStepsOnTheClock)
     driver->drag({300, 200}, {300, 230}, 1);
     driver->advanceMs(500);
     EXPECT_EQ(scroll->contentOffset().y, at - 30);
+}
+
+TEST_F(ScrollViewTest, ScrolledFramesShowWhatAFullRepaintShows)
+{
+    scroll->setBackgroundColor(gfx::Color::white());
+    for (int i = 0; i < 10; ++i) {
+        auto v = ui::View::make<ui::View>(gfx::Rect{float(i * 30), float(i * 100), 120, 60});
+        v->setBackgroundColor(gfx::Color::rgba(i / 10.0f, 1 - i / 10.0f, 0.5f));
+        scroll->addSubview(v);
+    }
+    driver->settle();
+    for (float y : {7.0f, 95.0f, 350.0f, 351.5f, 700.0f, 20.0f}) {
+        scroll->setContentOffset({0, y});
+        driver->settle();  // composes only the damage
+        auto shown = window->surface().makeImage();
+        window->invalidateAll();
+        driver->settle();
+        auto full = window->surface().makeImage();
+        int diffs = 0;
+        for (int py = 90; py < 410; py += 3)
+            for (int px = 90; px < 510; px += 7)
+                diffs += !(shown->pixelColor(px, py) == full->pixelColor(px, py));
+        EXPECT_EQ(diffs, 0) << "offset " << y;
+    }
 }
 
 // A finger moving 30 points per 10 ms, let go at once or after resting.
