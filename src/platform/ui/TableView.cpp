@@ -376,51 +376,56 @@ std::shared_ptr<TableViewCell> TableView::makeCell(IndexPath ip)
     return cell;
 }
 
+namespace {
+
+// The view kept for section `s`: made when it comes into view, let go when it leaves.
+template <typename Make>
+View* KeepSectionView(View& table, std::map<int, std::shared_ptr<View>>& views, int s, bool shown, Make make)
+{
+    auto it = views.find(s);
+    if (!shown) {
+        if (it != views.end()) {
+            it->second->removeFromSuperview();
+            views.erase(it);
+        }
+        return nullptr;
+    }
+    if (it == views.end()) {
+        std::shared_ptr<View> v = make();
+        if (!v) return nullptr;
+        table.addSubview(v);
+        it = views.emplace(s, std::move(v)).first;
+    }
+    return it->second.get();
+}
+
+} // namespace
+
 void TableView::layoutHeaders(gfx::Rect visible)
 {
     for (int s = 0; s < numberOfSections(); ++s) {
         auto& sec = mSections[s];
         float end = sec.rowTops.back() + sec.footerHeight;
         bool shown = sec.headerHeight > 0 && sec.top < visible.maxY() && end > visible.y();
-        auto it = mHeaders.find(s);
-        if (!shown) {
-            if (it != mHeaders.end()) {
-                it->second->removeFromSuperview();
-                mHeaders.erase(it);
-            }
-            continue;
-        }
-        if (it == mHeaders.end()) {
+        auto* header = KeepSectionView(*this, mHeaders, s, shown, [&] {
             auto v = mTableDelegate ? mTableDelegate->viewForHeaderInSection(*this, s) : nullptr;
-            if (!v && sec.header.empty()) continue;
-            if (!v) v = MakeTitleView(sec.header, mStyle, false);
-            addSubview(v);
-            it = mHeaders.emplace(s, v).first;
-        }
+            return v || sec.header.empty() ? v : MakeTitleView(sec.header, mStyle, false);
+        });
+        if (!header) continue;
         float y = sec.top;
         // Plain tables keep the header of the section at the top in view.
         if (mStyle == TableViewStyle::Plain)
             y = std::max(y, std::min(visible.y(), sec.rowTops.back() - sec.headerHeight));
-        it->second->setFrame({0, y, bounds().width(), sec.headerHeight});
-        bringSubviewToFront(it->second.get());
+        header->setFrame({0, y, bounds().width(), sec.headerHeight});
+        bringSubviewToFront(header);
     }
     for (int s = 0; s < numberOfSections(); ++s) {
         auto& sec = mSections[s];
         gfx::Rect f{0, sec.rowTops.back(), bounds().width(), sec.footerHeight};
         bool shown = !sec.footer.empty() && f.height() > 0 && f.y() < visible.maxY() && f.maxY() > visible.y();
-        auto it = mFooters.find(s);
-        if (!shown) {
-            if (it != mFooters.end()) {
-                it->second->removeFromSuperview();
-                mFooters.erase(it);
-            }
-            continue;
-        }
-        if (it == mFooters.end()) {
-            it = mFooters.emplace(s, MakeTitleView(sec.footer, mStyle, true)).first;
-            addSubview(it->second);
-        }
-        it->second->setFrame(f);
+        if (auto* footer = KeepSectionView(*this, mFooters, s, shown,
+                                           [&] { return MakeTitleView(sec.footer, mStyle, true); }))
+            footer->setFrame(f);
     }
 }
 
