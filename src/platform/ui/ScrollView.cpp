@@ -90,7 +90,10 @@ ScrollView::ScrollView(gfx::Rect frame) : View(frame)
     addGestureRecognizer(mPan);
 }
 
-ScrollView::~ScrollView() { stopDeceleration(); }
+ScrollView::~ScrollView()
+{
+    if (mDecelTimer) mDecelTimer->invalidate();
+}
 
 void ScrollView::setContentSize(gfx::Size size)
 {
@@ -132,6 +135,7 @@ void ScrollView::applyOffset(gfx::Point p)
 void ScrollView::didScroll()
 {
     setNeedsLayout();
+    placeIndicators();
     if (mDelegate) mDelegate->scrollViewDidScroll(*this);
 }
 
@@ -217,6 +221,7 @@ void ScrollView::panBegan()
     mTween.set(0, false, {});
     stopDeceleration();
     mDragging = true;
+    showIndicators(true);
     notifyWillBeginDragging();
 }
 
@@ -237,7 +242,10 @@ void ScrollView::panEnded(gfx::Point fingerVelocity)
     target = clamped(target);
     bool decelerate = std::hypot(target.x - o.x, target.y - o.y) >= 0.5f;
     notifyDidEndDragging(decelerate);
-    if (!decelerate) return;
+    if (!decelerate) {
+        showIndicators(false);
+        return;
+    }
     mDecelerating = true;
     if (AnimationsInstant()) {
         applyOffset(target);
@@ -267,6 +275,52 @@ void ScrollView::stopDeceleration()
     if (mDecelTimer) mDecelTimer->invalidate();
     mDecelTimer.reset();
     mDecelerating = false;
+    if (!mDragging) showIndicators(false);
+}
+
+// The bars live only while shown, so that screens walking the subviews
+// meet them only then.
+void ScrollView::showIndicators(bool on)
+{
+    auto bar = [&](std::shared_ptr<View>& v, bool wanted) {
+        if (wanted && !v) {
+            v = View::make<View>(gfx::Rect{});
+            v->setBackgroundColor(gfx::Color::black().withAlpha(0.35f));
+            v->setOpaque(false);
+            v->setUserInteractionEnabled(false);
+            addSubview(v);
+        } else if (!wanted && v) {
+            v->removeFromSuperview();
+            v.reset();
+        }
+    };
+    auto b = bounds().size;
+    bar(mIndicatorV, on && mShowsVertical && mContentSize.height > b.height);
+    bar(mIndicatorH, on && mShowsHorizontal && mContentSize.width > b.width);
+    placeIndicators();
+}
+
+void ScrollView::placeIndicators()
+{
+    constexpr float kThick = 3, kInset = 2, kShortest = 20;
+    auto b = bounds();
+    auto lo = minContentOffset(), hi = maxContentOffset();
+    // Track length, content length, offset into the scrollable range and that range.
+    auto along = [&](float len, float content, float offset, float travel) {
+        float size = std::min(len, std::max(kShortest, len * len / std::max(content, 1.0f)));
+        float pos = std::clamp(offset / std::max(1.0f, travel), 0.0f, 1.0f) * (len - size);
+        return std::pair{pos, size};
+    };
+    if (mIndicatorV) {
+        auto [y, h] = along(b.height() - 2 * kInset, mContentSize.height, b.y() - lo.y, hi.y - lo.y);
+        mIndicatorV->setFrame({b.maxX() - kThick - kInset, b.y() + kInset + y, kThick, h});
+        bringSubviewToFront(mIndicatorV.get());
+    }
+    if (mIndicatorH) {
+        auto [x, w] = along(b.width() - 2 * kInset, mContentSize.width, b.x() - lo.x, hi.x - lo.x);
+        mIndicatorH->setFrame({b.x() + kInset + x, b.maxY() - kThick - kInset, w, kThick});
+        bringSubviewToFront(mIndicatorH.get());
+    }
 }
 
 } // namespace ui

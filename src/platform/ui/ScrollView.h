@@ -57,7 +57,8 @@ public:
 
     bool isScrollEnabled() const { return mScrollEnabled; }
     void setScrollEnabled(bool on) { mScrollEnabled = on; }
-    // Kept for screens that turn them off; no indicator is drawn yet.
+    // Thin bars along the right and bottom edges show where the content is
+    // while a finger drags it or it slows down.
     bool showsVerticalScrollIndicator() const { return mShowsVertical; }
     void setShowsVerticalScrollIndicator(bool on) { mShowsVertical = on; }
     bool showsHorizontalScrollIndicator() const { return mShowsHorizontal; }
@@ -111,6 +112,8 @@ private:
     void panMoved(gfx::Point delta);
     void panEnded(gfx::Point fingerVelocity);
     void stopDeceleration();
+    void showIndicators(bool on);
+    void placeIndicators();
 
     gfx::Size mContentSize;
     EdgeInsets mInset;
@@ -124,6 +127,7 @@ private:
     double mDecelStart = 0;
     ScrollViewDelegate* mDelegate = nullptr;
     std::shared_ptr<Pan> mPan;
+    std::shared_ptr<View> mIndicatorV, mIndicatorH;
     TweenedValue mTween;
     gfx::Point mTweenFrom, mTweenTo;
 };

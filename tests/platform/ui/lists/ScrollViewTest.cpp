@@ -67,6 +67,24 @@ TEST_F(ScrollViewTest, DragMovesTheContentAndStopsAtItsEdges)
     EXPECT_EQ(scroll->contentOffset().x, 0);
 }
 
+TEST_F(ScrollViewTest, IndicatorShowsWhereTheContentIsWhileDragging)
+{
+    size_t before = scroll->subviews().size();
+    int id = driver->touchDown({300, 350});
+    driver->touchMove(id, {300, 250});
+    ASSERT_EQ(scroll->subviews().size(), before + 1);  // vertical only: the content is no wider
+    auto bar = scroll->subviews().back()->frame();
+    // 296 points of track, a bar of 296 * 296 / 1000, 100 of 700 points down.
+    EXPECT_EQ(bar.x(), 400 - 3 - 2);
+    EXPECT_NEAR(bar.height(), 296.0f * 296 / 1000, 0.01);
+    EXPECT_NEAR(bar.y(), 100 + 2 + 100.0f / 700 * (296 - bar.height()), 0.01);
+    driver->touchUp(id);
+    EXPECT_EQ(scroll->subviews().size(), before);
+    scroll->setShowsVerticalScrollIndicator(false);
+    driver->drag({300, 350}, {300, 250});
+    EXPECT_EQ(scroll->subviews().size(), before);
+}
+
 TEST_F(ScrollViewTest, TouchesOnTheContent)
 {
     Log log;
