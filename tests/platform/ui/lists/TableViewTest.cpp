@@ -1,6 +1,7 @@
 #include "TableFixture.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -154,6 +155,36 @@ TEST_F(TableViewTest, TapsSelectThroughTheDelegate)
     table->setAllowsSelection(false);
     driver->tap(rowPoint({0, 0}));
     EXPECT_EQ(data.log.joined(), "");
+}
+
+TEST_F(TableViewTest, ADelegateMayReloadOrRemoveTheTableWhileATapIsDelivered)
+{
+    struct Reloading : Rows {
+        std::function<void(ui::TableView&)> onSelect;
+        void didSelectRowAtIndexPath(ui::TableView& tv, IndexPath ip) override
+        {
+            Rows::didSelectRowAtIndexPath(tv, ip);
+            onSelect(tv);
+        }
+    } reloading;
+    reloading.sections = {{"", {"a", "b", "c"}}};
+    table = ui::View::make<ui::TableView>(gfx::Rect{0, 0, 1024, 768});
+    table->setDataSource(&reloading);
+    table->setDelegate(&reloading);
+    window->addSubview(table);
+    driver->settle();
+    reloading.onSelect = [&](ui::TableView& tv) {
+        reloading.sections[0].rows.push_back("new");
+        tv.reloadData();
+    };
+    driver->tap(rowPoint({0, 1}));
+    driver->settle();
+    EXPECT_EQ(shownRows(), (std::vector<std::string>{"a", "b", "c", "new"}));
+    reloading.onSelect = [&](ui::TableView& tv) { tv.removeFromSuperview(); };
+    driver->tap(rowPoint({0, 0}));
+    driver->settle();
+    EXPECT_EQ(table->window(), nullptr);
+    EXPECT_EQ(reloading.log.joined(), "will-select b did-select b will-select a did-select a");
 }
 
 TEST_F(TableViewTest, MultipleSelectionToggles)
