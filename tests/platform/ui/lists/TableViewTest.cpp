@@ -56,6 +56,38 @@ TEST_F(TableViewTest, GeometryOfSectionsHeadersAndRows)
     EXPECT_NE(driver->findByTitle("A"), nullptr);  // grouped titles are shown in capitals
 }
 
+TEST_F(TableViewTest, HeaderViewsOfTheDelegateAndOfTheTable)
+{
+    struct Custom : Rows {
+        std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView&, int s) override
+        {
+            if (s != 1) return nullptr;
+            auto v = ui::View::make<ui::View>(gfx::Rect{});
+            v->setTag(77);
+            return v;
+        }
+        float heightForHeaderInSection(ui::TableView&, int s) override { return s == 2 ? 0 : -1; }
+    } custom;
+    custom.sections = {{"", {"a"}}, {"", {"b"}}, {"Hidden", {"c"}}};
+    table = ui::View::make<ui::TableView>(gfx::Rect{0, 0, 1024, 768});
+    auto top = ui::View::make<ui::View>(gfx::Rect{0, 0, 10, 50});
+    table->setTableHeaderView(top);
+    table->setDataSource(&custom);
+    table->setDelegate(&custom);
+    window->addSubview(table);
+    driver->settle();
+    // The table's header spans the width above the first section.
+    EXPECT_EQ(top->frame(), (gfx::Rect{0, 0, 1024, 50}));
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).y(), 50);
+    // An untitled section with a view of the delegate gets the titled height; a zero height hides a title.
+    auto* v = driver->findByTag(77);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->frame(), (gfx::Rect{0, 94, 1024, 28}));
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).y(), 122);
+    EXPECT_EQ(driver->findByTitle("Hidden"), nullptr);
+    EXPECT_EQ(table->rectForRowAtIndexPath({2, 0}).y(), 166);
+}
+
 TEST_F(TableViewTest, OnlyVisibleRowsHaveCellsAndCellsAreReused)
 {
     makeTable({200}, ui::TableViewStyle::Plain, false);
