@@ -3,6 +3,8 @@
 // platform would carry as the notification's object (a number, a file name)
 // travels in userInfo; the object is the engine itself.
 
+#include "platform/ui/ApplicationNotifications.h"
+
 inline constexpr const char* kVisualMetronomeNotification = "VisualMetronomeNotification";
 inline constexpr const char* kNotifyMainWindowAboutNewTextEvent = "NotifyMainWindowAboutNewTextEvent";
 inline constexpr const char* kUpdateFilesViewForFileAfterSaving = "UpdateFilesViewForFileAfterSaving";
@@ -11,8 +13,8 @@ inline constexpr const char* kSetFlowButtonState = "SetFlowButtonState";
 inline constexpr const char* kFilesDataModelUpdatedNotification = "ORVFilesDataModelUpdatedNotification";
 
 // The application's life cycle, as the UI layer posts it.
-inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
-inline constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
-inline constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
-inline constexpr const char* kApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
-inline constexpr const char* kApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+using ui::kApplicationDidBecomeActiveNotification;
+using ui::kApplicationDidEnterBackgroundNotification;
+using ui::kApplicationWillEnterForegroundNotification;
+using ui::kApplicationWillResignActiveNotification;
+using ui::kApplicationWillTerminateNotification;

@@ -5,6 +5,7 @@
 // the backend and the run loop together.
 
 #include "platform/foundation/Url.h"
+#include "platform/ui/ApplicationNotifications.h"
 #include "platform/foundation/Value.h"
 
 #include <functional>
@@ -17,12 +18,6 @@ namespace ui {
 
 class Window;
 
-inline constexpr const char* kApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
-inline constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
-inline constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
-inline constexpr const char* kApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
-inline constexpr const char* kApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
-inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
 class Application;
 
