@@ -165,13 +165,11 @@ TEST_F(ApplicationTest, DeviceProfilesScreensAndVersions)
 
 TEST_F(ApplicationTest, SdlBackendTurnsMouseKeysAndWindowEventsIntoTouchesAndLifeCycle)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    auto backend = ui::SdlBackend::create();
-    if (!backend) GTEST_SKIP() << "SDL video does not start here";
-    ui::InstallBackend(backend.get());
-    auto w = ui::Window::make({0, 0, 400, 300});
-    ui::InstallBackend(nullptr);
-    SDL_Window* sdl = backend->sdlWindow(*w);
+    auto shown = SdlTestWindow::open({0, 0, 400, 300});
+    if (!shown) GTEST_SKIP() << "SDL video does not start here";
+    auto& backend = shown->backend;
+    auto& w = shown->window;
+    SDL_Window* sdl = shown->sdl;
     ASSERT_TRUE(sdl);
     unsigned id = SDL_GetWindowID(sdl);
     auto b = ui::Button::make(ui::ButtonType::System, {100, 100, 100, 40});

@@ -5,12 +5,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/SdlBackend.h"
 #include "platform/ui/Window.h"
 #include "support/foundation/VirtualTime.h"
 #include "support/ui/UiDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,5 +50,27 @@ struct Log {
         std::string out;
         for (auto& l : lines) out += (out.empty() ? "" : " ") + l;
         return out;
+    }
+};
+
+// A window shown through the SDL backend on SDL's dummy video driver: null
+// where SDL video does not start on this machine (the test then skips).
+// `sdl` is the window SDL made for it, null if it made none.
+struct SdlTestWindow {
+    std::unique_ptr<ui::SdlBackend> backend;
+    std::shared_ptr<ui::Window> window;
+    SDL_Window* sdl = nullptr;
+
+    static std::unique_ptr<SdlTestWindow> open(gfx::Rect frame)
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        auto shown = std::make_unique<SdlTestWindow>();
+        shown->backend = ui::SdlBackend::create();
+        if (!shown->backend) return nullptr;
+        ui::InstallBackend(shown->backend.get());
+        shown->window = ui::Window::make(frame);
+        ui::InstallBackend(nullptr);
+        shown->sdl = shown->backend->sdlWindow(*shown->window);
+        return shown;
     }
 };
