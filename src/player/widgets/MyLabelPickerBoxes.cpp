@@ -155,11 +155,6 @@ void MyTempoView::didSelectRow(ui::PickerView&, int row, int)
     SetSongModified(1);
 }
 
-void MyTempoView::drawRect(gfx::Context& cx, gfx::Rect dirty)
-{
-    if (!isClosed()) MyLabelPickerSuperView::drawRect(cx, dirty);
-}
-
 // --- Transpose ---
 
 std::string MyTransposeView::currentDisplayText()
@@ -193,11 +188,6 @@ void MyTransposeView::didSelectRow(ui::PickerView&, int row, int)
     setNeedsDisplay();
     SetSongModified(1);
     if (host()) host()->setEngineTranspose(own);
-}
-
-void MyTransposeView::drawRect(gfx::Context& cx, gfx::Rect dirty)
-{
-    if (!isClosed()) MyLabelPickerSuperView::drawRect(cx, dirty);
 }
 
 // --- Signature ---

@@ -30,7 +30,6 @@ public:
     int numberOfRowsInComponent(ui::PickerView& pv, int component) override;
     std::string titleForRow(ui::PickerView& pv, int row, int component) override;
     void didSelectRow(ui::PickerView& pv, int row, int component) override;
-    void drawRect(gfx::Context& cx, gfx::Rect dirty) override;
 
 protected:
     std::string currentDisplayText() override;
@@ -46,7 +45,6 @@ public:
     int numberOfRowsInComponent(ui::PickerView& pv, int component) override;
     std::string titleForRow(ui::PickerView& pv, int row, int component) override;
     void didSelectRow(ui::PickerView& pv, int row, int component) override;
-    void drawRect(gfx::Context& cx, gfx::Rect dirty) override;
 
 protected:
     std::string currentDisplayText() override;

@@ -121,6 +121,8 @@ void MyLabelPickerSuperView::touchesBegan(const ui::TouchSet& touches, const ui:
 void MyLabelPickerSuperView::drawRect(gfx::Context& cx, gfx::Rect dirty)
 {
     (void)dirty;
+    // A closed box is hidden by its owner's layout; it keeps its last text.
+    if (bClosed) return;
     StrokeFrameRect(cx, bounds());
     prevDisplayString = currentDisplayText();
     mLabel->setText(prevDisplayString);

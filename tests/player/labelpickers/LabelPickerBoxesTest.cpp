@@ -1,5 +1,6 @@
 #include "player/widgets/MyLabelPickerBoxes.h"
 
+#include "engine/CueGlobals.h"
 #include "engine/PlayerState.h"
 #include "engine/Transport.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -128,6 +129,12 @@ TEST_F(LabelPickerBoxes, BarCounterShowsBarAndBeat)
     EXPECT_FALSE(bar->redrawNeeded());
     GetPlayerState()->nextTick = kSongStartTick;
     EXPECT_TRUE(bar->redrawNeeded());
+
+    // While playing the cue slider's position is shown, not the sequencer's.
+    GetPlayerState()->stopped = 0;
+    gCuePosition = kSongStartTick + 4 * 576;
+    EXPECT_EQ(shownText(*bar), "   5  1");
+    GetPlayerState()->stopped = 1;
 }
 
 TEST_F(LabelPickerBoxes, TempoWithoutMapSetsTheSongTempoAndKeepsThePercent)
@@ -232,23 +239,29 @@ TEST_F(LabelPickerBoxes, PickerClosesOnNotificationAndClosedBoxStaysShut)
 
     transpose->closeView(true);
     EXPECT_FALSE(transpose->redrawNeeded());
+    gFileTranspose = 7;
+    EXPECT_EQ(shownText(*transpose), "0") << "a closed box draws nothing";
+    gFileTranspose = 0;
     ASSERT_TRUE(driver->tapView(*transpose));
     EXPECT_EQ(shownPicker(), nullptr);
 }
 
-TEST_F(LabelPickerBoxes, PadUsesTheSystemPopoverAndTapOutsideCloses)
+TEST_F(LabelPickerBoxes, TapOutsideClosesThePicker)
 {
-    useDevice("ipad");
-    loadSong();
-    auto tempo = addBox<MyTempoView>();
-    ASSERT_TRUE(driver->tapView(*tempo));
-    ASSERT_TRUE(tempo->isPickerShown());
-    ASSERT_NE(shownPicker(), nullptr);
-    gfx::Rect w = window->bounds();
-    driver->tap({w.size.width - 10, w.size.height - 10});
-    driver->advanceMs(1000);
-    EXPECT_FALSE(tempo->isPickerShown());
-    EXPECT_EQ(shownPicker(), nullptr);
+    for (const char* device : {"iphone", "ipad"}) {
+        SCOPED_TRACE(device);
+        useDevice(device);
+        loadSong();
+        auto tempo = addBox<MyTempoView>();
+        ASSERT_TRUE(driver->tapView(*tempo));
+        ASSERT_TRUE(tempo->isPickerShown());
+        ASSERT_NE(shownPicker(), nullptr);
+        gfx::Rect w = window->bounds();
+        driver->tap({w.size.width - 10, w.size.height - 10});
+        driver->advanceMs(1000);
+        EXPECT_FALSE(tempo->isPickerShown());
+        EXPECT_EQ(shownPicker(), nullptr);
+    }
 }
 
 TEST_F(LabelPickerBoxes, RendersFramedBoxWithOpenPicker)
