@@ -120,6 +120,18 @@ TEST_F(LabelPickerBoxes, BarPickerHasOneRowPerBarAndLocatesToTheChosenBar)
     EXPECT_EQ(located, kSongStartTick + 2 * 768);
 }
 
+TEST_F(LabelPickerBoxes, BarPickerOfASongWithoutBarsIsEmpty)
+{
+    loadSong();
+    GetPlayerState()->songEnd = kSongStartTick;
+    GetPlayerState()->nextTick = kSongStartTick;
+    auto bar = addBox<MyBarcounterView>();
+    ASSERT_TRUE(driver->tapView(*bar));
+    ASSERT_NE(shownPicker(), nullptr);
+    EXPECT_EQ(shownPicker()->numberOfRowsInComponent(0), 0);
+    EXPECT_EQ(shownPicker()->selectedRowInComponent(0), -1);
+}
+
 TEST_F(LabelPickerBoxes, BarCounterShowsBarAndBeat)
 {
     loadSong(3, 4);
