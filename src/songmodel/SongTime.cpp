@@ -117,11 +117,25 @@ int BarOfTick(int32_t tick, int* numerator, int* denominator)
 
 int32_t TickOfBar(int bar)
 {
-    int32_t tick = kSongStartTick;
-    // Past the last possible tick no bar can start; stop there rather than
-    // walk on for an absurd bar number.
-    for (int n = 1; n < bar && tick < kMaxSongTick; ++n) tick += BarLengthAt(tick);
-    return std::min(tick, kMaxSongTick);
+    // Bars keep their length from one signature change to the next, so each
+    // run of them is stepped over at once: callers ask for every bar of songs
+    // that can hold hundreds of thousands of short bars. Past the last possible
+    // tick no bar can start; stop there rather than walk on for an absurd bar number.
+    int64_t tick = kSongStartTick;
+    for (int n = 1; n < bar && tick < kMaxSongTick;) {
+        EventCell* signature = SignatureAt(static_cast<int32_t>(tick));
+        const int64_t length = BarLengthOfCell(signature);
+        EventCell* next = IsEventStart(signature) ? FollowingCell(signature) : nullptr;
+        if (!IsEventStart(signature)) {
+            EventCell* first = ActiveSignatureList();
+            next = IsEventStart(first) ? first : nullptr;
+        }
+        const int64_t limit = next ? std::min<int64_t>(next->tick, kMaxSongTick) : kMaxSongTick;
+        const int64_t steps = std::max<int64_t>(1, std::min<int64_t>(bar - n, (limit - tick + length - 1) / length));
+        tick += steps * length;
+        n += static_cast<int>(steps);
+    }
+    return static_cast<int32_t>(std::min<int64_t>(tick, kMaxSongTick));
 }
 
 int32_t BarStartTick(int32_t tick)
