@@ -1,6 +1,7 @@
 #include "songmodel/KeyDetection.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "songmodel/ChordDetection.h"
 #include "songmodel/ConductorLists.h"
@@ -34,10 +35,29 @@ bool InMajorScale(int tonic, int pitchClass)
     return kMajorScale.contains(pitchClass - tonic);
 }
 
-GridIterator FirstAtOrAfter(const std::list<ChordGridEntry>& grid, int32_t tick)
-{
-    return std::find_if(grid.begin(), grid.end(), [tick](const ChordGridEntry& e) { return e.tick >= tick; });
-}
+// The windows look up their first grid entry by tick once per step; the grid
+// is a list in tick order, so its ticks are indexed once for a binary search
+// rather than walked from the start every time.
+class GridIndex {
+public:
+    explicit GridIndex(const std::list<ChordGridEntry>& grid) : mEnd(grid.end())
+    {
+        for (auto entry = grid.begin(); entry != grid.end(); ++entry) {
+            mTicks.push_back(entry->tick);
+            mEntries.push_back(entry);
+        }
+    }
+    GridIterator firstAtOrAfter(int32_t tick) const
+    {
+        const auto at = std::lower_bound(mTicks.begin(), mTicks.end(), tick);
+        return at == mTicks.end() ? mEnd : mEntries[static_cast<size_t>(at - mTicks.begin())];
+    }
+
+private:
+    GridIterator mEnd;
+    std::vector<int32_t> mTicks;
+    std::vector<GridIterator> mEntries;
+};
 
 }  // namespace
 
@@ -126,13 +146,14 @@ void DetectKeys(ChordGenerator& generator)
     // Every step moves the window on or settles a key where the map then
     // agrees with it; the cap only guards against a grid that never settles.
     const int cap = 64 + 16 * (last - start);
+    const GridIndex index(generator.grid);
     bool firstWindow = true;
     bool fine = false;
     int lastChange = start;
     for (int iteration = 0; iteration < cap && start < last; ++iteration) {
         const int windowEnd = std::min(start + kWindowBars, last);
-        const GridIterator from = FirstAtOrAfter(generator.grid, TickOfBar(start));
-        const GridIterator to = FirstAtOrAfter(generator.grid, TickOfBar(windowEnd));
+        const GridIterator from = index.firstAtOrAfter(TickOfBar(start));
+        const GridIterator to = index.firstAtOrAfter(TickOfBar(windowEnd));
         if (from == to) break;
         const int sharps = KeyOfEntries(from, to);
         const MusicKey key{int8_t(sharps), uint8_t(IsMinorKeyOfEntries(from, to, sharps) ? 1 : 0)};
