@@ -160,18 +160,20 @@ void MyMIDIProgramView::releasePopover()
     mSystemPopover.reset();
 }
 
-int MyMIDIProgramView::numberOfComponentsInPickerView(ui::PickerView&) { return isDrumChannel() ? 1 : 2; }
+bool MyMIDIProgramView::pickerShowsDrums() const { return mPicker ? mPicker->isDrumChannel() : isDrumChannel(); }
+
+int MyMIDIProgramView::numberOfComponentsInPickerView(ui::PickerView&) { return pickerShowsDrums() ? 1 : 2; }
 
 int MyMIDIProgramView::numberOfRowsInComponent(ui::PickerView& pv, int component)
 {
-    if (isDrumChannel()) return MyProgramPickerViewController::kDrumRows;
+    if (pickerShowsDrums()) return MyProgramPickerViewController::kDrumRows;
     (void)pv;
     return component == 0 ? 16 : 8;
 }
 
 std::string MyMIDIProgramView::titleForRow(ui::PickerView& pv, int row, int component)
 {
-    if (isDrumChannel()) return row < 10 ? gGMDrumKitNames[std::max(row, 0)] : ProgramDisplayName(row - 10, true);
+    if (pickerShowsDrums()) return row < 10 ? gGMDrumKitNames[std::max(row, 0)] : ProgramDisplayName(row - 10, true);
     if (component == 0) return gGMProgramFamilyNames[std::clamp(row, 0, 15)];
     int family = std::max(pv.selectedRowInComponent(0), 0);
     return gGMProgramShortNames[std::clamp(family * 8 + row, 0, 127)];
@@ -179,7 +181,7 @@ std::string MyMIDIProgramView::titleForRow(ui::PickerView& pv, int row, int comp
 
 void MyMIDIProgramView::didSelectRow(ui::PickerView& pv, int row, int component)
 {
-    if (isDrumChannel()) {
+    if (pickerShowsDrums()) {
         choose(DrumPickerProgramOfRow(row));
         return;
     }

@@ -72,6 +72,8 @@ private:
     void choose(int program);
     void releasePopover();
     void endTouches(const ui::TouchSet& touches);
+    // A shown picker keeps the wheels it was opened with.
+    bool pickerShowsDrums() const;
 
     std::shared_ptr<ui::Label> mLabel;
     int mChannel = 0;

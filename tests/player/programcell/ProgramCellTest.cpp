@@ -172,6 +172,21 @@ TEST_F(ProgramCellTest, DrumPickerListsKitsThenPrograms)
     EXPECT_EQ(drum->label()->text(), "Standard");
 }
 
+TEST_F(ProgramCellTest, ShownPickerKeepsItsWheelsWhenDrumFlagChanges)
+{
+    drumCell = 8; // Room
+    tapCell(*drum);
+    GetPlayerState()->drumChannels[9] = 0; // a new song moves its drums
+    auto& picker = *drum->pickerController()->programPicker();
+    picker.reloadAllComponents();
+    EXPECT_EQ(picker.numberOfComponents(), 1);
+    EXPECT_EQ(drum->titleForRow(picker, 0, 0), "Standard");
+    driver->tap(pickerRow(*drum, 0, -1));
+    driver->settle();
+    EXPECT_EQ(drumCell, 0);
+    EXPECT_EQ(drum->label()->text(), "Ac Gr Piano"); // the cell itself follows the table
+}
+
 TEST_F(ProgramCellTest, SimultaneousTouchesOpenOnePicker)
 {
     // The first finger's picker covers the window at once, so the second
@@ -193,6 +208,22 @@ TEST_F(ProgramCellTest, SimultaneousTouchesOpenOnePicker)
     EXPECT_EQ(MyMIDIProgramView::touchesInProgress(), 0);
 
     // Once every finger is up, a touch opens a picker again.
+    tapCell(*drum);
+    EXPECT_TRUE(drum->isPickerVisible());
+}
+
+TEST_F(ProgramCellTest, CellRemovedWithFingerDownDoesNotBlockPickers)
+{
+    driver->touchDown(melodic->convertPointToView({40, 15}, nullptr));
+    driver->settle();
+    ASSERT_EQ(MyMIDIProgramView::touchesInProgress(), 1);
+    melodic->removeFromSuperview();
+    tokens.erase(tokens.begin());
+    melodic.reset();
+    driver->settle();
+    EXPECT_EQ(MyMIDIProgramView::touchesInProgress(), 0);
+    EXPECT_EQ(driver->findByClass("PickerView"), nullptr);
+
     tapCell(*drum);
     EXPECT_TRUE(drum->isPickerVisible());
 }
