@@ -4,6 +4,8 @@
 #include "player/mixer/MyMIDIProgramView.h"
 #include "player/mixer/MyProgramPickerViewController.h"
 #include "player/mixer/ProgramCellScreen.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
 #include "support/widgets/WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +292,24 @@ TEST_F(ProgramCellTest, DrawsNameInGreyFrame)
     driver->settle();
     ASSERT_TRUE(driver->renderPNG(::testing::TempDir() + "program_cells.png"));
     EXPECT_EQ(melodic->label()->font().size(), 15);
+    EXPECT_EQ(melodic->label()->frame(), (gfx::Rect{1, 0, 78, 30}));
+
+    // The frame's left edge in the frame grey, the label's white inside it.
+    window->displayIfNeeded();
+    auto image = window->surface().makeImage();
+    float scale = window->scale();
+    auto at = [&](gfx::Point p) {
+        gfx::Point w = melodic->convertPointToView(p, nullptr);
+        return image->pixelColor(static_cast<int>(w.x * scale), static_cast<int>(w.y * scale));
+    };
+    gfx::Color edge = at(gfx::Point{0.5f, 15});
+    gfx::Color inside = at(gfx::Point{2, 15});
+    EXPECT_NEAR(edge.red(), 0.5f, 0.02f);
+    EXPECT_NEAR(edge.blue(), 0.5f, 0.02f);
+    EXPECT_NEAR(inside.red(), 1.0f, 0.02f);
+
+    tapCell(*drum);
+    ASSERT_TRUE(driver->renderPNG(::testing::TempDir() + "drum_picker.png"));
 }
 
 } // namespace
