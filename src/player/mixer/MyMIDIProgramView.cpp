@@ -43,6 +43,7 @@ MyMIDIProgramView::~MyMIDIProgramView()
         mQLPopover->dismissPopoverAnimated(false);
     }
     if (mSystemPopover) mSystemPopover->dismissPopoverAnimated(false);
+    if (mClosingQLPopover) mClosingQLPopover->setDelegate(nullptr);
 }
 
 void MyMIDIProgramView::setScreen(ProgramCellScreen* screen) { gProgramCellScreen = screen; }
@@ -143,11 +144,14 @@ void MyMIDIProgramView::displayPickerPopover()
 bool MyMIDIProgramView::dismissPickerViewIfVisible()
 {
     if (!isPickerVisible()) return false;
-    // Let the controllers go only after they have finished dismissing.
-    auto ql = mQLPopover;
-    auto system = mSystemPopover;
-    if (ql) ql->dismissPopoverAnimated(true);
-    if (system) system->dismissPopoverAnimated(true);
+    mClosingQLPopover = mQLPopover;
+    mClosingSystemPopover = mSystemPopover;
+    if (mPicker) mPicker->detach();
+    if (mClosingQLPopover) {
+        mClosingQLPopover->setDelegate(nullptr);
+        mClosingQLPopover->dismissPopoverAnimated(true);
+    }
+    if (mClosingSystemPopover) mClosingSystemPopover->dismissPopoverAnimated(true);
     releasePopover();
     return true;
 }

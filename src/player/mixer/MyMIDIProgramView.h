@@ -81,5 +81,8 @@ private:
     std::shared_ptr<QLPopoverController> mQLPopover;
     std::shared_ptr<ui::PopoverController> mSystemPopover;
     std::shared_ptr<SystemPopoverDelegate> mSystemDelegate;
+    // The last dismissed popover, kept until the next so its fade can finish.
+    std::shared_ptr<QLPopoverController> mClosingQLPopover;
+    std::shared_ptr<ui::PopoverController> mClosingSystemPopover;
     fnd::ObserverToken mDismissToken;
 };

@@ -1,5 +1,6 @@
 #include "engine/PlayerState.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Animation.h"
 #include "player/mixer/MyMIDIButtonView.h"
 #include "player/mixer/MyMIDIProgramView.h"
 #include "player/mixer/MyProgramPickerViewController.h"
@@ -60,6 +61,17 @@ protected:
         solo->setTag(MixerTag(kSoloRow, channel));
         content->addSubview(solo);
         return p;
+    }
+    // The cells again on a phone, whose picker shows in the main screen's view.
+    void usePhone()
+    {
+        tokens.clear();
+        melodic.reset();
+        drum.reset();
+        useDevice("iphone");
+        FillInitialPlayerState(*GetPlayerState());
+        MyMIDIProgramView::setScreen(this);
+        build();
     }
     ui::View* mainScreenView() override { return root->view().get(); }
 
@@ -247,6 +259,19 @@ TEST_F(ProgramCellTest, PlaybackStartAndLayoutChangesClosePicker)
     EXPECT_TRUE(said.empty());
 }
 
+TEST_F(ProgramCellTest, DismissedPhonePickerFadesOutOnTheClock)
+{
+    usePhone();
+    tapCell(*melodic);
+    ui::SetAnimationsInstant(false);
+    fnd::NotificationCenter::defaultCenter().post(MyMIDIProgramView::kDismissPopoverNotification);
+    EXPECT_FALSE(melodic->isPickerVisible());
+    driver->advanceMs(100);
+    EXPECT_NE(driver->findByClass("PickerView"), nullptr);
+    driver->advanceMs(400);
+    EXPECT_EQ(driver->findByClass("PickerView"), nullptr);
+}
+
 TEST_F(ProgramCellTest, TapOutsideClosesPickerButSoloButtonPassesThrough)
 {
     tapCell(*melodic);
@@ -263,13 +288,7 @@ TEST_F(ProgramCellTest, TapOutsideClosesPickerButSoloButtonPassesThrough)
 
 TEST_F(ProgramCellTest, PhoneShowsPickerInMainScreenView)
 {
-    melodic.reset();
-    drum.reset();
-    tokens.clear();
-    useDevice("iphone");
-    FillInitialPlayerState(*GetPlayerState());
-    MyMIDIProgramView::setScreen(this);
-    build();
+    usePhone();
     EXPECT_EQ(melodic->label()->font().size(), 10);
 
     tapCell(*melodic);
