@@ -301,6 +301,13 @@ TEST_F(ProgramCellTest, PhoneShowsPickerInMainScreenView)
     EXPECT_EQ(melodic->label()->text(), "Viola");
 
     driver->renderPNG(::testing::TempDir() + "program_picker_phone.png");
+
+    // A tap outside closes it and the cell lets its popover go.
+    driver->tap({470, 20});
+    driver->settle();
+    EXPECT_FALSE(melodic->isPickerVisible());
+    EXPECT_EQ(driver->findByClass("PickerView"), nullptr);
+    EXPECT_EQ(melodicCell, 41);
 }
 
 TEST_F(ProgramCellTest, DrawsNameInGreyFrame)
