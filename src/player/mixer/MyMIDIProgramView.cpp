@@ -13,11 +13,10 @@
 namespace {
 int gProgramTouches = 0;
 ProgramCellScreen* gProgramCellScreen = nullptr;
+} // namespace
 
 // The system popover holds its delegate weakly; the cell is its delegate
 // through this, which lives as long as the cell.
-} // namespace
-
 class MyMIDIProgramView::SystemPopoverDelegate : public ui::PopoverControllerDelegate {
 public:
     explicit SystemPopoverDelegate(MyMIDIProgramView& cell) : mCell(cell) {}
