@@ -1,0 +1,165 @@
+#include "widgets/WebViewController.h"
+
+#include "platform/foundation/Localized.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Help pages are a few kilobytes; a larger file is not one of ours.
+constexpr std::streamsize kMaxPageBytes = 4 << 20;
+
+std::optional<std::string> ReadPage(const fnd::Bundle& bundle, const std::string& name)
+{
+    const auto path = bundle.pathForResource(name, "htm");
+    if (!path)
+        return std::nullopt;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes(size_t(kMaxPageBytes), '\0');
+    in.read(bytes.data(), kMaxPageBytes);
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
+}
+
+bool HasScheme(const std::string& href, std::string_view scheme)
+{
+    if (href.size() <= scheme.size() || href[scheme.size()] != ':')
+        return false;
+    for (size_t i = 0; i < scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(href[i])) != scheme[i])
+            return false;
+    return true;
+}
+
+// "Other.htm" (or "Other.htm#part") names a help page beside this one.
+std::optional<std::string> HelpPageName(const std::string& href)
+{
+    const std::string file = href.substr(0, href.find('#'));
+    const std::string ext = ".htm";
+    if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0)
+        return std::nullopt;
+    if (file.find_first_of("/\\:") != std::string::npos || file[0] == '.')
+        return std::nullopt;
+    return file.substr(0, file.size() - ext.size());
+}
+
+} // namespace
+
+HelpPageView::HelpPageView(gfx::Rect frame, LinkHandler onLink) : ui::ScrollView(frame), mOnLink(std::move(onLink))
+{
+    setBackgroundColor(gfx::Color::white());
+}
+
+void HelpPageView::setBlocks(std::vector<HelpBlock> blocks)
+{
+    for (auto& item : mItems)
+        item->removeFromSuperview();
+    mItems.clear();
+    mBlocks = std::move(blocks);
+    for (const HelpBlock& block : mBlocks) {
+        auto label = ui::View::make<ui::Label>();
+        label->setText(block.text);
+        label->setNumberOfLines(0);
+        label->setLineBreakMode(gfx::LineBreak::WordWrap);
+        if (block.headingLevel > 0)
+            label->setFont(gfx::Font::boldSystemFont(float(std::max(17, 28 - 3 * block.headingLevel))));
+        else
+            label->setFont(gfx::Font::systemFont(16));
+        addSubview(label);
+        mItems.push_back(label);
+        for (const HelpLink& link : block.links) {
+            auto button = ui::Button::make(ui::ButtonType::System);
+            button->setTitle(link.title);
+            button->addAction([this, href = link.href](ui::Control&, const ui::Event*) {
+                if (mOnLink)
+                    mOnLink(href);
+            }, ui::ControlEventTouchUpInside);
+            addSubview(button);
+            mItems.push_back(button);
+        }
+    }
+    setContentOffset({0, 0});
+    setNeedsLayout();
+}
+
+void HelpPageView::layoutSubviews()
+{
+    ui::ScrollView::layoutSubviews();
+    const float width = std::max(0.0f, bounds().width() - 2 * kMargin);
+    float y = kMargin;
+    for (auto& item : mItems) {
+        gfx::Size fit = item->sizeThatFits({width, 0});
+        const bool isLink = item->className() != "Label";
+        const float w = isLink ? std::min(width, fit.width) : width;
+        item->setFrame({kMargin, y, w, fit.height});
+        y += fit.height + (isLink ? 4 : 12);
+    }
+    setContentSize({bounds().width(), y + kMargin});
+}
+
+WebViewController::WebViewController(std::string fileName, fnd::Bundle bundle)
+    : mFileName(std::move(fileName)), mBundle(std::move(bundle))
+{
+}
+
+void WebViewController::loadView()
+{
+    const gfx::Rect screen = ui::Screen::main().bounds();
+    auto root = ui::View::make<ui::View>(gfx::Rect{0, 0, screen.width(), screen.height()});
+    root->setBackgroundColor(gfx::Color::white());
+    // The page view lives no longer than the controller that owns it.
+    mPageView = ui::View::make<HelpPageView>(root->bounds(), [this](const std::string& href) { followLink(href); });
+    mPageView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    root->addSubview(mPageView);
+    setView(root);
+    showPage(mFileName);
+}
+
+void WebViewController::viewDidLoad()
+{
+    navigationItem().setRightBarButtonItems(
+        {ui::BarButtonItem::system(ui::BarButtonSystemItem::Done, [this](ui::BarButtonItem&) { doneButtonClicked(); })});
+}
+
+void WebViewController::doneButtonClicked()
+{
+    if (auto* presenter = presentingViewController())
+        presenter->dismissViewController(true);
+    else
+        dismissViewController(true);
+}
+
+bool WebViewController::followLink(const std::string& href)
+{
+    if (HasScheme(href, "http") || HasScheme(href, "https") || HasScheme(href, "mailto"))
+        return ui::Application::shared().openURL(href);
+    if (auto page = HelpPageName(href)) {
+        showPage(*page);
+        return true;
+    }
+    return false;
+}
+
+void WebViewController::showPage(const std::string& name)
+{
+    mCurrentPage = name;
+    if (!mPageView)
+        return;
+    if (auto text = ReadPage(mBundle, name)) {
+        mPageView->setBlocks(ParseHelpPage(*text));
+        return;
+    }
+    HelpBlock missing;
+    missing.text = fnd::Localized("This help page is missing.");
+    mPageView->setBlocks({missing});
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The viewer of a help page from the program's resources ("<name>.htm"),
+// presented in a navigation controller with a Done button. The page is shown
+// as styled text: headings, paragraphs and line breaks, with each link as a
+// button below its paragraph. A web link or mail address opens outside the
+// program; a link to another help page opens it in place.
+
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
+#include "widgets/HelpPageText.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class HelpPageView : public ui::ScrollView {
+public:
+    using LinkHandler = std::function<void(const std::string& href)>;
+    explicit HelpPageView(gfx::Rect frame, LinkHandler onLink);
+    std::string className() const override { return "HelpPageView"; }
+
+    void setBlocks(std::vector<HelpBlock> blocks);
+    const std::vector<HelpBlock>& blocks() const { return mBlocks; }
+    void layoutSubviews() override;
+
+    static constexpr float kMargin = 20;
+
+private:
+    std::vector<HelpBlock> mBlocks;
+    std::vector<std::shared_ptr<ui::View>> mItems;
+    LinkHandler mOnLink;
+};
+
+class WebViewController : public ui::ViewController {
+public:
+    explicit WebViewController(std::string fileName, fnd::Bundle bundle = fnd::Bundle::main());
+    std::string className() const override { return "WebViewController"; }
+
+    const std::string& fileName() const { return mFileName; }
+    // The page shown now: the first one, or another help page a link opened.
+    const std::string& currentPage() const { return mCurrentPage; }
+    HelpPageView* pageView() const { return mPageView.get(); }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void doneButtonClicked();
+    // What a tapped link does; true when it went somewhere.
+    bool followLink(const std::string& href);
+
+private:
+    void showPage(const std::string& name);
+
+    std::string mFileName;
+    std::string mCurrentPage;
+    fnd::Bundle mBundle;
+    std::shared_ptr<HelpPageView> mPageView;
+};
