@@ -4,7 +4,10 @@
 #include "settings/SingleChoiceLists.h"
 
 #include "engine/EngineSettings.h"
+#include "engine/MySynthEngine.h"
 #include "engine/OutputRouting.h"
+#include "engine/PlayerState.h"
+#include "engine/SynthOutput.h"
 #include "engine/Transport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
@@ -211,6 +214,26 @@ TEST_F(OptionScreensTest, PlayerScreenSettings)
     EXPECT_EQ(checkedRows(), std::vector<int>{2});
     tapRow(5);
     EXPECT_EQ(player.chords, 7);
+}
+
+TEST_F(OptionScreensTest, DelayPlaybackWithTheEngine)
+{
+    GetPlayerState();
+    auto engine = std::make_unique<MySynthEngine>();
+    for (auto [stored, row] : {std::pair{15.0, 7}, std::pair{45.0, 9}, std::pair{double(kDelayForever), 9}}) {
+        SCOPED_TRACE(stored);
+        engine->setDelayBeforePlaybackSec(stored);
+        open(MakeDelayBeforePlaybackScreen(*engine));
+        EXPECT_EQ(checkedRows(), std::vector<int>{row});
+    }
+    EXPECT_EQ(screen->list().rows.at(6), "10 seconds");
+    tapRow(6);
+    EXPECT_EQ(engine->delayBeforePlaybackSec(), 10.0);
+    root->dismissViewController(false);
+    driver->settle();
+    screen.reset();
+    engine.reset();
+    ShutdownOndrelSynth();
 }
 
 TEST(OptionMappings, DelayBeforePlaybackRows)
