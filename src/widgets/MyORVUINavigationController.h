@@ -13,5 +13,6 @@ public:
     bool shouldAutorotate() const override { return true; }
     unsigned supportedInterfaceOrientations() const override { return ui::OrientationMaskAll; }
     void willRotateToInterfaceOrientation(ui::InterfaceOrientation to, double duration) override;
+    // On a phone the bar follows its own orientation once the turn is under way.
     void viewWillTransitionToSize(gfx::Size size, ui::TransitionCoordinator& coordinator) override;
 };

@@ -117,8 +117,13 @@ void WebViewController::loadView()
     const gfx::Rect screen = ui::Screen::main().bounds();
     auto root = ui::View::make<ui::View>(gfx::Rect{0, 0, screen.width(), screen.height()});
     root->setBackgroundColor(gfx::Color::white());
-    // The page view lives no longer than the controller that owns it.
-    mPageView = ui::View::make<HelpPageView>(root->bounds(), [this](const std::string& href) { followLink(href); });
+    // The view may outlive its controller (someone else may hold it): a link
+    // tapped then does nothing.
+    std::weak_ptr<ViewController> self = weak_from_this();
+    mPageView = ui::View::make<HelpPageView>(root->bounds(), [self](const std::string& href) {
+        if (auto vc = std::static_pointer_cast<WebViewController>(self.lock()))
+            vc->followLink(href);
+    });
     mPageView->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     root->addSubview(mPageView);
     setView(root);

@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/TransitionCoordinator.h"
 #include "util/DeviceTests.h"
 #include "support/widgets/WindowFixture.h"
 
@@ -136,6 +137,27 @@ TEST_F(HelpViewerTest, TurningFollowsTheStatusBarSetting)
     }
     gShowStatusBarInPortrait = saved;
     EXPECT_EQ(nav->supportedInterfaceOrientations(), unsigned(ui::OrientationMaskAll));
+}
+
+TEST_F(HelpViewerTest, OnAPhoneTheSizeChangeFollowsTheBarsOrientation)
+{
+    const bool saved = gShowStatusBarInPortrait;
+    gShowStatusBarInPortrait = true;
+    auto& bar = ui::StatusBar::shared();
+    const auto savedOrientation = bar.orientation();
+    useDevice("iphone");
+    present("Sample");
+    // Turning to landscape while the bar still reports portrait: the phone's
+    // extra step runs after the turn's own call and shows the bar again.
+    bar.setOrientation(ui::InterfaceOrientation::Portrait);
+    bar.setHidden(true);
+    ui::TransitionCoordinator coordinator({480, 320}, 0);
+    nav->viewWillTransitionToSize({480, 320}, coordinator);
+    coordinator.runAlongside();
+    coordinator.runCompletions();
+    EXPECT_FALSE(bar.isHidden());
+    bar.setOrientation(savedOrientation);
+    gShowStatusBarInPortrait = saved;
 }
 
 } // namespace
