@@ -29,6 +29,15 @@ std::function<int(int)> TableRowToValue(std::vector<int> valuesByRow)
 
 OptionScreen::OptionScreen(OptionList list) : mList(std::move(list)) {}
 
+OptionScreen::~OptionScreen()
+{
+    // The table may outlive this screen (a superview or an animation still holds it).
+    if (mTable) {
+        mTable->setDataSource(nullptr);
+        mTable->setDelegate(nullptr);
+    }
+}
+
 void OptionScreen::loadView()
 {
     mTable = ui::View::make<ui::TableView>(gfx::Rect{0, 0, 320, 480}, ui::TableViewStyle::Grouped);

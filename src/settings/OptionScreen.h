@@ -46,6 +46,7 @@ class OptionScreen : public ORVTableViewControllerWithBlockedActivityView,
                      public ui::TableViewDelegate {
 public:
     explicit OptionScreen(OptionList list);
+    ~OptionScreen() override;
     std::string className() const override { return "OptionScreen"; }
 
     void loadView() override;
