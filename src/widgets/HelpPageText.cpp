@@ -232,11 +232,13 @@ std::vector<HelpBlock> ParseHelpPage(std::string_view htm)
         const std::string name = Lower(body.substr(0, body.find_first_of(" \t\r\n/>")));
         if (name == "script" || name == "style" || name == "head" || name == "title") {
             // Their text is never shown.
-            const std::string lower = Lower(htm.substr(i));
-            const size_t close = lower.find("</" + name);
-            if (close == std::string::npos)
+            const std::string closer = "</" + name;
+            const auto hit = std::search(htm.begin() + i, htm.end(), closer.begin(), closer.end(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            });
+            if (hit == htm.end())
                 break;
-            const size_t closeEnd = htm.find('>', i + close);
+            const size_t closeEnd = htm.find('>', size_t(hit - htm.begin()));
             i = closeEnd == std::string_view::npos ? htm.size() : closeEnd + 1;
             continue;
         }
