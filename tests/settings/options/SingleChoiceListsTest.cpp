@@ -216,7 +216,7 @@ TEST_F(OptionScreensTest, PlayerScreenSettings)
     EXPECT_EQ(player.chords, 7);
 }
 
-TEST_F(OptionScreensTest, DelayPlaybackWithTheEngine)
+TEST_F(OptionScreensTest, EngineSettings)
 {
     GetPlayerState();
     auto engine = std::make_unique<MySynthEngine>();
@@ -227,6 +227,18 @@ TEST_F(OptionScreensTest, DelayPlaybackWithTheEngine)
         EXPECT_EQ(checkedRows(), std::vector<int>{row});
     }
     EXPECT_EQ(screen->list().rows.at(6), "10 seconds");
+
+    // The slider form: every observer of the position redraws it.
+    int positionChanges = 0;
+    auto token = engine->addObserver("position", [&](const fnd::KeyValueChange&) { ++positionChanges; });
+    gTopCueSliderDisplayBars = false;
+    open(MakeTopCueSliderDisplayScreen(*engine));
+    tapRow(1);
+    EXPECT_TRUE(gTopCueSliderDisplayBars);
+    EXPECT_GE(positionChanges, 1);
+
+    engine->setDelayBeforePlaybackSec(0);
+    open(MakeDelayBeforePlaybackScreen(*engine));
     tapRow(6);
     EXPECT_EQ(engine->delayBeforePlaybackSec(), 10.0);
     root->dismissViewController(false);
