@@ -195,7 +195,7 @@ void WebDavClient::loadFile(const std::string& path, const std::string& destinat
     startRequest([request, temp, path, destinationPath, unique, core](const CancelFlag& cancelled) mutable {
         auto finish = [&](WebDavError error, std::string placed) {
             deliver(core, cancelled, [error, placed, path](WebDavClientDelegate& d, WebDavClient& c) {
-                if (!error) return d.loadedFile(c, placed);
+                if (!error) return d.loadedFile(c, placed, path);
                 if (error.kind == WebDavErrorKind::Unauthorized) c.mSession->reportAuthorizationFailure();
                 d.loadFileFailed(c, path, error);
             });
@@ -214,8 +214,8 @@ void WebDavClient::loadFile(const std::string& path, const std::string& destinat
             if (fraction == lastFraction || (fraction - lastFraction < 0.01f && now - lastNs < kProgressIntervalNs)) return;
             lastFraction = fraction;
             lastNs = now;
-            deliver(core, cancelled, [fraction, destinationPath](WebDavClientDelegate& d, WebDavClient& c) {
-                d.loadProgress(c, fraction, destinationPath);
+            deliver(core, cancelled, [fraction, path](WebDavClientDelegate& d, WebDavClient& c) {
+                d.loadProgress(c, fraction, path);
             });
         };
         TransferResult reply = PerformTransfer(request);

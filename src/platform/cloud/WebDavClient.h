@@ -46,13 +46,16 @@ public:
     }
     virtual void loadedAccountInfo(WebDavClient& client, const WebDavAccountInfo& info) { (void)client, (void)info; }
     virtual void loadAccountInfoFailed(WebDavClient& client, const WebDavError& error) { (void)client, (void)error; }
-    // 0 to 1, as the file arrives; `destinationPath` as asked for.
-    virtual void loadProgress(WebDavClient& client, float progress, const std::string& destinationPath)
+    // 0 to 1, as the file at cloud `path` arrives.
+    virtual void loadProgress(WebDavClient& client, float progress, const std::string& path)
     {
-        (void)client, (void)progress, (void)destinationPath;
+        (void)client, (void)progress, (void)path;
     }
-    // The file stands at `localPath` (the path asked for, or the unique one in its place).
-    virtual void loadedFile(WebDavClient& client, const std::string& localPath) { (void)client, (void)localPath; }
+    // The file at cloud `path` stands at `localPath` (the path asked for, or the unique one in its place).
+    virtual void loadedFile(WebDavClient& client, const std::string& localPath, const std::string& path)
+    {
+        (void)client, (void)localPath, (void)path;
+    }
     virtual void loadFileFailed(WebDavClient& client, const std::string& path, const WebDavError& error)
     {
         (void)client, (void)path, (void)error;

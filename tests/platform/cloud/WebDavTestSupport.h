@@ -31,7 +31,7 @@ struct AnswerRecorder : cloud::WebDavClientDelegate {
     void loadedAccountInfo(cloud::WebDavClient&, const cloud::WebDavAccountInfo& i) override { accountNames.push_back(i.displayName); }
     void loadAccountInfoFailed(cloud::WebDavClient&, const cloud::WebDavError& e) override { failures.push_back(e); }
     void loadProgress(cloud::WebDavClient&, float p, const std::string&) override { progress.push_back(p); }
-    void loadedFile(cloud::WebDavClient&, const std::string& path) override { loaded.push_back(path); }
+    void loadedFile(cloud::WebDavClient&, const std::string& local, const std::string&) override { loaded.push_back(local); }
     void loadFileFailed(cloud::WebDavClient&, const std::string&, const cloud::WebDavError& e) override { failures.push_back(e); }
 };
 
