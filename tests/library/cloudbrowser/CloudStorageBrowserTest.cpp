@@ -28,17 +28,20 @@
 #include "support/foundation/TemporarySandbox.h"
 #include "support/foundation/VirtualTime.h"
 #include "support/ui/UiDriver.h"
+#include "support/webdav/FileTree.h"
 #include "support/webdav/WebDavServers.h"
 #include "widgets/MyProgressAlert.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 namespace {
 
 using Names = std::vector<std::string>;
+using webdavtest::FilesBelow;
 constexpr const char* kUser = "mia";
 constexpr const char* kPassword = "correct horse";
 
@@ -50,11 +53,12 @@ struct AppDelegateStandIn : cloud::WebDavSessionDelegate {
     }
 };
 
-class CloudStorageBrowserTest : public ::testing::Test {
+// The window with a file browser stand-in at the bottom of a navigation
+// stack, and the shared session; the server is the test's.
+class BrowserFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!webdavtest::RcloneServer::available()) GTEST_SKIP() << "rclone is not installed; the WebDAV tests need it";
         ui::Device::current().setProfile(*ui::Device::profileNamed("ipad"));
         ui::Device::current().setSystemVersion("9.3");
         ui::SetAnimationsInstant(true);
@@ -66,16 +70,8 @@ protected:
         window->makeKeyAndVisible();
         driver = std::make_unique<uitest::UiDriver>(*window);
         driver->settle();
-
-        put("b.MID", "b");
-        put("a/inner.mid", "inner");
-        put("song.kar", "karaoke");
-        put("c/.keep", "");
-        put("notes.txt", "n");
-        put(".hidden.mid", "h");
         fnd::FileManager::createDirectory(logs, true);
         fnd::FileManager::createDirectory(chosen, true);
-        serve();
         session->setDelegate(&appDelegate);
         cloud::WebDavSession::setSharedSession(session);
     }
@@ -93,19 +89,6 @@ protected:
         fnd::RunLoop::main().runOnce(0);
     }
 
-    void serve(const std::string& bwlimit = {})
-    {
-        server.stop();
-        ASSERT_TRUE(server.start(served, kUser, kPassword, logs, bwlimit)) << server.error();
-    }
-
-    void put(const std::string& relative, const std::string& bytes)
-    {
-        std::string path = served + "/" + relative;
-        fnd::FileManager::createDirectory(fnd::DeletingLastPathComponent(path), true);
-        ASSERT_TRUE(fnd::WriteFileAtomically(path, bytes));
-    }
-
     // The main loop on the virtual clock while the network works in real time.
     bool waitFor(const std::function<bool()>& done, double seconds = 20)
     {
@@ -119,10 +102,10 @@ protected:
         return true;
     }
 
-    void linkNow()
+    void linkNow(const std::string& url, const std::string& password = kPassword)
     {
         bool done = false;
-        session->link({server.url(), kUser, kPassword}, [&](const cloud::WebDavError& e) {
+        session->link({url, kUser, password}, [&](const cloud::WebDavError& e) {
             EXPECT_FALSE(e) << cloud::WebDavErrorText(e);
             done = true;
         });
@@ -167,12 +150,19 @@ protected:
     }
     bool tapRefresh() { return tapBarItem("", kDropBoxRefreshButtonTag); }
 
+    // What a test left in the sandbox outside the server's logs and the account.
+    std::set<std::string> written() const
+    {
+        std::set<std::string> files;
+        for (const auto& f : FilesBelow(sandbox.home()))
+            if (f.rfind("logs/", 0) != 0 && f.rfind("served/", 0) != 0 && f.rfind("Library/", 0) != 0) files.insert(f);
+        return files;
+    }
+
     fndtest::TemporarySandbox sandbox;
     fndtest::VirtualTime time;
-    const std::string served = sandbox.home() + "/served";
     const std::string logs = sandbox.home() + "/logs";
     const std::string chosen = sandbox.documents() + "/Chosen";
-    webdavtest::RcloneServer server;
     AppDelegateStandIn appDelegate;
     std::shared_ptr<cloud::WebDavSession> session = cloud::WebDavSession::make();
     std::shared_ptr<ui::Window> window;
@@ -180,6 +170,40 @@ protected:
     std::shared_ptr<ui::NavigationController> nav;
     std::unique_ptr<uitest::UiDriver> driver;
     Names rescans;
+};
+
+class CloudStorageBrowserTest : public BrowserFixture {
+protected:
+    void SetUp() override
+    {
+        if (!webdavtest::RcloneServer::available()) GTEST_SKIP() << "rclone is not installed; the WebDAV tests need it";
+        BrowserFixture::SetUp();
+        put("b.MID", "b");
+        put("a/inner.mid", "inner");
+        put("song.kar", "karaoke");
+        put("c/.keep", "");
+        put("notes.txt", "n");
+        put(".hidden.mid", "h");
+        serve();
+    }
+
+    void serve(const std::string& bwlimit = {})
+    {
+        server.stop();
+        ASSERT_TRUE(server.start(served, kUser, kPassword, logs, bwlimit)) << server.error();
+    }
+
+    void put(const std::string& relative, const std::string& bytes)
+    {
+        std::string path = served + "/" + relative;
+        fnd::FileManager::createDirectory(fnd::DeletingLastPathComponent(path), true);
+        ASSERT_TRUE(fnd::WriteFileAtomically(path, bytes));
+    }
+
+    void linkNow() { BrowserFixture::linkNow(server.url()); }
+
+    const std::string served = sandbox.home() + "/served";
+    webdavtest::RcloneServer server;
 };
 
 TEST_F(CloudStorageBrowserTest, SigningInAsksAgainAfterAWrongPasswordThenLists)
@@ -359,6 +383,71 @@ TEST_F(CloudStorageBrowserTest, CancellingTheSignInReturnsToTheFileBrowser)
     EXPECT_EQ(nav->topViewController(), bottom);
     EXPECT_FALSE(session->isLinked());
     EXPECT_FALSE(alert());
+}
+
+class HostileServerBrowserTest : public BrowserFixture {
+protected:
+    void SetUp() override
+    {
+        if (!webdavtest::ScriptedWebDavServer::available()) GTEST_SKIP() << "python3 is not installed";
+        BrowserFixture::SetUp();
+        ASSERT_TRUE(server.start(kPassword, logs)) << server.error();
+        session->setTimeoutsForTesting({5, 1});
+        linkNow(server.url());
+    }
+
+    // Taps the row of `name` on the top screen; false when it is not listed.
+    bool tapRow(const std::string& name, bool addButton)
+    {
+        auto* screen = top();
+        for (size_t row = 0; screen->items() && row < screen->items()->size(); ++row) {
+            if ((*screen->items())[row].fileName() != name) continue;
+            auto& c = cell(*screen, static_cast<int>(row));
+            return addButton ? driver->tapView(*c.accessoryView()) : driver->tapView(c);
+        }
+        return false;
+    }
+
+    // The error alert has come (and is answered).
+    bool errorShown()
+    {
+        bool shown = waitFor([&] { return driver->findByTitle("Error Loading File") != nullptr; }, 10);
+        driver->pressAlertButton("OK");
+        driver->advanceMs(50);
+        return shown;
+    }
+
+    webdavtest::ScriptedWebDavServer server;
+};
+
+TEST_F(HostileServerBrowserTest, EveryFaultEndsInTheErrorAlertAndLeavesNothing)
+{
+    auto browser = open();
+    // Folders first, each kind in the server's order; the text file is left out.
+    EXPECT_EQ(listed(*browser), (Names{"hostile/", "broken/", "short/", "ok.mid", "false-length.mid", "cut-short.mid", "stall.mid"}));
+
+    for (const char* file : {"false-length.mid", "cut-short.mid", "stall.mid"}) {
+        ASSERT_TRUE(tapRow(file, true)) << file;
+        EXPECT_TRUE(errorShown()) << file;
+        EXPECT_FALSE(browser->importProgressAlert()) << file;
+        EXPECT_EQ(written(), std::set<std::string>{}) << file;
+    }
+    for (const char* folder : {"broken", "short"}) {
+        ASSERT_TRUE(tapRow(folder, false)) << folder;
+        ASSERT_TRUE(waitFor([&] { return top() != browser.get(); }));
+        EXPECT_TRUE(errorShown()) << folder;
+        EXPECT_EQ(top()->items(), std::nullopt) << folder;
+        nav->popViewController(false);
+        driver->advanceMs(50);
+    }
+
+    // Only the safe names directly in the folder are offered, and only they can be fetched.
+    ASSERT_TRUE(tapRow("hostile", false));
+    ASSERT_TRUE(waitFor([&] { return top() != browser.get(); }));
+    EXPECT_EQ(listed(*top()), (Names{"ok.mid", "remote.mid", "&xxe;.mid"}));
+    ASSERT_TRUE(tapRow("ok.mid", true));
+    ASSERT_TRUE(waitFor([&] { return !rescans.empty(); }));
+    EXPECT_EQ(written(), std::set<std::string>{"Documents/Chosen/ok.mid"});
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "WebDavTestSupport.h"
 
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace webdavtest {
@@ -16,22 +15,6 @@ std::vector<std::string> AnswerRecorder::names() const
 bool RunUntil(const std::function<bool()>& done, double seconds)
 {
     return fnd::RunLoop::main().runUntil(done, seconds);
-}
-
-std::set<std::string> FilesBelow(const std::string& folder)
-{
-    std::set<std::string> out;
-    auto names = fnd::FileManager::contentsOfDirectory(folder);
-    if (!names) return out;
-    for (const auto& name : *names) {
-        std::string path = folder + "/" + name;
-        if (fnd::FileManager::isDirectory(path)) {
-            for (const auto& inner : FilesBelow(path)) out.insert(name + "/" + inner);
-        } else {
-            out.insert(name);
-        }
-    }
-    return out;
 }
 
 std::string Filler(size_t bytes)

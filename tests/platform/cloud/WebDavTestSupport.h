@@ -1,10 +1,11 @@
 #pragma once
 // What the WebDAV client tests share: a delegate that keeps every answer, a
 // count of running requests, the main loop run until something arrived, and
-// the files a test left on disk.
+// the files a test left on disk (support/webdav/FileTree.h).
 
 #include "platform/cloud/WebDavClient.h"
 #include "platform/cloud/WebDavSession.h"
+#include "support/webdav/FileTree.h"
 
 #include <functional>
 #include <set>
@@ -45,9 +46,6 @@ struct RequestCounter : cloud::NetworkRequestDelegate {
 
 // Runs the main loop (real time) until `done` holds; false after `seconds`.
 bool RunUntil(const std::function<bool()>& done, double seconds = 30);
-
-// Every file below `folder` (recursively), as paths relative to it.
-std::set<std::string> FilesBelow(const std::string& folder);
 
 // `bytes` bytes of a made-up file, the same for the same size.
 std::string Filler(size_t bytes);

@@ -7,7 +7,7 @@ Listens on 127.0.0.1 at a port the system picks and prints "listening on
 PORT". Any user name with PASSWORD is accepted (HTTP Basic); without it the
 answer is 401. Paths:
 
-  PROPFIND /            the folders below and one sound file
+  PROPFIND /            the folders and files below, folders and files interleaved
   PROPFIND /hostile/    hostile hrefs: names that climb out ("../x.mid",
                         "%2E%2E"), hold a slash ("a%2Fb.mid"), control
                         characters, invalid UTF-8, a direction override,
@@ -47,14 +47,16 @@ def multistatus(responses, doctype=""):
 
 
 LISTINGS = {
+    # Folders and files interleaved, and a file that is no song.
     "/": multistatus([
         response("/", True),
-        response("/hostile/", True),
-        response("/broken/", True),
-        response("/short/", True),
         response("/ok.mid", length=len(OK_MIDI)),
+        response("/hostile/", True),
         response("/false-length.mid", length=1000),
+        response("/broken/", True),
+        response("/notes.txt", length=10),
         response("/cut-short.mid", length=5000),
+        response("/short/", True),
         response("/stall.mid", length=5000),
     ]),
     "/hostile/": multistatus([
