@@ -111,7 +111,7 @@ bool RcloneServer::start(const std::string& folder, const std::string& user, con
     return mProcess.start(argv, logFolder + "/rclone.log", "started on http://127.0.0.1:", mError);
 }
 
-std::string RcloneServer::url() const
+std::string LocalWebDavServer::url() const
 {
     return "http://127.0.0.1:" + std::to_string(mProcess.port()) + "/";
 }
@@ -120,11 +120,6 @@ bool ScriptedWebDavServer::start(const std::string& password, const std::string&
 {
     const std::string script = std::string(ORV_SOURCE_DIR) + "/tests/support/webdav/scripted_webdav.py";
     return mProcess.start({"python3", "-u", script, password}, logFolder + "/scripted.log", "listening on ", mError);
-}
-
-std::string ScriptedWebDavServer::url() const
-{
-    return "http://127.0.0.1:" + std::to_string(mProcess.port()) + "/";
 }
 
 } // namespace webdavtest

@@ -38,34 +38,33 @@ private:
 // Whether a program is found in PATH.
 bool ProgramAvailable(const std::string& name);
 
-class RcloneServer {
+// A server started by one of the classes below: its address, how to stop it
+// and why it did not start.
+class LocalWebDavServer {
 public:
-    static bool available() { return ProgramAvailable("rclone"); }
-    // `bwlimit` as rclone takes it ("100K"), empty for none.
-    bool start(const std::string& folder, const std::string& user, const std::string& password,
-               const std::string& logFolder, const std::string& bwlimit = {});
     void stop() { mProcess.stop(); }
     // "http://127.0.0.1:PORT/"
     std::string url() const;
     const std::string& error() const { return mError; }
 
-private:
+protected:
     ServerProcess mProcess;
     std::string mError;
 };
 
-class ScriptedWebDavServer {
+class RcloneServer : public LocalWebDavServer {
+public:
+    static bool available() { return ProgramAvailable("rclone"); }
+    // `bwlimit` as rclone takes it ("100K"), empty for none.
+    bool start(const std::string& folder, const std::string& user, const std::string& password,
+               const std::string& logFolder, const std::string& bwlimit = {});
+};
+
+class ScriptedWebDavServer : public LocalWebDavServer {
 public:
     static bool available() { return ProgramAvailable("python3"); }
     // Takes any user name with the password `password`.
     bool start(const std::string& password, const std::string& logFolder);
-    void stop() { mProcess.stop(); }
-    std::string url() const;
-    const std::string& error() const { return mError; }
-
-private:
-    ServerProcess mProcess;
-    std::string mError;
 };
 
 } // namespace webdavtest
