@@ -64,11 +64,6 @@ NetworkRequestDelegate* WebDavSession::networkRequestDelegate()
     return gNetworkRequestDelegate;
 }
 
-std::string WebDavSession::serverName() const
-{
-    return mAccount ? ServerAddressHost(mAccount->server) : std::string();
-}
-
 void WebDavSession::runRequest(CancelFlag cancelled, std::function<void()> work)
 {
     if (gNetworkRequestDelegate) gNetworkRequestDelegate->networkRequestStarted();

@@ -79,8 +79,6 @@ public:
     WebDavSessionDelegate* delegate() const { return mDelegate; }
 
     bool isLinked() const { return mAccount.has_value(); }
-    // The linked server as "host[:port]", for showing which account is linked; empty when none.
-    std::string serverName() const;
 
     // Shows the sign-in dialog over `controller` (over what it presents).
     // When the server accepts the typed account it is kept and linked; a
@@ -88,7 +86,6 @@ public:
     // Either end reaches the delegate's sessionDidEndSignIn. Nothing happens
     // while a sign-in is shown already.
     void linkFromController(ui::ViewController& controller);
-    bool isSigningIn() const { return mSignIn != nullptr; }
     // The check and the keeping without the dialog: `done` gets None once linked.
     void link(WebDavAccount account, std::function<void(const WebDavError&)> done);
     // Forgets the account and removes its file.
