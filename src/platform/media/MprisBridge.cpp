@@ -464,7 +464,15 @@ MprisBridge& MprisBridge::shared()
     return bridge;
 }
 
-MprisBridge::MprisBridge() = default;
+// What the bridge uses is made first, so that it is still there when the
+// bridge stops at exit.
+MprisBridge::MprisBridge()
+{
+    (void)fnd::SessionBus::shared();
+    (void)NowPlayingInfoCenter::defaultCenter();
+    (void)RemoteCommandCenter::shared();
+    (void)SystemVolume::shared();
+}
 
 MprisBridge::~MprisBridge() { stop(); }
 
