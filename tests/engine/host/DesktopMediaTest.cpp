@@ -53,10 +53,8 @@ protected:
 
     std::string playerctl(std::vector<std::string> args)
     {
-        args.insert(args.begin(), {"playerctl", "--player=orvanta"});
-        fndtest::ClientResult r = fndtest::RunClient(args);
-        EXPECT_EQ(r.exitCode, 0) << args[2] << ": " << r.output;
-        while (!r.output.empty() && r.output.back() == '\n') r.output.pop_back();
+        const fndtest::ClientResult r = fndtest::Playerctl(args);
+        EXPECT_EQ(r.exitCode, 0) << args[0] << ": " << r.output;
         return r.output;
     }
 

@@ -194,13 +194,11 @@ protected:
         ASSERT_TRUE(RunUntil([] { return MprisBridge::shared().isPublished(); }));
     }
 
-    // playerctl for our player only; its output without the last newline.
     std::string playerctl(std::vector<std::string> args)
     {
-        args.insert(args.begin(), {"playerctl", "--player=orvanta"});
-        const fndtest::ClientResult r = fndtest::RunClient(args);
-        EXPECT_EQ(r.exitCode, 0) << args[2] << ": " << r.output;
-        return Trim(r.output);
+        const fndtest::ClientResult r = fndtest::Playerctl(args);
+        EXPECT_EQ(r.exitCode, 0) << args[0] << ": " << r.output;
+        return r.output;
     }
 
     // A property's value as dbus-send prints it ("boolean true", "Orvanta").

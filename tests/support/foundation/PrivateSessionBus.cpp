@@ -197,4 +197,12 @@ ClientResult RunClient(const std::vector<std::string>& argv, double timeoutSecon
     return result;
 }
 
+ClientResult Playerctl(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"playerctl", "--player=orvanta"});
+    ClientResult result = RunClient(args);
+    while (!result.output.empty() && result.output.back() == '\n') result.output.pop_back();
+    return result;
+}
+
 } // namespace fndtest

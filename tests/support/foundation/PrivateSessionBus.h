@@ -80,4 +80,8 @@ struct ClientResult {
 // meanwhile, so that the client's calls to this process are answered.
 ClientResult RunClient(const std::vector<std::string>& argv, double timeoutSeconds = 10);
 
+// playerctl (the desktop media client) for our player only, as RunClient runs
+// it, its output without the final newline.
+ClientResult Playerctl(std::vector<std::string> args);
+
 } // namespace fndtest
