@@ -24,8 +24,8 @@ protected:
         // The player screen: its handlers act only with a song and an open
         // synthesiser, and every change of "playing" pushes the position.
         auto& commands = media::RemoteCommandCenter::shared();
-        auto gated = [this](auto act) {
-            return [this, act](const media::RemoteCommandEvent&) {
+        auto gated = [](auto act) {
+            return [act](const media::RemoteCommandEvent&) {
                 if (!IsSynthOpen() || !gSongLoaded.load()) return CommandStatus::NoSuchContent;
                 act();
                 return CommandStatus::Success;
