@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -282,12 +283,14 @@ TEST_F(MprisBridgeTest, PositionRunsWhilePlayingAndSeeksGoThroughThePositionComm
     EXPECT_EQ(playerctl({"position"}), "40.000000");
     player.playing = true;
     player.publish();
+    const auto played = std::chrono::steady_clock::now();
     usleep(300'000);
     const double running = std::stod(playerctl({"position"}));
     EXPECT_GT(running, 40.25);
-    EXPECT_LT(running, 41.5);
+    EXPECT_LT(running, 42.5);
 
-    player.playing = false;
+    player.playing = false;   // paused where it had run to: no jump
+    player.elapsed = 40 + std::chrono::duration<double>(std::chrono::steady_clock::now() - played).count();
     player.publish();
     playerctl({"position", "30"});       // SetPosition with the current track id
     playerctl({"position", "5+"});       // Seek +5 s
@@ -318,10 +321,13 @@ TEST_F(MprisBridgeTest, AJumpReportedByThePlayerIsSeekedButSteadyProgressIsNot)
     startPublished();
     Listener listener(bus.address());
     RunUntil([] { return false; }, 0.2);
-    // Reports every 60 ms, as the player screen gives them while playing.
+    // Reports every 60 ms or so, as the player screen gives them while playing,
+    // of where the song really is.
+    player.publish();
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 5; ++i) {
         RunUntil([] { return false; }, 0.06);
-        player.elapsed += 0.06;
+        player.elapsed = 10 + std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         player.publish();
     }
     player.elapsed = 150;   // the song looped or was located

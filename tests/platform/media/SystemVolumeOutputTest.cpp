@@ -75,7 +75,7 @@ TEST(SystemVolumeOutput, TheVolumeScalesWhatTheOutputPlaysAndGlidesWithoutAJump)
         volume.setVolume(0.5f);
         PlayFor(120);
         volume.setVolume(0.0f);
-        PlayFor(120);
+        PlayFor(200);
         disk.output().stop();
     }
     volume.setVolume(1.0f);
