@@ -92,6 +92,7 @@ void DBRootViewController::loadView()
     mTable = ui::View::make<ui::TableView>(gfx::Rect{0, 0, 320, 480}, ui::TableViewStyle::Plain);
     mTable->setDataSource(this);
     mTable->setDelegate(this);
+    mRowHeight = ListRowHeight();
     setView(mTable);
 }
 
@@ -103,9 +104,8 @@ void DBRootViewController::viewDidLoad()
         nav->navigationBar().setTranslucent(false);
     }
     auto& center = fnd::NotificationCenter::defaultCenter();
-    mReloadObservation = center.addObserver(kReloadTableViewNotification, nullptr, [this](const fnd::Notification&) {
-        if (mTable) mTable->reloadData();
-    });
+    mReloadObservation = center.addObserver(kReloadTableViewNotification, nullptr,
+                                            [this](const fnd::Notification&) { reloadTable(); });
     mOpenURLObservation = center.addObserver(kDropBoxHandleOpenURLNotification, nullptr,
                                              [this](const fnd::Notification&) { handleOpenURLNotification(); });
     if (mSession && mSession->isLinked()) {
@@ -231,30 +231,31 @@ void DBRootViewController::setWorking(bool on)
 void DBRootViewController::loadedMetadata(cloud::WebDavClient&, const cloud::WebDavMetadata& metadata)
 {
     metaDataHash = metadata.hash;
-    std::vector<DirContent> items;
-    size_t folders = 0;
+    // Folders ahead of the files, each in the listing's order.
+    std::vector<DirContent> items, files;
     for (const auto& entry : metadata.contents) {
         // Names beginning with "." are hidden files: the file lists never show one, so neither is one fetched.
         if (entry.name.empty() || entry.name.front() == '.') continue;
         if (entry.isDirectory)
-            items.insert(items.begin() + static_cast<long>(folders++), DirContent(entry.name, true));
+            items.emplace_back(entry.name, true);
         else if (IsSongFileName(entry.name))
-            items.emplace_back(entry.name, false);
+            files.emplace_back(entry.name, false);
     }
+    items.insert(items.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
     mFilesInDir = std::move(items);
-    if (mTable) mTable->reloadData();
+    reloadTable();
     setWorking(false);
 }
 
 void DBRootViewController::metadataUnchanged(cloud::WebDavClient&, const std::string&)
 {
-    if (mTable) mTable->reloadData();
+    reloadTable();
     setWorking(false);
 }
 
 void DBRootViewController::loadMetadataFailed(cloud::WebDavClient&, const std::string&, const cloud::WebDavError&)
 {
-    if (mTable) mTable->reloadData();
+    reloadTable();
     setWorking(false);
     displayError();
 }
@@ -278,9 +279,16 @@ int DBRootViewController::numberOfRowsInSection(ui::TableView&, int)
     return mFilesInDir ? static_cast<int>(mFilesInDir->size()) : 0;
 }
 
+void DBRootViewController::reloadTable()
+{
+    // The font size may have changed (a reload is how the screens hear of it); measured once, not per row.
+    mRowHeight = ListRowHeight();
+    if (mTable) mTable->reloadData();
+}
+
 float DBRootViewController::heightForRowAtIndexPath(ui::TableView&, ui::IndexPath)
 {
-    return ListRowHeight();
+    return mRowHeight;
 }
 
 std::shared_ptr<ui::TableViewCell> DBRootViewController::cellForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip)
@@ -308,7 +316,7 @@ std::shared_ptr<ui::TableViewCell> DBRootViewController::cellForRowAtIndexPath(u
     cell->textLabel().setFont(ListRowFont());
     cell->textLabel().setText(item.fileName());
     if (item.isDirectory()) {
-        float side = ListRowHeight();
+        float side = mRowHeight;
         cell->imageView().setImage(ListFolderImage()->scaledToFit({side, side})->tinted(gfx::Color::black()));
     } else if (auto* add = dynamic_cast<ui::Button*>(cell->accessoryView().get())) {
         add->setEnabled(mTappedFiles.count(item.fileName()) == 0);

@@ -110,6 +110,7 @@ public:
 private:
     cloud::WebDavClient& restClient();
     void listFolder();
+    void reloadTable();
     ui::ViewController* windowRootViewController() const;
     void closeImportProgressAlert();
 
@@ -127,6 +128,7 @@ private:
     // Files whose add button was tapped: their buttons stay disabled, also on reused rows.
     std::set<std::string> mTappedFiles;
     std::shared_ptr<ui::TableView> mTable;
+    float mRowHeight = 44;
     std::shared_ptr<ui::BarButtonItem> mDoneItem, mLinkItem, mRefreshItem;
     fnd::ObserverToken mReloadObservation, mOpenURLObservation;
 };
