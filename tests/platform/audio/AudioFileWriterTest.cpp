@@ -46,6 +46,17 @@ std::vector<std::vector<int16_t>> Sine(uint32_t frames)
     return planes;
 }
 
+StreamDescription AacStereo()
+{
+    StreamDescription aac;
+    aac.sampleRate = 44100;
+    aac.formatID = kFormatMPEG4AAC;
+    aac.formatFlags = kMPEG4ObjectAACLowComplexity;
+    aac.channelsPerFrame = 2;
+    aac.framesPerPacket = 1024;
+    return aac;
+}
+
 Status WriteFile(const std::string& path, uint32_t type, const StreamDescription& format, uint32_t frames,
                  const char* title = nullptr)
 {
@@ -131,12 +142,7 @@ TEST_F(AudioFileWriterTest, TypesAndFormatsThatCannotBeWrittenAreRefused)
 
 TEST_F(AudioFileWriterTest, AacInMpeg4IsLowComplexityWithItsTitleAndLength)
 {
-    StreamDescription aac;
-    aac.sampleRate = 44100;
-    aac.formatID = kFormatMPEG4AAC;
-    aac.formatFlags = kMPEG4ObjectAACLowComplexity;
-    aac.channelsPerFrame = 2;
-    aac.framesPerPacket = 1024;
+    const StreamDescription aac = AacStereo();
     const std::string path = folder_.file("song.m4a").string();
     ASSERT_EQ(WriteFile(path, kFileTypeM4A, aac, 100000, "Grüße — 夜の歌"), kNoErr);
     const std::string probe = soundbank::ProbeAudio(path);
@@ -162,12 +168,7 @@ TEST_F(AudioFileWriterTest, AacInMpeg4IsLowComplexityWithItsTitleAndLength)
 // comes back whole: every frame in its place and none lost or doubled.
 TEST_F(AudioFileWriterTest, AacOfASongWrittenInBlocksComesBackWhole)
 {
-    StreamDescription aac;
-    aac.sampleRate = 44100;
-    aac.formatID = kFormatMPEG4AAC;
-    aac.formatFlags = kMPEG4ObjectAACLowComplexity;
-    aac.channelsPerFrame = 2;
-    aac.framesPerPacket = 1024;
+    const StreamDescription aac = AacStereo();
     // 25 s of a tone that steps to a new pitch every 0.3 s, so that a frame out of place shows.
     constexpr uint32_t kFrames = 25 * 44100 + 123;
     std::vector<std::vector<int16_t>> planes(2, std::vector<int16_t>(kFrames));
