@@ -14,7 +14,7 @@
 #include "shell/OrvantaAppDelegate.h"
 #include "shell/OrvantaViewController.h"
 #include "support/foundation/TemporarySandbox.h"
-#include "support/smf/SmfBuilder.h"
+#include "support/smf/ListSong.h"
 
 #include <memory>
 #include <string>
@@ -23,22 +23,11 @@ namespace {
 
 constexpr int kSongs = 2000;
 
-smf::Bytes MakeSong(int index)
-{
-    smf::TrackBuilder track;
-    track.TrackName(0, "Song number " + std::to_string(index))
-        .Tempo(0, 400000 + static_cast<uint32_t>(index) * 37)
-        .KeySignature(0, index % 15 - 7, index % 2);
-    for (int i = 0; i < 300; ++i) track.NoteOn(0, 0, 40 + i % 40, 100).NoteOff(48, 0, 40 + i % 40);
-    track.EndOfTrack();
-    return smf::FileBuilder(0, 480).Track(track).Build();
-}
-
 void BM_StartupToMainScreen(benchmark::State& state)
 {
     fndtest::TemporarySandbox sandbox;
     for (int i = 0; i < kSongs; ++i) {
-        const smf::Bytes bytes = MakeSong(i);
+        const smf::Bytes bytes = smf::ListSong(i);
         sandbox.writeFile("Documents/song" + std::to_string(i) + ".mid", std::string(bytes.begin(), bytes.end()));
     }
     auto& app = ui::Application::shared();
