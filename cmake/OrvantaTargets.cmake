@@ -5,6 +5,7 @@
 #                                                   one GoogleTest program; each test is a ctest test
 #   orv_benchmark(NAME n [DEPS ...] SOURCES ...)    a Google Benchmark program (run once by CI)
 #   orv_tool(NAME n [DEPS ...] SOURCES ...)         a developer tool, built, never installed
+#   orv_program(NAME n [DEPS ...] SOURCES ...)      a program of the product (its folder installs it)
 #   orv_fuzzer(NAME n [DEPS ...] SOURCES ...)       a libFuzzer target (ORV_FUZZ builds only)
 #   orv_add_subfolders()                            every subfolder with a CMakeLists.txt
 #
@@ -114,6 +115,11 @@ function(orv_benchmark)
 endfunction()
 
 function(orv_tool)
+  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES" ${ARGN})
+  _orv_program(${A_NAME} "${A_SOURCES}" "${A_DEPS}")
+endfunction()
+
+function(orv_program)
   cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES" ${ARGN})
   _orv_program(${A_NAME} "${A_SOURCES}" "${A_DEPS}")
 endfunction()

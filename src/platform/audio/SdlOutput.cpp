@@ -23,6 +23,9 @@ public:
     {
         close();
         if (!render || wanted.channels < 1 || wanted.sampleRate < 1) return kParamErr;
+        // Without this SDL would catch Ctrl+C and SIGTERM and only queue a quit
+        // event, which a program that reads no SDL events never sees.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error_ = std::string("SDL_InitSubSystem(SDL_INIT_AUDIO) failed: ") + SDL_GetError();
             return kNoDeviceErr;

@@ -21,6 +21,9 @@ public:
     virtual void setIdleTimerDisabled(bool disabled) { (void)disabled; }
     // The scale the backend draws at (pixels per point).
     virtual float scale() const { return 1; }
+    // Whether a keyboard slides over the window when a text field takes focus
+    // (the headless backend models the device's; a desktop types on its own).
+    virtual bool hasOnScreenKeyboard() const { return true; }
 };
 
 // The backend windows attach to when they are made (headless until one is installed).

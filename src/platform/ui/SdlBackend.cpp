@@ -25,6 +25,9 @@ Backend* MakeSdlBackend() { return SdlBackend::create().release(); }
 
 std::unique_ptr<SdlBackend> SdlBackend::create()
 {
+    // SDL's own SIGINT and SIGTERM handlers only queue a quit event; the
+    // program ends on them through its run loop instead (TerminationSignals).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::printf("SdlBackend::create()  SDL_InitSubSystem: %s\n", SDL_GetError());
         return nullptr;

@@ -35,6 +35,7 @@ public:
     void present(Window& w, const std::vector<gfx::Rect>& damage) override;
     void setIdleTimerDisabled(bool disabled) override;
     float scale() const override { return mScale; }
+    bool hasOnScreenKeyboard() const override { return false; }
 
     // Handles what SDL has queued (the run loop does this 120 times a second).
     void pumpEvents();
