@@ -165,6 +165,13 @@ public:
                                                                MakeLists(), true);
                                                    }),
                          ui::BarButtonItem::fixedSpace(20),
+                         ui::BarButtonItem::titled("Search", ui::BarButtonItemStyle::Plain,
+                                                   [weak](ui::BarButtonItem&) {
+                                                       if (auto self = weak.lock())
+                                                           self->navigationController()->pushViewController(
+                                                               MakeSearch(), true);
+                                                   }),
+                         ui::BarButtonItem::fixedSpace(20),
                          ui::BarButtonItem::system(ui::BarButtonSystemItem::Done)});
     }
 };

@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationController.h"
 
 #include <memory>
+#include <string>
 
 namespace gallery {
 
@@ -14,5 +15,8 @@ std::shared_ptr<ui::ViewController> MakeDetail();
 std::shared_ptr<ui::ViewController> MakeSheet();
 // Tables and a picker.
 std::shared_ptr<ui::ViewController> MakeLists();
+// A list with a search over it; StartSearch opens the search and types into it.
+std::shared_ptr<ui::ViewController> MakeSearch();
+void StartSearch(ui::ViewController& search, const std::string& typed);
 
 } // namespace gallery

@@ -1,6 +1,6 @@
 // uigallery: shows every control of the view toolkit, a pushed, a presented
-// and a rotated controller, so the toolkit can be looked at as a person sees
-// it.
+// and a rotated controller and a search over a list, so the toolkit can be
+// looked at as a person sees it.
 //
 //   uigallery [--device ipad|iphone|iphone5|iphone6]          an SDL window
 //   uigallery --png DIR [--device ...]                        headless pictures
@@ -46,6 +46,15 @@ int Headless(const std::string& dir)
     fnd::RunLoop::main().runFor(0.5);
     nav->pushViewController(gallery::MakeLists(), true);
     ok &= Snap(*w, dir + "/lists.png");
+    nav->popViewController(true);
+    fnd::RunLoop::main().runFor(0.5);
+    auto search = gallery::MakeSearch();
+    nav->pushViewController(search, true);
+    fnd::RunLoop::main().runFor(0.5);
+    gallery::StartSearch(*search, "");
+    ok &= Snap(*w, dir + "/search-dimmed.png");
+    gallery::StartSearch(*search, "moon");
+    ok &= Snap(*w, dir + "/search-results.png");
     nav->popViewController(true);
     auto top = nav->topViewController();
     top->presentViewController(gallery::MakeSheet(), true);

@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertSurface.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
@@ -203,6 +204,32 @@ bool UiDriver::pressBackspace()
     r->deleteBackward();
     settle();
     return true;
+}
+
+ui::SearchBar* UiDriver::searchBar() const
+{
+    auto all = findAll([](const ui::View& v) { return dynamic_cast<const ui::SearchBar*>(&v) && Shown(v); });
+    return all.empty() ? nullptr : static_cast<ui::SearchBar*>(all.front());
+}
+
+bool UiDriver::typeInSearchBar(const std::string& text)
+{
+    auto* bar = searchBar();
+    if (!bar) return false;
+    if (!bar->isFirstResponder() && (!tapView(bar->textField()) || !bar->isFirstResponder())) return false;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        if (!type(text.substr(i, n))) return false;
+        i += n;
+    }
+    return true;
+}
+
+bool UiDriver::pressSearchCancel()
+{
+    auto* bar = searchBar();
+    return bar && bar->showsCancelButton() && tapView(bar->cancelButton());
 }
 
 ui::View* UiDriver::frontAlert() const

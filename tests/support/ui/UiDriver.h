@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class SearchBar;
+}
+
 namespace uitest {
 
 class UiDriver {
@@ -54,6 +58,14 @@ public:
     bool type(const std::string& text);
     bool pressReturn();
     bool pressBackspace();
+
+    // --- Search bars (the front-most one on screen) ---
+    ui::SearchBar* searchBar() const;
+    // Taps into the bar's field unless it is being edited already, then
+    // types the text one character at a time, as keys would arrive.
+    bool typeInSearchBar(const std::string& text);
+    // Taps the bar's Cancel button, whatever it is titled now.
+    bool pressSearchCancel();
 
     // --- Alerts (alert controllers, alert views, action sheets) ---
     bool pressAlertButton(const std::string& title);
