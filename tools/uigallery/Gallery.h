@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+namespace ui {
+class AlertController;
+}
+
 namespace gallery {
 
 // A navigation controller whose first screen holds every control.
@@ -18,5 +22,7 @@ std::shared_ptr<ui::ViewController> MakeLists();
 // A list with a search over it; StartSearch opens the search and types into it.
 std::shared_ptr<ui::ViewController> MakeSearch();
 void StartSearch(ui::ViewController& search, const std::string& typed);
+// The import menu; its picker opens at `startFolder` (the home folder when empty).
+std::shared_ptr<ui::AlertController> MakeImportMenu(ui::ViewController& presenter, const std::string& startFolder = {});
 
 } // namespace gallery

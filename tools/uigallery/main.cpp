@@ -14,12 +14,15 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/DocumentPickerViewController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SdlBackend.h"
 #include "platform/ui/Window.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -29,6 +32,31 @@ bool Snap(ui::Window& w, const std::string& path)
     fnd::RunLoop::main().runFor(0.5);  // transitions and animations settle
     bool ok = w.snapshot(path);
     std::printf("%s %s\n", ok ? "wrote" : "could not write", path.c_str());
+    return ok;
+}
+
+// The import menu, then its picker over a small folder made for the picture.
+bool Documents(ui::Window& w, ui::ViewController& top, const std::string& dir)
+{
+    std::string folder = dir + "/Songs";
+    const std::string midi("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26);
+    std::filesystem::create_directories(folder + "/Ballads");
+    std::filesystem::create_directories(folder + "/Rock");
+    for (const char* name : {"Blue Moon.mid", "Yesterday.kar", "Moon River.mid"}) std::ofstream(folder + "/" + name) << midi;
+    std::ofstream(folder + "/GeneralUser.sf2") << std::string(2000000, 'x');
+    std::ofstream(folder + "/notes.txt") << "set list";
+    std::ofstream(folder + "/.hidden") << "x";
+    auto menu = gallery::MakeImportMenu(top, folder);
+    top.presentViewController(menu, true);
+    bool ok = Snap(w, dir + "/import-menu.png");
+    static_cast<ui::AlertController&>(*menu).performAction(0);
+    fnd::RunLoop::main().runUntil([&] {
+        auto* p = dynamic_cast<ui::DocumentPickerViewController*>(top.presentedViewController().get());
+        return p && !p->isLoading();
+    }, 5);
+    ok &= Snap(w, dir + "/picker.png");
+    top.dismissViewController(false);
+    std::filesystem::remove_all(folder);
     return ok;
 }
 
@@ -57,6 +85,7 @@ int Headless(const std::string& dir)
     ok &= Snap(*w, dir + "/search-results.png");
     nav->popViewController(true);
     auto top = nav->topViewController();
+    ok &= Documents(*w, *top, dir);
     top->presentViewController(gallery::MakeSheet(), true);
     ok &= Snap(*w, dir + "/presented.png");
     top->dismissViewController(true);

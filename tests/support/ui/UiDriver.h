@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace ui {
+class DocumentPickerViewController;
 class SearchBar;
 }
 
@@ -66,6 +67,17 @@ public:
     bool typeInSearchBar(const std::string& text);
     // Taps the bar's Cancel button, whatever it is titled now.
     bool pressSearchCancel();
+
+    // --- The document picker (the front-most one on screen) ---
+    ui::DocumentPickerViewController* documentPicker() const;
+    // Goes to the file's folder in the picker, waits for its listing and taps
+    // the file's row; true when that picked it (the picker went away).
+    bool pickDocument(const std::string& path);
+    // Export: goes to the folder and taps "Save Here"; true when the picker went away.
+    bool pickExportFolder(const std::string& folder);
+    // Waits (real time) until the picker's folder is listed.
+    bool waitForDocumentPicker(double timeoutSeconds = 10);
+    bool cancelDocumentPicker();
 
     // --- Alerts (alert controllers, alert views, action sheets) ---
     bool pressAlertButton(const std::string& title);
