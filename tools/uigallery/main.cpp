@@ -5,9 +5,11 @@
 //   uigallery [--device ipad|iphone|iphone5|iphone6]          an SDL window
 //   uigallery --png DIR [--device ...]                        headless pictures
 //   uigallery --screenshot FILE [--device ...]                the SDL window's own pixels, then exit
+//   uigallery --external-display N                            also a window full screen on display N
 
 #include "Gallery.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/AlertController.h"
@@ -15,14 +17,17 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/DocumentPickerViewController.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SdlBackend.h"
 #include "platform/ui/Window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -58,6 +63,25 @@ bool Documents(ui::Window& w, ui::ViewController& top, const std::string& dir)
     top.dismissViewController(false);
     std::filesystem::remove_all(folder);
     return ok;
+}
+
+// A window full screen on an external screen, saying which it is.
+std::shared_ptr<ui::Window> ExternalWindow(ui::Screen& screen)
+{
+    auto w = ui::Window::make(screen.bounds(), &screen);
+    w->setBackgroundColor(gfx::Color::rgb255(20, 24, 60));
+    auto l = ui::View::make<ui::Label>(w->bounds().insetBy(40, 40));
+    l->setAutoresizingMask(ui::FlexibleSize);
+    l->setTextAlignment(gfx::TextAlignment::Center);
+    l->setTextColor(gfx::Color::white());
+    l->setFont(gfx::Font::boldSystemFont(48));
+    l->setNumberOfLines(2);
+    l->setText("External screen " + std::to_string(screen.displayIndex().value_or(-1)) + " \u201C" + screen.name() +
+               "\u201D\n" + std::to_string(int(screen.bounds().width())) + " x " +
+               std::to_string(int(screen.bounds().height())));
+    w->addSubview(l);
+    w->makeKeyAndVisible();
+    return w;
 }
 
 int Headless(const std::string& dir)
@@ -98,10 +122,14 @@ int Headless(const std::string& dir)
     alert->dismissViewController(false);
     w->transitionToSize({screen.height(), screen.width()}, 0.3);
     ok &= Snap(*w, dir + "/rotated.png");
+    ui::Screen::updateDisplays({{0, "Projector", {{{1280, 720}}}, {{1280, 720}}}});
+    ui::Screen::setExternalDisplayIndex(0);
+    auto external = ExternalWindow(*ui::Screen::screens().back());
+    ok &= Snap(*external, dir + "/external.png");
     return ok ? 0 : 1;
 }
 
-int Shown(const char* screenshot)
+int Shown(const char* screenshot, std::optional<int> externalDisplay)
 {
     auto backend = ui::SdlBackend::create();
     if (!backend) return 1;
@@ -110,6 +138,20 @@ int Shown(const char* screenshot)
     auto nav = gallery::MakeGallery();
     w->setRootViewController(nav);
     w->makeKeyAndVisible();
+    // The external screen's window comes and goes with its display.
+    std::shared_ptr<ui::Window> external;
+    auto& nc = fnd::NotificationCenter::defaultCenter();
+    auto connected = nc.addObserver(ui::kScreenDidConnectNotification, nullptr, [&](const fnd::Notification& n) {
+        external = ExternalWindow(*static_cast<ui::Screen*>(const_cast<void*>(n.object)));
+    });
+    auto gone = nc.addObserver(ui::kScreenDidDisconnectNotification, nullptr, [&](const fnd::Notification&) {
+        if (external) external->setHidden(true);
+        external.reset();
+    });
+    auto changed = nc.addObserver(ui::kScreenModeDidChangeNotification, nullptr, [&](const fnd::Notification& n) {
+        external = ExternalWindow(*static_cast<ui::Screen*>(const_cast<void*>(n.object)));
+    });
+    ui::Screen::setExternalDisplayIndex(externalDisplay);
     int rc = 0;
     if (screenshot) {
         fnd::RunLoop::main().runFor(1.0);
@@ -120,6 +162,7 @@ int Shown(const char* screenshot)
         ui::Application::shared().setDelegate(std::make_shared<Quit>());
         fnd::RunLoop::main().run();
     }
+    external.reset();
     w.reset();
     ui::InstallBackend(nullptr);
     return rc;
@@ -133,12 +176,16 @@ int main(int argc, char** argv)
     const char* png = nullptr;
     const char* screenshot = nullptr;
     std::string device = "ipad";
+    std::optional<int> externalDisplay;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--png") && i + 1 < argc) png = argv[++i];
         else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) screenshot = argv[++i];
         else if (!std::strcmp(argv[i], "--device") && i + 1 < argc) device = argv[++i];
+        else if (!std::strcmp(argv[i], "--external-display") && i + 1 < argc) externalDisplay = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--device ipad|iphone|iphone5|iphone6] [--png DIR | --screenshot FILE]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--device ipad|iphone|iphone5|iphone6] [--png DIR | --screenshot FILE]"
+                         " [--external-display N]\n",
                          argv[0]);
             return 2;
         }
@@ -149,5 +196,5 @@ int main(int argc, char** argv)
         return 2;
     }
     ui::Device::current().setProfile(*profile);
-    return png ? Headless(png) : Shown(screenshot);
+    return png ? Headless(png) : Shown(screenshot, externalDisplay);
 }

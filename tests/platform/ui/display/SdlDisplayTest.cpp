@@ -6,6 +6,8 @@
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchDisplayController.h"
 #include "platform/ui/TableView.h"
@@ -230,6 +232,48 @@ TEST(SdlDisplayTest, TheRealKeyboardTypesIntoASearchBar)
     EXPECT_EQ(screen->searches, 1);
     screen->sdc.reset();
     screen.reset();
+    w.reset();
+}
+
+TEST(SdlDisplayTest, FocusGoingToTheExternalScreensWindowKeepsTheProgramActive)
+{
+    if (auto why = OpenDisplay()) GTEST_SKIP() << *why;
+    if (RunTool({"xdotool", "version"}) != 0) GTEST_SKIP() << "no xdotool to move the focus with";
+    auto backend = ui::SdlBackend::create();
+    ASSERT_TRUE(backend);
+    ui::InstallBackend(backend.get());
+    auto w = ui::Window::make({0, 0, 480, 320});
+    ui::Screen::setExternalDisplayIndex(0);
+    ASSERT_EQ(ui::Screen::screens().size(), 2u);
+    ui::Screen* ext = ui::Screen::screens()[1];
+    auto lyrics = ui::Window::make(ext->bounds(), ext);
+    ui::InstallBackend(nullptr);
+    SDL_SetWindowTitle(backend->sdlWindow(*lyrics), "Orvanta Lyrics");
+    w->makeKeyAndVisible();
+    lyrics->makeKeyAndVisible();
+    auto& app = ui::Application::shared();
+    auto pump = [&](int turns) {
+        for (int i = 0; i < turns; ++i) {
+            usleep(10000);
+            backend->pumpEvents();
+        }
+    };
+    auto focus = [&](const char* title) {
+        return RunTool({"xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"});
+    };
+    pump(30);
+    ASSERT_EQ(focus("^Orvanta$"), 0);
+    pump(30);
+    EXPECT_EQ(app.state(), ui::ApplicationState::Active);
+    ASSERT_EQ(focus("^Orvanta Lyrics$"), 0);
+    pump(30);
+    EXPECT_EQ(SDL_GetKeyboardFocus(), backend->sdlWindow(*lyrics));
+    EXPECT_EQ(app.state(), ui::ApplicationState::Active);
+    ASSERT_EQ(focus("^Orvanta$"), 0);
+    pump(30);
+    EXPECT_EQ(app.state(), ui::ApplicationState::Active);
+    ui::Screen::setExternalDisplayIndex(std::nullopt);
+    lyrics.reset();
     w.reset();
 }
 
