@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DesktopOpener.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchDisplayController.h"
@@ -155,23 +156,8 @@ TEST(SdlDisplayTest, TheWindowOnScreenShowsTheComposedPixels)
     w.reset();
 }
 
-// Runs an X client tool to its end; its exit status, -1 when it did not start.
-int RunTool(std::vector<std::string> argv)
-{
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], &quiet, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// Runs an X client tool to its end; whether it succeeded.
+bool RunTool(const std::vector<std::string>& argv) { return ui::RunForOutput(argv, 20).has_value(); }
 
 // A list screen with a search bar over it, as the library screens build one.
 struct SearchScreen : ui::ViewController, ui::TableViewDataSource, ui::SearchBarDelegate {
@@ -196,7 +182,7 @@ struct SearchScreen : ui::ViewController, ui::TableViewDataSource, ui::SearchBar
 TEST(SdlDisplayTest, TheRealKeyboardTypesIntoASearchBar)
 {
     if (auto why = OpenDisplay()) GTEST_SKIP() << *why;
-    if (RunTool({"xdotool", "version"}) != 0) GTEST_SKIP() << "no xdotool to type with";
+    if (!RunTool({"xdotool", "version"})) GTEST_SKIP() << "no xdotool to type with";
     auto backend = ui::SdlBackend::create();
     ASSERT_TRUE(backend);
     ui::InstallBackend(backend.get());
@@ -221,9 +207,9 @@ TEST(SdlDisplayTest, TheRealKeyboardTypesIntoASearchBar)
         return done();
     };
     pumpUntil([] { return false; }, 30);  // the window maps and settles
-    ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--name", "^Orvanta$", "windowfocus", "--sync"}), 0);
-    ASSERT_EQ(RunTool({"xdotool", "type", "--delay", "30", "Moon r"}), 0);
-    ASSERT_EQ(RunTool({"xdotool", "key", "BackSpace", "Return"}), 0);
+    ASSERT_TRUE(RunTool({"xdotool", "search", "--sync", "--name", "^Orvanta$", "windowfocus", "--sync"}));
+    ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "30", "Moon r"}));
+    ASSERT_TRUE(RunTool({"xdotool", "key", "BackSpace", "Return"}));
     EXPECT_TRUE(pumpUntil([&] { return screen->searches > 0; }));
     EXPECT_EQ(bar->text(), "Moon ");
     EXPECT_EQ(screen->changes,
@@ -238,7 +224,7 @@ TEST(SdlDisplayTest, TheRealKeyboardTypesIntoASearchBar)
 TEST(SdlDisplayTest, FocusGoingToTheExternalScreensWindowKeepsTheProgramActive)
 {
     if (auto why = OpenDisplay()) GTEST_SKIP() << *why;
-    if (RunTool({"xdotool", "version"}) != 0) GTEST_SKIP() << "no xdotool to move the focus with";
+    if (!RunTool({"xdotool", "version"})) GTEST_SKIP() << "no xdotool to move the focus with";
     auto backend = ui::SdlBackend::create();
     ASSERT_TRUE(backend);
     ui::InstallBackend(backend.get());
@@ -262,14 +248,14 @@ TEST(SdlDisplayTest, FocusGoingToTheExternalScreensWindowKeepsTheProgramActive)
         return RunTool({"xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"});
     };
     pump(30);
-    ASSERT_EQ(focus("^Orvanta$"), 0);
+    ASSERT_TRUE(focus("^Orvanta$"));
     pump(30);
     EXPECT_EQ(app.state(), ui::ApplicationState::Active);
-    ASSERT_EQ(focus("^Orvanta Lyrics$"), 0);
+    ASSERT_TRUE(focus("^Orvanta Lyrics$"));
     pump(30);
     EXPECT_EQ(SDL_GetKeyboardFocus(), backend->sdlWindow(*lyrics));
     EXPECT_EQ(app.state(), ui::ApplicationState::Active);
-    ASSERT_EQ(focus("^Orvanta$"), 0);
+    ASSERT_TRUE(focus("^Orvanta$"));
     pump(30);
     EXPECT_EQ(app.state(), ui::ApplicationState::Active);
     ui::Screen::setExternalDisplayIndex(std::nullopt);
