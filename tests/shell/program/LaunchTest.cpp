@@ -73,9 +73,6 @@ TEST_F(LaunchTest, TheDeviceDecidesTheScreenFlags)
         EXPECT_EQ(mainScreen().bottomSegmentedControl()->frame().width(), c.controlWidth);
         EXPECT_EQ(mainScreen().bottomSegmentedControl()->isMomentary(), c.momentary);
         EXPECT_EQ(frontMiddleTag(), kFilesViewTag);
-        ui::Application::shared().setDelegate(nullptr);
-        driver.reset();
-        delegate.reset();
     }
 }
 
