@@ -277,10 +277,11 @@ void DesktopSession::click(int x, int y)
 
 std::optional<ScreenImage> DesktopSession::screenshot()
 {
-    const auto dump = run({"xwd", "-root", "-silent", "-display", mDisplay}, 10);
-    if (!dump) return std::nullopt;
+    // Into a file: a dump of the whole screen is larger than a tool's output is let be.
+    const std::string file = mFolder + "/screen.xwd";
+    if (!run({"xwd", "-root", "-silent", "-display", mDisplay, "-out", file}, 10)) return std::nullopt;
     std::string error;
-    auto image = ReadXwd(*dump, error);
+    auto image = ReadXwd(ReadFile(file), error);
     if (!image) ADD_FAILURE() << "xwd: " << error;
     return image;
 }
