@@ -8,3 +8,11 @@ FilesViewController::FilesViewController() : FilesViewController(DocumentsDirect
 FilesViewController::FilesViewController(std::string currentPath) : mCurrentPath(std::move(currentPath)) {}
 
 void FilesViewController::viewDidLoad() { view()->setBackgroundColor(gfx::Color::white()); }
+
+namespace {
+int gPreventKQueueMonitoring = 0;
+}
+
+void FilesViewController::incrementPreventKQueueMonitoring(int count) { gPreventKQueueMonitoring += count; }
+
+bool FilesViewController::preventKQueueMonitoring() { return gPreventKQueueMonitoring != 0; }

@@ -11,6 +11,8 @@
 
 #include <string>
 
+inline constexpr const char* kFilesViewLeftNavBarButtonsChanged = "FilesViewLeftNavBarButtonsChanged";
+
 class FilesViewController : public ui::ViewController {
 public:
     // The screen of the Documents folder.
@@ -22,6 +24,10 @@ public:
     const std::string& currentPath() const { return mCurrentPath; }
 
     void viewDidLoad() override;
+
+    // Changes to Documents of the program's own, which the folder watch is to ignore.
+    static void incrementPreventKQueueMonitoring(int count);
+    static bool preventKQueueMonitoring();
 
 private:
     std::string mCurrentPath;

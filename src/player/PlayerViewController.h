@@ -4,17 +4,21 @@
 // keeps it in its middle area (view tag 1002) for the Mixer and Lyrics tabs
 // and, on the iPad's split screen, above the file list.
 //
-// This first form holds the calls the main screen and the engine make; the
-// views and the engine link follow.
+// This first form holds the calls the main screen, the engine and the option
+// screens make, and the player's own options over a stand-in of the mixer's
+// visible channels and colours; the views and the engine link follow.
 
 #include "engine/EngineDelegates.h"
 #include "platform/ui/ViewController.h"
+#include "player/PlayerOptions.h"
+
+#include <memory>
 
 class MySynthEngine;
 class OrvantaAppDelegate;
 class OrvantaViewController;
 
-class PlayerViewController : public ui::ViewController, public MySynthEngineDelegate {
+class PlayerViewController : public ui::ViewController, public MySynthEngineDelegate, public PlayerOptionsHost {
 public:
     PlayerViewController();
     ~PlayerViewController() override;
@@ -29,6 +33,9 @@ public:
 
     // --- Called by the main screen and the option screens ---
     void publicRecomputeAndUpdate();
+    // The player's own options (lyric and chord options, display type,
+    // lines, visible mixer channels, mixer and lyric colours).
+    PlayerOptions& options() { return *mOptions; }
     // Full-screen lyrics, only while the lyrics are shown.
     void setFullScreen();
     bool isFullScreen() const { return mFullScreen; }
@@ -43,12 +50,19 @@ public:
     bool karaokeMode() const { return mKaraokeMode; }
     void setKaraokeMode(bool on) { mKaraokeMode = on; }
 
+    // --- PlayerOptionsHost ---
+    void recomputeAndUpdate() override { publicRecomputeAndUpdate(); }
+    bool isKaraokeMode() const override { return mKaraokeMode; }
+    void replaceKaraokeView(int type) override { (void)type; }
+
 protected:
     MySynthEngine* mySynthEngine = nullptr;
     OrvantaAppDelegate* mAppDelegate = nullptr;
     OrvantaViewController* mOrvantaViewController = nullptr;
 
 private:
+    std::unique_ptr<PlayerMixerOptions> mMixerOptions;
+    std::unique_ptr<PlayerOptions> mOptions;
     bool mKaraokeMode = false;
     bool mDisplaysBottomFilesView = false;
     bool mFullScreen = false;
