@@ -132,6 +132,7 @@ bool SettingsFixture::tapDone()
 fnd::UserDefaults SettingsFixture::savedPreferences()
 {
     auto& app = ui::Application::shared();
+    app.becomeActive();  // a launch in a test leaves the program inactive
     app.resignActive();
     app.becomeActive();
     ui().settle();
