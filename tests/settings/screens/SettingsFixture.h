@@ -1,55 +1,37 @@
 #pragma once
-// The Settings screen of the real program (headless, virtual clock): opened
-// with the main screen's Settings button, driven by taps on its rows by their
-// titles, and the preferences file read back as a fresh program would.
+// The Settings screen of the real program, headless on the virtual clock.
 
-#include "platform/foundation/UserDefaults.h"
-#include "settings/OptionRowsScreen.h"
+#include "support/settings/SettingsDriving.h"
 #include "support/shell/ShellFixture.h"
 
-#include <memory>
+#include <functional>
 #include <string>
-
-namespace ui {
-class NavigationController;
-}
-class SettingsViewController;
 
 namespace settingstest {
 
-class SettingsFixture : public shelltest::ShellFixture {
+class SettingsFixture : public shelltest::ShellFixture, public SettingsDriving {
 protected:
-    SettingsFixture();
-    ~SettingsFixture() override;
+    ~SettingsFixture() override { quit(); }
 
     // Launches (when not yet) and presents the Settings screen.
-    void openSettings(const std::string& device = "ipad", bool portrait = false);
-    ui::NavigationController& settingsStack() const;
-    SettingsViewController& settings() const;
-    // The screen on top of the Settings stack.
-    OptionRowsScreen& top() const;
-    std::string topClass() const;
+    void openSettings(const std::string& device = "ipad", bool portrait = false)
+    {
+        if (!delegate) launch(device, portrait);
+        presentSettings();
+    }
+    // Loads a song of `notes` half-second notes on channel 1 and plays it.
+    void playSong(int notes = 40);
+    // Lets a playing song run for `ms` of its time: the clock moves on in
+    // small steps, each given a moment of real time for the sequencer thread.
+    void playFor(int ms);
+    // Plays on until `done` holds (at most `ms` of song time); whether it did.
+    bool playUntil(const std::function<bool()>& done, int ms = 3000);
 
-    // Taps the row of the top screen with this title (scrolled into view first); false without one.
-    bool tapRow(const std::string& title);
-    bool tapRow(ui::IndexPath ip);
-    // The row's value (detail) on the top screen; "" without the row.
-    std::string detailOf(const std::string& title) const;
-    // The titles of the checked rows of a section of the top screen.
-    std::vector<std::string> checkedRows(int section = 0) const;
-    // Flips the switch of the row with this title as a finger would.
-    bool toggleSwitch(const std::string& title);
-    // Back to the screen below.
-    void back();
-    // Taps Done on the top screen.
-    bool tapDone();
-
-    // The settings as saved on resigning active, read back from the file.
-    fnd::UserDefaults savedPreferences();
+    OrvantaAppDelegate& program() const override { return *delegate; }
+    uitest::UiDriver& driving() const override { return ui(); }
 
 private:
-    std::vector<uint8_t> mLyricBools;
-    int32_t mChordsPerLine = 0, mResolution = 0;
+    LyricOptionsKeeper mLyricOptions;
 };
 
 } // namespace settingstest
