@@ -359,7 +359,12 @@ void OptionRowsScreen::configureCell(ui::TableViewCell& cell, const OptionRow& r
         return;
     }
     case OptionRow::Kind::Embedded:
-        if (row.embedded && row.embedded->superview() != &cell.contentView()) cell.contentView().addSubview(row.embedded);
+        if (row.embedded && row.embedded->superview() != &cell.contentView()) {
+            // The view fills its row and follows the row's size.
+            row.embedded->setFrame(cell.contentView().bounds());
+            row.embedded->setAutoresizingMask(ui::FlexibleSize);
+            cell.contentView().addSubview(row.embedded);
+        }
         return;
     case OptionRow::Kind::Help: {
         HelpPageView& page = helpView(row.helpPage);

@@ -18,19 +18,17 @@ constexpr int kFewestPortraitLines = 4;
 constexpr int kPortraitLineCounts = 27;  // 4 to 30
 constexpr int kMsPerPickerRow = 10;
 constexpr int kMsRange = 1000;
+constexpr float kPickerHeight = 216;
 
 // One wheel: its rows' texts and what choosing a row does.
 class PickerRows final : public ui::PickerViewDataSource, public ui::PickerViewDelegate {
 public:
     PickerRows(int rows, std::function<std::string(int)> title, std::function<void(int)> chosen)
         : mRows(rows), mTitle(std::move(title)), mChosen(std::move(chosen)),
-          mPicker(ui::View::make<ui::PickerView>(gfx::Rect{0, 0, 800, 216}))
+          mPicker(ui::View::make<ui::PickerView>(gfx::Rect{0, 0, 320, kPickerHeight}))
     {
         mPicker->setDataSource(this);
         mPicker->setDelegate(this);
-        // Stays centred when its row is resized.
-        mPicker->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleRightMargin | ui::FlexibleTopMargin |
-                                     ui::FlexibleBottomMargin);
     }
     ~PickerRows() override
     {
@@ -50,6 +48,7 @@ public:
         OptionRow r;
         r.kind = OptionRow::Kind::Embedded;
         r.embedded = mPicker;
+        r.height = kPickerHeight;
         return r;
     }
 
