@@ -11,6 +11,7 @@
 #include "widgets/WebViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -63,9 +64,11 @@ namespace {
 class SpecifiedOptionScreen final : public OptionRowsScreen {
 public:
     explicit SpecifiedOptionScreen(OptionScreenSpec spec) : OptionRowsScreen(spec.className, spec.title), mSpec(std::move(spec)) {}
-    ~SpecifiedOptionScreen() override
+    ~SpecifiedOptionScreen() override { leave(); }
+    void willMoveToParentViewController(ui::ViewController* parent) override
     {
-        if (mSpec.gone) mSpec.gone();
+        OptionRowsScreen::willMoveToParentViewController(parent);
+        if (!parent) leave();
     }
     void viewWillAppear(bool animated) override
     {
@@ -87,6 +90,12 @@ protected:
     }
 
 private:
+    // Popped off the stack, or gone with the whole Settings screen.
+    void leave()
+    {
+        if (auto gone = std::exchange(mSpec.gone, nullptr)) gone();
+    }
+
     OptionScreenSpec mSpec;
 };
 

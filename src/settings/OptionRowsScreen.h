@@ -158,7 +158,8 @@ struct OptionScreenSpec {
     std::function<void(OptionRowsScreen&)> willDisappear;
     // The right bar items; empty: Done.
     std::function<void(OptionRowsScreen&)> barButtons;
-    // When the screen goes (the user has left it for good).
+    // Once, when the user has left the screen for good: popped off the
+    // stack, or gone with the whole Settings screen.
     std::function<void()> gone;
 };
 std::shared_ptr<OptionRowsScreen> MakeOptionScreen(OptionScreenSpec spec);

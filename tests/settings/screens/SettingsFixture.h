@@ -31,7 +31,7 @@ protected:
     uitest::UiDriver& driving() const override { return ui(); }
 
 private:
-    LyricOptionsKeeper mLyricOptions;
+    OtherSettingsKeeper mOtherSettings;
 };
 
 } // namespace settingstest

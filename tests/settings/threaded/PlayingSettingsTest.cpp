@@ -99,7 +99,7 @@ protected:
 
 private:
     std::vector<fnd::Value> mSettings;
-    LyricOptionsKeeper mLyricOptions;
+    OtherSettingsKeeper mOtherSettings;
 };
 
 TEST_F(PlayingSettingsTest, RemappingAChannelWhilePlayingLeavesNoNoteHanging)

@@ -1,5 +1,6 @@
 #include "support/settings/SettingsDriving.h"
 
+#include "engine/MidiLearnTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
@@ -25,16 +26,28 @@ uint8_t* const kLyricBools[] = {&gShowMIDIMarkerEvents,  &gCollectChordEvents,  
 
 } // namespace
 
-LyricOptionsKeeper::LyricOptionsKeeper() : mChordsPerLine(gNumChordsPerLine), mResolution(gAutoDetectChordResolution)
+OtherSettingsKeeper::OtherSettingsKeeper()
+    : mChordsPerLine(gNumChordsPerLine), mResolution(gAutoDetectChordResolution), mCheckSecondDataByte(MidiLearnCheckSecondDataByte())
 {
     for (uint8_t* b : kLyricBools) mBools.push_back(*b);
+    for (int entry = 0; entry < kMidiLearnActions; ++entry) {
+        std::array<uint8_t, 3> m{};
+        GetMidiLearnEntry(entry, m[0], m[1], m[2]);
+        mLearned.push_back(m);
+    }
 }
 
-LyricOptionsKeeper::~LyricOptionsKeeper()
+OtherSettingsKeeper::~OtherSettingsKeeper()
 {
     for (size_t i = 0; i < mBools.size(); ++i) *kLyricBools[i] = mBools[i];
     gNumChordsPerLine = mChordsPerLine;
     gAutoDetectChordResolution = mResolution;
+    ClearMidiLearnTable();
+    for (int entry = 0; entry < kMidiLearnActions; ++entry)
+        if (mLearned[static_cast<size_t>(entry)][0] != 0)
+            AssignMidiLearnEntry(entry, mLearned[static_cast<size_t>(entry)][0], mLearned[static_cast<size_t>(entry)][1],
+                                 mLearned[static_cast<size_t>(entry)][2]);
+    SetMidiLearnCheckSecondDataByte(mCheckSecondDataByte);
 }
 
 void SettingsDriving::presentSettings()

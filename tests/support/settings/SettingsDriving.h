@@ -56,16 +56,19 @@ protected:
     virtual uitest::UiDriver& driving() const = 0;
 };
 
-// The player screen's chord options live in globals that no settings key
-// puts back; a test keeps them and puts them back when it ends.
-class LyricOptionsKeeper {
+// Settings that no key of the settings table puts back after a test (the
+// player screen's chord options, the learn table): kept, and put back when
+// the test ends.
+class OtherSettingsKeeper {
 public:
-    LyricOptionsKeeper();
-    ~LyricOptionsKeeper();
+    OtherSettingsKeeper();
+    ~OtherSettingsKeeper();
 
 private:
     std::vector<uint8_t> mBools;
     int32_t mChordsPerLine, mResolution;
+    std::vector<std::array<uint8_t, 3>> mLearned;
+    bool mCheckSecondDataByte;
 };
 
 // The channel messages of MIDI packets, each as status and two data bytes (0 where absent).
