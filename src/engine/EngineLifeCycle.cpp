@@ -134,6 +134,12 @@ bool MySynthEngine::monitorInBackground() const
 void MySynthEngine::destroyAudioStuff()
 {
     mTornDown = true;
+    // The program's input is closed here, while the MIDI layer it listens
+    // through still stands, not by its static destructor at exit.
+    if (g_theIOSMidiInput.engine() == this || g_theIOSMidiInput.engine() == nullptr) {
+        g_theIOSMidiInput.setEngine(nullptr);
+        g_theIOSMidiInput.Close();
+    }
     if (gPlayerState) gPlayerState->stopped.store(1, std::memory_order_release);
     if (IsMIDITimerRunning()) StopMIDITimer();
     if (mTheUpdateTimer) mTheUpdateTimer->invalidate();

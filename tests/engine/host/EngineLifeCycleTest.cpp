@@ -1,6 +1,7 @@
 #include "EngineHostFixture.h"
 
 #include "engine/MIDITimer.h"
+#include "engine/MyMIDIInput.h"
 #include "engine/SynthOutput.h"
 #include "platform/audio/AudioSession.h"
 #include "platform/foundation/LocalNotifications.h"
@@ -107,10 +108,14 @@ TEST_F(EngineLifeCycle, TheRemoteControlSetUpPreparesPlaybackAndLetsTheSynthesis
 
 TEST_F(EngineLifeCycle, TerminationTearsTheCoreDown)
 {
+    gCoreMIDIAvailable = true;
+    engine->setupCoreMIDI();
+    ASSERT_TRUE(g_theIOSMidiInput.IsOpen());
     post(kApplicationWillTerminateNotification);
     EXPECT_FALSE(IsMIDITimerRunning());
     EXPECT_FALSE(IsSynthOpen());
     EXPECT_FALSE(IsSongStoreInitialized());
+    EXPECT_FALSE(g_theIOSMidiInput.IsOpen()) << "closed while the MIDI layer stands";
     engine->updateTimerSelector(); // a late tick after the tear-down does nothing
 }
 
