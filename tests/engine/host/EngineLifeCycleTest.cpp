@@ -35,23 +35,27 @@ TEST_F(EngineLifeCycle, CreationSetsUpTheCoreTheSessionAndTheDefaultBank)
     EXPECT_EQ(gPlayerState->loopOn, 0);
 }
 
-TEST_F(EngineLifeCycle, GoingInactiveIdleStopsSynthAndTimerAndComingBackRestartsThemFast)
+TEST_F(EngineLifeCycle, LosingFocusKeepsPlayThroughOnlyTheBackgroundStopsSynthAndTimer)
 {
     post(kApplicationWillResignActiveNotification);
     EXPECT_TRUE(engine->appHasResignedActive());
-    EXPECT_FALSE(IsSynthRunning());
-    EXPECT_FALSE(IsMIDITimerRunning());
-
-    post(kApplicationDidBecomeActiveNotification);
-    EXPECT_FALSE(engine->appHasResignedActive());
-    EXPECT_TRUE(IsSynthRunning());
+    EXPECT_TRUE(IsSynthRunning()) << "another window has the focus: MIDI play-through goes on";
     EXPECT_TRUE(IsMIDITimerRunning());
-    EXPECT_EQ(GetMIDITimerPeriod(), engine->fastTimerPeriod());
+    EXPECT_EQ(GetMIDITimerPeriod(), engine->slowTimerPeriod());
 
     post(kApplicationDidEnterBackgroundNotification);
     EXPECT_TRUE(engine->appIsInBackgroundMode());
+    EXPECT_FALSE(IsSynthRunning());
+    EXPECT_FALSE(IsMIDITimerRunning());
+
     post(kApplicationWillEnterForegroundNotification);
     EXPECT_FALSE(engine->appIsInBackgroundMode());
+    EXPECT_TRUE(IsSynthRunning()) << "a window back on the screen plays through before it has the focus";
+    EXPECT_TRUE(IsMIDITimerRunning());
+
+    post(kApplicationDidBecomeActiveNotification);
+    EXPECT_FALSE(engine->appHasResignedActive());
+    EXPECT_EQ(GetMIDITimerPeriod(), engine->fastTimerPeriod());
 }
 
 TEST_F(EngineLifeCycle, MonitoringInTheBackgroundNotifiesOnceAfterAnIdlePeriodAndInputPostponesIt)
@@ -63,6 +67,9 @@ TEST_F(EngineLifeCycle, MonitoringInTheBackgroundNotifiesOnceAfterAnIdlePeriodAn
     fnd::LocalNotifications::cancelAll();
 
     engine->applicationWillResignActive();
+    time.runMs(240'000);
+    EXPECT_TRUE(fnd::LocalNotifications::presented().empty()) << "a window without the focus is not idle-checked";
+    engine->applicationDidEnterBackground();
     EXPECT_TRUE(IsSynthRunning()) << "monitoring keeps the synthesiser";
     EXPECT_TRUE(IsMIDITimerRunning());
     EXPECT_EQ(GetMIDITimerPeriod(), engine->slowTimerPeriod());

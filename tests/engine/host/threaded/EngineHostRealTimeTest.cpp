@@ -108,10 +108,13 @@ TEST_F(EngineHostRealTime, AnInterruptionPausesAndItsEndResumes)
     EXPECT_TRUE(IsSynthRunning());
     stopPlaying();
 
-    // An interruption while stopped starts nothing when it ends.
+    // An interruption while stopped starts no playback when it ends, but the
+    // synthesiser sounds again for MIDI play-through.
     audio::Session::shared().postInterruption(audio::InterruptionState::Begin);
+    EXPECT_FALSE(IsSynthRunning());
     audio::Session::shared().postInterruption(audio::InterruptionState::End);
     EXPECT_FALSE(engine->isPlaying());
+    EXPECT_TRUE(IsSynthRunning());
 }
 
 TEST_F(EngineHostRealTime, AnInterruptionSilencesEveryChannelOfTheMidiDestination)
