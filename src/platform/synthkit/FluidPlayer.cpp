@@ -3,6 +3,7 @@
 // only when the render completes, so a failed or cancelled render leaves nothing behind.
 #include "platform/synthkit/FluidCore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,9 @@ struct RenderInstance {
     std::string midiPath;
     bool opened = false;
 };
+
+// How long a render goes on after the song's last tick while notes still sound.
+constexpr double kLongestRingOutSeconds = 10.0;
 
 RenderInstance* Instance(Handle handle) { return reinterpret_cast<RenderInstance*>(handle); }
 
@@ -43,8 +47,14 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
     }
     if (fluid_player_play(player.get()) != FLUID_OK) return kErrRender;
 
-    // FluidSynth's player reports the song done about two seconds after its last event,
-    // so the release and the reverb of the final notes are in the file.
+    // FluidSynth's player reports the song done once its last event has passed and every
+    // voice has died away, so the release and the reverb of the final notes are in the
+    // file. A note that never ends (a missing note-off, a file cut short) would keep it
+    // playing for ever: past the last tick the render goes on for a bounded time only.
+    int period = 64;
+    fluid_settings_getint(render.core.settings(), "audio.period-size", &period);
+    const long ringOutBlocks = static_cast<long>(kLongestRingOutSeconds * render.core.sampleRate() / std::max(period, 1));
+    long blocksPastTheEnd = 0;
     int result = kOk;
     int totalTicks = 0;  // FluidSynth walks every event to find it: asked until known, not per block
     while (fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
@@ -53,6 +63,8 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
             break;
         }
         if (totalTicks <= 0) totalTicks = fluid_player_get_total_ticks(player.get());
+        if (totalTicks > 0 && fluid_player_get_current_tick(player.get()) >= totalTicks && ++blocksPastTheEnd > ringOutBlocks)
+            break;
         if (progress && progress(Hundredths(player.get(), totalTicks), user) == kErrAborted) {
             result = kErrAborted;
             break;
