@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
@@ -26,6 +27,9 @@ Backend* MakeSdlBackend() { return SdlBackend::create().release(); }
 
 std::unique_ptr<SdlBackend> SdlBackend::create()
 {
+    // SDL's own SIGINT and SIGTERM handlers only queue a quit event; the
+    // program ends on them through its run loop instead (TerminationSignals).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::printf("SdlBackend::create()  SDL_InitSubSystem: %s\n", SDL_GetError());
         return nullptr;
@@ -38,10 +42,12 @@ SdlBackend::SdlBackend()
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_StartTextInput();
     mPump = fnd::RunLoop::main().scheduleTimer(kPumpSeconds, true, [this](fnd::Timer&) { pumpEvents(); });
+    reportDisplays();
 }
 
 SdlBackend::~SdlBackend()
 {
+    Screen::updateDisplays({});  // without the backend there are no displays
     if (mPump) mPump->invalidate();
     for (auto& [w, s] : mShown) {
         if (s.texture) SDL_DestroyTexture(s.texture);
@@ -73,6 +79,7 @@ void SdlBackend::windowCreated(Window& w)
     SDL_GetRendererOutputSize(r, &pw, &ph);
     if (size.width > 0 && pw > 0) mScale = static_cast<float>(pw) / size.width;
     mShown[&w] = {&w, sdl, r};
+    placeOnScreen(mShown[&w]);
     w.invalidateAll();
 }
 
@@ -159,6 +166,7 @@ void SdlBackend::pumpEvents()
 
 void SdlBackend::handle(const SDL_Event& e)
 {
+    if (handleScreensEvent(e)) return;
     auto& app = Application::shared();
     double now = fnd::Clock::nowSeconds();
     auto touches = [&](Shown* s, TouchPhase phase, float x, float y) {
@@ -252,8 +260,9 @@ void SdlBackend::handle(const SDL_Event& e)
     }
 }
 
-// The application is in the background while no window of ours is on the
-// screen (each minimised or hidden), and comes back with the first one.
+// The application is in the background while no window of the main screen
+// is on the screen (each minimised or hidden), and comes back with the first
+// one. External screens' windows, handled apart, count for neither.
 void SdlBackend::placeWindow(Shown& s, bool Shown::*flag, bool on)
 {
     const bool wasAny = anyOnScreen();
@@ -266,7 +275,7 @@ void SdlBackend::placeWindow(Shown& s, bool Shown::*flag, bool on)
 bool SdlBackend::anyOnScreen() const
 {
     for (const auto& [w, s] : mShown)
-        if (!s.hidden && !s.minimized) return true;
+        if (!w->isOnExternalScreen() && !s.hidden && !s.minimized) return true;
     return false;
 }
 
@@ -275,7 +284,7 @@ bool SdlBackend::anyOnScreen() const
 void SdlBackend::closeRequested(Shown& s)
 {
     for (const auto& [w, other] : mShown) {
-        if (&other == &s || other.hidden) continue;
+        if (&other == &s || other.hidden || w->isOnExternalScreen()) continue;
         SDL_HideWindow(s.sdl);
         placeWindow(s, &Shown::hidden, true);
         return;

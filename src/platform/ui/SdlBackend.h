@@ -3,10 +3,16 @@
 // into the toolkit's: the mouse is one finger (with Ctrl held a second finger
 // mirrors it about the window's centre, for the two-finger screens), typed
 // text and Backspace and Return go to the first responder, focus makes the
-// application active or not, minimising or hiding every window sends it to
-// the background, closing the last open window ends it (another is hidden), a resize is a size
-// transition and a dropped file is opened. A lost audio output device goes
-// to the audio layer. Only the damaged rectangles of each frame are uploaded.
+// application active or not, no window of the main screen left on the screen
+// (each minimised or hidden) sends it to the background and the first one back
+// brings it to the foreground, closing the last open window ends it (another
+// is hidden), a resize is a size transition and a dropped file is opened. A
+// lost audio output device goes to the audio layer. Only the damaged
+// rectangles of each frame are uploaded.
+//
+// SDL's displays are reported to the screens (again after every display
+// event). A window on an external screen shows full screen on its display;
+// closing it hides it, and its focus changes leave the program's state alone.
 
 #include "platform/ui/Backend.h"
 
@@ -33,9 +39,12 @@ public:
 
     void windowCreated(Window& w) override;
     void windowDestroyed(Window& w) override;
+    void windowScreenChanged(Window& w) override;
+    void windowVisibilityChanged(Window& w) override;
     void present(Window& w, const std::vector<gfx::Rect>& damage) override;
     void setIdleTimerDisabled(bool disabled) override;
     float scale() const override { return mScale; }
+    bool hasOnScreenKeyboard() const override { return false; }
 
     // Handles what SDL has queued (the run loop does this 120 times a second).
     void pumpEvents();
@@ -61,6 +70,10 @@ private:
     bool anyOnScreen() const;
     void closeRequested(Shown& s);
     void upload(Shown& s, const std::vector<gfx::Rect>& damage);
+    // Displays and the windows of external screens (SdlScreens.cpp).
+    void reportDisplays();
+    bool handleScreensEvent(const SDL_Event& e);
+    void placeOnScreen(Shown& s);
 
     std::map<const Window*, Shown> mShown;
     float mScale = 1;

@@ -29,6 +29,10 @@ bool RenderWithFluidSynthProgram(const std::filesystem::path& bank, const std::f
 // tags); empty when ffprobe is not installed.
 std::string ProbeAudio(const std::filesystem::path& path);
 
+// The file decoded by ffmpeg: interleaved 16-bit frames at its own rate and channel count;
+// empty when ffmpeg is not installed or cannot read it.
+std::vector<int16_t> DecodeAudio(const std::filesystem::path& path);
+
 // The value of one key in ProbeAudio's text; empty when absent.
 std::string ProbeValue(const std::string& probe, const std::string& key);
 
