@@ -127,7 +127,7 @@ protected:
         }
         EXPECT_EQ(player_.loadFile(handle_, folder_.file("song.mid").c_str()), kOk);
         EXPECT_EQ(player_.open(handle_, nullptr), kOk);
-        EXPECT_EQ(player_.renderToFile(handle_, folder_.file("song.aiff").c_str(), kRenderFormatAiff, nullptr, nullptr), kOk);
+        EXPECT_EQ(player_.renderToFile(handle_, folder_.file("song.aiff").c_str(), kRenderFormatAiff, nullptr, nullptr, nullptr), kOk);
         return soundbank::ReadPcm16(folder_.file("song.aiff"));
     }
 
