@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertSurface.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
@@ -106,6 +107,16 @@ bool UiDriver::tapView(const ui::View& view)
     if (r.isEmpty()) return false;
     tap(r.center());
     return true;
+}
+
+bool UiDriver::chooseRow(ui::PickerView& picker, int row, int component)
+{
+    picker.selectRow(row > 0 ? row - 1 : row + 1, component, false);
+    settle();
+    auto rowView = picker.viewForRow(row, component);
+    if (!rowView || !tapView(*rowView)) return false;
+    advanceMs(1000);
+    return picker.selectedRowInComponent(component) == row;
 }
 
 bool UiDriver::tapTag(int tag)
