@@ -219,7 +219,12 @@ ProgramRun DesktopSession::start(const std::vector<std::string>& arguments, cons
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const std::string output = mFolder + "/run" + std::to_string(++mRuns) + ".log";
-    const pid_t pid = Spawn(argv, {"DISPLAY=" + mDisplay, "SDL_AUDIODRIVER=dummy"}, output);
+    // SDL unloads the X libraries when its window goes, and what they keep for
+    // the process then has no name the leak checker could pass over; our own
+    // code's leaks are checked where the program runs headless (the shell's tests).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
+    const pid_t pid = Spawn(argv, {"DISPLAY=" + mDisplay, "SDL_AUDIODRIVER=dummy", sanitizer}, output);
     return ProgramRun(pid, output);
 }
 
