@@ -157,9 +157,10 @@ const std::map<std::string, Painter, std::less<>>& Painters()
     static const std::map<std::string, Painter, std::less<>> painters = [] {
         std::map<std::string, Painter, std::less<>> m;
         const std::pair<const char*, Shape> sizes[] = {{"", Shape::Glyph}, {"_not_that_big", Shape::Circle}, {"_big", Shape::Pill}};
-        for (const auto& [infix, shape] : sizes) {
+        for (const auto& size : sizes) {
+            const Shape shape = size.second;
             for (bool pause : {false, true}) {
-                const std::string base = std::string(pause ? "pause_button" : "play_button") + infix;
+                const std::string base = std::string(pause ? "pause_button" : "play_button") + size.first;
                 m[base + "_iOS7"] = [shape, pause] { return DrawPlayPause(shape, pause, false); };
                 m[base + "_hl_iOS7"] = [shape, pause] { return DrawPlayPause(shape, pause, true); };
             }
