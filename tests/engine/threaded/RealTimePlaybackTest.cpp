@@ -25,6 +25,9 @@ constexpr int32_t S = kSongStartTick;
 
 class RealTimePlayback : public ::testing::Test {
 protected:
+    // The later tests of the program keep clocks of their own: the engine's
+    // timer thread must not go on reading them.
+    static void TearDownTestSuite() { StopMIDITimer(); }
     void SetUp() override
     {
         ASSERT_TRUE(EnsureSongStore());
