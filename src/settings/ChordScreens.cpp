@@ -14,15 +14,10 @@ using Setter = void (PlayerOptions::*)(bool);
 // A switch of one player option; the setter runs only for a real change.
 OptionRow OptionSwitch(OptionPlayerScreen& player, const char* title, int tag, Getter get, Setter set)
 {
-    OptionRow row;
-    row.kind = OptionRow::Kind::Switch;
-    row.text = fnd::Localized(title);
-    row.tag = tag;
-    row.height = kHelpListRowHeight;
-    row.switchOn = (player.options().*get)();
-    row.switched = [&player, get, set](bool on) {
+    OptionRow row = SwitchRow(fnd::Localized(title), tag, (player.options().*get)(), [&player, get, set](bool on) {
         if (on != (player.options().*get)()) (player.options().*set)(on);
-    };
+    });
+    row.height = kHelpListRowHeight;
     return row;
 }
 

@@ -69,12 +69,8 @@ std::shared_ptr<OptionRowsScreen> MakeSearchOptionsScreen()
             r.tap = [allFolders, row] { *allFolders = row == 1; };
             scope.rows.push_back(std::move(r));
         }
-        OptionRow prepend;
-        prepend.kind = OptionRow::Kind::Switch;
-        prepend.text = fnd::Localized("Prepend Folder Names When Searching");
-        prepend.tag = 1;
-        prepend.switchOn = gPrependFolderNamesWhenSearching;
-        prepend.switched = [](bool on) { gPrependFolderNamesWhenSearching = on; };
+        OptionRow prepend = SwitchRow(fnd::Localized("Prepend Folder Names When Searching"), 1, gPrependFolderNamesWhenSearching,
+                                      [](bool on) { gPrependFolderNamesWhenSearching = on; });
         std::string mode;
         if (gSearchLineBreakMode == 3) mode = fnd::Localized("Truncate Head");
         else if (gSearchLineBreakMode == 5) mode = fnd::Localized("Truncate Middle");
@@ -125,12 +121,8 @@ std::shared_ptr<OptionRowsScreen> MakePlaylistSortTypeScreen()
             };
             sorts.rows.push_back(std::move(r));
         }
-        OptionRow first;
-        first.kind = OptionRow::Kind::Switch;
-        first.text = fnd::Localized("Recently Played - Add File First");
-        first.tag = 12345;
-        first.switchOn = gRecentlyPlayedListAddFileFirst;
-        first.switched = [](bool on) { gRecentlyPlayedListAddFileFirst = on; };
+        OptionRow first = SwitchRow(fnd::Localized("Recently Played - Add File First"), 12345, gRecentlyPlayedListAddFileFirst,
+                                    [](bool on) { gRecentlyPlayedListAddFileFirst = on; });
         return std::vector<OptionSection>{std::move(sorts), {{}, fnd::Localized("Else file will be added last."), {std::move(first)}}};
     };
     return MakeOptionScreen(std::move(spec));

@@ -178,12 +178,7 @@ std::shared_ptr<OptionRowsScreen> MakeSelectCoreMidiOutputScreen(MySynthEngine& 
             gLastSelectedCoreMIDIOutputDevice.store(device);
             if (wasPlaying) engine.play();
         });
-        OptionRow clock;
-        clock.kind = OptionRow::Kind::Switch;
-        clock.text = fnd::Localized("Send MIDI Clock");
-        clock.tag = 1000;
-        clock.switchOn = gMIDIClockOut;
-        clock.switched = [](bool on) { gMIDIClockOut = on; };
+        OptionRow clock = SwitchRow(fnd::Localized("Send MIDI Clock"), 1000, gMIDIClockOut, [](bool on) { gMIDIClockOut = on; });
         OptionSection clockSection{fnd::Localized("MIDI Clock"), fnd::Localized("midi_out_explanation"), {std::move(clock)}};
         OptionSection remap{fnd::Localized("Remap MIDI Channels"), "Lets you remap a MIDI channel to another MIDI channel",
                             {DisclosureRow(fnd::Localized("Remapping"), fnd::Localized("Select"),
@@ -245,13 +240,7 @@ std::shared_ptr<OptionRowsScreen> MakeSelectCoreMidiInputScreen()
         thruRow.enabled = hasInput;
         OptionRow configure = DisclosureRow(fnd::Localized("Configure"), "", [&screen] { screen.push(MakeMidiInputRoutingsScreen()); });
         configure.enabled = hasInput;
-        OptionRow monitor;
-        monitor.kind = OptionRow::Kind::Switch;
-        monitor.text = fnd::Localized("Monitor MIDI Input");
-        monitor.tag = 2;
-        monitor.switchOn = gMonitorMidiInputInBackground;
-        monitor.enabled = hasInput;
-        monitor.switched = [warningShown, weak](bool on) {
+        OptionRow monitor = SwitchRow(fnd::Localized("Monitor MIDI Input"), 2, gMonitorMidiInputInBackground, [warningShown, weak](bool on) {
             if (on == gMonitorMidiInputInBackground) return;
             gMonitorMidiInputInBackground = on;
             auto self = std::static_pointer_cast<OptionRowsScreen>(weak.lock());
@@ -264,7 +253,8 @@ std::shared_ptr<OptionRowsScreen> MakeSelectCoreMidiInputScreen()
                                "");
             }
             self->reload();
-        };
+        });
+        monitor.enabled = hasInput;
         const bool idleEnabled = hasInput && gMonitorMidiInputInBackground;
         OptionRow idle;
         idle.kind = OptionRow::Kind::Slider;

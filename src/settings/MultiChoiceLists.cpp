@@ -32,6 +32,24 @@ void SetAllDrumChannels(OptionPlayerScreen& player, uint8_t on)
     UpdateMixer(player);
 }
 
+// One row per channel, checked while its flag is set; a tap inverts the flag.
+std::vector<OptionSection> ChannelFlagRows(std::string header, std::string footer, RelaxedAtomic<uint8_t> (&flags)[kMidiChannels],
+                                           std::function<void(bool on)> toggled)
+{
+    OptionSection s{std::move(header), std::move(footer), {}};
+    for (int c = 0; c < kMidiChannels; ++c) {
+        OptionRow row;
+        row.text = ChannelText(c);
+        row.checked = flags[c].load() != 0;
+        row.tap = [&flag = flags[c], toggled] {
+            flag.store(flag.load() ? 0 : 1);
+            toggled(flag.load() != 0);
+        };
+        s.rows.push_back(std::move(row));
+    }
+    return {std::move(s)};
+}
+
 // A flag of a bit set, as a row.
 OptionRow BitRow(const char* title, int32_t& flags, int bit, bool highlights = true)
 {
@@ -51,21 +69,12 @@ std::shared_ptr<OptionRowsScreen> MakeDrumChannelsScreen(OptionPlayerScreen& pla
     spec.className = "DrumChannelsViewController";
     spec.title = fnd::LocalizedKey("Drum Channels");
     spec.build = [&player](OptionRowsScreen&) {
-        OptionSection s{fnd::Localized("Disable Transposition"), fnd::Localized("drum_channels_explanation"), {}};
-        for (int c = 0; c < kMidiChannels; ++c) {
-            OptionRow row;
-            row.text = ChannelText(c);
-            row.checked = GetPlayerState()->drumChannels[c].load() != 0;
-            row.tap = [&player, c] {
-                auto& flag = GetPlayerState()->drumChannels[c];
-                flag.store(flag.load() ? 0 : 1);
-                // Drums are not transposed: notes sounding at the old pitch would never end.
-                if (IsTransposed()) RequestAllNotesOff();
-                UpdateMixer(player);
-            };
-            s.rows.push_back(std::move(row));
-        }
-        return std::vector<OptionSection>{std::move(s)};
+        return ChannelFlagRows(fnd::Localized("Disable Transposition"), fnd::Localized("drum_channels_explanation"),
+                               GetPlayerState()->drumChannels, [&player](bool) {
+                                   // Drums are not transposed: notes sounding at the old pitch would never end.
+                                   if (IsTransposed()) RequestAllNotesOff();
+                                   UpdateMixer(player);
+                               });
     };
     spec.willAppear = [](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, 9}); };
     spec.barButtons = [&player](OptionRowsScreen& screen) {
@@ -88,20 +97,11 @@ std::shared_ptr<OptionRowsScreen> MakeMutedMelodyChannelsScreen(OptionPlayerScre
     spec.className = "MutedMelodyChannelsViewController";
     spec.title = fnd::LocalizedKey("Always Mute Channel");
     spec.build = [&player](OptionRowsScreen&) {
-        OptionSection s{fnd::Localized("Muted Channels"), fnd::Localized("muted_melody_channels_explanation"), {}};
-        for (int c = 0; c < kMidiChannels; ++c) {
-            OptionRow row;
-            row.text = ChannelText(c);
-            row.checked = GetPlayerState()->alwaysMutedChannels[c].load() != 0;
-            row.tap = [&player, c] {
-                auto& flag = GetPlayerState()->alwaysMutedChannels[c];
-                flag.store(flag.load() ? 0 : 1);
-                if (flag.load()) RequestAllNotesOff();
-                UpdateMixer(player);
-            };
-            s.rows.push_back(std::move(row));
-        }
-        return std::vector<OptionSection>{std::move(s)};
+        return ChannelFlagRows(fnd::Localized("Muted Channels"), fnd::Localized("muted_melody_channels_explanation"),
+                               GetPlayerState()->alwaysMutedChannels, [&player](bool muted) {
+                                   if (muted) RequestAllNotesOff();
+                                   UpdateMixer(player);
+                               });
     };
     spec.willAppear = [](OptionRowsScreen& screen) {
         int highest = 0;

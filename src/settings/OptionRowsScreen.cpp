@@ -106,6 +106,17 @@ std::shared_ptr<OptionRowsScreen> MakeOptionScreen(OptionScreenSpec spec)
     return ui::ViewController::make<SpecifiedOptionScreen>(std::move(spec));
 }
 
+OptionRow SwitchRow(std::string text, int tag, bool on, std::function<void(bool on)> switched)
+{
+    OptionRow row;
+    row.kind = OptionRow::Kind::Switch;
+    row.text = std::move(text);
+    row.tag = tag;
+    row.switchOn = on;
+    row.switched = std::move(switched);
+    return row;
+}
+
 OptionRow DisclosureRow(std::string text, std::string detail, std::function<void()> tap)
 {
     OptionRow row;

@@ -164,6 +164,8 @@ struct OptionScreenSpec {
 };
 std::shared_ptr<OptionRowsScreen> MakeOptionScreen(OptionScreenSpec spec);
 
+// A switch row; `switched` runs with the switch's new state.
+OptionRow SwitchRow(std::string text, int tag, bool on, std::function<void(bool on)> switched);
 // A value row with the disclosure chevron: text on the left, value on the right.
 OptionRow DisclosureRow(std::string text, std::string detail, std::function<void()> tap);
 // The row of a help page of the resources ("<page>.htm").

@@ -169,12 +169,8 @@ std::shared_ptr<OptionRowsScreen> MakeMidiInputRoutingsScreen()
             r.remove = [command] { ClearMidiLearnEntry(command); };
             commands.rows.push_back(std::move(r));
         }
-        OptionRow check;
-        check.kind = OptionRow::Kind::Switch;
-        check.text = fnd::Localized("Check Second Data Byte");
-        check.tag = 1;
-        check.switchOn = MidiLearnCheckSecondDataByte();
-        check.switched = [](bool on) { SetMidiLearnCheckSecondDataByte(on); };
+        OptionRow check = SwitchRow(fnd::Localized("Check Second Data Byte"), 1, MidiLearnCheckSecondDataByte(),
+                                    [](bool on) { SetMidiLearnCheckSecondDataByte(on); });
         OptionSection three{fnd::Localized("Three Byte Messages"),
                             "For three byte MIDI messages it's sometimes better to not check the second data byte.",
                             {std::move(check)}};

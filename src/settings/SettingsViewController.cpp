@@ -115,13 +115,7 @@ void SettingsViewController::pushUnlessSearching(const std::function<std::shared
 
 OptionRow SettingsViewController::switchRow(const char* title, int tag, bool on)
 {
-    OptionRow row;
-    row.kind = OptionRow::Kind::Switch;
-    row.text = fnd::Localized(title);
-    row.tag = tag;
-    row.switchOn = on;
-    row.switched = [this, tag](bool value) { switchValueChanged(tag, value); };
-    return row;
+    return SwitchRow(fnd::Localized(title), tag, on, [this, tag](bool value) { switchValueChanged(tag, value); });
 }
 
 OptionRow SettingsViewController::sliderRow(const char* title, int tag)
@@ -279,19 +273,6 @@ OptionSection SettingsViewController::playerSection()
     return s;
 }
 
-std::string SettingsViewController::midiOutputDeviceText()
-{
-    const int32_t destinations = g_theMidiOutput.GetNumberOfDestinations();
-    int32_t device = gLastSelectedCoreMIDIOutputDevice.load();
-    if (device < 0 || destinations == 0) {
-        gLastSelectedCoreMIDIOutputDevice.store(-1);
-        return fnd::Localized("No device selected");
-    }
-    if (device > destinations - 1) gLastSelectedCoreMIDIOutputDevice.store(device = destinations - 1);
-    const std::string name = g_theMidiOutput.GetDestinationName(device);
-    return name.empty() ? fnd::Localized("Failed to get name for device") : name;
-}
-
 std::string SettingsViewController::soundBankText()
 {
     if (!mySynthEngine || mySynthEngine->getDLSArray().empty()) return {};
@@ -312,7 +293,7 @@ OptionSection SettingsViewController::soundSection()
     if (!gCoreMIDIAvailable) output.tap = nullptr;
     s.rows.push_back(std::move(output));
     if (coreMidi) {
-        OptionRow device = ValueRow(fnd::LocalizedKey("MIDI Output Device"), midiOutputDeviceText(), [this] {
+        OptionRow device = ValueRow(fnd::LocalizedKey("MIDI Output Device"), MidiDestinationText(gLastSelectedCoreMIDIOutputDevice), [this] {
             if (mySynthEngine) push(MakeSelectCoreMidiOutputScreen(*mySynthEngine));
         });
         if (!gCoreMIDIAvailable) device.tap = nullptr;

@@ -87,7 +87,6 @@ private:
     OptionRow switchRow(const char* title, int tag, bool on);
     OptionRow sliderRow(const char* title, int tag);
     void setUpSlider(MyTableViewSliderCell& cell);
-    std::string midiOutputDeviceText();
     std::string midiInputDeviceText();
     std::string soundBankText();
 
