@@ -33,10 +33,10 @@ OptionRow PushRow(OptionRowsScreen& screen, const char* title, std::string value
 
 std::shared_ptr<OptionRowsScreen> MakeChordDisplayScreen(OptionPlayerScreen& player)
 {
-    OptionScreenSpec spec;
-    spec.className = "ChordDisplayViewController";
-    spec.title = fnd::LocalizedKey("Chord Display");
-    spec.build = [&player](OptionRowsScreen& screen) {
+    OptionScreenPlan plan;
+    plan.className = "ChordDisplayViewController";
+    plan.title = fnd::LocalizedKey("Chord Display");
+    plan.build = [&player](OptionRowsScreen& screen) {
         PlayerOptions& o = player.options();
         OptionSection s{fnd::Localized("Settings"), {}, {}};
         s.rows.push_back(OptionSwitch(player, fnd::LocalizedKey("Display Chords"), 1, &PlayerOptions::displayChords, &PlayerOptions::setDisplayChords));
@@ -57,15 +57,15 @@ std::shared_ptr<OptionRowsScreen> MakeChordDisplayScreen(OptionPlayerScreen& pla
                                  [&player] { return MakeAutoChordScreen(player); }));
         return std::vector<OptionSection>{std::move(s), {fnd::Localized("Explanation"), {}, {HelpRow("ChordDisplayHelp")}}};
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::shared_ptr<OptionRowsScreen> MakeAutoChordScreen(OptionPlayerScreen& player)
 {
-    OptionScreenSpec spec;
-    spec.className = "AutoChordViewController";
-    spec.title = fnd::LocalizedKey("Auto Detect Chords");
-    spec.build = [&player](OptionRowsScreen& screen) {
+    OptionScreenPlan plan;
+    plan.className = "AutoChordViewController";
+    plan.title = fnd::LocalizedKey("Auto Detect Chords");
+    plan.build = [&player](OptionRowsScreen& screen) {
         OptionSection s{fnd::Localized("Settings"), {}, {}};
         s.rows.push_back(OptionSwitch(player, fnd::LocalizedKey("Auto Detect Chords"), 1, &PlayerOptions::autoDetectChords, &PlayerOptions::setAutoDetectChords));
         s.rows.push_back(PushRow(screen, fnd::LocalizedKey("Chord Resolution"),
@@ -79,5 +79,5 @@ std::shared_ptr<OptionRowsScreen> MakeAutoChordScreen(OptionPlayerScreen& player
                                       &PlayerOptions::setAutoDetectPreferExistingChords));
         return std::vector<OptionSection>{std::move(s), {fnd::Localized("Explanation"), {}, {HelpRow("AutoDetectChordHelp")}}};
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }

@@ -27,10 +27,10 @@ void Reorganise(OptionRowsScreen& screen)
 
 std::shared_ptr<OptionRowsScreen> MakeCharEncodingScreen(OptionPlayerScreen& player)
 {
-    OptionScreenSpec spec;
-    spec.className = "CharEncodingViewController";
-    spec.title = fnd::LocalizedKey("Character Set");
-    spec.build = [&player](OptionRowsScreen& screen) {
+    OptionScreenPlan plan;
+    plan.className = "CharEncodingViewController";
+    plan.title = fnd::LocalizedKey("Character Set");
+    plan.build = [&player](OptionRowsScreen& screen) {
         OptionSection sets{fnd::Localized("Character Set"), {}, {}};
         for (int set = 0; set < ORVLang::kCount; ++set) {
             OptionRow row;
@@ -49,18 +49,18 @@ std::shared_ptr<OptionRowsScreen> MakeCharEncodingScreen(OptionPlayerScreen& pla
         }
         return std::vector<OptionSection>{std::move(sets), {fnd::Localized("Explanation"), {}, {HelpRow("LanguageHelp")}}};
     };
-    spec.willAppear = [](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, gCharacterEncoding}); };
-    return MakeOptionScreen(std::move(spec));
+    plan.willAppear = [](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, gCharacterEncoding}); };
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::shared_ptr<OptionRowsScreen> MakeSearchOptionsScreen()
 {
     // The pending choice; it applies when the user leaves the screen.
     auto allFolders = std::make_shared<bool>(gSearchInEveryFolder);
-    OptionScreenSpec spec;
-    spec.className = "SearchOptionsViewController";
-    spec.title = fnd::LocalizedKey("Search in");
-    spec.build = [allFolders](OptionRowsScreen& screen) {
+    OptionScreenPlan plan;
+    plan.className = "SearchOptionsViewController";
+    plan.title = fnd::LocalizedKey("Search in");
+    plan.build = [allFolders](OptionRowsScreen& screen) {
         OptionSection scope;
         for (int row = 0; row < 2; ++row) {
             OptionRow r;
@@ -78,7 +78,7 @@ std::shared_ptr<OptionRowsScreen> MakeSearchOptionsScreen()
         OptionRow lineBreak = DisclosureRow(fnd::Localized("Line Break Mode"), mode, [&screen] { screen.push(MakeSearchLineBreakModeScreen()); });
         return std::vector<OptionSection>{std::move(scope), {{}, {}, {std::move(prepend)}}, {{}, {}, {std::move(lineBreak)}}};
     };
-    spec.gone = [allFolders] {
+    plan.gone = [allFolders] {
         if (*allFolders == gSearchInEveryFolder) return;
         gSearchInEveryFolder = *allFolders;
         OrvantaAppDelegate* delegate = OrvantaAppDelegate::shared();
@@ -88,7 +88,7 @@ std::shared_ptr<OptionRowsScreen> MakeSearchOptionsScreen()
         if (gSearchInEveryFolder)
             delegate->setSearchFilesDataModel(ORVFilesDataModel::initWithPathOnSecondaryThread(DocumentsDirectoryPath(), true));
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::vector<int> PlaylistSortTypeRows()
@@ -102,10 +102,10 @@ std::shared_ptr<OptionRowsScreen> MakePlaylistSortTypeScreen()
     const std::vector<int> types = PlaylistSortTypeRows();
     // A stored type without a row here shows "No Sorting" chosen; the setting stays.
     auto chosen = std::make_shared<int>(std::find(types.begin(), types.end(), gPlayListSortType) != types.end() ? gPlayListSortType : 0);
-    OptionScreenSpec spec;
-    spec.className = "PlaylistSortTypeViewController";
-    spec.title = fnd::LocalizedKey("Playlist File Sorting");
-    spec.build = [types, chosen](OptionRowsScreen& screen) {
+    OptionScreenPlan plan;
+    plan.className = "PlaylistSortTypeViewController";
+    plan.title = fnd::LocalizedKey("Playlist File Sorting");
+    plan.build = [types, chosen](OptionRowsScreen& screen) {
         static const char* const kTexts[] = {fnd::LocalizedKey("No Sorting"), fnd::LocalizedKey("Name"), fnd::LocalizedKey("Tempo"), fnd::LocalizedKey("Key Signature"), fnd::LocalizedKey("Random")};
         OptionSection sorts{{}, fnd::Localized("playlist_sorting_info"), {}};
         for (int type : types) {
@@ -125,5 +125,5 @@ std::shared_ptr<OptionRowsScreen> MakePlaylistSortTypeScreen()
                                     [](bool on) { gRecentlyPlayedListAddFileFirst = on; });
         return std::vector<OptionSection>{std::move(sorts), {{}, fnd::Localized("Else file will be added last."), {std::move(first)}}};
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }

@@ -48,10 +48,10 @@ bool ShouldCoreMidiStuffBeEnabled()
 
 std::shared_ptr<OptionRowsScreen> MakeMetronomeScreen()
 {
-    OptionScreenSpec spec;
-    spec.className = "MetronomeViewController";
-    spec.title = fnd::LocalizedKey("Metronome");
-    spec.build = [](OptionRowsScreen& screen) {
+    OptionScreenPlan plan;
+    plan.className = "MetronomeViewController";
+    plan.title = fnd::LocalizedKey("Metronome");
+    plan.build = [](OptionRowsScreen& screen) {
         static const char* const kModes[] = {fnd::LocalizedKey("Disabled"), fnd::LocalizedKey("First Bar Only"), fnd::LocalizedKey("First Two Bars Only"), fnd::LocalizedKey("Always On")};
         OptionSection modes;
         for (int mode = 0; mode < 4; ++mode) {
@@ -79,7 +79,7 @@ std::shared_ptr<OptionRowsScreen> MakeMetronomeScreen()
                                        [&screen] { screen.push(MakeClickOutputTypeScreen()); }));
         return std::vector<OptionSection>{std::move(modes), std::move(sounds), std::move(velocity), std::move(output)};
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::shared_ptr<OptionRowsScreen> MakeClickNoteScreen(bool isBeatType)
@@ -87,10 +87,10 @@ std::shared_ptr<OptionRowsScreen> MakeClickNoteScreen(bool isBeatType)
     auto note = [isBeatType]() -> RelaxedAtomic<uint8_t>& {
         return isBeatType ? GetPlayerState()->clickBeatNote : GetPlayerState()->clickBarNote;
     };
-    OptionScreenSpec spec;
-    spec.className = "ClickNoteViewController";
-    spec.title = isBeatType ? fnd::LocalizedKey("Beat Sound") : fnd::LocalizedKey("Bar Sound");
-    spec.build = [note](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "ClickNoteViewController";
+    plan.title = isBeatType ? fnd::LocalizedKey("Beat Sound") : fnd::LocalizedKey("Bar Sound");
+    plan.build = [note](OptionRowsScreen&) {
         OptionSection s;
         for (int row = 0; row < kClickNotes; ++row) {
             const int number = row + kFirstClickNote;
@@ -112,16 +112,16 @@ std::shared_ptr<OptionRowsScreen> MakeClickNoteScreen(bool isBeatType)
         }
         return std::vector<OptionSection>{std::move(s)};
     };
-    spec.willAppear = [note](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, note().load() - kFirstClickNote}); };
-    return MakeOptionScreen(std::move(spec));
+    plan.willAppear = [note](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, note().load() - kFirstClickNote}); };
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::shared_ptr<OptionRowsScreen> MakeClickVelocityScreen()
 {
-    OptionScreenSpec spec;
-    spec.className = "ClickVelocityViewController";
-    spec.title = fnd::LocalizedKey("Click Velocity");
-    spec.build = [](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "ClickVelocityViewController";
+    plan.title = fnd::LocalizedKey("Click Velocity");
+    plan.build = [](OptionRowsScreen&) {
         OptionSection s;
         for (int row = 0; row < 11; ++row) {
             const int velocity = ClickVelocityOfRow(row);
@@ -134,18 +134,18 @@ std::shared_ptr<OptionRowsScreen> MakeClickVelocityScreen()
         }
         return std::vector<OptionSection>{std::move(s)};
     };
-    spec.willAppear = [](OptionRowsScreen& screen) {
+    plan.willAppear = [](OptionRowsScreen& screen) {
         screen.scrollRowToMiddle({0, std::clamp((127 - GetPlayerState()->clickVelocity.load()) / 5, 0, 10)});
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::shared_ptr<OptionRowsScreen> MakeClickOutputTypeScreen()
 {
-    OptionScreenSpec spec;
-    spec.className = "ClickOutputTypeViewController";
-    spec.title = fnd::LocalizedKey("Click Output");
-    spec.build = [](OptionRowsScreen& screen) {
+    OptionScreenPlan plan;
+    plan.className = "ClickOutputTypeViewController";
+    plan.title = fnd::LocalizedKey("Click Output");
+    plan.build = [](OptionRowsScreen& screen) {
         OptionSection units{{}, "Selects where MIDI click should be sent.", {}};
         for (int unit = 0; unit < 4; ++unit) {
             OptionRow row;
@@ -174,34 +174,34 @@ std::shared_ptr<OptionRowsScreen> MakeClickOutputTypeScreen()
         midi.rows.push_back(std::move(channel));
         return std::vector<OptionSection>{std::move(units), std::move(midi)};
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::shared_ptr<OptionRowsScreen> MakeSelectMidiClickOutputScreen()
 {
-    OptionScreenSpec spec;
-    spec.className = "SelectMidiClickOutputViewController";
-    spec.title = fnd::LocalizedKey("Core MIDI Click Output");
-    spec.build = [](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "SelectMidiClickOutputViewController";
+    plan.title = fnd::LocalizedKey("Core MIDI Click Output");
+    plan.build = [](OptionRowsScreen&) {
         return std::vector<OptionSection>{MidiDestinationSection(gSelectedCoreMidiClickDevice.load(), [](int device) {
             gSelectedCoreMidiClickDevice.store(device);
         })};
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::shared_ptr<OptionRowsScreen> MakeClickChannelScreen()
 {
-    OptionScreenSpec spec;
-    spec.className = "ClickChannelViewController";
-    spec.title = fnd::LocalizedKey("Core MIDI Click Channel");
-    spec.build = [](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "ClickChannelViewController";
+    plan.title = fnd::LocalizedKey("Core MIDI Click Channel");
+    plan.build = [](OptionRowsScreen&) {
         return ChannelRows(gCoreMidiClickChannel.load(), [](int channel) {
             gCoreMidiClickChannel.store(channel);
             UpdateClickChannel();
             RequestAllNotesOff();  // a click note sounding on the old channel ends
         });
     };
-    spec.willAppear = [](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, gCoreMidiClickChannel.load()}); };
-    return MakeOptionScreen(std::move(spec));
+    plan.willAppear = [](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, gCoreMidiClickChannel.load()}); };
+    return MakeOptionScreen(std::move(plan));
 }

@@ -112,11 +112,11 @@ std::shared_ptr<OptionRowsScreen> MakeSelectSoundOutputScreen(MySynthEngine& eng
         std::snprintf(text, sizeof text, "%.1f", frames / sampleRate * 1000);
         return FillFormat(IsPad() ? "%@ milliseconds" : "%@ ms", {text});
     };
-    OptionScreenSpec spec;
-    spec.className = "SelectSoundOutputViewController";
-    spec.title = fnd::LocalizedKey("Select Sound Output");
-    spec.barButtons = [](OptionRowsScreen&) {};  // no Done of its own
-    spec.build = [&engine, durationText](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "SelectSoundOutputViewController";
+    plan.title = fnd::LocalizedKey("Select Sound Output");
+    plan.barButtons = [](OptionRowsScreen&) {};  // no Done of its own
+    plan.build = [&engine, durationText](OptionRowsScreen&) {
         const bool synth = gWhatMidiManager.load() != kOutputCoreMIDI;
         OptionSection kinds{{}, fnd::Localized("sound_output_explanation"), {}};
         for (int row = 0; row < 2; ++row) {
@@ -160,17 +160,17 @@ std::shared_ptr<OptionRowsScreen> MakeSelectSoundOutputScreen(MySynthEngine& eng
                             {std::move(buffer)}});
         return sections;
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 // ---------------------------------------------------------------- MIDI output
 
 std::shared_ptr<OptionRowsScreen> MakeSelectCoreMidiOutputScreen(MySynthEngine& engine)
 {
-    OptionScreenSpec spec;
-    spec.className = "SelectCoreMidiOutputViewController";
-    spec.title = fnd::LocalizedKey("Core MIDI Output Settings");
-    spec.build = [&engine](OptionRowsScreen& screen) {
+    OptionScreenPlan plan;
+    plan.className = "SelectCoreMidiOutputViewController";
+    plan.title = fnd::LocalizedKey("Core MIDI Output Settings");
+    plan.build = [&engine](OptionRowsScreen& screen) {
         // The destination already chosen is not chosen again: that would start the song over.
         OptionSection devices = MidiDestinationSection(gLastSelectedCoreMIDIOutputDevice.load(), [&engine](int32_t device) {
             const bool wasPlaying = engine.isPlaying();
@@ -185,7 +185,7 @@ std::shared_ptr<OptionRowsScreen> MakeSelectCoreMidiOutputScreen(MySynthEngine& 
                                            [&screen] { screen.push(MakeRemapOutChannelsScreen()); })}};
         return std::vector<OptionSection>{std::move(devices), std::move(clockSection), std::move(remap)};
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 // ---------------------------------------------------------------- MIDI input
@@ -193,10 +193,10 @@ std::shared_ptr<OptionRowsScreen> MakeSelectCoreMidiOutputScreen(MySynthEngine& 
 std::shared_ptr<OptionRowsScreen> MakeSelectCoreMidiInputScreen()
 {
     auto warningShown = std::make_shared<bool>(false);
-    OptionScreenSpec spec;
-    spec.className = "SelectCoreMidiInputViewController";
-    spec.title = fnd::LocalizedKey("Core MIDI Input Settings");
-    spec.build = [warningShown](OptionRowsScreen& screen) {
+    OptionScreenPlan plan;
+    plan.className = "SelectCoreMidiInputViewController";
+    plan.title = fnd::LocalizedKey("Core MIDI Input Settings");
+    plan.build = [warningShown](OptionRowsScreen& screen) {
         const bool soundModule = gUseMidiInputForSoftwareSynth.load() != 0;
         OptionSection usage{fnd::Localized("Usage"),
                             soundModule ? "When \"Usage\" is set to \"Sound Module\" the app will work as a software synth instead of a player."
@@ -285,15 +285,15 @@ std::shared_ptr<OptionRowsScreen> MakeSelectCoreMidiInputScreen()
             {fnd::Localized("Stop Monitoring After"), fnd::Localized("midi_input_idle_timeout_explanation"), {std::move(idle)}},
         };
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::shared_ptr<OptionRowsScreen> MakeMidiThruChannelScreen()
 {
-    OptionScreenSpec spec;
-    spec.className = "MidiThruChannelViewController";
-    spec.title = fnd::LocalizedKey("MIDI Thru Channel");
-    spec.build = [](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "MidiThruChannelViewController";
+    plan.title = fnd::LocalizedKey("MIDI Thru Channel");
+    plan.build = [](OptionRowsScreen&) {
         OptionSection s;
         const int32_t chosen = GetPlayerState()->midiThruChannel.load();
         for (int row = 0; row <= 16; ++row) {
@@ -305,8 +305,8 @@ std::shared_ptr<OptionRowsScreen> MakeMidiThruChannelScreen()
         }
         return std::vector<OptionSection>{std::move(s)};
     };
-    spec.willAppear = [](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, GetPlayerState()->midiThruChannel.load()}); };
-    return MakeOptionScreen(std::move(spec));
+    plan.willAppear = [](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, GetPlayerState()->midiThruChannel.load()}); };
+    return MakeOptionScreen(std::move(plan));
 }
 
 // ---------------------------------------------------------------- sound banks
@@ -341,10 +341,10 @@ std::shared_ptr<OptionRowsScreen> MakeSelectDLSFileScreen(MySynthEngine& engine)
 {
     // The screen's copy of the choice: held to the list when shown, never stored for that.
     auto chosen = std::make_shared<int32_t>(gSelectedDLSFile);
-    OptionScreenSpec spec;
-    spec.className = "SelectDLSFileViewController";
-    spec.title = fnd::LocalizedKey("Select DLS File");
-    spec.build = [&engine, chosen](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "SelectDLSFileViewController";
+    plan.title = fnd::LocalizedKey("Select DLS File");
+    plan.build = [&engine, chosen](OptionRowsScreen&) {
         const auto& banks = engine.getDLSArray();
         OptionSection list;
         for (int32_t row = 0; row < static_cast<int32_t>(banks.size()); ++row) {
@@ -379,7 +379,7 @@ std::shared_ptr<OptionRowsScreen> MakeSelectDLSFileScreen(MySynthEngine& engine)
         OptionSection help{fnd::Localized("Explanation"), {}, {HelpRow("DLSHelp")}};
         return std::vector<OptionSection>{std::move(list), std::move(help)};
     };
-    spec.willAppear = [&engine, chosen](OptionRowsScreen& screen) {
+    plan.willAppear = [&engine, chosen](OptionRowsScreen& screen) {
         const int32_t last = static_cast<int32_t>(engine.getDLSArray().size()) - 1;
         if (*chosen > last) {
             *chosen = std::max(0, last);
@@ -387,6 +387,6 @@ std::shared_ptr<OptionRowsScreen> MakeSelectDLSFileScreen(MySynthEngine& engine)
         }
         screen.scrollRowToMiddle({0, *chosen});
     };
-    spec.barButtons = ConfigureBankListBarButtons;
-    return MakeOptionScreen(std::move(spec));
+    plan.barButtons = ConfigureBankListBarButtons;
+    return MakeOptionScreen(std::move(plan));
 }

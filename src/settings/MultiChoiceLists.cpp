@@ -65,10 +65,10 @@ OptionRow BitRow(const char* title, int32_t& flags, int bit, bool highlights = t
 
 std::shared_ptr<OptionRowsScreen> MakeDrumChannelsScreen(OptionPlayerScreen& player)
 {
-    OptionScreenSpec spec;
-    spec.className = "DrumChannelsViewController";
-    spec.title = fnd::LocalizedKey("Drum Channels");
-    spec.build = [&player](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "DrumChannelsViewController";
+    plan.title = fnd::LocalizedKey("Drum Channels");
+    plan.build = [&player](OptionRowsScreen&) {
         return ChannelFlagRows(fnd::Localized("Disable Transposition"), fnd::Localized("drum_channels_explanation"),
                                GetPlayerState()->drumChannels, [&player](bool) {
                                    // Drums are not transposed: notes sounding at the old pitch would never end.
@@ -76,8 +76,8 @@ std::shared_ptr<OptionRowsScreen> MakeDrumChannelsScreen(OptionPlayerScreen& pla
                                    UpdateMixer(player);
                                });
     };
-    spec.willAppear = [](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, 9}); };
-    spec.barButtons = [&player](OptionRowsScreen& screen) {
+    plan.willAppear = [](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, 9}); };
+    plan.barButtons = [&player](OptionRowsScreen& screen) {
         screen.navigationItem().setRightBarButtonItems(
             {screen.makeDoneItem(true), screen.makeTitledItem(fnd::Localized("Select All"), [&player](OptionRowsScreen& s) {
                  SetAllDrumChannels(player, 1);
@@ -88,36 +88,36 @@ std::shared_ptr<OptionRowsScreen> MakeDrumChannelsScreen(OptionPlayerScreen& pla
                  s.reload();
              })});
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::shared_ptr<OptionRowsScreen> MakeMutedMelodyChannelsScreen(OptionPlayerScreen& player)
 {
-    OptionScreenSpec spec;
-    spec.className = "MutedMelodyChannelsViewController";
-    spec.title = fnd::LocalizedKey("Always Mute Channel");
-    spec.build = [&player](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "MutedMelodyChannelsViewController";
+    plan.title = fnd::LocalizedKey("Always Mute Channel");
+    plan.build = [&player](OptionRowsScreen&) {
         return ChannelFlagRows(fnd::Localized("Muted Channels"), fnd::Localized("muted_melody_channels_explanation"),
                                GetPlayerState()->alwaysMutedChannels, [&player](bool muted) {
                                    if (muted) RequestAllNotesOff();
                                    UpdateMixer(player);
                                });
     };
-    spec.willAppear = [](OptionRowsScreen& screen) {
+    plan.willAppear = [](OptionRowsScreen& screen) {
         int highest = 0;
         for (int c = 0; c < kMidiChannels; ++c)
             if (GetPlayerState()->alwaysMutedChannels[c].load()) highest = c;
         screen.scrollRowToMiddle({0, highest});
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::shared_ptr<OptionRowsScreen> MakeFilesLeftNavBarButtonsScreen()
 {
-    OptionScreenSpec spec;
-    spec.className = "FilesLeftNavBarButtonsViewController";
-    spec.title = fnd::LocalizedKey("Files View Bar Buttons");
-    spec.build = [](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "FilesLeftNavBarButtonsViewController";
+    plan.title = fnd::LocalizedKey("Files View Bar Buttons");
+    plan.build = [](OptionRowsScreen&) {
         OptionSection s{{}, "The buttons that will be displayed in the left part of the \"Files\" navigation bar.", {}};
         s.rows.push_back(BitRow(fnd::LocalizedKey("Add to Playlist"), gFilesLeftNavBarDisplayFlags, kAddToPlaylistButtonFlag, false));
         s.rows.push_back(BitRow(fnd::LocalizedKey("Import"), gFilesLeftNavBarDisplayFlags, kImportButtonFlag, false));
@@ -125,22 +125,22 @@ std::shared_ptr<OptionRowsScreen> MakeFilesLeftNavBarButtonsScreen()
         return std::vector<OptionSection>{std::move(s)};
     };
     // The Files screen rebuilds its buttons once, when the user is done here.
-    spec.gone = [] { fnd::NotificationCenter::defaultCenter().post(kFilesViewLeftNavBarButtonsChanged, nullptr); };
-    return MakeOptionScreen(std::move(spec));
+    plan.gone = [] { fnd::NotificationCenter::defaultCenter().post(kFilesViewLeftNavBarButtonsChanged, nullptr); };
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::shared_ptr<OptionRowsScreen> MakeAfterLoadingOptionsScreen()
 {
-    OptionScreenSpec spec;
-    spec.className = "AfterLoadingOptionsViewController";
-    spec.title = fnd::LocalizedKey("After Loading a File");
-    spec.build = [](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "AfterLoadingOptionsViewController";
+    plan.title = fnd::LocalizedKey("After Loading a File");
+    plan.build = [](OptionRowsScreen&) {
         OptionSection s{{}, fnd::Localized("after_loading_options_text"), {}};
         s.rows.push_back(BitRow(fnd::LocalizedKey("Reset MIDI Controllers"), gAfterLoadingOptions, 1));
         s.rows.push_back(BitRow(fnd::LocalizedKey("Insert Missing MIDI Controllers"), gAfterLoadingOptions, 2));
         return std::vector<OptionSection>{std::move(s)};
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 void RemapOutputChannel(int songChannel, int outputChannel)
@@ -189,10 +189,10 @@ std::shared_ptr<OptionRowsScreen> MakeRemapOutChannelsScreen()
         std::shared_ptr<RemapResetQuestion> question;
     };
     auto state = std::make_shared<State>();
-    OptionScreenSpec spec;
-    spec.className = "RemapOutChannelsViewController";
-    spec.title = fnd::LocalizedKey("Remapping");
-    spec.build = [state](OptionRowsScreen& screen) {
+    OptionScreenPlan plan;
+    plan.className = "RemapOutChannelsViewController";
+    plan.title = fnd::LocalizedKey("Remapping");
+    plan.build = [state](OptionRowsScreen& screen) {
         OptionSection s;
         for (int c = 0; c < kMidiChannels; ++c) {
             OptionRow row = DisclosureRow(
@@ -207,14 +207,14 @@ std::shared_ptr<OptionRowsScreen> MakeRemapOutChannelsScreen()
         return std::vector<OptionSection>{std::move(s)};
     };
     // Back from a channel choice: the new target applies now.
-    spec.willAppear = [state](OptionRowsScreen& screen) {
+    plan.willAppear = [state](OptionRowsScreen& screen) {
         if (state->curSelectedChannel == -1) return;
         if (GetPlayerState()->channelRemap[state->curSelectedChannel].load() != *state->newChannel) {
             RemapOutputChannel(state->curSelectedChannel, *state->newChannel);
             screen.reload();
         }
     };
-    spec.barButtons = [state](OptionRowsScreen& screen) {
+    plan.barButtons = [state](OptionRowsScreen& screen) {
         screen.navigationItem().setRightBarButtonItems(
             {screen.makeDoneItem(true), screen.makeTitledItem(fnd::Localized("Reset"), [state](OptionRowsScreen& s) {
                  state->question = std::make_shared<RemapResetQuestion>(s.weak_from_this());
@@ -223,16 +223,16 @@ std::shared_ptr<OptionRowsScreen> MakeRemapOutChannelsScreen()
                  alert->presentWithViewController(s);
              })});
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::shared_ptr<OptionRowsScreen> MakeSelectRemappedMidiChannelScreen(std::shared_ptr<int> channel, std::string title)
 {
     auto chosen = std::make_shared<int>(*channel);
-    OptionScreenSpec spec;
-    spec.className = "SelectRemappedMidiChannelViewController";
-    spec.title = std::move(title);
-    spec.build = [chosen](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "SelectRemappedMidiChannelViewController";
+    plan.title = std::move(title);
+    plan.build = [chosen](OptionRowsScreen&) {
         OptionSection s;
         for (int c = 0; c < kMidiChannels; ++c) {
             OptionRow row;
@@ -243,8 +243,8 @@ std::shared_ptr<OptionRowsScreen> MakeSelectRemappedMidiChannelScreen(std::share
         }
         return std::vector<OptionSection>{std::move(s)};
     };
-    spec.barButtons = [](OptionRowsScreen&) {};  // no Done: the user goes back
-    spec.willAppear = [chosen](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, *chosen}); };
-    spec.willDisappear = [chosen, channel](OptionRowsScreen&) { *channel = *chosen; };
-    return MakeOptionScreen(std::move(spec));
+    plan.barButtons = [](OptionRowsScreen&) {};  // no Done: the user goes back
+    plan.willAppear = [chosen](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, *chosen}); };
+    plan.willDisappear = [chosen, channel](OptionRowsScreen&) { *channel = *chosen; };
+    return MakeOptionScreen(std::move(plan));
 }

@@ -61,10 +61,10 @@ std::string FillFormat(std::string format, std::initializer_list<std::string> ar
 
 namespace {
 
-class SpecifiedOptionScreen final : public OptionRowsScreen {
+class PlannedOptionScreen final : public OptionRowsScreen {
 public:
-    explicit SpecifiedOptionScreen(OptionScreenSpec spec) : OptionRowsScreen(spec.className, spec.title), mSpec(std::move(spec)) {}
-    ~SpecifiedOptionScreen() override { leave(); }
+    explicit PlannedOptionScreen(OptionScreenPlan plan) : OptionRowsScreen(plan.className, plan.title), mPlan(std::move(plan)) {}
+    ~PlannedOptionScreen() override { leave(); }
     void willMoveToParentViewController(ui::ViewController* parent) override
     {
         OptionRowsScreen::willMoveToParentViewController(parent);
@@ -73,19 +73,19 @@ public:
     void viewWillAppear(bool animated) override
     {
         OptionRowsScreen::viewWillAppear(animated);
-        if (mSpec.willAppear) mSpec.willAppear(*this);
+        if (mPlan.willAppear) mPlan.willAppear(*this);
     }
     void viewWillDisappear(bool animated) override
     {
         OptionRowsScreen::viewWillDisappear(animated);
-        if (mSpec.willDisappear) mSpec.willDisappear(*this);
+        if (mPlan.willDisappear) mPlan.willDisappear(*this);
     }
 
 protected:
-    std::vector<OptionSection> buildSections() override { return mSpec.build(*this); }
+    std::vector<OptionSection> buildSections() override { return mPlan.build(*this); }
     void addBarButtons() override
     {
-        if (mSpec.barButtons) mSpec.barButtons(*this);
+        if (mPlan.barButtons) mPlan.barButtons(*this);
         else OptionRowsScreen::addBarButtons();
     }
 
@@ -93,17 +93,17 @@ private:
     // Popped off the stack, or gone with the whole Settings screen.
     void leave()
     {
-        if (auto gone = std::exchange(mSpec.gone, nullptr)) gone();
+        if (auto gone = std::exchange(mPlan.gone, nullptr)) gone();
     }
 
-    OptionScreenSpec mSpec;
+    OptionScreenPlan mPlan;
 };
 
 } // namespace
 
-std::shared_ptr<OptionRowsScreen> MakeOptionScreen(OptionScreenSpec spec)
+std::shared_ptr<OptionRowsScreen> MakeOptionScreen(OptionScreenPlan plan)
 {
-    return ui::ViewController::make<SpecifiedOptionScreen>(std::move(spec));
+    return ui::ViewController::make<PlannedOptionScreen>(std::move(plan));
 }
 
 OptionRow SwitchRow(std::string text, int tag, bool on, std::function<void(bool on)> switched)

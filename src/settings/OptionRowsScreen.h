@@ -148,7 +148,7 @@ private:
 
 // Most option screens are a function from the settings to their rows, with a
 // few optional hooks. State a screen keeps lives in what the functions capture.
-struct OptionScreenSpec {
+struct OptionScreenPlan {
     std::string className;
     std::string title;  // localisation key
     std::function<std::vector<OptionSection>(OptionRowsScreen&)> build;
@@ -162,7 +162,7 @@ struct OptionScreenSpec {
     // stack, or gone with the whole Settings screen.
     std::function<void()> gone;
 };
-std::shared_ptr<OptionRowsScreen> MakeOptionScreen(OptionScreenSpec spec);
+std::shared_ptr<OptionRowsScreen> MakeOptionScreen(OptionScreenPlan plan);
 
 // A switch row; `switched` runs with the switch's new state.
 OptionRow SwitchRow(std::string text, int tag, bool on, std::function<void(bool on)> switched);

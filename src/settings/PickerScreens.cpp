@@ -76,12 +76,12 @@ std::string PortraitLandscape(int portrait, int landscape)
 std::shared_ptr<OptionRowsScreen> PickerScreen(const char* className, const char* title, std::shared_ptr<PickerRows> rows,
                                                std::function<int()> current)
 {
-    OptionScreenSpec spec;
-    spec.className = className;
-    spec.title = title;
-    spec.build = [rows](OptionRowsScreen&) { return std::vector<OptionSection>{{{}, {}, {rows->row()}}}; };
-    spec.willAppear = [rows, current = std::move(current)](OptionRowsScreen&) { rows->show(current()); };
-    return MakeOptionScreen(std::move(spec));
+    OptionScreenPlan plan;
+    plan.className = className;
+    plan.title = title;
+    plan.build = [rows](OptionRowsScreen&) { return std::vector<OptionSection>{{{}, {}, {rows->row()}}}; };
+    plan.willAppear = [rows, current = std::move(current)](OptionRowsScreen&) { rows->show(current()); };
+    return MakeOptionScreen(std::move(plan));
 }
 
 } // namespace
@@ -130,10 +130,10 @@ std::shared_ptr<OptionRowsScreen> MakeKaraokeViewTypeScreen(OptionPlayerScreen& 
     auto delay = std::make_shared<PickerRows>(
         kMsRange / kMsPerPickerRow + 1, [](int row) { return FillFormat("%d milliseconds", {std::to_string(row * kMsPerPickerRow)}); },
         [](int row) { GetPlayerState()->lyricsDelayMs.store(row * kMsPerPickerRow); });
-    OptionScreenSpec spec;
-    spec.className = "KaraokeViewTypeViewController";
-    spec.title = fnd::LocalizedKey("Lyrics Display Type");
-    spec.build = [&player, delay](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "KaraokeViewTypeViewController";
+    plan.title = fnd::LocalizedKey("Lyrics Display Type");
+    plan.build = [&player, delay](OptionRowsScreen&) {
         static const char* const kTypes[] = {fnd::LocalizedKey("One Line"),  fnd::LocalizedKey("Two Lines"), fnd::LocalizedKey("Two Lines - Swapped"), fnd::LocalizedKey("Four Lines - Swapped"),
                                              fnd::LocalizedKey("Full Page"), fnd::LocalizedKey("Full Page - Centered Text")};
         OptionSection types{fnd::Localized("Display Type"), {}, {}};
@@ -153,9 +153,9 @@ std::shared_ptr<OptionRowsScreen> MakeKaraokeViewTypeScreen(OptionPlayerScreen& 
                               {delay->row()}};
         return std::vector<OptionSection>{std::move(types), std::move(latency)};
     };
-    spec.willAppear = [&player, delay](OptionRowsScreen& screen) {
+    plan.willAppear = [&player, delay](OptionRowsScreen& screen) {
         screen.scrollRowToMiddle({0, player.options().karaokeViewType()});
         delay->show(GetPlayerState()->lyricsDelayMs.load() / kMsPerPickerRow);
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }

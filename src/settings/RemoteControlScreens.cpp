@@ -141,10 +141,10 @@ bool LooksLikeAllChannelsSending(const std::set<MIDIItemForSet>& items)
 std::shared_ptr<OptionRowsScreen> MakeMidiInputRoutingsScreen()
 {
     auto state = std::make_shared<LearningState>();
-    OptionScreenSpec spec;
-    spec.className = "MidiInputRoutingsViewController";
-    spec.title = fnd::LocalizedKey("Configure");
-    spec.build = [state](OptionRowsScreen& screen) {
+    OptionScreenPlan plan;
+    plan.className = "MidiInputRoutingsViewController";
+    plan.title = fnd::LocalizedKey("Configure");
+    plan.build = [state](OptionRowsScreen& screen) {
         OptionRow program = DisclosureRow(ProgramChangeText(), "", [&screen] { screen.push(MakeMidiInputProgramChangeScreen()); });
         OptionSection programSection{fnd::Localized("Program Change Selects Song in Playlist"),
                                      "Lets you remotely select a song in a playlist using a MIDI program change event. A possibly "
@@ -180,7 +180,7 @@ std::shared_ptr<OptionRowsScreen> MakeMidiInputRoutingsScreen()
         OptionSection infoSection{{}, state->infoString, {std::move(info)}};
         return std::vector<OptionSection>{std::move(programSection), std::move(commands), std::move(three), std::move(infoSection)};
     };
-    spec.willAppear = [state](OptionRowsScreen& screen) {
+    plan.willAppear = [state](OptionRowsScreen& screen) {
         state->screen = screen.weak_from_this();
         if (!state->learnObserver)
             state->learnObserver = fnd::NotificationCenter::defaultCenter().addObserver(
@@ -189,9 +189,9 @@ std::shared_ptr<OptionRowsScreen> MakeMidiInputRoutingsScreen()
                 });
         gMidiLearnModeActive.store(1);
     };
-    spec.willDisappear = [](OptionRowsScreen&) { gMidiLearnModeActive.store(0); };
-    spec.gone = [] { gMidiLearnModeActive.store(0); };
-    spec.barButtons = [state](OptionRowsScreen& screen) {
+    plan.willDisappear = [](OptionRowsScreen&) { gMidiLearnModeActive.store(0); };
+    plan.gone = [] { gMidiLearnModeActive.store(0); };
+    plan.barButtons = [state](OptionRowsScreen& screen) {
         screen.navigationItem().setRightBarButtonItems(
             {screen.makeDoneItem(true), screen.makeTitledItem(fnd::Localized("Reset"), [state](OptionRowsScreen& s) {
                  state->screen = s.weak_from_this();
@@ -200,7 +200,7 @@ std::shared_ptr<OptionRowsScreen> MakeMidiInputRoutingsScreen()
                  alert->presentWithViewController(s);
              })});
     };
-    return MakeOptionScreen(std::move(spec));
+    return MakeOptionScreen(std::move(plan));
 }
 
 std::shared_ptr<OptionRowsScreen> MakeMidiInputProgramChangeScreen()
@@ -208,10 +208,10 @@ std::shared_ptr<OptionRowsScreen> MakeMidiInputProgramChangeScreen()
     auto settingToRow = [] {
         return gMidiInputProgramMessagesOnOff.load() ? gMidiInputProgramMessagesMIDIChannel.load() + 1 : 0;
     };
-    OptionScreenSpec spec;
-    spec.className = "MidiInputProgramChangeViewController";
-    spec.title = fnd::LocalizedKey("MIDI Input Program Change");
-    spec.build = [settingToRow](OptionRowsScreen&) {
+    OptionScreenPlan plan;
+    plan.className = "MidiInputProgramChangeViewController";
+    plan.title = fnd::LocalizedKey("MIDI Input Program Change");
+    plan.build = [settingToRow](OptionRowsScreen&) {
         OptionSection s{{},
                         "Select if and how the app should respond to MIDI program change events (for selecting songs in playlist mode).",
                         {}};
@@ -235,6 +235,6 @@ std::shared_ptr<OptionRowsScreen> MakeMidiInputProgramChangeScreen()
         }
         return std::vector<OptionSection>{std::move(s)};
     };
-    spec.willAppear = [settingToRow](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, settingToRow()}); };
-    return MakeOptionScreen(std::move(spec));
+    plan.willAppear = [settingToRow](OptionRowsScreen& screen) { screen.scrollRowToMiddle({0, settingToRow()}); };
+    return MakeOptionScreen(std::move(plan));
 }
