@@ -16,6 +16,11 @@ namespace fnd {
 // file is untouched, the temporary file is gone and `error` says what failed.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
+// Moves the file at `from` over `path` in one step: a reader sees the old file or the new
+// one, and on failure both are as they were (`error` says why). The file reaches the disk
+// before its new name does. Across file systems it is first copied beside `path`.
+bool ReplaceFileByMoving(const std::string& from, const std::string& path, std::string* error = nullptr);
+
 // Reads a whole file; false (with `error`) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
 
