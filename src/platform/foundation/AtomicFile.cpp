@@ -69,7 +69,8 @@ void SetWriteFunctionForTesting(WriteFunction function)
     gWrite.store(function);
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error)
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error,
+                         std::optional<mode_t> forcedMode)
 {
     // The temporary file must be in the same folder: rename is atomic only within one file system.
     // A dot in front keeps one left by a crash out of the file lists.
@@ -85,9 +86,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     };
 
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
+    // mkostemp makes the file 0600, so a forced 0600 file is never readable by others, not even for a moment.
     struct stat old{};
     mode_t mode = 0644;
-    if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
+    if (forcedMode) mode = *forcedMode;
+    else if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
     if (fchmod(fd, mode) != 0) return abandon("cannot set the permissions of \"" + temp + "\"", errno);
 
     if (int err = WriteAll(fd, bytes, gWrite.load())) return abandon("cannot write \"" + path + "\"", err);
