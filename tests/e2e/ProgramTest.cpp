@@ -19,6 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::DesktopSession;
 
+// The program ends within 2 s of being asked; a sanitizer's build takes longer for everything.
+#ifdef ORV_SANITIZED_BUILD
+constexpr double kEndSeconds = 6;
+#else
+constexpr double kEndSeconds = 2;
+#endif
+
 std::string Contents(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -114,7 +121,7 @@ TEST_F(ProgramTest, ShowsItsMainScreenTakesItsSongsAndEndsOnSigterm)
 
     fs::remove(home / "Library/Preferences/org.orvanta.Orvanta.plist");
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(2), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
     EXPECT_EQ(SavedCharacterEncoding(home), 15) << "the settings were saved on the way out";
     EXPECT_FALSE(fs::exists(home / "tmp/orvanta.socket"));
 }
@@ -134,7 +141,7 @@ TEST_F(ProgramTest, ClicksReachTheTabs)
     const auto after = desktop.waitForPicture(before, window->x, controlY - 15, 0, 0.5);
     EXPECT_GT(e2e::CountDifferentPixels(before, after), 100u) << "the tapped segment is chosen";
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(2), 0);
+    EXPECT_EQ(program.waitForExit(kEndSeconds), 0);
 }
 
 TEST_F(ProgramTest, CtrlCEndsTheProgramAndTheSynthesiserTool)
@@ -142,7 +149,7 @@ TEST_F(ProgramTest, CtrlCEndsTheProgramAndTheSynthesiserTool)
     auto program = desktop.start({"--home", root / "home"});
     ASSERT_TRUE(desktop.waitForWindow("Orvanta")) << program.output();
     program.signal(SIGINT);
-    EXPECT_EQ(program.waitForExit(2), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
 
 #ifdef ORV_SMFPLAY
     const fs::path song = root / "long.mid";
@@ -151,7 +158,7 @@ TEST_F(ProgramTest, CtrlCEndsTheProgramAndTheSynthesiserTool)
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(tool.isRunning()) << tool.output();
     tool.signal(SIGINT);
-    EXPECT_TRUE(tool.waitForExit(2)) << "smfplay --synth stops on Ctrl+C";
+    EXPECT_TRUE(tool.waitForExit(kEndSeconds)) << "smfplay --synth stops on Ctrl+C";
 #endif
 }
 
