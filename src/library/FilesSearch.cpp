@@ -10,6 +10,7 @@
 #include "library/FileInQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/SearchBar.h"
 #include "shell/AppSettings.h"
@@ -30,7 +31,7 @@ constexpr double kDeactivateSeconds = 0.2;
 // Names compared as a person reads them: without regard to case in any script.
 std::string Folded(const std::string& text)
 {
-    const std::string drawable = DrawableFileName(text);
+    const std::string drawable = fnd::MakeValidUtf8(text);
     gchar* folded = g_utf8_casefold(drawable.data(), static_cast<gssize>(drawable.size()));
     std::string out(folded);
     g_free(folded);

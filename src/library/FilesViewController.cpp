@@ -17,6 +17,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationBar.h"
@@ -110,7 +111,7 @@ void FilesViewController::viewDidLoad()
 {
     FilesViewControllerBase::viewDidLoad();
     mOwnQueueTable.setTable(mTable);
-    setTitle(mbIsRootFolder ? fnd::Localized("All MIDI Files") : DrawableFileName(fnd::LastPathComponent(mCurrentPath)));
+    setTitle(mbIsRootFolder ? fnd::Localized("All MIDI Files") : fnd::MakeValidUtf8(fnd::LastPathComponent(mCurrentPath)));
     if (isAddMode()) {
         if (!ui::Device::current().isPad())
             navigationItem().setRightBarButtonItem(
