@@ -87,8 +87,11 @@ FilesViewController::~FilesViewController()
 {
     for (const auto& weak : mOpenAlerts)
         if (auto alert = weak.lock()) alert->setDelegate(nullptr);
-    // A screen that goes while it searches (its back button) leaves the count of searching screens.
-    if (mbIsSearching && mOrvantaViewController) mOrvantaViewController->setIsInSearchMode(false);
+    // A screen that goes while it searches (its back button) leaves the count
+    // of searching screens; one that goes with the main screen has no count to leave.
+    OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
+    const bool mainScreenLives = app && app->viewController().get() == mOrvantaViewController;
+    if (mbIsSearching && mOrvantaViewController && mainScreenLives) mOrvantaViewController->setIsInSearchMode(false);
     destroySearchBarAndControllerAnimated(false);
     if (mDeactivateSearchTimer) mDeactivateSearchTimer->invalidate();
     if (mDocumentsCheckTimer) mDocumentsCheckTimer->invalidate();
