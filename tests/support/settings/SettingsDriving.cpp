@@ -1,6 +1,7 @@
 #include "support/settings/SettingsDriving.h"
 
 #include "engine/MidiLearnTable.h"
+#include "platform/foundation/Localized.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
@@ -52,7 +53,9 @@ OtherSettingsKeeper::~OtherSettingsKeeper()
 
 void SettingsDriving::presentSettings()
 {
-    program().viewController()->settingsButtonAction();
+    // Through the main screen's Settings button, as a user opens it; a phone
+    // in portrait leaves the button off its toolbar, so there its action runs.
+    if (!driving().tapTitle(fnd::Localized("Settings"))) program().viewController()->settingsButtonAction();
     driving().settle();
 }
 
