@@ -169,7 +169,7 @@ EventCell* BeginEventChain()
     return pool.writeCell;
 }
 
-EventCell* NextEventCell(EventCell* cell)
+EventCell* NextEventCellAtLink(EventCell* cell)
 {
     EventCell* next = cell + 1;
     if (IsLinkCell(next) && CellIndexInBlock(next) == kLinkCell) {

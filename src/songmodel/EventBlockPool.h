@@ -38,7 +38,17 @@ void SetEventBlockBatchLimit(int batches);
 // Writing. Every path that needs a new batch throws MyFatalErrorException when
 // memory runs out.
 EventCell* BeginEventChain();
-EventCell* NextEventCell(EventCell* cell);
+// The cell after `cell` in the open chain, cleared; a new block (or batch)
+// when `cell` was its block's last. The step to a cell that is no link is
+// inline: the reader takes it once per stored event.
+EventCell* NextEventCellAtLink(EventCell* cell);
+inline EventCell* NextEventCell(EventCell* cell)
+{
+    EventCell* next = cell + 1;
+    if (IsLinkCell(next)) return NextEventCellAtLink(cell);
+    std::memset(next, 0, sizeof *next);
+    return next;
+}
 void EndEventChain(EventCell* cell);
 void CloseEventChain();
 void AbandonEventChain();

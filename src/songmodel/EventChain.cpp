@@ -75,21 +75,21 @@ constexpr int kMaxTextBytes = 1 << 16;  // bounds a walk over damaged text
 
 const EventCell gEndSentinelCell = kSentinel;
 
-EventCell* NextCell(EventCell* cell)
+EventCell* NextCellAcrossBlocks(EventCell* cell)
 {
     if (IsLinkCell(cell)) return AcrossLink(cell);
     EventCell* next = cell + 1;
     return IsLinkCell(next) ? AcrossLink(next) : next;
 }
 
-EventCell* PreviousCell(EventCell* cell)
+EventCell* PreviousCellAcrossBlocks(EventCell* cell)
 {
     if (IsHeadCell(cell)) return AcrossHead(cell);
     EventCell* previous = cell - 1;
     return IsHeadCell(previous) ? AcrossHead(previous) : previous;
 }
 
-EventCell* NextEvent(EventCell* cell)
+EventCell* NextEventAfterPayload(EventCell* cell)
 {
     EventCell* c = IsLinkCell(cell) ? cell : cell + 1;
     for (;;) {

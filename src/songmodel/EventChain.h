@@ -14,9 +14,32 @@
 // so it is only ever compared against, never walked from.
 extern const EventCell gEndSentinelCell;
 
-EventCell* NextCell(EventCell* cell);
-EventCell* PreviousCell(EventCell* cell);
-EventCell* NextEvent(EventCell* cell);
+// The steps across a block boundary (and over payload cells) live out of
+// line; the common step to the neighbouring cell of the same block is inline,
+// because every walk of a song (load, scans, lyrics, sequencer) takes it once
+// per event.
+EventCell* NextCellAcrossBlocks(EventCell* cell);
+EventCell* PreviousCellAcrossBlocks(EventCell* cell);
+EventCell* NextEventAfterPayload(EventCell* cell);
+
+inline EventCell* NextCell(EventCell* cell)
+{
+    if (!IsLinkCell(cell) && !IsLinkCell(cell + 1)) return cell + 1;
+    return NextCellAcrossBlocks(cell);
+}
+inline EventCell* PreviousCell(EventCell* cell)
+{
+    if (!IsHeadCell(cell) && !IsHeadCell(cell - 1)) return cell - 1;
+    return PreviousCellAcrossBlocks(cell);
+}
+inline EventCell* NextEvent(EventCell* cell)
+{
+    if (!IsLinkCell(cell)) {
+        EventCell* next = cell + 1;
+        if (IsEventStart(next) || IsEndCell(next)) return next;
+    }
+    return NextEventAfterPayload(cell);
+}
 EventCell* PreviousEvent(EventCell* cell);
 EventCell* LastEvent(EventCell* first);
 EventCell* FindChainEnd(EventCell* cell);

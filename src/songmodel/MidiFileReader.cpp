@@ -130,7 +130,7 @@ private:
     void ReadTempo(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
     void ReadTimeSignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
     void ReadKeySignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
-    void SkipRestOfChunk(int64_t chunkStart, uint32_t chunkLength);
+    void SkipRestOfChunk(TrackBytes& in, int64_t chunkStart, uint32_t chunkLength);
     void FinishTrack(int track);
     void ApplySongEnd();
     EventCell* BeginChainIfNeeded();
@@ -262,13 +262,13 @@ TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, b
     noteOrder_.Reset();
 
     TrackBytes in(cache_, fileSize_);
-    const int64_t chunkStart = cache_.Tell();
+    const int64_t chunkStart = in.Tell();
     uint64_t deltaSum = 0;
     int64_t tick64 = kSongStartTick;
     for (;;) {
         // A track must close with its end-of-track: one that runs out of
         // chunk (or of file) first is damaged.
-        if (cache_.Tell() - chunkStart >= static_cast<int64_t>(length)) return TrackEnd::Damaged;
+        if (in.Tell() - chunkStart >= static_cast<int64_t>(length)) return TrackEnd::Damaged;
         if (uint32_t delta = in.VariableLength()) {
             deltaSum += delta;
             tick64 = kSongStartTick +
@@ -284,7 +284,7 @@ TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, b
                     ResetSong();
                     throw MyShowInfoException(kTooLong);
                 }
-                SkipRestOfChunk(chunkStart, length);
+                SkipRestOfChunk(in, chunkStart, length);
                 break;
             }
             if (!lastChunk) {
@@ -337,7 +337,7 @@ TrackEnd MidiFileLoader::ReadEvent(TrackBytes& in, uint8_t status, int32_t tick,
         if (type == 0x2F) {
             // The skip to the chunk's end covers the length byte, so a file
             // cut right after "FF 2F" still ends its track.
-            SkipRestOfChunk(chunkStart, chunkLength);
+            SkipRestOfChunk(in, chunkStart, chunkLength);
             finished = true;
             return TrackEnd::Finished;
         }
@@ -537,13 +537,13 @@ void MidiFileLoader::ReadKeySignature(TrackBytes& in, int64_t length, int32_t ti
 
 // After an end-of-track the chunk's remaining bytes are skipped. A chunk that
 // claims more than the whole file is not believed that far.
-void MidiFileLoader::SkipRestOfChunk(int64_t chunkStart, uint32_t chunkLength)
+void MidiFileLoader::SkipRestOfChunk(TrackBytes& in, int64_t chunkStart, uint32_t chunkLength)
 {
-    int64_t count = cache_.Tell() - chunkStart;
+    int64_t count = in.Tell() - chunkStart;
     int64_t rest = static_cast<int64_t>(chunkLength) - count;
     if (static_cast<int64_t>(chunkLength) > fileSize_)
         rest = std::min({rest, kMaxSkipAfterEndOfTrack, fileSize_ - count});
-    cache_.Skip(rest);
+    in.cache().Skip(rest);
 }
 
 void MidiFileLoader::FinishTrack(int track)

@@ -2,6 +2,7 @@
 // The low-level reads of a Standard MIDI File over a reading CRWCache, shared
 // by the loader, the format probe and the quick scan.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "songmodel/RWCache.h"
@@ -32,17 +33,23 @@ constexpr bool HasSecondDataByte(uint8_t status) { return status < 0xC0 || statu
 // past the end of the file; a track reader must not turn those into events,
 // so every read here stops at `end` (the file size) and marks the track as
 // cut short, and every length is checked against what is left before use.
+//
+// Bytes are taken straight from the cache's buffered block, which a track
+// reader walks once per byte; the cache moves on by what was taken whenever
+// it is reached directly (cache()) and when this reader goes, so the two
+// never disagree about the position. A reference from cache() is good only
+// until the next Next().
 class TrackBytes {
 public:
     TrackBytes(CRWCache& cache, int64_t end) : cache_(cache), end_(end) {}
+    ~TrackBytes() { GiveBackWindow(); }
+    TrackBytes(const TrackBytes&) = delete;
+    TrackBytes& operator=(const TrackBytes&) = delete;
 
     uint8_t Next()
     {
-        if (cache_.Tell() >= end_) {
-            cutShort_ = true;
-            return 0;
-        }
-        return cache_.ReadByte();
+        if (next_ < limit_) return *next_++;
+        return NextFromCache();
     }
     uint32_t VariableLength()
     {
@@ -54,7 +61,9 @@ public:
         }
         return value;
     }
-    int64_t Left() const { return end_ - cache_.Tell(); }
+    // The file position of the next byte.
+    int64_t Tell() const { return window_ ? windowStart_ + (next_ - window_) : cache_.Tell(); }
+    int64_t Left() const { return end_ - Tell(); }
     // Whether n more bytes are there; marks the track cut short when not.
     bool Has(int64_t n)
     {
@@ -65,13 +74,45 @@ public:
     // Skips n bytes, or marks the track cut short when they are not there.
     void Skip(int64_t n)
     {
-        if (Has(n)) cache_.Skip(n);
+        if (Has(n)) cache().Skip(n);
     }
     bool CutShort() const { return cutShort_; }
-    CRWCache& cache() { return cache_; }
+    CRWCache& cache()
+    {
+        GiveBackWindow();
+        return cache_;
+    }
 
 private:
+    uint8_t NextFromCache()
+    {
+        GiveBackWindow();
+        if (cache_.Tell() >= end_) {
+            cutShort_ = true;
+            return 0;
+        }
+        const uint8_t* bytes = nullptr;
+        const int64_t available = std::min<int64_t>(cache_.BufferedBytes(bytes), end_ - cache_.Tell());
+        if (available <= 0) return cache_.ReadByte();
+        window_ = next_ = bytes;
+        limit_ = bytes + available;
+        windowStart_ = cache_.Tell();
+        return *next_++;
+    }
+    void GiveBackWindow()
+    {
+        if (window_ == nullptr) return;
+        cache_.Skip(next_ - window_);
+        window_ = next_ = limit_ = nullptr;
+    }
+
     CRWCache& cache_;
     int64_t end_;
     bool cutShort_ = false;
+    // The part of the cache's block being read: [window_, limit_), next_ the
+    // next byte, windowStart_ the file position of window_.
+    const uint8_t* window_ = nullptr;
+    const uint8_t* next_ = nullptr;
+    const uint8_t* limit_ = nullptr;
+    int64_t windowStart_ = 0;
 };

@@ -29,8 +29,6 @@ int16_t gChannelMaxVolume[16];
 namespace {
 
 constexpr int kAnyChannel = 16;
-// A track's set-up scan may stop after this tick once its channels are complete.
-constexpr int32_t kSetupScanTick = 6143;
 // An expression controller this early counts as the song's own set-up.
 constexpr int32_t kEarlyExpressionLimit = 6144;
 constexpr int kWhereToStartFirstNote = 1;
@@ -88,45 +86,36 @@ void ForEachUsedTrack(Visit visit)
         if (slot.tracks[t].inUse && slot.tracks[t].first != nullptr) visit(t, slot.tracks[t]);
 }
 
-void FindUsedChannelsAndFirstNote()
-{
-    ForEachUsedTrack([](int, TrackHeader& track) {
-        for (EventCell* cell = track.first; !IsEndCell(cell); cell = NextEvent(cell)) {
-            if (!IsChannelMessage(cell->status)) continue;
-            const int channel = EventChannel(track, cell);
-            gChannelUsed[channel] = 1;
-            if ((cell->status & 0xF0) == 0x90) gFirstNoteTick = std::min(gFirstNoteTick, cell->tick);
-            if (SetupValueOf(cell) != nullptr)
-                gChannelSetupEndTick[channel] = std::max(gChannelSetupEndTick[channel], cell->tick);
-        }
-    });
-}
-
 struct ChannelSetup {
     uint8_t found[16] = {};
     bool earlyExpression[16] = {};
-
-    bool Complete(const TrackHeader& track) const
-    {
-        if (track.channel != kAnyChannel) return found[track.channel] == kFoundAll;
-        for (int c = 0; c < 16; ++c)
-            if (gChannelUsed[c] && found[c] != kFoundAll) return false;
-        return true;
-    }
 };
 
-ChannelSetup FindChannelSetup()
+// One walk over every event of the song gathers both what the whole song
+// says (used channels, first note, last set-up tick) and each channel's
+// first set-up values (tracks in order, events in track order), so a song
+// is walked once, not twice. The set-up values of a channel are only ever
+// taken from its first such events, so walking on past the point where all
+// are known changes nothing: the chains of a loaded song are in tick order.
+ChannelSetup ScanChannelsAndSetup()
 {
     ChannelSetup setup;
     ForEachUsedTrack([&](int, TrackHeader& track) {
         for (EventCell* cell = track.first; !IsEndCell(cell); cell = NextEvent(cell)) {
-            if (cell->tick > kSetupScanTick && setup.Complete(track)) break;
             if (!IsChannelMessage(cell->status)) continue;
             const int channel = EventChannel(track, cell);
-            if ((cell->status & 0xF0) == 0xB0 && cell->data1 == 11 && cell->tick < kEarlyExpressionLimit)
+            gChannelUsed[channel] = 1;
+            const uint8_t kind = cell->status & 0xF0;
+            if (kind == 0x90) {
+                gFirstNoteTick = std::min(gFirstNoteTick, cell->tick);
+                continue;
+            }
+            if (kind == 0xB0 && cell->data1 == 11 && cell->tick < kEarlyExpressionLimit)
                 setup.earlyExpression[channel] = true;
             const SetupValue* value = SetupValueOf(cell);
-            if (value == nullptr || (setup.found[channel] & value->found)) continue;
+            if (value == nullptr) continue;
+            gChannelSetupEndTick[channel] = std::max(gChannelSetupEndTick[channel], cell->tick);
+            if (setup.found[channel] & value->found) continue;
             gSongChannelTable[value->row][channel] = value->kind == 0xC0 ? cell->data1 : cell->data2;
             setup.found[channel] |= value->found;
         }
@@ -213,8 +202,7 @@ void AnalyseLoadedSong()
     memset(gChannelMaxVolume, 0, sizeof gChannelMaxVolume);
     gFirstNoteTick = kNoFirstNote;
 
-    FindUsedChannelsAndFirstNote();
-    const ChannelSetup setup = FindChannelSetup();
+    const ChannelSetup setup = ScanChannelsAndSetup();
 
     const int32_t options = gAfterLoadingOptions;
     if (options & kAfterLoadingInsertMissing) InsertMissingSetup(setup);
