@@ -40,8 +40,9 @@ void ForEachTextCell(int track, uint8_t kinds, Visit visit)
 {
     const TrackHeader& header = gCurrentSong->slot->tracks[track];
     if (!header.inUse || header.first == nullptr) return;
-    for (EventCell* cell = header.first; !IsEndCell(cell); cell = NextEvent(cell))
+    ForEachEventFrom(header.first, kNonChannelEvents, [&](EventCell* cell) {
         if (cell->status == kStatusText && (cell->aux & kinds) != 0) visit(cell);
+    });
 }
 
 } // namespace

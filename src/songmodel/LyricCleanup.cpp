@@ -210,6 +210,22 @@ void MoveLeadingSpacesBack(Events& events)
     events = std::move(kept);
 }
 
+// A stable sort by tick. The events come as a few runs already in tick
+// order (the title, then each track's), so only their places are sorted and
+// every event is then moved once, rather than many times by the sort.
+void SortByTick(Events& events)
+{
+    auto byTick = [](const CKaraokeEvent& a, const CKaraokeEvent& b) { return a.tick < b.tick; };
+    if (std::is_sorted(events.begin(), events.end(), byTick)) return;
+    std::vector<uint32_t> order(events.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return events[a].tick < events[b].tick; });
+    Events sorted;
+    sorted.reserve(events.size());
+    for (uint32_t i : order) sorted.push_back(std::move(events[i]));
+    events = std::move(sorted);
+}
+
 bool IsInformation(const CKaraokeEvent& e)
 {
     return e.info == 1;
@@ -294,12 +310,27 @@ void RemoveFirst(std::string& text, char c)
     if (at != std::string::npos) text.erase(at, 1);
 }
 
+bool EndsALine(const CKaraokeEvent& e)
+{
+    return std::any_of(e.text.begin(), e.text.end(), [](char c) { return c == kCarriageReturnChar || c == kLineFeedChar; });
+}
+
+// The number of syllables of the line that starts with events[first].
+size_t SyllablesOfLineAt(const Events& events, size_t first)
+{
+    size_t last = first;
+    while (last + 1 < events.size() && !EndsALine(events[last]) && !IsInformation(events[last + 1])) ++last;
+    return last + 1 - first;
+}
+
 void BuildLines(CKaraokeModel& model)
 {
     model.lines.clear();
+    model.lines.reserve(size_t(std::count_if(model.events.begin(), model.events.end(), EndsALine)) + 1);
     CKaraokeLine line;
     bool startsLine = true;
-    for (CKaraokeEvent& e : model.events) {
+    for (size_t i = 0; i < model.events.size(); ++i) {
+        CKaraokeEvent& e = model.events[i];
         if (IsInformation(e)) {
             if (!line.syllables.empty()) {
                 model.lines.push_back(std::move(line));
@@ -312,7 +343,8 @@ void BuildLines(CKaraokeModel& model)
             line.info = 0;
         }
         startsLine = false;
-        const bool breaks = e.text.find_first_of("\r\n") != std::string::npos;
+        if (line.syllables.empty()) line.syllables.reserve(SyllablesOfLineAt(model.events, i));
+        const bool breaks = EndsALine(e);
         RemoveFirst(e.text, kCarriageReturnChar);
         RemoveFirst(e.text, kLineFeedChar);
         line.text += e.text;
@@ -338,17 +370,30 @@ void DropLineBreakRuns(CKaraokeModel& model)
     std::erase_if(model.events, [](const CKaraokeEvent& e) { return e.text == "\r"; });
 }
 
+// Each pass rebuilds the event list; one that would find nothing to do in
+// this song (most use only a few of the marks) is not run at all.
+template <typename Test>
+bool AnyEvent(const Events& events, Test&& test)
+{
+    return std::any_of(events.begin(), events.end(), test);
+}
+
 void CleanKarLyrics(CKaraokeModel& model)
 {
     const LyricStatistics stats = CountAndTidyMarks(model);
-    TakeChordMarksAndLineStarts(model);
-    TakeParagraphMarks(model, stats.hasLineMarks);
-    TakeLeadingLineMarks(model);
-    TakeTrailingLineMarks(model);
-    if (model.highByteCount < model.asciiWordCount) TakeJoiningMarks(model);
-    EndLastLine(model.events, false);
-    if (stats.unspacedWords) SpaceUnspacedWords(model.events);
-    MoveLeadingSpacesBack(model.events);
+    Events& events = model.events;
+    if (AnyEvent(events, [&](const CKaraokeEvent& e) {
+            return StartsWith(e.text, '%') || StartsWith(e.text, '<') || (e.info == 1 && &e != &events.front());
+        }))
+        TakeChordMarksAndLineStarts(model);
+    if (AnyEvent(events, [](const CKaraokeEvent& e) { return StartsWith(e.text, '\\'); })) TakeParagraphMarks(model, stats.hasLineMarks);
+    if (AnyEvent(events, [](const CKaraokeEvent& e) { return StartsWith(e.text, '/'); })) TakeLeadingLineMarks(model);
+    if (AnyEvent(events, [](const CKaraokeEvent& e) { return EndsWith(e.text, '/'); })) TakeTrailingLineMarks(model);
+    if (model.highByteCount < model.asciiWordCount && AnyEvent(events, [](const CKaraokeEvent& e) { return EndsWith(e.text, '^'); }))
+        TakeJoiningMarks(model);
+    EndLastLine(events, false);
+    if (stats.unspacedWords) SpaceUnspacedWords(events);
+    if (AnyEvent(events, [](const CKaraokeEvent& e) { return StartsWith(e.text, ' '); })) MoveLeadingSpacesBack(events);
 }
 
 void MoveLineStartsBack(CKaraokeModel& model)
@@ -370,12 +415,11 @@ void MoveLineStartsBack(CKaraokeModel& model)
 void FinishLyricLines(CKaraokeModel& model)
 {
     Events& events = model.events;
-    std::stable_sort(events.begin(), events.end(),
-                     [](const CKaraokeEvent& a, const CKaraokeEvent& b) { return a.tick < b.tick; });
+    SortByTick(events);
     events.erase(std::unique(events.begin(), events.end(),
                              [](const CKaraokeEvent& a, const CKaraokeEvent& b) { return KaraokeEventsEqual(a, b); }),
                  events.end());
-    IsolateInformationLines(events);
+    if (std::any_of(events.begin(), events.end(), IsInformation)) IsolateInformationLines(events);
     CentreSpaceLedSyllables(events);
     if (model.source == kLyricSourceKaraokeSysEx) {
         for (size_t i = 2; i < events.size(); ++i) {

@@ -30,6 +30,8 @@ constexpr int kTextsThatDecide = 3;
 // The classic karaoke text events start like this.
 constexpr std::string_view kKMidiMark = "@KMIDI";
 constexpr size_t kSysExSyncMarksPerTrack = 100;
+// Room for the lyric events of a usual song, so the list does not grow step by step.
+constexpr size_t kEventsReserved = 512;
 
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
@@ -41,18 +43,13 @@ TrackHeader& SongTrack(int track)
     return gSongStore->slots[0].tracks[track];
 }
 
-// Every event of a used track of slot 0, in chain order.
+// The events of a used track of slot 0 from `lowest` on (EventChain.h), in chain order.
 template <typename Visit>
-void ForEachTrackEvent(int track, Visit&& visit)
+void ForEachTrackEvent(int track, uint8_t lowest, Visit&& visit)
 {
     const TrackHeader& header = SongTrack(track);
     if (!header.inUse || !header.first) return;
-    for (EventCell* cell = header.first; IsEventStart(cell);) {
-        visit(cell);
-        EventCell* next = NextEvent(cell);
-        if (next == cell) break;
-        cell = next;
-    }
+    ForEachEventFrom(header.first, lowest, visit);
 }
 
 void CopySettings(CKaraokeModel& model)
@@ -79,9 +76,8 @@ void ClearTextBits(CKaraokeModel& model)
 
 // Step 3 of the classification: when several tracks are busy with lyrics,
 // only the busiest keeps them (karaoke files often carry a second copy).
-void KeepBusiestLyricTrack(CKaraokeModel& model, const std::array<int, kKaraokeTrackCount>& counts)
+void KeepBusiestLyricTrack(CKaraokeModel& model, const std::array<int, kKaraokeTrackCount>& counts, int bars)
 {
-    int bars = std::max(1, BarOfTick(KaraokeSongEndTick(), nullptr, nullptr));
     auto busy = [&](int count) { return count > kBusyTrackEvents || double(count) / bars > kBusyEventsPerBar; };
     int busyTracks = 0;
     int busiest = 0;
@@ -96,9 +92,8 @@ void KeepBusiestLyricTrack(CKaraokeModel& model, const std::array<int, kKaraokeT
 }
 
 // Step 4: with no lyric source yet, chord SysEx or plain texts decide.
-void ChooseSourceFromOtherTracks(CKaraokeModel& model, const std::array<int, kKaraokeTrackCount>& counts)
+void ChooseSourceFromOtherTracks(CKaraokeModel& model, const std::array<int, kKaraokeTrackCount>& counts, int bars)
 {
-    int bars = std::max(1, BarOfTick(KaraokeSongEndTick(), nullptr, nullptr));
     for (int t = 0; t < kKaraokeTrackCount; ++t) {
         int32_t& flags = model.trackFlags[size_t(t)];
         if (flags & (kTrackHasXFChordSysEx | kTrackHasKaraokeChordSysEx)) {
@@ -192,14 +187,16 @@ void ExtractTrack(CKaraokeModel& model, int track, bool& madeTitle)
     model.syncMarks.clear();
     model.syncMarks.reserve(kSysExSyncMarksPerTrack);
 
-    ForEachTrackEvent(track, [&](EventCell* cell) {
+    // Only the karaoke SysEx lyrics need channel messages (their timing marks).
+    const bool sysExLyrics = flags & (kTrackHasKaraokeSysExText | kTrackHasKaraokeChordSysEx);
+    ForEachTrackEvent(track, sysExLyrics ? kEveryEvent : kNonChannelEvents, [&](EventCell* cell) {
         if (cell->status == kStatusSequencerSpecific && (flags & kTrackHasXFChordMeta) && model.WantsFileChords()) {
             AddXFChordFromMeta(model, cell, model.chords);
         }
         if (cell->status == kStatusSysEx && (flags & kTrackHasXFChordSysEx) && model.WantsFileChords()) {
             AddXFChordFromSysEx(model, cell, model.chords);
         }
-        if (flags & (kTrackHasKaraokeSysExText | kTrackHasKaraokeChordSysEx)) ReadKaraokeSysExLyrics(model, cell);
+        if (sysExLyrics) ReadKaraokeSysExLyrics(model, cell);
         if (cell->status != kStatusText) return;
 
         const uint8_t kind = cell->aux;
@@ -275,7 +272,7 @@ void ClassifyLyricTracks(CKaraokeModel& model)
         int lineMarkTexts = 0;
         int plainTexts = 0;
         bool sysExLyrics = false;
-        ForEachTrackEvent(t, [&](EventCell* cell) {
+        ForEachTrackEvent(t, kNonChannelEvents, [&](EventCell* cell) {
             if (sysExLyrics) return;
             switch (cell->status) {
             case kStatusSysEx: {
@@ -332,8 +329,10 @@ void ClassifyLyricTracks(CKaraokeModel& model)
         }
     }
 
-    KeepBusiestLyricTrack(model, counts);
-    if (model.source == kLyricSourceNone) ChooseSourceFromOtherTracks(model, counts);
+    // The song's bars, its end found once (every track's last event).
+    const int bars = std::max(1, BarOfTick(KaraokeSongEndTick(), nullptr, nullptr));
+    KeepBusiestLyricTrack(model, counts, bars);
+    if (model.source == kLyricSourceNone) ChooseSourceFromOtherTracks(model, counts, bars);
     if (model.source == kLyricSourceNone && model.showChords && model.autoDetect) {
         // A song without lyrics shows the chords detected from its notes.
         model.chordsFromFile = 0;
@@ -351,6 +350,7 @@ bool ExtractLyricLines(CKaraokeModel& model)
         return false;
     }
 
+    model.events.reserve(kEventsReserved);
     bool songNameTitle = false;
     if (model.source != kLyricSourceKaraokeSysEx) {
         size_t before = model.events.size();
@@ -386,7 +386,7 @@ std::string EventTextToCString(CKaraokeModel& model, EventCell* cell)
     std::string text = ReadEventText(cell);
     for (unsigned char c : text) {
         if (c >= 0x80) ++model.highByteCount;
-        else if (std::isalnum(c)) ++model.asciiWordCount;
+        else if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) ++model.asciiWordCount;
     }
     return text;
 }

@@ -263,6 +263,7 @@ TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, b
 
     TrackBytes in(cache_, fileSize_);
     const int64_t chunkStart = in.Tell();
+    const DeltaTimeScale scale(division_);
     uint64_t deltaSum = 0;
     int64_t tick64 = kSongStartTick;
     for (;;) {
@@ -271,8 +272,7 @@ TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, b
         if (in.Tell() - chunkStart >= static_cast<int64_t>(length)) return TrackEnd::Damaged;
         if (uint32_t delta = in.VariableLength()) {
             deltaSum += delta;
-            tick64 = kSongStartTick +
-                     static_cast<int64_t>(deltaSum * kTicksPerQuarter / static_cast<uint64_t>(division_));
+            tick64 = kSongStartTick + static_cast<int64_t>(scale.StoreTicks(deltaSum));
         }
         uint8_t status = in.Next();
         if (in.CutShort()) return TrackEnd::Damaged;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "songmodel/RWCache.h"
+#include "songmodel/TimeBase.h"
 
 // "MThd" must end within the first 201 bytes of a file; a byte 0xFF before it
 // ends the search (such files are taken for something else).
@@ -28,6 +29,34 @@ int32_t TempoFromMicroseconds(uint32_t microsecondsPerQuarter);
 uint16_t PowerOfTwo(int n);
 // Channel messages other than program change and channel pressure.
 constexpr bool HasSecondDataByte(uint8_t status) { return status < 0xC0 || status >= 0xE0; }
+
+// File ticks to store ticks: (sum of delta times) x 192 / division,
+// truncated, as every event of a track needs it. A 64-bit division per event
+// is much of a load's time, so the quotient comes from a multiplication by
+// the rounded-up reciprocal: for a sum x 192 below 2^48 and a division below
+// 2^15 the error of that product stays under 2^-16, less than the distance
+// of any non-integer quotient from the next integer (at least 1/division),
+// so the truncation is exact; larger sums are divided.
+class DeltaTimeScale {
+public:
+    // A division of 1 to 32767, as a file's header gives it.
+    explicit DeltaTimeScale(int32_t division)
+        : division_(static_cast<uint64_t>(division)),
+          reciprocal_(division > 1 && division < 32768 ? UINT64_MAX / division_ + 1 : 0)
+    {
+    }
+    uint64_t StoreTicks(uint64_t fileTicks) const
+    {
+        const uint64_t scaled = fileTicks * static_cast<uint64_t>(kTicksPerQuarter);
+        if (division_ == 1) return scaled;
+        if (reciprocal_ == 0 || (scaled >> 48) != 0) return scaled / division_;
+        return static_cast<uint64_t>((static_cast<unsigned __int128>(scaled) * reciprocal_) >> 64);
+    }
+
+private:
+    uint64_t division_;
+    uint64_t reciprocal_;
+};
 
 // The bytes of a track as the file really holds them. A cache reads zeros
 // past the end of the file; a track reader must not turn those into events,

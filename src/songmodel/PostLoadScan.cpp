@@ -63,12 +63,18 @@ constexpr SetupValue kSetupValues[] = {
 // The set-up value a channel message is, if any.
 const SetupValue* SetupValueOf(const EventCell* cell)
 {
-    const uint8_t kind = cell->status & 0xF0;
-    for (const SetupValue& v : kSetupValues) {
-        if (v.kind != kind) continue;
-        if (kind == 0xC0 || v.number == cell->data1) return &v;
+    switch (cell->status & 0xF0) {
+    case 0xC0: return &kSetupValues[0];
+    case 0xB0:
+        switch (cell->data1) {
+        case 7: return &kSetupValues[1];
+        case 93: return &kSetupValues[2];
+        case 10: return &kSetupValues[3];
+        case 91: return &kSetupValues[4];
+        default: return nullptr;
+        }
+    default: return nullptr;
     }
-    return nullptr;
 }
 
 bool IsChannelMessage(uint8_t status) { return status >= 0x80 && status <= 0xEF; }
@@ -99,27 +105,37 @@ struct ChannelSetup {
 // are known changes nothing: the chains of a loaded song are in tick order.
 ChannelSetup ScanChannelsAndSetup()
 {
+    // Kept in locals while walking: the globals would be stored and read
+    // back for every event, since the byte tables may alias anything.
     ChannelSetup setup;
+    uint16_t used = 0;
+    int32_t firstNote = gFirstNoteTick;
+    int32_t setupEnd[16] = {};
     ForEachUsedTrack([&](int, TrackHeader& track) {
         for (EventCell* cell = track.first; !IsEndCell(cell); cell = NextEvent(cell)) {
             if (!IsChannelMessage(cell->status)) continue;
             const int channel = EventChannel(track, cell);
-            gChannelUsed[channel] = 1;
+            used |= uint16_t(1u << channel);
             const uint8_t kind = cell->status & 0xF0;
             if (kind == 0x90) {
-                gFirstNoteTick = std::min(gFirstNoteTick, cell->tick);
+                firstNote = std::min(firstNote, cell->tick);
                 continue;
             }
             if (kind == 0xB0 && cell->data1 == 11 && cell->tick < kEarlyExpressionLimit)
                 setup.earlyExpression[channel] = true;
             const SetupValue* value = SetupValueOf(cell);
             if (value == nullptr) continue;
-            gChannelSetupEndTick[channel] = std::max(gChannelSetupEndTick[channel], cell->tick);
+            setupEnd[channel] = std::max(setupEnd[channel], cell->tick);
             if (setup.found[channel] & value->found) continue;
             gSongChannelTable[value->row][channel] = value->kind == 0xC0 ? cell->data1 : cell->data2;
             setup.found[channel] |= value->found;
         }
     });
+    for (int c = 0; c < 16; ++c) {
+        gChannelUsed[c] = (used >> c) & 1;
+        gChannelSetupEndTick[c] = setupEnd[c];
+    }
+    gFirstNoteTick = firstNote;
     return setup;
 }
 
