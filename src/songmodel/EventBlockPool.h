@@ -46,7 +46,7 @@ inline EventCell* NextEventCell(EventCell* cell)
 {
     EventCell* next = cell + 1;
     if (IsLinkCell(next)) return NextEventCellAtLink(cell);
-    std::memset(next, 0, sizeof *next);
+    *next = EventCell{};
     return next;
 }
 void EndEventChain(EventCell* cell);

@@ -14,6 +14,7 @@
 #include "songmodel/MidiFileReading.h"
 #include "songmodel/MyException.h"
 #include "songmodel/NoteOrderRepair.h"
+#include "songmodel/PostLoadScan.h"
 #include "songmodel/PostLoadSteps.h"
 #include "songmodel/RWCache.h"
 #include "songmodel/SongAlerts.h"
@@ -162,6 +163,10 @@ private:
 
     std::vector<uint8_t> payload_;
     NoteOrderRepair noteOrder_;
+    // The post-load scan's findings, gathered as the events are stored. A
+    // track's channel is the channel of its every message, so the status
+    // gives it.
+    SongChannelScan channelScan_;
 };
 
 EventCell* MidiFileLoader::BeginChainIfNeeded()
@@ -247,7 +252,7 @@ bool MidiFileLoader::Load()
 
     AlignTimeSignaturesToBars();
     ApplySongEnd();
-    RunPostLoadSteps();
+    RunPostLoadSteps(channelScan_);
     return true;
 }
 
@@ -356,12 +361,11 @@ void MidiFileLoader::StoreChannelMessage(TrackBytes& in, uint8_t status, uint8_t
 {
     uint8_t data2 = HasSecondDataByte(status) ? DataByte(in.Next()) : 0;
     EventCell* cell = BeginChainIfNeeded();
-    cell->tick = tick;
-    cell->aux = 0;
-    cell->status = status;
-    cell->data1 = DataByte(data1);
-    cell->data2 = data2;
+    // One store of the whole cell: byte stores may alias anything, and
+    // would make the compiler read the reader's state back after each.
+    *cell = EventCell{tick, 0, status, DataByte(data1), data2};
     channelUsed_[status & 0x0F] = true;
+    channelScan_.Add(*cell, status & 0x0F);
     runningStatus_ = status;
     writeCell_ = NextEventCell(cell);
     noteOrder_.ChannelEventStored(cell);
