@@ -124,7 +124,7 @@ private:
     TrackEnd ReadEvent(TrackBytes& in, uint8_t status, int32_t tick, bool conductor, int64_t chunkStart,
                        uint32_t chunkLength, bool& finished);
     void ReadMeta(TrackBytes& in, uint8_t type, int64_t length, int32_t tick, bool conductor);
-    void StoreChannelMessage(TrackBytes& in, uint8_t status, uint8_t data1, int32_t tick);
+    [[gnu::always_inline]] inline void StoreChannelMessage(TrackBytes& in, uint8_t status, uint8_t data1, int32_t tick);
     void StoreSysEx(TrackBytes& in, int64_t length, int32_t tick);
     void StoreText(TrackBytes& in, uint8_t kind, int64_t length, int32_t tick);
     void StoreSequencerSpecific(TrackBytes& in, int64_t length, int32_t tick);

@@ -82,6 +82,7 @@ public:
     }
     uint32_t VariableLength()
     {
+        if (next_ < limit_ && (*next_ & 0x80) == 0) return *next_++;  // most delta times are one byte
         uint32_t value = 0;
         for (int i = 0; i < kMaxVariableLengthBytes; ++i) {
             uint8_t byte = Next();

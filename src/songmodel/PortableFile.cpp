@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,11 @@ int PTellFile(FILE* stream, int64_t& position)
 
 int64_t PGetFileSize(FILE* stream)
 {
+    // With no output waiting in the stream's buffer, the file system knows
+    // the size: one call, where seeking to the end and back would also make
+    // the stream read the file's tail and then its start again.
+    struct stat st {};
+    if (stream && __fpending(stream) == 0 && fstat(fileno(stream), &st) == 0) return static_cast<int64_t>(st.st_size);
     int64_t here = 0;
     if (PTellFile(stream, here) != 0) return -1;
     int64_t size = PSeekFile(stream, 0, SEEK_END);
