@@ -295,13 +295,13 @@ void SeparateFirstBarFromTheSong(Events& events)
 // Of two line feeds in a row only the second stays.
 void RemoveLineFeedRepeats(Events& events)
 {
-    Events kept;
-    kept.reserve(events.size());
+    size_t kept = 0;
     for (size_t i = 0; i < events.size(); ++i) {
         if (events[i].text == kLineFeedText && i + 1 < events.size() && events[i + 1].text == kLineFeedText) continue;
-        kept.push_back(std::move(events[i]));
+        if (kept != i) events[kept] = std::move(events[i]);
+        ++kept;
     }
-    events = std::move(kept);
+    events.erase(events.begin() + std::ptrdiff_t(kept), events.end());
 }
 
 void RemoveFirst(std::string& text, char c)
@@ -398,6 +398,10 @@ void CleanKarLyrics(CKaraokeModel& model)
 
 void MoveLineStartsBack(CKaraokeModel& model)
 {
+    const bool anyLeads = std::any_of(model.events.begin(), model.events.end(), [](const CKaraokeEvent& e) {
+        return StartsWith(e.text, kCarriageReturnChar) || StartsWith(e.text, ' ');
+    });
+    if (!anyLeads) return;
     Events kept;
     kept.reserve(model.events.size());
     for (CKaraokeEvent& e : model.events) {

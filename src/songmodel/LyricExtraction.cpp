@@ -243,20 +243,20 @@ int32_t KaraokeSongEndTick()
     return end == -1 ? kMaxSongTick : end;
 }
 
-void ApplyLyricsSettings()
+void ApplyLyricsSettings(LyricTrackMask tracks)
 {
-    if (gKaraokeModel) ApplyLyricsSettings(*gKaraokeModel);
+    if (gKaraokeModel) ApplyLyricsSettings(*gKaraokeModel, tracks);
 }
 
-void ApplyLyricsSettings(CKaraokeModel& model)
+void ApplyLyricsSettings(CKaraokeModel& model, LyricTrackMask tracks)
 {
     CopySettings(model);
-    ClassifyLyricTracks(model);
+    ClassifyLyricTracks(model, tracks);
     if (model.source != kLyricSourceNone) ExtractLyricLines(model);
     ++model.generation;
 }
 
-void ClassifyLyricTracks(CKaraokeModel& model)
+void ClassifyLyricTracks(CKaraokeModel& model, LyricTrackMask tracks)
 {
     model.source = kLyricSourceNone;
     model.trackFlags.fill(0);
@@ -268,6 +268,8 @@ void ClassifyLyricTracks(CKaraokeModel& model)
 
     bool lyricSeen = false;
     for (int t = 0; t < kKaraokeTrackCount; ++t) {
+        // A track of channel messages only gives no flag and counts nothing.
+        if (((tracks >> t) & 1) == 0) continue;
         int32_t& flags = model.trackFlags[size_t(t)];
         int lineMarkTexts = 0;
         int plainTexts = 0;

@@ -167,6 +167,10 @@ private:
     // track's channel is the channel of its every message, so the status
     // gives it.
     SongChannelScan channelScan_;
+    // A bit per track that holds a SysEx, text or sequencer-specific event:
+    // the only tracks the karaoke rebuild needs to look at.
+    uint64_t otherEventTracks_ = 0;
+    bool trackHasOtherEvents_ = false;
 };
 
 EventCell* MidiFileLoader::BeginChainIfNeeded()
@@ -252,7 +256,7 @@ bool MidiFileLoader::Load()
 
     AlignTimeSignaturesToBars();
     ApplySongEnd();
-    RunPostLoadSteps(channelScan_);
+    RunPostLoadSteps(channelScan_, otherEventTracks_);
     return true;
 }
 
@@ -264,6 +268,7 @@ TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, b
     chainBegun_ = false;
     chainFirst_ = writeCell_ = nullptr;
     firstTempo_ = firstSignature_ = firstKey_ = true;
+    trackHasOtherEvents_ = false;
     noteOrder_.Reset();
 
     TrackBytes in(cache_, fileSize_);
@@ -275,10 +280,10 @@ TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, b
         // A track must close with its end-of-track: one that runs out of
         // chunk (or of file) first is damaged.
         if (in.Tell() - chunkStart >= static_cast<int64_t>(length)) return TrackEnd::Damaged;
-        if (uint32_t delta = in.VariableLength()) {
-            deltaSum += delta;
-            tick64 = kSongStartTick + static_cast<int64_t>(scale.StoreTicks(deltaSum));
-        }
+        // Converted whether or not the delta is 0: which it is follows the
+        // music, and a mispredicted test costs more than the multiplication.
+        deltaSum += in.VariableLength();
+        tick64 = kSongStartTick + static_cast<int64_t>(scale.StoreTicks(deltaSum));
         uint8_t status = in.Next();
         if (in.CutShort()) return TrackEnd::Damaged;
         if (tick64 > kMaxSongTick) {
@@ -386,6 +391,7 @@ void MidiFileLoader::StoreSysEx(TrackBytes& in, int64_t length, int32_t tick)
     cell->aux = 0;
     writeCell_ = StoreEventBytes(payload_.data(), static_cast<int>(payload_.size()), cell, 0);
     noteOrder_.OtherEventStored();
+    trackHasOtherEvents_ = true;
 }
 
 void MidiFileLoader::StoreText(TrackBytes& in, uint8_t kind, int64_t length, int32_t tick)
@@ -400,6 +406,7 @@ void MidiFileLoader::StoreText(TrackBytes& in, uint8_t kind, int64_t length, int
     cell->status = kStatusText;
     writeCell_ = StoreEventText(text, static_cast<int>(kept), cell, 1);
     noteOrder_.OtherEventStored();
+    trackHasOtherEvents_ = true;
 }
 
 void MidiFileLoader::StoreSequencerSpecific(TrackBytes& in, int64_t length, int32_t tick)
@@ -414,6 +421,7 @@ void MidiFileLoader::StoreSequencerSpecific(TrackBytes& in, int64_t length, int3
     cell->aux = 0;
     writeCell_ = StoreEventBytes(payload_.data(), static_cast<int>(payload_.size()), cell, 0);
     noteOrder_.OtherEventStored();
+    trackHasOtherEvents_ = true;
 }
 
 // `length` bytes are known to be in the file.
@@ -567,6 +575,7 @@ void MidiFileLoader::FinishTrack(int track)
         }
     header.channel = used == 1 ? channel : 16;
     SetTrackName(0, track, trackName_);
+    if (trackHasOtherEvents_) otherEventTracks_ |= uint64_t{1} << track;
 }
 
 // The song ends at the bar line after its last event. The settings meta's
