@@ -3,6 +3,8 @@
 // by the loader, the format probe and the quick scan.
 
 #include <algorithm>
+#include <bit>
+#include <numeric>
 #include <cstdint>
 
 #include "songmodel/RWCache.h"
@@ -32,30 +34,37 @@ constexpr bool HasSecondDataByte(uint8_t status) { return status < 0xC0 || statu
 
 // File ticks to store ticks: (sum of delta times) x 192 / division,
 // truncated, as every event of a track needs it. A 64-bit division per event
-// is much of a load's time, so the quotient comes from a multiplication by
-// the rounded-up reciprocal: for a sum x 192 below 2^48 and a division below
-// 2^15 the error of that product stays under 2^-16, less than the distance
-// of any non-integer quotient from the next integer (at least 1/division),
-// so the truncation is exact; larger sums are divided.
+// is much of a load's time. The fraction 192 / division is taken in lowest
+// terms, so the usual divisions (96, 192, 384, 768 ...) need a shift at most;
+// any other quotient comes from a multiplication by the rounded-up
+// reciprocal: for a numerator below 2^48 and a divisor below 2^15 the error
+// of that product stays under 2^-16, less than the distance of any
+// non-integer quotient from the next integer (at least 1/divisor), so the
+// truncation is exact. Larger numerators are divided.
 class DeltaTimeScale {
 public:
     // A division of 1 to 32767, as a file's header gives it.
     explicit DeltaTimeScale(int32_t division)
-        : division_(static_cast<uint64_t>(division)),
-          reciprocal_(division > 1 && division < 32768 ? UINT64_MAX / division_ + 1 : 0)
     {
+        const uint64_t common = std::gcd(static_cast<uint64_t>(kTicksPerQuarter), static_cast<uint64_t>(division));
+        factor_ = static_cast<uint64_t>(kTicksPerQuarter) / common;
+        divisor_ = static_cast<uint64_t>(division) / common;
+        if ((divisor_ & (divisor_ - 1)) == 0) shift_ = std::countr_zero(divisor_);
+        else if (divisor_ < 32768) reciprocal_ = UINT64_MAX / divisor_ + 1;
     }
     uint64_t StoreTicks(uint64_t fileTicks) const
     {
-        const uint64_t scaled = fileTicks * static_cast<uint64_t>(kTicksPerQuarter);
-        if (division_ == 1) return scaled;
-        if (reciprocal_ == 0 || (scaled >> 48) != 0) return scaled / division_;
+        const uint64_t scaled = fileTicks * factor_;
+        if (shift_ >= 0) return scaled >> shift_;
+        if (reciprocal_ == 0 || (scaled >> 48) != 0) return scaled / divisor_;
         return static_cast<uint64_t>((static_cast<unsigned __int128>(scaled) * reciprocal_) >> 64);
     }
 
 private:
-    uint64_t division_;
-    uint64_t reciprocal_;
+    uint64_t factor_ = 1;
+    uint64_t divisor_ = 1;
+    int shift_ = -1;           // the divisor is 2^shift_
+    uint64_t reciprocal_ = 0;  // 0: divide
 };
 
 // The bytes of a track as the file really holds them. A cache reads zeros
