@@ -30,6 +30,8 @@ constexpr int kTextsThatDecide = 3;
 // The classic karaoke text events start like this.
 constexpr std::string_view kKMidiMark = "@KMIDI";
 constexpr size_t kSysExSyncMarksPerTrack = 100;
+// What a track loses when its texts are not the song's lyrics.
+constexpr int32_t kTrackTextBits = kTrackHasText | kTrackHasLyrics | kTrackTextsAreKarLyrics;
 // Room for the lyric events of a usual song, so the list does not grow step by step.
 constexpr size_t kEventsReserved = 512;
 
@@ -71,7 +73,7 @@ void CopySettings(CKaraokeModel& model)
 
 void ClearTextBits(CKaraokeModel& model)
 {
-    for (int32_t& flags : model.trackFlags) flags &= ~(kTrackHasText | kTrackHasLyrics);
+    for (int32_t& flags : model.trackFlags) flags &= ~kTrackTextBits;
 }
 
 // Step 3 of the classification: when several tracks are busy with lyrics,
@@ -87,7 +89,7 @@ void KeepBusiestLyricTrack(CKaraokeModel& model, const std::array<int, kKaraokeT
     }
     if (busyTracks < 2) return;
     for (int t = 0; t < kKaraokeTrackCount; ++t) {
-        if (t != busiest && busy(counts[size_t(t)])) model.trackFlags[size_t(t)] &= ~(kTrackHasText | kTrackHasLyrics);
+        if (t != busiest && busy(counts[size_t(t)])) model.trackFlags[size_t(t)] &= ~kTrackTextBits;
     }
 }
 
@@ -157,8 +159,18 @@ TrackChordKinds ClassifyTrackChords(CKaraokeModel& model, int track, int32_t fla
     return kinds;
 }
 
+// The song-start tick carries a file's header texts, which are no lyrics;
+// "%" marks a chord there, and in a ".kar" track a syllable mark ("\" or
+// "/") marks the song's first syllable, which is sung from the very start.
+bool IsHeaderText(std::string_view text, int32_t tick, int32_t trackFlags)
+{
+    if (tick != kSongStartTick || text[0] == '%') return false;
+    return !((trackFlags & kTrackTextsAreKarLyrics) && (text[0] == '\\' || text[0] == '/'));
+}
+
 // Step 3f: one lyric syllable, its chords taken out first.
-void AddLyricCandidate(CKaraokeModel& model, EventCell* cell, const TrackChordKinds& kinds, bool& madeTitle)
+void AddLyricCandidate(CKaraokeModel& model, EventCell* cell, int32_t flags, const TrackChordKinds& kinds,
+                       bool& madeTitle)
 {
     std::string text = EventTextToCString(model, cell);
     const int32_t tick = cell->tick;
@@ -174,8 +186,7 @@ void AddLyricCandidate(CKaraokeModel& model, EventCell* cell, const TrackChordKi
         }
         return;
     }
-    // The song-start tick carries the file's header texts; "%" marks chords.
-    if (tick == kSongStartTick && text[0] != '%') return;
+    if (IsHeaderText(text, tick, flags)) return;
     model.events.emplace_back(std::move(text), tick, 0);
 }
 
@@ -207,7 +218,7 @@ void ExtractTrack(CKaraokeModel& model, int track, bool& madeTitle)
             if (model.showMarkers && shown) AddInformationLine(model, EventTextToCString(model, cell), cell->tick);
             return;
         }
-        AddLyricCandidate(model, cell, kinds, madeTitle);
+        AddLyricCandidate(model, cell, flags, kinds, madeTitle);
     });
 }
 
@@ -304,10 +315,11 @@ void ClassifyLyricTracks(CKaraokeModel& model, LyricTrackMask tracks)
                         StartsWith(text, "%")) {
                         model.source = kLyricSourceTextEvents;
                         flags &= ~kTrackTextsAreInfoLines;
+                        if (text[0] == '@') flags |= kTrackTextsAreKarLyrics;
                     } else if (StartsWith(text, "\\") || StartsWith(text, "/")) {
                         if (++lineMarkTexts >= kTextsThatDecide) {
                             model.source = kLyricSourceTextEvents;
-                            flags &= ~kTrackTextsAreInfoLines;
+                            flags = (flags & ~kTrackTextsAreInfoLines) | kTrackTextsAreKarLyrics;
                         }
                     } else if (!text.empty() && !lyricSeen && model.source != kLyricSourceTextEvents &&
                                cell->tick > kFirstBarLastTick) {
