@@ -279,15 +279,29 @@ bool IsTitleAreaNotice(const CKaraokeEvent& e)
                        [&](std::string_view mark) { return e.text.find(mark) != std::string::npos; });
 }
 
-// Step 6: what stands in the first bar does not run into the song after it.
-// Only a syllable whose next event lies past the first bar gets the space: a
-// word sung within the first bar ("lit", "tle") stays one word.
+// Step 6: the texts of the first bar are separate words: each gets a space
+// after it. Only a word cut into syllables within the bar stays whole
+// ("lit", "tle "): neither piece holds a space between words (a trailing
+// one only ends the word) and the next one goes on in lower case. Header
+// texts ("Words by Jim", "Music by Bob") stay apart.
+bool HasInnerSpace(std::string_view text)
+{
+    const size_t last = text.find_last_not_of(' ');
+    return last != std::string_view::npos && text.substr(0, last).find(' ') != std::string_view::npos;
+}
+
+bool ContinuesAWord(const CKaraokeEvent& e, const CKaraokeEvent& next)
+{
+    return next.tick < kFirstBarEndTick && !HasInnerSpace(e.text) && !HasInnerSpace(next.text) &&
+           !next.text.empty() && next.text[0] >= 'a' && next.text[0] <= 'z';
+}
+
 void SeparateFirstBarFromTheSong(Events& events)
 {
     for (size_t i = 0; i < events.size(); ++i) {
         CKaraokeEvent& e = events[i];
         if (e.tick >= kFirstBarEndTick || EndsWith(e.text, ' ') || EndsWithLineBreak(e.text)) continue;
-        if (i + 1 < events.size() && events[i + 1].tick < kFirstBarEndTick) continue;
+        if (i + 1 < events.size() && ContinuesAWord(e, events[i + 1])) continue;
         e.text += ' ';
     }
 }
