@@ -5,6 +5,7 @@
 
 #include "songmodel/ChordDetection.h"
 #include "songmodel/ChordEvent.h"
+#include "songmodel/ConductorLookups.h"
 #include "songmodel/EventChain.h"
 #include "songmodel/KaraokeCells.h"
 #include "songmodel/LyricCleanup.h"
@@ -261,6 +262,9 @@ void ApplyLyricsSettings(LyricTrackMask tracks)
 
 void ApplyLyricsSettings(CKaraokeModel& model, LyricTrackMask tracks)
 {
+    // The rebuild asks for the bar of every note and chord and the key of
+    // every bar; the conductor lists do not change while it runs.
+    ConductorIndexScope conductorIndex;
     CopySettings(model);
     ClassifyLyricTracks(model, tracks);
     if (model.source != kLyricSourceNone) ExtractLyricLines(model);
