@@ -16,6 +16,7 @@ namespace fnd {
 namespace {
 
 std::atomic<WriteFunction> gWrite{nullptr};
+std::atomic<ReadFunction> gRead{nullptr};
 
 bool Fail(std::string* error, const std::string& what, int err)
 {
@@ -28,6 +29,11 @@ bool Fail(std::string* error, const std::string& what, int err)
 void SetWriteFunctionForTesting(WriteFunction function)
 {
     gWrite.store(function);
+}
+
+void SetReadFunctionForTesting(ReadFunction function)
+{
+    gRead.store(function);
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error)
@@ -77,10 +83,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* err
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Fail(error, "cannot open \"" + path + "\"", errno);
     bytes.clear();
-    int err = ReadChunks(fd, [&](std::string_view chunk) {
-        bytes.append(chunk);
-        return 0;
-    });
+    int err = ReadChunks(
+        fd,
+        [&](std::string_view chunk) {
+            bytes.append(chunk);
+            return 0;
+        },
+        gRead.load());
     if (err) {
         close(fd);
         return Fail(error, "cannot read \"" + path + "\"", err);

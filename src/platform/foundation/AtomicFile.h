@@ -19,7 +19,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 // Reads a whole file; false (with `error`) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
 
-// Test seam: the write(2) used by WriteFileAtomically. nullptr restores write(2).
+// Test seams: the write(2) used by WriteFileAtomically and the read(2) used
+// by ReadWholeFile. nullptr restores the system call.
 void SetWriteFunctionForTesting(WriteFunction function);
+void SetReadFunctionForTesting(ReadFunction function);
 
 } // namespace fnd

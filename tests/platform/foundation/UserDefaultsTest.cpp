@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 using fnd::UserDefaults;
@@ -149,4 +150,47 @@ TEST(UserDefaults, AFailedSynchronizeKeepsTheOldFileAndTriesAgainNextTime)
     EXPECT_EQ(UserDefaults(path).integerForKey("Volume"), 1);
     EXPECT_TRUE(defaults.synchronize());
     EXPECT_EQ(UserDefaults(path).integerForKey("Volume"), 2);
+}
+
+namespace {
+ssize_t ReadFails(int, void*, size_t)
+{
+    errno = EIO;
+    return -1;
+}
+} // namespace
+
+// A preferences file that is there but cannot be read may hold every setting
+// the user made: it stays as it is, the values of the run live in memory,
+// and saving refuses, said once when the file is opened.
+TEST(UserDefaults, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    fndtest::TemporarySandbox sandbox;
+    const std::string path = sandbox.preferences() + "/d.plist";
+    {
+        UserDefaults stored(path);
+        stored.setInteger("WhenSongEnds", 4);
+        ASSERT_TRUE(stored.synchronize());
+    }
+    std::string before;
+    ASSERT_TRUE(fnd::ReadWholeFile(path, before));
+
+    testing::internal::CaptureStderr();
+    fnd::SetReadFunctionForTesting(&ReadFails);
+    UserDefaults defaults(path);
+    fnd::SetReadFunctionForTesting(nullptr);
+    defaults.registerDefaults({{"WhenSongEnds", 1}});
+    EXPECT_EQ(defaults.integerForKey("WhenSongEnds"), 1);
+    defaults.setInteger("SynthVolume", 5);
+    EXPECT_EQ(defaults.integerForKey("SynthVolume"), 5) << "the run goes on with its values in memory";
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_FALSE(defaults.synchronize());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(defaults.lastError().find("Input/output error"), std::string::npos) << defaults.lastError();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    std::string after;
+    ASSERT_TRUE(fnd::ReadWholeFile(path, after));
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(fnd::FileManager::fileExists(path + ".corrupt"));
 }
