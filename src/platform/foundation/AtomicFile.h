@@ -14,6 +14,9 @@ namespace fnd {
 // Writes `bytes` to a temporary file in the same folder, checks every write,
 // fsyncs it, renames it over `path` and fsyncs the folder. On failure the old
 // file is untouched, the temporary file is gone and `error` says what failed.
+// A path that is a symbolic link saves into the file it points at (beside
+// which the temporary file goes), so the link stays; the file's owner, group
+// and permissions are kept where the system allows.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
 // Reads a whole file; false (with `error`) when it cannot be read.
