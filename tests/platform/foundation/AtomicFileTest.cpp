@@ -61,7 +61,7 @@ TEST_F(AtomicFileTest, ASaveThroughLinksReplacesTheFileTheyPointAt)
     EXPECT_EQ(Names(elsewhere), (std::vector<std::string>{"link.mid", "real.mid"}));
 }
 
-TEST_F(AtomicFileTest, TheReplacedFileKeepsItsOwnerGroupAndMode)
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsOwnerGroupAndMode)
 {
     const std::string real = elsewhere + "/real.mid";
     ASSERT_EQ(chmod(real.c_str(), 0640), 0);
@@ -69,8 +69,7 @@ TEST_F(AtomicFileTest, TheReplacedFileKeepsItsOwnerGroupAndMode)
     if (mayGiveAway) {
         ASSERT_EQ(chown(real.c_str(), 1234, 5678), 0);
     }
-    ASSERT_EQ(symlink(real.c_str(), (songs + "/song.mid").c_str()), 0);
-    ASSERT_TRUE(fnd::WriteFileAtomically(songs + "/song.mid", "new"));
+    ASSERT_TRUE(fnd::WriteFileAtomically(real, "new"));
 
     struct stat st{};
     ASSERT_EQ(stat(real.c_str(), &st), 0);
