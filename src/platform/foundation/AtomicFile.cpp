@@ -63,10 +63,10 @@ void SetReadFunctionForTesting(ReadFunction function)
     gRead.store(function);
 }
 
-bool WriteFileAtomically(const std::string& linkedPath, std::string_view bytes, std::string* error)
+bool WriteFileAtomically(const std::string& linkedPath, std::string_view bytes, std::string* error, AtomicLinks links)
 {
-    std::string path;
-    if (int err = 0; !FollowLinks(linkedPath, path, err))
+    std::string path = linkedPath;
+    if (int err = 0; links == AtomicLinks::Follow && !FollowLinks(linkedPath, path, err))
         return Fail(error, "cannot follow the links of \"" + linkedPath + "\"", err);
     // The temporary file must be in the same folder: rename is atomic only within one file system.
     // A dot in front keeps one left by a crash out of the file lists.
@@ -87,7 +87,7 @@ bool WriteFileAtomically(const std::string& linkedPath, std::string_view bytes, 
     // a change of owner clears the set-id bits.
     struct stat old{};
     mode_t mode = 0644;
-    if (stat(path.c_str(), &old) == 0) {
+    if (lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         mode = old.st_mode & 07777;
         if (fchown(fd, old.st_uid, old.st_gid) != 0) {
             // Refused: the new file keeps our own owner and group.

@@ -16,8 +16,12 @@ namespace fnd {
 // file is untouched, the temporary file is gone and `error` says what failed.
 // A path that is a symbolic link saves into the file it points at (beside
 // which the temporary file goes), so the link stays; the file's owner, group
-// and permissions are kept where the system allows.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// and permissions are kept where the system allows. In a folder that others
+// write to, a link is theirs, not the user's: there it is replaced, never
+// followed (AtomicLinks::Replace).
+enum class AtomicLinks { Follow, Replace };
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                         AtomicLinks links = AtomicLinks::Follow);
 
 // Reads a whole file; false (with `error`) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
