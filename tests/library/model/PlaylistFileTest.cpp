@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -86,6 +88,27 @@ TEST_F(PlaylistFileTest, ARecreatedListNamesThePlaylistsFoundOnDiskRecentlyPlaye
     RecentlyPlayed::createPlaylistIfNotExisting();
     EXPECT_EQ(listNames(), (Strings{"Recently Played.playlist", "Gig.playlist", "zebra.playlist"}));
     EXPECT_EQ(readEntries("Gig.playlist"), Strings{"a.mid"});
+}
+
+namespace {
+ssize_t DiskFull(int, const void*, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+} // namespace
+
+// When not even an empty list can be written, the list in memory still
+// names the playlists on disk, so nothing treats them as unlisted.
+TEST_F(PlaylistFileTest, AListThatCannotBeWrittenIsRebuiltInMemoryFromThePlaylistsOnDisk)
+{
+    writePlaylist("Gig.playlist", {"a.mid"});
+    writePlaylist("Recently Played.playlist", {});
+    fnd::SetWriteFunctionForTesting(&DiskFull);
+    const Strings names = listNames();
+    fnd::SetWriteFunctionForTesting(nullptr);
+    EXPECT_EQ(names, (Strings{"Recently Played.playlist", "Gig.playlist"}));
+    EXPECT_FALSE(fnd::FileManager::fileExists(prefs("AllPlayLists.plist")));
 }
 
 TEST_F(PlaylistFileTest, UnusableEntriesAreIgnoredAndValidOnesKept)
