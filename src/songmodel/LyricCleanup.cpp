@@ -329,12 +329,20 @@ bool EndsALine(const CKaraokeEvent& e)
     return std::any_of(e.text.begin(), e.text.end(), [](char c) { return c == kCarriageReturnChar || c == kLineFeedChar; });
 }
 
-// The number of syllables of the line that starts with events[first].
-size_t SyllablesOfLineAt(const Events& events, size_t first)
+// The number of syllables and text bytes of the line that starts with events[first].
+struct LineSize {
+    size_t syllables = 0;
+    size_t bytes = 0;
+};
+LineSize SizeOfLineAt(const Events& events, size_t first)
 {
-    size_t last = first;
-    while (last + 1 < events.size() && !EndsALine(events[last]) && !IsInformation(events[last + 1])) ++last;
-    return last + 1 - first;
+    LineSize size;
+    for (size_t i = first; i < events.size(); ++i) {
+        ++size.syllables;
+        size.bytes += events[i].text.size();
+        if (EndsALine(events[i]) || (i + 1 < events.size() && IsInformation(events[i + 1]))) break;
+    }
+    return size;
 }
 
 void BuildLines(CKaraokeModel& model)
@@ -357,7 +365,11 @@ void BuildLines(CKaraokeModel& model)
             line.info = 0;
         }
         startsLine = false;
-        if (line.syllables.empty()) line.syllables.reserve(SyllablesOfLineAt(model.events, i));
+        if (line.syllables.empty()) {
+            const LineSize size = SizeOfLineAt(model.events, i);
+            line.syllables.reserve(size.syllables);
+            line.text.reserve(line.text.size() + size.bytes);
+        }
         const bool breaks = EndsALine(e);
         RemoveFirst(e.text, kCarriageReturnChar);
         RemoveFirst(e.text, kLineFeedChar);

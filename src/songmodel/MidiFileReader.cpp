@@ -1,6 +1,7 @@
 #include "songmodel/MidiFileReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
@@ -149,7 +150,7 @@ private:
 
     // Per track chunk.
     uint8_t runningStatus_ = 0;
-    bool channelUsed_[16] = {};
+    uint16_t channelsUsed_ = 0;  // a bit per channel
     char trackName_[kNameCapacity] = {};
     bool chainBegun_ = false;
     EventCell* chainFirst_ = nullptr;
@@ -263,7 +264,7 @@ bool MidiFileLoader::Load()
 TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, bool lastChunk)
 {
     runningStatus_ = 0;
-    std::fill(std::begin(channelUsed_), std::end(channelUsed_), false);
+    channelsUsed_ = 0;
     trackName_[0] = 0;
     chainBegun_ = false;
     chainFirst_ = writeCell_ = nullptr;
@@ -369,7 +370,7 @@ void MidiFileLoader::StoreChannelMessage(TrackBytes& in, uint8_t status, uint8_t
     // One store of the whole cell: byte stores may alias anything, and
     // would make the compiler read the reader's state back after each.
     *cell = EventCell{tick, 0, status, DataByte(data1), data2};
-    channelUsed_[status & 0x0F] = true;
+    channelsUsed_ |= static_cast<uint16_t>(1u << (status & 0x0F));
     channelScan_.Add(*cell, status & 0x0F);
     runningStatus_ = status;
     writeCell_ = NextEventCell(cell);
@@ -566,14 +567,8 @@ void MidiFileLoader::FinishTrack(int track)
     TrackHeader& header = gSongStore->slots[0].tracks[track];
     header.first = header.cursor = chainFirst_;
     header.inUse = 1;
-    int used = 0;
-    uint8_t channel = 16;
-    for (int c = 0; c < 16; ++c)
-        if (channelUsed_[c]) {
-            ++used;
-            channel = static_cast<uint8_t>(c);
-        }
-    header.channel = used == 1 ? channel : 16;
+    // The one channel when exactly one was used.
+    header.channel = std::has_single_bit(channelsUsed_) ? static_cast<uint8_t>(std::countr_zero(channelsUsed_)) : 16;
     SetTrackName(0, track, trackName_);
     if (trackHasOtherEvents_) otherEventTracks_ |= uint64_t{1} << track;
 }
