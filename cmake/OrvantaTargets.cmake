@@ -5,6 +5,7 @@
 #                                                   one GoogleTest program; each test is a ctest test
 #   orv_benchmark(NAME n [DEPS ...] SOURCES ...)    a Google Benchmark program (run once by CI)
 #   orv_tool(NAME n [DEPS ...] SOURCES ...)         a developer tool, built, never installed
+#   orv_program(NAME n [DEPS ...] SOURCES ...)      a program of the product (its folder installs it)
 #   orv_fuzzer(NAME n [DEPS ...] SOURCES ...)       a libFuzzer target (ORV_FUZZ builds only)
 #   orv_add_subfolders()                            every subfolder with a CMakeLists.txt
 #
@@ -13,11 +14,14 @@
 
 set(ORV_WARNINGS -Wall -Wextra -Werror)
 set(ORV_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH "third-party MIDI files for robustness tests")
+# Tests never reach the developer's own session bus: those that need one start
+# a private bus of their own (tests/support/foundation/PrivateSessionBus.h).
 set(ORV_TEST_ENVIRONMENT
   "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "ORV_BINARY_DIR=${CMAKE_BINARY_DIR}"
   "ORV_CORPUS_DIR=${ORV_CORPUS_DIR}"
   "SDL_AUDIODRIVER=dummy"
+  "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/orvanta-test-session-bus"
   "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/resources/fonts/fonts.conf"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
@@ -111,6 +115,11 @@ function(orv_benchmark)
 endfunction()
 
 function(orv_tool)
+  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES" ${ARGN})
+  _orv_program(${A_NAME} "${A_SOURCES}" "${A_DEPS}")
+endfunction()
+
+function(orv_program)
   cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES" ${ARGN})
   _orv_program(${A_NAME} "${A_SOURCES}" "${A_DEPS}")
 endfunction()

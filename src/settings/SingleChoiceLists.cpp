@@ -85,7 +85,7 @@ const std::vector<int> kChordResolutions{1, 2, 4, 8};
 
 OptionList WhenSongEndsList()
 {
-    auto l = Tabled("When Song Ends", "WhenSongEnds",
+    auto l = Tabled(fnd::LocalizedKey("When Song Ends"), "WhenSongEnds",
                     LocalizedRows({"Stop Playback", "Select Next Song", "Replay Current Song", "Select Next Song In Queue",
                                    "Next Song In Queue - Replay Current If Empty Queue", "Randomly Select Next Song"}),
                     kWhenSongEndsValues);
@@ -97,7 +97,7 @@ OptionList WhenSongEndsList()
 
 OptionList SoloMuteList(OptionPlayerScreen* player)
 {
-    auto l = Identity("Solo - Mute Buttons", "SoloMute", LocalizedRows({"Show Both", "Hide Solo", "Hide Mute", "Hide Both"}));
+    auto l = Identity(fnd::LocalizedKey("Solo - Mute Buttons"), "SoloMute", LocalizedRows({"Show Both", "Hide Solo", "Hide Mute", "Hide Both"}));
     Bind(l, gSoloMuteButtonsState);
     l.deselectsRow = false;
     if (player)
@@ -110,7 +110,7 @@ OptionList SoloMuteList(OptionPlayerScreen* player)
 
 OptionList ExternalScreenList(OptionPlayerScreen* player)
 {
-    auto l = Identity("External Screen Shows", "ExternalScreen",
+    auto l = Identity(fnd::LocalizedKey("External Screen Shows"), "ExternalScreen",
                       LocalizedRows({"Lyrics / Chords", "Lyrics Only", "Chords Only"}));
     Bind(l, gExternalScreenDisplayType);
     l.deselectsRow = false;
@@ -120,7 +120,7 @@ OptionList ExternalScreenList(OptionPlayerScreen* player)
 
 OptionList AutoChordResolutionList(OptionPlayerScreen* player)
 {
-    auto l = Tabled("Chord Resolution", "ChordResolution",
+    auto l = Tabled(fnd::LocalizedKey("Chord Resolution"), "ChordResolution",
                     LocalizedRows({"One Chord Per Bar", "Two Chords Per Bar", "Each Quarter Note Beat", "Each Eight Note Beat"}),
                     kChordResolutions);
     if (player) {
@@ -150,14 +150,14 @@ int DelayBeforePlaybackRowToValue(int row)
 
 std::shared_ptr<OptionScreen> MakeWhenToSaveEditsScreen()
 {
-    auto l = Identity("Save Edited File", "WhenToSaveEdits", LocalizedRows({"Never", "Always", "Ask First"}));
+    auto l = Identity(fnd::LocalizedKey("Save Edited File"), "WhenToSaveEdits", LocalizedRows({"Never", "Always", "Ask First"}));
     Bind(l, gWhenToSaveEditFile);
     return Make(std::move(l));
 }
 
 std::shared_ptr<OptionScreen> MakeFileDisplayTypeScreen()
 {
-    auto l = Tabled("Display", "FileDisplayType",
+    auto l = Tabled(fnd::LocalizedKey("Display"), "FileDisplayType",
                     LocalizedRows({"File Name", "File - Sequence Name", "Sequence Name", "Sequence - File Name"}),
                     kFileDisplayValues);
     Bind(l, gFileDisplayType);
@@ -171,7 +171,7 @@ std::shared_ptr<OptionScreen> MakeFileDisplayTypeScreen()
 
 std::shared_ptr<OptionScreen> MakeTempoKeySignDisplayScreen()
 {
-    auto l = Identity("Display BPM / Key Signature", "TempoKeySign",
+    auto l = Identity(fnd::LocalizedKey("Display BPM / Key Signature"), "TempoKeySign",
                       LocalizedRows({"None", "BPM Only", "Key Signature Only", "Both"}));
     Bind(l, gDisplayBPMKeySignature);
     l.reorganisesFiles = true;
@@ -184,7 +184,7 @@ std::shared_ptr<OptionScreen> MakeWhenSongEndsScreen() { return Make(WhenSongEnd
 
 std::shared_ptr<OptionScreen> MakeStartPlaybackAutoShowScreen()
 {
-    auto l = Identity("Start Playback Automatically Shows", "AutoShow",
+    auto l = Identity(fnd::LocalizedKey("Start Playback Automatically Shows"), "AutoShow",
                       LocalizedRows({"Current View", "Mixer View", "Lyrics View", "Lyrics View - Full Screen"}));
     Bind(l, gAutoShowView);
     return Make(std::move(l));
@@ -192,7 +192,7 @@ std::shared_ptr<OptionScreen> MakeStartPlaybackAutoShowScreen()
 
 std::shared_ptr<OptionScreen> MakeWhenSelectingFileScreen()
 {
-    auto l = Tabled("When Selecting a Song", "WhenSelectingFile",
+    auto l = Tabled(fnd::LocalizedKey("When Selecting a Song"), "WhenSelectingFile",
                     LocalizedRows({"Start Playing Automatically", "Wait For Playback Command"}), {1, 0});
     Bind(l, gSelectionStartsPlayback);
     l.afterChange = [] { Post(kSetFlowButtonStateNotification); };
@@ -203,7 +203,7 @@ std::shared_ptr<OptionScreen> MakeWhenSelectingFileScreen()
 std::shared_ptr<OptionScreen> MakeDelayBeforePlaybackScreen(MySynthEngine& engine)
 {
     OptionList l;
-    l.title = "Delay Playback";
+    l.title = fnd::LocalizedKey("Delay Playback");
     l.reuseIdentifier = "DelayBeforePlayback";
     l.rows = LocalizedRows({"Never", "1 second"});
     for (int row = 2; row <= 8; ++row)
@@ -222,7 +222,7 @@ std::shared_ptr<OptionScreen> MakeDelayBeforePlaybackScreen(MySynthEngine& engin
 
 std::shared_ptr<OptionScreen> MakeSelectSplitScreenModeScreen()
 {
-    auto l = Tabled("Split Screen Mode", "SplitScreenMode", LocalizedRows({"Off", "On"}), {0, 1});
+    auto l = Tabled(fnd::LocalizedKey("Split Screen Mode"), "SplitScreenMode", LocalizedRows({"Off", "On"}), {0, 1});
     Bind(l, gSplitScreenMode);
     return Make(std::move(l));
 }
@@ -234,7 +234,7 @@ std::shared_ptr<OptionScreen> MakeExternalScreenSettingsScreen(OptionPlayerScree
 
 std::shared_ptr<OptionScreen> MakeTopCueSliderDisplayScreen(MySynthEngine& engine)
 {
-    auto l = Tabled("Top Bar Slider Display", "TopCueSlider", LocalizedRows({"Time", "Bars"}), {0, 1});
+    auto l = Tabled(fnd::LocalizedKey("Top Bar Slider Display"), "TopCueSlider", LocalizedRows({"Time", "Bars"}), {0, 1});
     Bind(l, gTopCueSliderDisplayBars);
     // Setting the position to itself makes every observer redraw it in the new form.
     l.afterChange = [&engine] { engine.setPosition(engine.position()); };
@@ -243,8 +243,9 @@ std::shared_ptr<OptionScreen> MakeTopCueSliderDisplayScreen(MySynthEngine& engin
 
 std::shared_ptr<OptionScreen> MakeTopBarContainsScreen()
 {
-    const char* second = ui::Device::current().isPad() ? "Big Play Button" : "Play and Wait/Auto Buttons";
-    auto l = Tabled("Top Bar Contains", "TopBarContains", LocalizedRows({"Play and Previous/Next Buttons", second}), {0, 1});
+    const char* second = ui::Device::current().isPad() ? fnd::LocalizedKey("Big Play Button")
+                                                        : fnd::LocalizedKey("Play and Wait/Auto Buttons");
+    auto l = Tabled(fnd::LocalizedKey("Top Bar Contains"), "TopBarContains", LocalizedRows({"Play and Previous/Next Buttons", second}), {0, 1});
     Bind(l, gTopBarContainsLessTransportButtons);
     l.afterChange = [] { Post(kSetFlowOrNextButtonNotification); };
     return Make(std::move(l));
@@ -252,7 +253,7 @@ std::shared_ptr<OptionScreen> MakeTopBarContainsScreen()
 
 std::shared_ptr<OptionScreen> MakeStartPlaybackFromScreen()
 {
-    auto l = Identity("Start Playback From", "StartPlaybackFrom", LocalizedRows({"First Bar", "First Note", "Bar Before First"}));
+    auto l = Identity(fnd::LocalizedKey("Start Playback From"), "StartPlaybackFrom", LocalizedRows({"First Bar", "First Note", "Bar Before First"}));
     Bind(l, gWhereToStart);
     return Make(std::move(l));
 }
@@ -260,7 +261,7 @@ std::shared_ptr<OptionScreen> MakeStartPlaybackFromScreen()
 std::shared_ptr<OptionScreen> MakeChordsPerLineScreen(OptionPlayerScreen& player)
 {
     OptionList l;
-    l.title = "Number of Chords Per Row";
+    l.title = fnd::LocalizedKey("Number of Chords Per Row");
     l.reuseIdentifier = "ChordsPerLine";
     for (int n = 2; n <= 7; ++n) l.rows.push_back(FillFormat(fnd::Localized("%d chords"), {std::to_string(n)}));
     l.valueToRow = [](int v) { return v - 2; };
@@ -278,7 +279,7 @@ std::shared_ptr<OptionScreen> MakeAutoChordResolutionScreen(OptionPlayerScreen& 
 
 std::shared_ptr<OptionScreen> MakeSearchLineBreakModeScreen()
 {
-    auto l = Tabled("Line Break Mode", "SearchLineBreakMode",
+    auto l = Tabled(fnd::LocalizedKey("Line Break Mode"), "SearchLineBreakMode",
                     LocalizedRows({"Truncate Head", "Truncate Middle", "Truncate Tail"}), kLineBreakModes);
     l.rowToValue = [](int row) { return row >= 0 && row < 3 ? kLineBreakModes[row] : 0; };
     Bind(l, gSearchLineBreakMode);

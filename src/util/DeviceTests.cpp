@@ -4,6 +4,8 @@
 #include "platform/ui/Screen.h"
 
 bool gShowStatusBarInPortrait = false;
+uint8_t gTallPhoneScreen = 0;
+uint8_t gTallerPhoneScreen = 0;
 
 bool IsPortraitScreen()
 {

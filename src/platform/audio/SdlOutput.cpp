@@ -23,6 +23,9 @@ public:
     {
         close();
         if (!render || wanted.channels < 1 || wanted.sampleRate < 1) return kParamErr;
+        // Without this SDL would catch Ctrl+C and SIGTERM and only queue a quit
+        // event, which a program that reads no SDL events never sees.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error_ = std::string("SDL_InitSubSystem(SDL_INIT_AUDIO) failed: ") + SDL_GetError();
             return kNoDeviceErr;
@@ -45,6 +48,7 @@ public:
             return kNoDeviceErr;
         }
         format_ = OutputFormat{have.freq, have.channels, have.samples};
+        appliedGain_ = StreamGain();  // a first pull starts at the volume set, not from full
         return kNoErr;
     }
 
@@ -86,6 +90,7 @@ private:
         const int frames = bytes / static_cast<int>(sizeof(float) * channels);
         auto* samples = reinterpret_cast<float*>(stream);
         out->render_(out->user_, samples, frames, channels);
+        detail::ApplyStreamGain(samples, frames, channels, out->appliedGain_);
         detail::NotifyOutputMonitor(samples, frames, channels);
     }
 
@@ -93,6 +98,7 @@ private:
     RenderFunction render_ = nullptr;
     void* user_ = nullptr;
     OutputFormat format_;
+    float appliedGain_ = 1.0f;  // the audio thread's own
     std::atomic<bool> running_{false};
     std::string error_;
 };

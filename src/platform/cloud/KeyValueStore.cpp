@@ -174,7 +174,7 @@ bool KeyValueStore::push()
         if (value != mValues.end()) {
             std::string bytes = fnd::WritePropertyList(fnd::Value::Dictionary{{"Key", key}, {"Value", value->second}});
             // The account folder is shared: a link in it is not ours to follow.
-            if (!fnd::WriteFileAtomically(path, bytes, &error, fnd::AtomicLinks::Replace)) {
+            if (!fnd::WriteFileAtomically(path, bytes, &error, std::nullopt, fnd::AtomicLinks::Replace)) {
                 std::fprintf(stderr, "KeyValueStore: could not write %s: %s\n", path.c_str(), error.c_str());
                 ok = false;
                 ++it;

@@ -5,6 +5,7 @@
 #include "platform/foundation/FileDescriptorIo.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -14,14 +15,21 @@ namespace fnd {
 // Writes `bytes` to a temporary file in the same folder, checks every write,
 // fsyncs it, renames it over `path` and fsyncs the folder. On failure the old
 // file is untouched, the temporary file is gone and `error` says what failed.
+// The file keeps the permissions of the one it replaces (0644 when new),
+// unless `mode` is given: then it has exactly that mode from its first byte;
+// it keeps the replaced file's owner and group where the system allows.
 // A path that is a symbolic link saves into the file it points at (beside
-// which the temporary file goes), so the link stays; the file's owner, group
-// and permissions are kept where the system allows. In a folder that others
+// which the temporary file goes), so the link stays. In a folder that others
 // write to, a link is theirs, not the user's: there it is replaced, never
 // followed (AtomicLinks::Replace).
 enum class AtomicLinks { Follow, Replace };
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
-                         AtomicLinks links = AtomicLinks::Follow);
+                         std::optional<mode_t> mode = std::nullopt, AtomicLinks links = AtomicLinks::Follow);
+
+// Moves the file at `from` over `path` in one step: a reader sees the old file or the new
+// one, and on failure both are as they were (`error` says why). The file reaches the disk
+// before its new name does. Across file systems it is first copied beside `path`.
+bool ReplaceFileByMoving(const std::string& from, const std::string& path, std::string* error = nullptr);
 
 // Reads a whole file; false (with `error`) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);

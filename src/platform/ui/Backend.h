@@ -15,12 +15,18 @@ public:
     virtual ~Backend() = default;
     virtual void windowCreated(Window& w) { (void)w; }
     virtual void windowDestroyed(Window& w) { (void)w; }
+    // The window moved to another screen, or was hidden or shown.
+    virtual void windowScreenChanged(Window& w) { (void)w; }
+    virtual void windowVisibilityChanged(Window& w) { (void)w; }
     // After a frame was composed: the damaged rectangles, in window points.
     virtual void present(Window& w, const std::vector<gfx::Rect>& damage) { (void)w; (void)damage; }
     // Screensaver inhibit (the idle timer).
     virtual void setIdleTimerDisabled(bool disabled) { (void)disabled; }
     // The scale the backend draws at (pixels per point).
     virtual float scale() const { return 1; }
+    // Whether a keyboard slides over the window when a text field takes focus
+    // (the headless backend models the device's; a desktop types on its own).
+    virtual bool hasOnScreenKeyboard() const { return true; }
 };
 
 // The backend windows attach to when they are made (headless until one is installed).

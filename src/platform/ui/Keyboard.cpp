@@ -1,6 +1,7 @@
 #include "platform/ui/Keyboard.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
 
@@ -12,8 +13,12 @@ gfx::Rect Keyboard::frameIn(const Window& w)
 {
     gfx::Rect b = w.bounds();
     bool landscape = b.width() > b.height();
-    // The heights of the platform's keyboards, by idiom and orientation.
-    float h = Device::current().isPad() ? (landscape ? 352 : 264) : (landscape ? 162 : 216);
+    const Backend* backend = w.backend() ? w.backend() : &CurrentBackend();
+    // The heights of the platform's keyboards, by idiom and orientation; none
+    // where the person types on a keyboard of their own.
+    float h = !backend->hasOnScreenKeyboard()        ? 0
+              : Device::current().isPad() ? (landscape ? 352 : 264)
+                                          : (landscape ? 162 : 216);
     return {b.x(), b.maxY() - h, b.width(), h};
 }
 

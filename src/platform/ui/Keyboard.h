@@ -18,7 +18,8 @@ inline constexpr const char* kKeyboardFrameEndKey = "UIKeyboardFrameEndUserInfoK
 
 class Keyboard {
 public:
-    // The frame a keyboard would take at the bottom of the window.
+    // The frame a keyboard would take at the bottom of the window (no height
+    // on a backend without an on-screen keyboard).
     static gfx::Rect frameIn(const Window& w);
     static void show(const Window& w);
     static void hide(const Window& w);

@@ -75,10 +75,20 @@ void NavigationController::loadView()
     layoutContent();
 }
 
+float NavigationController::statusBarInset() const
+{
+    // The bar reaches under the status bar only where the stack begins at
+    // the top of its window; one lower down (a part of a screen, a sheet)
+    // starts with its bar.
+    if (!mView || !mView->window()) return StatusBar::shared().height();
+    const gfx::Rect inWindow = mView->convertRectToView(mView->bounds(), mView->window());
+    return inWindow.y() < StatusBar::kHeight ? StatusBar::shared().height() : 0;
+}
+
 gfx::Rect NavigationController::contentFrame() const
 {
     gfx::Rect b = mView ? mView->bounds() : gfx::Rect{};
-    float top = mBarHidden ? 0 : StatusBar::shared().height() + kBarHeight;
+    float top = mBarHidden ? 0 : statusBarInset() + kBarHeight;
     float bottom = mToolbarHidden ? 0 : kBarHeight;
     return {b.x(), b.y() + top, b.width(), std::max(0.0f, b.height() - top - bottom)};
 }
@@ -87,7 +97,7 @@ void NavigationController::layoutContent()
 {
     if (!mView) return;
     gfx::Rect b = mView->bounds();
-    float barY = StatusBar::shared().height();
+    float barY = statusBarInset();
     mBar->setFrame({b.x(), b.y() + barY, b.width(), kBarHeight});
     mBar->setHidden(mBarHidden);
     mToolbar->setFrame({b.x(), b.maxY() - kBarHeight, b.width(), kBarHeight});

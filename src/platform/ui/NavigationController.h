@@ -51,6 +51,7 @@ private:
     void layoutContent();
     void updateBars();
     gfx::Rect contentFrame() const;
+    float statusBarInset() const;
 
     std::shared_ptr<NavigationBar> mBar;
     std::shared_ptr<Toolbar> mToolbar;

@@ -9,6 +9,7 @@
 #include "engine/PlayerState.h"
 #include "engine/SynthOutput.h"
 #include "engine/Transport.h"
+#include "platform/foundation/Localized.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Device.h"
@@ -161,11 +162,11 @@ TEST_F(OptionScreensTest, ReorganisingBlocksTouchesUntilTheRescanIsPosted)
     fndtest::NotificationRecorder rescan(kRescanFilesNotificationName);
     gFileDisplayType = 0;
     open(MakeFileDisplayTypeScreen());
-    EXPECT_EQ(table().dataSource()->titleForFooterInSection(table(), 0), "file_name_footer_text");
+    EXPECT_EQ(table().dataSource()->titleForFooterInSection(table(), 0), fnd::Localized("file_name_footer_text"));
 
     tapRow(2);  // "Sequence Name"
     EXPECT_EQ(gFileDisplayType, 1);
-    EXPECT_EQ(table().dataSource()->titleForFooterInSection(table(), 0), "sequence_name_footer_text");
+    EXPECT_EQ(table().dataSource()->titleForFooterInSection(table(), 0), fnd::Localized("sequence_name_footer_text"));
     EXPECT_TRUE(screen->isBlockedActivityShown());
     tapRow(3);  // swallowed by the overlay
     EXPECT_EQ(gFileDisplayType, 1);

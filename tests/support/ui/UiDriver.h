@@ -15,6 +15,12 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class PickerView;
+class DocumentPickerViewController;
+class SearchBar;
+}
+
 namespace uitest {
 
 class UiDriver {
@@ -44,6 +50,10 @@ public:
     bool tapTitle(const std::string& title);
     bool tapClass(const std::string& className);
     void drag(gfx::Point from, gfx::Point to, int steps = 5);
+    // Turns a picker's wheel to the row as a finger would (a row chosen in
+    // code tells nobody): it rests one row away, the row is tapped and the
+    // wheel settles. False when the row cannot be shown or the wheel missed it.
+    bool chooseRow(ui::PickerView& picker, int row, int component = 0);
     // Separate fingers: the id stays with the finger until up or cancel.
     int touchDown(gfx::Point p);
     void touchMove(int id, gfx::Point p);
@@ -54,6 +64,25 @@ public:
     bool type(const std::string& text);
     bool pressReturn();
     bool pressBackspace();
+
+    // --- Search bars (the front-most one on screen) ---
+    ui::SearchBar* searchBar() const;
+    // Taps into the bar's field unless it is being edited already, then
+    // types the text one character at a time, as keys would arrive.
+    bool typeInSearchBar(const std::string& text);
+    // Taps the bar's Cancel button, whatever it is titled now.
+    bool pressSearchCancel();
+
+    // --- The document picker (the front-most one on screen) ---
+    ui::DocumentPickerViewController* documentPicker() const;
+    // Goes to the file's folder in the picker, waits for its listing and taps
+    // the file's row; true when that picked it (the picker went away).
+    bool pickDocument(const std::string& path);
+    // Export: goes to the folder and taps "Save Here"; true when the picker went away.
+    bool pickExportFolder(const std::string& folder);
+    // Waits (real time) until the picker's folder is listed.
+    bool waitForDocumentPicker(double timeoutSeconds = 10);
+    bool cancelDocumentPicker();
 
     // --- Alerts (alert controllers, alert views, action sheets) ---
     bool pressAlertButton(const std::string& title);

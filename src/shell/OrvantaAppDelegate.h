@@ -1,0 +1,113 @@
+#pragma once
+// The application delegate: it launches the program in a fixed order, owns
+// the long-lived objects (the window, the main screen, the one engine, the
+// files data models of Documents, the Documents folder watcher, the blink
+// timer of the queued file) for the whole run, takes the files handed to
+// the program (command line, dropped on the window, a file manager's "open
+// with") into Documents, and saves the settings on the way out.
+//
+// Every screen reaches the engine, the main screen and the two files data
+// models through `OrvantaAppDelegate::shared()` and the accessors below.
+
+#include "platform/cloud/WebDavSession.h"
+#include "platform/foundation/DirectoryWatcher.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
+#include "platform/ui/Application.h"
+
+#include <memory>
+#include <string>
+
+namespace ui {
+class Window;
+}
+class MySynthEngine;
+class ORVFilesDataModel;
+class OrvantaEngineScreens;
+class OrvantaViewController;
+class SettingsStore;
+
+class OrvantaAppDelegate final : public ui::ApplicationDelegate,
+                                 public cloud::WebDavSessionDelegate,
+                                 public cloud::NetworkRequestDelegate {
+public:
+    OrvantaAppDelegate();
+    ~OrvantaAppDelegate() override;
+    OrvantaAppDelegate(const OrvantaAppDelegate&) = delete;
+    OrvantaAppDelegate& operator=(const OrvantaAppDelegate&) = delete;
+
+    // The delegate of the running program; null before it is made and after it is gone.
+    static OrvantaAppDelegate* shared();
+
+    // --- The long-lived objects ---
+    const std::shared_ptr<ui::Window>& window() const { return mWindow; }
+    void setWindow(std::shared_ptr<ui::Window> window) { mWindow = std::move(window); }
+    const std::shared_ptr<OrvantaViewController>& viewController() const { return mViewController; }
+    void setViewController(std::shared_ptr<OrvantaViewController> controller) { mViewController = std::move(controller); }
+    MySynthEngine* mySynthEngine() const { return mMySynthEngine.get(); }
+    // The Documents folder's model, made when the start-up screen has shown.
+    const std::shared_ptr<ORVFilesDataModel>& filesDataModel() const { return mFilesDataModel; }
+    // The whole tree's model for the search; null unless "SearchInEveryFolder".
+    const std::shared_ptr<ORVFilesDataModel>& searchFilesDataModel() const { return mSearchFilesDataModel; }
+    void setSearchFilesDataModel(std::shared_ptr<ORVFilesDataModel> model) { mSearchFilesDataModel = std::move(model); }
+    fnd::DirectoryWatcher* docWatcher() const { return mDocWatcher.get(); }
+    void setDocWatcher(std::unique_ptr<fnd::DirectoryWatcher> watcher) { mDocWatcher = std::move(watcher); }
+    SettingsStore& settingsStore() const { return *mSettingsStore; }
+
+    // --- The application's life cycle ---
+    bool didFinishLaunching(ui::Application& app, const fnd::Value& options) override;
+    void willResignActive(ui::Application& app) override;
+    void willTerminate(ui::Application& app) override;
+    // A file handed to the program, or a link to it: a MIDI file is copied
+    // into Documents, a sound bank too when its name is free; anything else
+    // is refused with an alert. The file itself is never changed, moved or
+    // deleted. False only for a refused file.
+    bool openURL(ui::Application& app, const fnd::Url& url) override;
+
+    // The start-up screen's call, once it has shown: the files data models,
+    // then the main screen as the window's root.
+    void loadViewControllerAndMore();
+    // Copies the file into Documents under its own name; a taken name gets
+    // "-" and the first free number (with `acceptDuplicate`) or leaves
+    // everything as it is (without). A file already in Documents stays where
+    // it is. A failed copy is reported in an alert naming the file and the
+    // reason. True when the file is now in Documents.
+    bool importFileFromURL(const fnd::Url& url, bool acceptDuplicate);
+    // The blink timer's tick: the queued file's row blinks.
+    void toggleSelectionTimerSelector();
+    // The folder watcher's call: something in Documents changed.
+    void directoryDidChange();
+    unsigned supportedInterfaceOrientationsForWindow() const;
+
+    // --- The cloud-storage client's shared session ---
+    // Once: the shared session (with this delegate), and this delegate told of every request.
+    void setupDropBox();
+    void teardownDropBox();
+    void sessionDidReceiveAuthorizationFailure(cloud::WebDavSession& session, const std::string& userId) override;
+    // A finished sign-in stands where the sign-in's callback link would arrive.
+    void sessionDidEndSignIn(cloud::WebDavSession& session) override;
+    // The status bar's network activity shows while any request runs.
+    void networkRequestStarted() override;
+    void networkRequestStopped() override;
+    int runningNetworkRequests() const { return mNetworkRequests; }
+
+    // --- Settings persistence, in the launch order ---
+    void registerDefaults();
+    void loadDefaults();
+    void loadMoreDefaults();
+    void saveDefaults();
+
+private:
+    void decideScreenFlags();
+
+    std::shared_ptr<ui::Window> mWindow;
+    std::shared_ptr<OrvantaViewController> mViewController;
+    std::unique_ptr<MySynthEngine> mMySynthEngine;
+    std::unique_ptr<SettingsStore> mSettingsStore;
+    std::unique_ptr<OrvantaEngineScreens> mEngineScreens;
+    std::shared_ptr<ORVFilesDataModel> mFilesDataModel;
+    std::shared_ptr<ORVFilesDataModel> mSearchFilesDataModel;
+    std::unique_ptr<fnd::DirectoryWatcher> mDocWatcher;
+    fnd::TimerRef mToggleSelectionTimer;
+    int mNetworkRequests = 0;
+};
