@@ -10,7 +10,6 @@
 // files first, for a profiler run of a tool over the same set.
 
 #include <benchmark/benchmark.h>
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../FluidFileLoader.h"
 #include "songmodel/KaraokeModel.h"
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongAlerts.h"
@@ -117,32 +117,14 @@ BENCHMARK(BM_WholeLoad)->Unit(benchmark::kMillisecond);
 
 void BM_FluidPlayerAddMem(benchmark::State& state)
 {
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-    fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_settings_setstr(settings, "player.timing-source", "sample");
-    fluid_settings_setint(settings, "synth.lock-memory", 0);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    float left[64];
-    float right[64];
+    FluidFileLoader fluid;
     const std::vector<Song>& songs = Library();
     int loaded = 0;
     for (auto _ : state) {
         loaded = 0;
-        for (const Song& song : songs) {
-            fluid_player_t* player = new_fluid_player(synth);
-            fluid_player_add_mem(player, song.bytes.data(), song.bytes.size());
-            fluid_player_play(player);
-            fluid_synth_write_float(synth, 64, left, 0, 1, right, 0, 1);
-            loaded += fluid_player_get_total_ticks(player) > 0 ? 1 : 0;
-            fluid_player_stop(player);
-            delete_fluid_player(player);
-        }
+        for (const Song& song : songs) loaded += fluid.Load(song.bytes.data(), song.bytes.size()) ? 1 : 0;
         benchmark::DoNotOptimize(loaded);
     }
-    delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
     state.counters["loaded"] = loaded;
     ReportRates(state);
 }

@@ -4,6 +4,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "support/foundation/FailingIo.h"
 #include "support/foundation/TemporarySandbox.h"
 
 #include <gtest/gtest.h>
@@ -90,21 +91,13 @@ TEST_F(PlaylistFileTest, ARecreatedListNamesThePlaylistsFoundOnDiskRecentlyPlaye
     EXPECT_EQ(readEntries("Gig.playlist"), Strings{"a.mid"});
 }
 
-namespace {
-ssize_t DiskFull(int, const void*, size_t)
-{
-    errno = ENOSPC;
-    return -1;
-}
-} // namespace
-
 // When not even an empty list can be written, the list in memory still
 // names the playlists on disk, so nothing treats them as unlisted.
 TEST_F(PlaylistFileTest, AListThatCannotBeWrittenIsRebuiltInMemoryFromThePlaylistsOnDisk)
 {
     writePlaylist("Gig.playlist", {"a.mid"});
     writePlaylist("Recently Played.playlist", {});
-    fnd::SetWriteFunctionForTesting(&DiskFull);
+    fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
     const Strings names = listNames();
     fnd::SetWriteFunctionForTesting(nullptr);
     EXPECT_EQ(names, (Strings{"Recently Played.playlist", "Gig.playlist"}));

@@ -1,6 +1,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/foundation/FailingIo.h"
 #include "support/foundation/TemporarySandbox.h"
 
 #include <gtest/gtest.h>
@@ -127,14 +128,6 @@ TEST(UserDefaults, ACorruptFileIsKeptAsideAndTheRegisteredValuesStand)
     EXPECT_EQ(first, damage[0]);
 }
 
-namespace {
-ssize_t DiskFull(int, const void*, size_t)
-{
-    errno = ENOSPC;
-    return -1;
-}
-} // namespace
-
 TEST(UserDefaults, AFailedSynchronizeKeepsTheOldFileAndTriesAgainNextTime)
 {
     fndtest::TemporarySandbox sandbox;
@@ -143,7 +136,7 @@ TEST(UserDefaults, AFailedSynchronizeKeepsTheOldFileAndTriesAgainNextTime)
     defaults.setInteger("Volume", 1);
     ASSERT_TRUE(defaults.synchronize());
     defaults.setInteger("Volume", 2);
-    fnd::SetWriteFunctionForTesting(&DiskFull);
+    fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
     EXPECT_FALSE(defaults.synchronize());
     fnd::SetWriteFunctionForTesting(nullptr);
     EXPECT_NE(defaults.lastError().find("No space left"), std::string::npos) << defaults.lastError();
@@ -151,14 +144,6 @@ TEST(UserDefaults, AFailedSynchronizeKeepsTheOldFileAndTriesAgainNextTime)
     EXPECT_TRUE(defaults.synchronize());
     EXPECT_EQ(UserDefaults(path).integerForKey("Volume"), 2);
 }
-
-namespace {
-ssize_t ReadFails(int, void*, size_t)
-{
-    errno = EIO;
-    return -1;
-}
-} // namespace
 
 // A preferences file that is there but cannot be read may hold every setting
 // the user made: it stays as it is, the values of the run live in memory,
@@ -176,7 +161,7 @@ TEST(UserDefaults, AFileThatCannotBeReadIsNeverWrittenOver)
     ASSERT_TRUE(fnd::ReadWholeFile(path, before));
 
     testing::internal::CaptureStderr();
-    fnd::SetReadFunctionForTesting(&ReadFails);
+    fnd::SetReadFunctionForTesting(&fndtest::FailingRead);
     UserDefaults defaults(path);
     fnd::SetReadFunctionForTesting(nullptr);
     defaults.registerDefaults({{"WhenSongEnds", 1}});
