@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "../LoadBenchmarkStore.h"
 #include "songmodel/KaraokeModel.h"
 #include "songmodel/LyricExtraction.h"
 #include "songmodel/LyricSettings.h"
@@ -22,22 +23,12 @@
 
 namespace {
 
-class PrintingSink : public SongAlertSink {
-public:
-    void ShowInfoAlert(const std::string& text) override { std::fprintf(stderr, "load message: %s\n", text.c_str()); }
-};
-
 // Loads the bytes into slot 0 (with the rebuild of the load left out: no
 // model yet), then times the rebuild alone.
 void RebuildOf(benchmark::State& state, const smf::Bytes& bytes, bool detect)
 {
-    static bool storeReady = InitSongStore();
-    if (!storeReady) {
-        state.SkipWithError("the song store could not be set up");
-        return;
-    }
-    static PrintingSink sink;
-    SetSongAlertSink(&sink);
+    if (!SongStoreReady(state)) return;
+    BenchmarkLoadMessages messages(true);
     smf::MemoryFile file("conductor.mid");
     file.Write(bytes);
     gKaraokeModel.reset();
@@ -55,7 +46,6 @@ void RebuildOf(benchmark::State& state, const smf::Bytes& bytes, bool detect)
     state.counters["chords"] = static_cast<double>(model.chords.size());
     state.counters["file_KB"] = static_cast<double>(bytes.size()) / 1e3;
     gAutoDetectChords = detectBefore;
-    SetSongAlertSink(nullptr);
 }
 
 void BM_ManyKeySignatures(benchmark::State& state)

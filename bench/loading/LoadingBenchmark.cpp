@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../FluidFileLoader.h"
+#include "../LoadBenchmarkStore.h"
 #include "songmodel/KaraokeModel.h"
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongAlerts.h"
@@ -86,20 +87,10 @@ void ReportRates(benchmark::State& state)
     state.counters["library_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-class QuietSink : public SongAlertSink {
-public:
-    void ShowInfoAlert(const std::string&) override {}
-};
-
 void BM_WholeLoad(benchmark::State& state)
 {
-    static bool storeReady = InitSongStore();
-    if (!storeReady) {
-        state.SkipWithError("the song store could not be set up");
-        return;
-    }
-    static QuietSink sink;
-    SetSongAlertSink(&sink);
+    if (!SongStoreReady(state)) return;
+    BenchmarkLoadMessages messages(false);
     gKaraokeModel = std::make_shared<CKaraokeModel>();
     const std::vector<Song>& songs = Library();
     int loaded = 0;
@@ -109,7 +100,6 @@ void BM_WholeLoad(benchmark::State& state)
         benchmark::DoNotOptimize(loaded);
     }
     gKaraokeModel.reset();
-    SetSongAlertSink(nullptr);
     state.counters["loaded"] = loaded;
     ReportRates(state);
 }

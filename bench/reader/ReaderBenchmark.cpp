@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../FluidFileLoader.h"
+#include "../LoadBenchmarkStore.h"
 #include "songmodel/ChannelMixerTables.h"
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongAlerts.h"
@@ -54,11 +55,6 @@ const smf::Bytes& Song()
     return song;
 }
 
-class QuietSink : public SongAlertSink {
-public:
-    void ShowInfoAlert(const std::string& text) override { std::fprintf(stderr, "load message: %s\n", text.c_str()); }
-};
-
 // The song as a file in memory, opened by path like any other.
 const smf::MemoryFile& InMemoryFile()
 {
@@ -77,13 +73,8 @@ void ReportRates(benchmark::State& state)
 
 void BM_PLoadMIDI(benchmark::State& state)
 {
-    static bool storeReady = InitSongStore();
-    if (!storeReady) {
-        state.SkipWithError("the song store could not be set up");
-        return;
-    }
-    static QuietSink sink;
-    SetSongAlertSink(&sink);
+    if (!SongStoreReady(state)) return;
+    BenchmarkLoadMessages messages(true);
     // The reader and the scan of the song, without the controller resets
     // the scan would send to an output.
     gAfterLoadingOptions = 0;
@@ -93,7 +84,6 @@ void BM_PLoadMIDI(benchmark::State& state)
         if (!loaded) state.SkipWithError("the song did not load");
         benchmark::DoNotOptimize(loaded);
     }
-    SetSongAlertSink(nullptr);
     ReportRates(state);
 }
 BENCHMARK(BM_PLoadMIDI)->Unit(benchmark::kMillisecond);

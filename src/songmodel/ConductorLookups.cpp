@@ -117,18 +117,32 @@ MusicKey WalkToKey(int32_t tick)
 
 // --- The index -------------------------------------------------------------
 
-// The number of ticks at or before `tick` in a list of ticks in order.
-size_t CountAtOrBefore(const std::vector<int32_t>& ticks, int32_t tick)
-{
-    return size_t(std::upper_bound(ticks.begin(), ticks.end(), tick) - ticks.begin());
-}
+// The number of ticks at or before a tick in a list of ticks in order. A
+// rebuild mostly asks for ticks in order, each at or a little after the one
+// before: the count found last is tried first, and the one after it, before
+// the list is searched.
+class TickCounter {
+public:
+    explicit TickCounter(std::vector<int32_t> ticks) : ticks_(std::move(ticks)) {}
+    const std::vector<int32_t>& ticks() const { return ticks_; }
+    size_t AtOrBefore(int32_t tick) const
+    {
+        for (size_t n = last_; n <= last_ + 1 && n <= ticks_.size(); ++n)
+            if ((n == 0 || ticks_[n - 1] <= tick) && (n == ticks_.size() || ticks_[n] > tick)) return last_ = n;
+        return last_ = size_t(std::upper_bound(ticks_.begin(), ticks_.end(), tick) - ticks_.begin());
+    }
+
+private:
+    std::vector<int32_t> ticks_;
+    mutable size_t last_ = 0;
+};
 
 struct SignatureIndex {
-    EventCell* list = nullptr;   // the active list's first cell when the index was made
-    std::vector<int32_t> ticks;  // of every cell
+    EventCell* list = nullptr;  // the active list's first cell when the index was made
+    TickCounter ticks{{}};      // of every cell
     std::vector<EventCell*> cells;
-    std::vector<int32_t> changeTicks;  // of the cells after the song start's signature
-    std::vector<BarCount> counts;      // counts[k]: after k of those changes
+    TickCounter changeTicks{{}};  // of the cells after the song start's signature
+    std::vector<BarCount> counts;  // counts[k]: after k of those changes
     struct Run {
         int64_t tick;
         int64_t bar;
@@ -138,13 +152,13 @@ struct SignatureIndex {
 
     EventCell* SignatureAt(int32_t tick) const
     {
-        const size_t n = CountAtOrBefore(ticks, tick);
+        const size_t n = ticks.AtOrBefore(tick);
         return cells[n == 0 ? 0 : n - 1];
     }
 };
 
 struct KeyIndex {
-    std::vector<int32_t> ticks;
+    TickCounter ticks{{}};
     std::vector<MusicKey> keys;  // keys[i]: in force once cell i is passed
 };
 
@@ -160,15 +174,19 @@ std::unique_ptr<SignatureIndex> IndexSignatures()
     bool inOrder = false;
     index->cells = CellsOf(index->list, inOrder);
     if (!inOrder || index->cells.empty()) return nullptr;
-    for (EventCell* cell : index->cells) index->ticks.push_back(cell->tick);
+    std::vector<int32_t> ticks;
+    for (EventCell* cell : index->cells) ticks.push_back(cell->tick);
+    index->ticks = TickCounter(std::move(ticks));
 
     BarCount count = StartCount(index->SignatureAt(kSongStartTick));
     index->counts.push_back(count);
+    std::vector<int32_t> changeTicks;
     for (EventCell* next = FollowingCell(count.first); next != nullptr; next = FollowingCell(next)) {
         CountChange(count, next);
-        index->changeTicks.push_back(next->tick);
+        changeTicks.push_back(next->tick);
         index->counts.push_back(count);
     }
+    index->changeTicks = TickCounter(std::move(changeTicks));
     const SignatureIndex& made = *index;
     WalkBarRuns(
         std::numeric_limits<int>::max(), [&](int32_t tick) { return made.SignatureAt(tick); },
@@ -181,19 +199,21 @@ std::unique_ptr<KeyIndex> IndexKeys()
 {
     if (gConductorLists == nullptr) return nullptr;
     auto index = std::make_unique<KeyIndex>();
+    std::vector<int32_t> ticks;
     MusicKey key;
     for (EventCell* cell = gConductorLists[0].keySignatures.first; cell != nullptr && !IsEndCell(cell);) {
-        if (!index->ticks.empty() && cell->tick < index->ticks.back()) return nullptr;  // not in tick order
+        if (!ticks.empty() && cell->tick < ticks.back()) return nullptr;  // not in tick order
         if (cell->status == kStatusKeySignature) {
             key.sharps = int8_t(Clamp<int>(int8_t(cell->data1), -7, 7));
             key.minor = cell->data2;
         }
-        index->ticks.push_back(cell->tick);
+        ticks.push_back(cell->tick);
         index->keys.push_back(key);
         EventCell* next = NextCell(cell);
         if (next == cell) return nullptr;  // a list without its end cell: leave it to the walk
         cell = next;
     }
+    index->ticks = TickCounter(std::move(ticks));
     return index;
 }
 
@@ -219,7 +239,7 @@ BarCount CountBarsTo(int32_t tick)
 {
     const SignatureIndex* index = Signatures();
     if (!index) return WalkBarCount(tick);
-    return index->counts[CountAtOrBefore(index->changeTicks, tick)];
+    return index->counts[index->changeTicks.AtOrBefore(tick)];
 }
 
 int32_t BarStartOf(int bar)
@@ -237,7 +257,7 @@ MusicKey KeyInForceAt(int32_t tick)
 {
     if (!gIndex || !gIndex->keys) return WalkToKey(tick);
     const KeyIndex& index = *gIndex->keys;
-    const size_t n = CountAtOrBefore(index.ticks, tick);
+    const size_t n = index.ticks.AtOrBefore(tick);
     return n == 0 ? MusicKey{} : index.keys[n - 1];
 }
 
