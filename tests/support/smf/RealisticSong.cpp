@@ -263,7 +263,9 @@ TrackBuilder Melody(Dice& dice, const Shape& s, int channel, uint32_t end)
             tick += length;
             continue;
         }
-        Note(t, s, tick, length - 5, channel, 67 + s.scaleRoot + kScale[dice.Below(8)], dice.Between(70, 120));
+        // One throw per statement: the order of a call's arguments is the compiler's.
+        const int note = 67 + s.scaleRoot + kScale[dice.Below(8)];
+        Note(t, s, tick, length - 5, channel, note, dice.Between(70, 120));
         if (dice.Chance(10)) {
             for (int i = 0; i < 6; ++i) {
                 const int bend = 8192 + i * 300;
