@@ -43,7 +43,7 @@ FILE* OpenRegularFile(const char* path, const OpenMode& mode)
         errno = error;
         return nullptr;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: Linux ignores it for regular files.
     FILE* stream = fdopen(fd, mode.streamMode);
     if (!stream) {
         int error = errno;
@@ -112,9 +112,10 @@ int PTellFile(FILE* stream, int64_t& position)
 
 int64_t PGetFileSize(FILE* stream)
 {
-    // With no output waiting in the stream's buffer, the file system knows
-    // the size: one call, where seeking to the end and back would also make
-    // the stream read the file's tail and then its start again.
+    // With no output waiting in the stream's buffer the file system knows
+    // the size: one call, without moving the stream (seeking to the end and
+    // back would make it read the file's tail and then its start again, and
+    // the lists ask this of thousands of files).
     struct stat st {};
     if (stream && __fpending(stream) == 0 && fstat(fileno(stream), &st) == 0) return static_cast<int64_t>(st.st_size);
     int64_t here = 0;
