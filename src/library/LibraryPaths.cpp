@@ -5,7 +5,6 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -59,6 +58,10 @@ bool IsAscii(std::string_view text)
 
 int Sign(int n) { return n < 0 ? -1 : (n > 0 ? 1 : 0); }
 
+// ASCII letters only: std::tolower follows the locale, which would fold
+// other bytes (or "I") differently from one machine to the next.
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // A name's keys: its letters case-folded and decomposed (an accented letter
 // becomes its base letter and the accent), once without and once with the
 // accents. A name that is no UTF-8 keeps its bytes, ASCII letters folded.
@@ -71,7 +74,7 @@ NameKeys KeysOf(std::string_view name)
 {
     NameKeys keys;
     if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
-        for (char c : name) keys.base += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char c : name) keys.base += AsciiLower(c);
         keys.accented = keys.base;
         return keys;
     }
@@ -92,8 +95,8 @@ int CompareAsciiIgnoringCase(std::string_view a, std::string_view b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        const unsigned char ca = static_cast<unsigned char>(AsciiLower(a[i]));
+        const unsigned char cb = static_cast<unsigned char>(AsciiLower(b[i]));
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
@@ -120,7 +123,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     return true;
 }
