@@ -41,7 +41,9 @@ protected:
     // The window's colour at a point of the bar.
     gfx::Color pixelOfBar(gfx::Point p)
     {
-        const std::string path = ::testing::TempDir() + "topbar-pixel.png";
+        // In the test's own home: a shared temporary folder lets another run of
+        // this test overwrite the picture between the write and the read.
+        const std::string path = sandbox.home() + "/topbar-pixel.png";
         EXPECT_TRUE(ui().renderPNG(path));
         const auto image = gfx::Image::loadPNG(path);
         if (!image) return {};
