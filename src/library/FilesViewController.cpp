@@ -86,6 +86,10 @@ FilesViewController::~FilesViewController()
 {
     for (const auto& weak : mOpenAlerts)
         if (auto alert = weak.lock()) alert->setDelegate(nullptr);
+    // A screen that goes while it searches (its back button) leaves the count of searching screens.
+    if (mbIsSearching && mOrvantaViewController) mOrvantaViewController->setIsInSearchMode(false);
+    destroySearchBarAndControllerAnimated(false);
+    if (mDeactivateSearchTimer) mDeactivateSearchTimer->invalidate();
     if (mDocumentsCheckTimer) mDocumentsCheckTimer->invalidate();
     if (mSaveEditsTimer) {
         mSaveEditsTimer->invalidate();
@@ -128,6 +132,7 @@ void FilesViewController::viewDidLoad()
     }
     mTable->setAllowsSelectionDuringEditing(true);
     observeNotifications();
+    setupForSearch();
 }
 
 void FilesViewController::observeNotifications()

@@ -17,6 +17,7 @@
 #include "library/QueuedRowTableView.h"
 #include "platform/foundation/ObserverList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/SearchDisplayController.h"
 #include "widgets/MyCustomAlertView.h"
 
 #include <functional>
@@ -49,7 +50,9 @@ inline constexpr const char* kHideKeyboardIfVisibleNotification = "MyHideKeyboar
 
 class FilesViewController : public FilesViewControllerBase,
                             public MySynthEnginePlaylistOwnerDelegate,
-                            public MyCustomAlertViewDelegate {
+                            public MyCustomAlertViewDelegate,
+                            public ui::SearchDisplayDelegate,
+                            public ui::SearchBarDelegate {
 public:
     // The screen of Documents.
     FilesViewController();
@@ -109,12 +112,33 @@ public:
     void updateFilesViewForFileAfterSavingNotification(const std::string& fileName);
 
     // --- Search ---
+    // The search button: a search bar above the list, its keyboard up.
     void searchBarAction();
+    // In add mode the picker opens with its search active.
     void setupForSearch();
+    void createSearchBarAndController();
+    void destroySearchBarAndControllerAnimated(bool animated);
     // The results become every entry of the source model, in its sections.
     void createFilteredDictOfFiles();
+    void myChangeSearchBarButtonTitle(ui::SearchBar& bar, const std::string& title);
+    // The file name of a result row; nothing past its section's end.
+    std::optional<std::string> findFileInFilteredFilesAtIndexPath(ui::IndexPath row) const;
+    // The row of this folder's own list holding a file of that name (any case).
+    std::optional<ui::IndexPath> getNewIndexPathForFileName(const std::string& name) const;
     void enableSearchButtonNotification(bool scanEnded);
+    void deactivateSearchDisplayControllerAfterDelay();
     void hideKeyboardIfVisible();
+    const std::shared_ptr<ui::SearchDisplayController>& sdc() const { return mSdc; }
+
+    void searchDisplayControllerWillBeginSearch(ui::SearchDisplayController& controller) override;
+    void searchDisplayControllerWillEndSearch(ui::SearchDisplayController& controller) override;
+    void searchDisplayControllerDidEndSearch(ui::SearchDisplayController& controller) override;
+    void searchDisplayControllerWillShowSearchResultsTableView(ui::SearchDisplayController& controller,
+                                                               ui::TableView& table) override;
+    void searchDisplayControllerWillHideSearchResultsTableView(ui::SearchDisplayController& controller,
+                                                               ui::TableView& table) override;
+    bool searchBarShouldBeginEditing(ui::SearchBar& bar) override;
+    void searchBarTextDidChange(ui::SearchBar& bar, const std::string& text) override;
 
     // --- Bar buttons and editing ---
     void editAction();
@@ -215,6 +239,18 @@ private:
     std::set<std::pair<int, int>> mRandomFilesSet;   // (section, row)
     QueuedRowTableView mOwnQueueTable;
     QueuedRowTableView mResultsQueueTable;
+    std::shared_ptr<ui::SearchDisplayController> mSdc;
+    fnd::TimerRef mDeactivateSearchTimer;
+    // What the search compares, made once per search (or model update): each
+    // entry of the source model with its name and sequence name case-folded.
+    struct SearchKey {
+        std::string section;
+        std::shared_ptr<NamePlusAdd> entry;
+        std::string name;       // the file name without its extension
+        std::string sequence;
+    };
+    std::vector<SearchKey> mSearchKeys;
+    void makeSearchKeys();
     // The dialogs open now, told when this screen goes so they answer no one.
     std::vector<std::weak_ptr<MyCustomAlertView>> mOpenAlerts;
 };

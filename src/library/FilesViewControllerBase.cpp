@@ -2,8 +2,8 @@
 
 #include "engine/EngineSettings.h"
 #include "library/FilesAddModeOwner.h"
-#include "library/FolderIcon.h"
 #include "library/LibraryPaths.h"
+#include "library/ListRowMetrics.h"
 #include "library/ORVFilesTableViewCell.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Text.h"
@@ -24,7 +24,6 @@
 namespace {
 
 constexpr float kHeaderFactor = 0.7f;
-constexpr float kRowPadding = 16;
 constexpr float kAddModeFolderFontSize = 17;
 constexpr float kSmallFontSize = 13;
 const gfx::Color kAddedGrey = gfx::Color::rgba(0.5f, 0.5f, 0.5f, 1);
@@ -186,20 +185,16 @@ float FilesViewControllerBase::myComputeHeightForRowOrHeader(bool header) const
 {
     float height = kAddModeRowHeight;
     if (!isAddMode()) {
-        // The font size rarely changes: measure once per size.
-        static float measuredSize = -1, measuredHeight = 0;
-        const float size = static_cast<float>(gTableViewFontSize);
-        if (size != measuredSize) {
-            gfx::TextBoxStyle style;
-            style.lineBreak = gfx::LineBreak::TruncateTail;
-            style.maxLines = 0;
-            measuredHeight = gfx::MeasureTextBox(gfx::Font::boldSystemFont(size), "W", 100, style).height;
-            measuredSize = size;
+        // Asked for every row of a list of thousands: measured once per font size.
+        static int32_t measuredSize = -1;
+        static float measuredHeight = 0;
+        if (gTableViewFontSize != measuredSize) {
+            measuredHeight = ListRowHeight();
+            measuredSize = gTableViewFontSize;
         }
-        height = measuredHeight + kRowPadding;
+        height = measuredHeight;
     }
-    if (header) height *= kHeaderFactor;
-    return std::ceil(height);
+    return header ? std::ceil(height * kHeaderFactor) : height;
 }
 
 // -------------------------------------------------------- table data source
@@ -273,7 +268,7 @@ std::shared_ptr<ui::TableViewCell> FilesViewControllerBase::folderCell(ui::Table
         cell->setAccessoryType(ui::TableViewCellAccessory::DisclosureIndicator);
     }
     const gfx::Color color = mOrvantaViewController ? mOrvantaViewController->folderColor() : gfx::Color::rgba(0, 0, 1, 1);
-    cell->imageView().setImage(TintedFolderIcon(color, myComputeHeightForRowOrHeader(false)));
+    cell->imageView().setImage(ListFolderImageTinted(color, myComputeHeightForRowOrHeader(false)));
     cell->textLabel().setTextColor(color);
     const float size = isAddMode() ? kAddModeFolderFontSize : static_cast<float>(gTableViewFontSize);
     cell->textLabel().setFont(gfx::Font::boldSystemFont(size));
