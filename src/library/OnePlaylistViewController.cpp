@@ -434,13 +434,27 @@ void OnePlaylistViewController::alertViewClickedButtonAtIndex(MyCustomAlertView&
     if (index == 1) {
         // A failed save has said so and keeps the edits: the song stays loaded
         // with them, and nothing asks again until the user chooses another song.
-        if (!mySynthEngine || !mySynthEngine->saveCurrentMidiFile()) return;
+        if (!mySynthEngine || !mySynthEngine->saveCurrentMidiFile()) return showLoadedSongAsCurrent();
     } else {
         SetSongModified(0);
     }
     if (selectNewMIDIFileAtIndexPath(mCurrentIndexPath))
         if (ui::TableView* table = currentTableView())
             mySelectRowForTableView(*table, ToUiIndexPath(mCurrentIndexPath), true, ui::TableViewScrollPosition::Middle);
+}
+
+void OnePlaylistViewController::showLoadedSongAsCurrent()
+{
+    ui::TableView* table = currentTableView();
+    if (!table || !mySynthEngine) return;
+    for (const ui::IndexPath& selected : std::vector(table->indexPathsForSelectedRows())) table->deselectRowAtIndexPath(selected, true);
+    const auto& list = getCurrentList();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (DocumentsFullPath(list[i]) == mySynthEngine->pathToCurrentFile()) {
+            mCurrentIndexPath = {0, static_cast<int32_t>(i)};
+            mySelectRowForTableView(*table, ToUiIndexPath(mCurrentIndexPath), true, ui::TableViewScrollPosition::None);
+            return;
+        }
 }
 
 bool OnePlaylistViewController::selectNewMIDIFileAtIndexPath(IndexPath row)

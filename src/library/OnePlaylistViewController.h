@@ -157,6 +157,8 @@ private:
     void handleAutoSwitchView();
     void hideKeyboardIfVisible();
     void askToSaveEdits();
+    // The song that stays loaded (a load that did not happen) is the current row again.
+    void showLoadedSongAsCurrent();
     bool loadRowAndSelect(int row);
     void savePlaylistAndMirror();
     void endQueue();

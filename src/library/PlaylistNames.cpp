@@ -4,6 +4,11 @@
 #include "platform/foundation/Localized.h"
 #include "util/FileNameValidation.h"
 
+namespace {
+// A save writes ".<name>.XXXXXX" beside the file first: that name must fit too.
+constexpr size_t kMaxPlaylistFileNameBytes = kMaxFileNameBytes - 8;
+} // namespace
+
 PlaylistNameCheck CheckTypedPlaylistName(std::string typed)
 {
     PlaylistNameCheck check;
@@ -14,7 +19,7 @@ PlaylistNameCheck CheckTypedPlaylistName(std::string typed)
         return check;
     }
     std::string fileName = typed + "." + ORVPlaylist::getPathExtension();
-    if (fileName.size() > kMaxFileNameBytes) {
+    if (fileName.size() > kMaxPlaylistFileNameBytes) {
         check.refusal = fnd::Localized("This playlist name is too long. Please use a shorter name.");
         return check;
     }

@@ -57,7 +57,7 @@ protected:
     {
         if (!pressBarItem(kImportButton) || !ui().pressAlertButton("This Computer") || !ui().waitForDocumentPicker()) return false;
         const bool picked = ui().pickDocument(path);
-        ui().settle();
+        ui().advanceMs(300);   // the rescan behind the blocking view
         return picked;
     }
     // Chooses the kind in the export sheet; an audio export runs to its end.

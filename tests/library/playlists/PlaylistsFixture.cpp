@@ -14,6 +14,8 @@
 #include "shell/OrvantaViewController.h"
 #include "support/smf/SmfBuilder.h"
 
+#include <algorithm>
+
 namespace playliststest {
 
 void PlaylistsFixture::launchOnPlaylists(const std::string& device, bool portrait)
@@ -48,8 +50,10 @@ void PlaylistsFixture::writePlaylist(const std::string& name, const std::vector<
     ORVPlaylist playlist(ORVPlaylist::pathForName(name));
     *playlist.fileArray() = songs;
     ASSERT_TRUE(playlist.save());
+    // (A list file made now names the playlist files it finds, this one too.)
     ORVAllPlaylists list = ORVAllPlaylists::openStandard();
-    list.addNewPlaylist(name + ".playlist");
+    const auto& listed = *list.fileArray();
+    if (std::find(listed.begin(), listed.end(), name + ".playlist") == listed.end()) list.addNewPlaylist(name + ".playlist");
     ASSERT_TRUE(list.save());
 }
 
