@@ -273,7 +273,7 @@ TEST_F(PlaylistScreensTest, DeletingAndMovingRowsSavesAtTheEndAndKeepsTheCurrent
     EXPECT_EQ(loadedSong(), "c.mid") << "next goes on from the song that played, wherever it moved";
 }
 
-TEST_F(PlaylistScreensTest, DISABLED_AddingSongsThroughTheBrowserAndItsSearchSortsTheWholePlaylist)
+TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWholePlaylist)
 {
     gPlayListSortType = 1;
     songWith("zulu.mid", 120, 0, false);
@@ -295,15 +295,15 @@ TEST_F(PlaylistScreensTest, DISABLED_AddingSongsThroughTheBrowserAndItsSearchSor
         ASSERT_TRUE(bar) << "the picker opens with its search";
         EXPECT_TRUE(bar->textField().isFirstResponder());
         ASSERT_TRUE(ui().typeInSearchBar("blue"));
-        // The "+" of a found song.
+        // The "+" of a found song, as it shows above the folder's own list.
         auto plusOf = [&](const std::string& title) -> ui::View* {
             auto found = ui().findAll([&](const ui::View& v) {
                 auto* button = dynamic_cast<const ui::Button*>(&v);
                 auto* cell = v.superview() ? dynamic_cast<const ui::TableViewCell*>(v.superview()) : nullptr;
                 return button && cell && button->buttonType() == ui::ButtonType::ContactAdd && button->isEnabled() &&
-                       cell->accessibilityTitle() == title;
+                       cell->accessibilityTitle() == title && ui().isOnTop(v);
             });
-            return found.empty() ? nullptr : found.back();
+            return found.empty() ? nullptr : found.front();
         };
         ui::View* plus = plusOf("bluebird.kar");
         ASSERT_TRUE(plus) << ui().dumpTree();
@@ -323,6 +323,9 @@ TEST_F(PlaylistScreensTest, DISABLED_AddingSongsThroughTheBrowserAndItsSearchSor
         EXPECT_EQ(playlistFile("Gig"), (Strings{"zulu.mid"})) << "nothing is saved while the picker is open";
         if (std::string(device) == "iphone") {
             ASSERT_TRUE(ui().pressSearchCancel());
+            ui().settle();
+            EXPECT_FALSE(plusOf("blue moon.mid")) << "a song added from the results shows as added in the folder";
+            EXPECT_TRUE(plusOf("old.mid"));
             ASSERT_TRUE(ui().tapTitle("Done"));
         } else {
             ASSERT_TRUE(playlist->currentPopover());
