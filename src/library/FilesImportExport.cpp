@@ -54,6 +54,11 @@ constexpr int kKindMidi = 0;
 constexpr int kKindAudio = 1;
 constexpr const char* kMailBody = "\n\n\nExported by Orvanta for iOS";
 
+// Audio exports running now. Each renders with a synthesiser of its own; the
+// real-time one stays shut down, and the folder watch held off, until the last
+// of them has ended.
+int gRunningAudioExports = 0;
+
 std::string Quoted(const std::string& name) { return "\"" + fnd::MakeValidUtf8(name) + "\""; }
 
 ui::BarButtonItem* LeftItem(FilesViewController& browser, int tag)
@@ -275,7 +280,7 @@ private:
         OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
         MySynthEngine* engine = app ? app->mySynthEngine() : nullptr;
         if (engine && engine->isPlaying()) engine->stop();
-        ShutdownOndrelSynth();
+        if (gRunningAudioExports++ == 0) ShutdownOndrelSynth();
         browser.setIsCurrentlyExportingFile(true);
         presentExportProgressAlert(app);
         ui::Application& application = ui::Application::shared();
@@ -341,12 +346,15 @@ private:
             mProgressAlert.reset();
         }
         mExport.reset();
-        OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
-        if (MySynthEngine* engine = app ? app->mySynthEngine() : nullptr)
-            InitializeOndrelSynth(engine->pathToCurrentSelectedDLSFile().c_str());
+        if (--gRunningAudioExports == 0) {
+            OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
+            if (MySynthEngine* engine = app ? app->mySynthEngine() : nullptr)
+                InitializeOndrelSynth(engine->pathToCurrentSelectedDLSFile().c_str());
+        }
         std::weak_ptr<FilesViewController> weakBrowser = mBrowser;
         fnd::RunLoop::main().performAfter(kExportingFlagSeconds, [weakBrowser] {
-            if (auto browser = weakBrowser.lock()) browser->setIsCurrentlyExportingFile(false);
+            if (auto browser = weakBrowser.lock(); browser && gRunningAudioExports == 0)
+                browser->setIsCurrentlyExportingFile(false);
         });
         auto browser = mBrowser.lock();
         if (result.code == kAudioExportDone && browser) return prepareAndHandleExporting(*browser);

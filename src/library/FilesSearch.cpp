@@ -8,6 +8,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "library/FileInQueue.h"
+#include "library/LibraryPaths.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/Animation.h"
@@ -17,8 +18,6 @@
 #include "shell/OrvantaViewController.h"
 #include "util/ButtonRetitling.h"
 
-#include <glib.h>
-
 #include <cstdio>
 
 namespace {
@@ -26,16 +25,6 @@ namespace {
 const gfx::Color kBarTint = gfx::Color::rgba(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1);
 constexpr double kBarCloseSeconds = 0.3;
 constexpr double kDeactivateSeconds = 0.2;
-
-// Names compared as a person reads them: without regard to case in any script.
-std::string Folded(const std::string& text)
-{
-    const std::string drawable = DrawableFileName(text);
-    gchar* folded = g_utf8_casefold(drawable.data(), static_cast<gssize>(drawable.size()));
-    std::string out(folded);
-    g_free(folded);
-    return out;
-}
 
 } // namespace
 
@@ -105,8 +94,8 @@ void FilesViewController::makeSearchKeys()
     if (!source) return;
     for (const auto& [title, section] : source->dictionaryOfFiles())
         for (const auto& entry : section)
-            mSearchKeys.push_back({title, entry, Folded(fnd::DeletingPathExtension(entry->fileName())),
-                                   entry->sequenceName().empty() ? std::string() : Folded(entry->sequenceName())});
+            mSearchKeys.push_back({title, entry, CaseFoldedName(fnd::DeletingPathExtension(entry->fileName())),
+                                   entry->sequenceName().empty() ? std::string() : CaseFoldedName(entry->sequenceName())});
 }
 
 void FilesViewController::createFilteredDictOfFiles()
@@ -134,11 +123,11 @@ std::optional<std::string> FilesViewController::findFileInFilteredFilesAtIndexPa
 std::optional<ui::IndexPath> FilesViewController::getNewIndexPathForFileName(const std::string& name) const
 {
     if (!mFilesDataModel) return std::nullopt;
-    const std::string wanted = Folded(name);
+    const std::string wanted = CaseFoldedName(name);
     for (int s = 0; s < mFilesDataModel->numSections(); ++s) {
         const Section& entries = fileArrayForTableView(*mTable, s);
         for (size_t r = 0; r < entries.size(); ++r)
-            if (!entries[r]->isFolder() && Folded(entries[r]->fileName()) == wanted)
+            if (!entries[r]->isFolder() && CaseFoldedName(entries[r]->fileName()) == wanted)
                 return ui::IndexPath{s, static_cast<int32_t>(r)};
     }
     return std::nullopt;
@@ -223,7 +212,7 @@ void FilesViewController::searchBarTextDidChange(ui::SearchBar& bar, const std::
     for (const auto& title : mFilesDataModel->sectionIndexTitles()) mFilteredDictOfFiles[title];
     if (!text.empty()) {
         if (mSearchKeys.empty()) makeSearchKeys();
-        const std::string wanted = Folded(text);
+        const std::string wanted = CaseFoldedName(text);
         for (const SearchKey& key : mSearchKeys) {
             const bool hasSequence = !key.sequence.empty();
             // With sequence names alone shown, a song that has one is found only by it.

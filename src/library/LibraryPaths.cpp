@@ -1,6 +1,9 @@
 #include "library/LibraryPaths.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Utf8.h"
+
+#include <glib.h>
 
 #include <cctype>
 
@@ -66,4 +69,13 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+std::string CaseFoldedName(std::string_view name)
+{
+    const std::string valid = fnd::MakeValidUtf8(name);
+    gchar* folded = g_utf8_casefold(valid.data(), static_cast<gssize>(valid.size()));
+    std::string out(folded);
+    g_free(folded);
+    return out;
 }

@@ -21,3 +21,8 @@ bool IsValidPlaylistFileName(std::string_view fileName);
 // folded, other bytes as they are, ties broken by the bytes themselves).
 int CompareNamesCaseInsensitive(std::string_view a, std::string_view b);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+// A name with every letter case-folded (full Unicode case folding, so "Straße"
+// and "STRASSE" fold alike; bytes that are no UTF-8 are made valid first): the
+// form in which the searches find one name inside another without regard to case.
+std::string CaseFoldedName(std::string_view name);

@@ -12,28 +12,15 @@
 #include "library/SequenceNameText.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
-#include "platform/foundation/Utf8.h"
 #include "platform/ui/SearchBar.h"
 #include "songmodel/MidiFileProbe.h"
 #include "songmodel/TextEncoding.h"
 #include "util/ButtonRetitling.h"
 
-#include <glib.h>
-
 namespace {
 
 const gfx::Color kBarTint = gfx::Color::white(200 / 255.0f);
 constexpr int32_t kNameBufferSize = 100;
-
-// Texts compared as a person reads them: without regard to case in any script.
-std::string Folded(const std::string& text)
-{
-    const std::string drawable = fnd::MakeValidUtf8(text);
-    gchar* folded = g_utf8_casefold(drawable.data(), static_cast<gssize>(drawable.size()));
-    std::string out(folded);
-    g_free(folded);
-    return out;
-}
 
 } // namespace
 
@@ -117,13 +104,13 @@ void OnePlaylistViewController::searchBarTextDidChange(ui::SearchBar& bar, const
     if (!mbIsSearching) return;
     ReplaceButtonTitleInView(std::nullopt, fnd::Localized("Done"), bar);
     endQueue();
-    const std::string wanted = Folded(text);
+    const std::string wanted = CaseFoldedName(text);
     ORVConvertToUTF8 converter(kNameBufferSize);
     const bool open = gFileDisplayType != 0 && converter.Open(gCharacterEncoding);
     std::vector<std::string> found;
     for (const std::string& entry : playlistFiles()) {
         // The entry without its extension, folders included: a folder's name finds its songs.
-        if (gFileDisplayType != 1 && Folded(fnd::DeletingPathExtension(entry)).find(wanted) != std::string::npos) {
+        if (gFileDisplayType != 1 && CaseFoldedName(fnd::DeletingPathExtension(entry)).find(wanted) != std::string::npos) {
             found.push_back(entry);
             continue;
         }
@@ -131,7 +118,7 @@ void OnePlaylistViewController::searchBarTextDidChange(ui::SearchBar& bar, const
         const auto path = DocumentsFullPath(entry);
         if (!path) continue;
         const PlaylistSongInfo info = ReadPlaylistSongInfo(*path, kMidiInfoName, converter, open);
-        if (info.name && Folded(*info.name).find(wanted) != std::string::npos) found.push_back(entry);
+        if (info.name && CaseFoldedName(*info.name).find(wanted) != std::string::npos) found.push_back(entry);
     }
     mFilteredArrayOfPlaylistFiles = std::move(found);
     if (mSdc) mSdc->searchResultsTableView()->reloadData();

@@ -79,11 +79,12 @@ protected:
                 out.push_back(entry.path().string());
         return out;
     }
-    std::string longSong(const std::string& name) const
+    // Half a second a note: 600 notes take five minutes of audio.
+    std::string longSong(const std::string& name, int notes = 600) const
     {
         smf::TrackBuilder track;
         track.TrackName(0, "Long Tune").Tempo(0, 500000).Program(0, 0, 0);
-        for (int i = 0; i < 600; ++i) track.NoteOn(0, 0, 60 + i % 12, 90).NoteOff(480, 0, 60 + i % 12);
+        for (int i = 0; i < notes; ++i) track.NoteOn(0, 0, 60 + i % 12, 90).NoteOff(480, 0, 60 + i % 12);
         track.EndOfTrack();
         const smf::Bytes bytes = smf::FileBuilder(0, 480).Track(track).Build();
         return sandbox.writeFile("Documents/" + name, std::string(bytes.begin(), bytes.end()));
@@ -204,6 +205,84 @@ TEST_F(ImportExportTest, CancelStopsTheExportAndLeavesNothingBehind)
     EXPECT_EQ(alert(), "");
     EXPECT_FALSE(fs::exists(docs("long.m4a")));
     EXPECT_TRUE(IsSynthOpen()) << "the synthesiser is back";
+}
+
+TEST_F(ImportExportTest, TwoExportsAtOnceEachWithACancelOfItsOwn)
+{
+    longSong("long.mid", 200);
+    launch();
+    ASSERT_TRUE(tapRow("long.mid"));
+    ASSERT_TRUE(pressBarItem(kExportButton));
+    ASSERT_TRUE(ui().pressAlertButton("Audio File"));
+    ui().settle();
+    // The progress alert covers the bar, so the second export is begun as its button would.
+    ExportAction(root());
+    ASSERT_TRUE(ui().pressAlertButton("Audio File"));
+    ui().settle();
+    auto progressAlerts = [&] {
+        return ui().findAll([](const ui::View& v) {
+                       return v.accessibilityTitle() == "Preparing export..." || v.accessibilityTitle() == "Finishing export...";
+                   }).size();
+    };
+    ASSERT_EQ(progressAlerts(), 2u);
+    auto folders = [&] {
+        Strings out;
+        for (const auto& entry : fs::directory_iterator(fnd::Sandbox::tmpPath()))
+            if (entry.path().filename().string().rfind("export-", 0) == 0) out.push_back(entry.path().string());
+        return out;
+    };
+    ASSERT_EQ(folders().size(), 2u);
+
+    ASSERT_TRUE(ui().tapTitle("Cancel")) << "the Cancel of the front alert, the second export's";
+    fnd::RunLoop::main().runUntil([&] { return folders().size() == 1; }, 30);
+    ui().settle();
+    ASSERT_EQ(folders().size(), 1u) << "the cancelled export took its files away";
+    if (!ui().findByTitle("Export to Device")) {
+        EXPECT_EQ(progressAlerts(), 1u) << "the first export goes on";
+        EXPECT_FALSE(IsSynthOpen()) << "the real-time synthesiser waits for the last export";
+    }
+    fnd::RunLoop::main().runUntil([&] { return ui().findByTitle("Export to Device") != nullptr; }, 120);
+    ASSERT_TRUE(ui().pressAlertButton("Export to Device"));
+    ui().advanceMs(300);
+    EXPECT_EQ(soundbank::ProbeValue(soundbank::ProbeAudio(docs("long.m4a")), "TAG:title"), "Long Tune");
+    EXPECT_EQ(exportLeftovers(), Strings{});
+    EXPECT_TRUE(IsSynthOpen());
+}
+
+TEST_F(ImportExportTest, TheMenusRenderOnEveryDeviceAndOrientation)
+{
+    song("tune.mid", "Tune", 8);
+    const char* build = std::getenv("ORV_BINARY_DIR");
+    const std::string folder = std::string(build ? build : "/tmp") + "/screens/import-export";
+    fs::create_directories(folder);
+    for (const char* device : {"ipad", "iphone"})
+        for (bool portrait : {false, true}) {
+            SCOPED_TRACE(std::string(device) + (portrait ? " portrait" : " landscape"));
+            launch(device, portrait);
+            // A sheet beside its button on the pad closes with a tap outside it.
+            auto close = [&, pad = std::string(device) == "ipad"] {
+                if (!pad) return ui().pressAlertButton("Cancel");
+                ui().tap({500, 600});
+                ui().settle();
+                return true;
+            };
+            const std::string stem = folder + "/" + device + (portrait ? "-portrait" : "-landscape");
+            ASSERT_TRUE(tapRow("tune.mid"));
+            ASSERT_TRUE(pressBarItem(kImportButton));
+            EXPECT_TRUE(ui().renderPNG(stem + "-import-menu.png"));
+            ASSERT_TRUE(close());
+            ASSERT_TRUE(pressBarItem(kExportButton));
+            EXPECT_TRUE(ui().renderPNG(stem + "-export-choice.png"));
+            ASSERT_TRUE(ui().pressAlertButton("Audio File"));
+            ui().settle();
+            EXPECT_TRUE(ui().renderPNG(stem + "-export-progress.png"));
+            fnd::RunLoop::main().runUntil([&] { return ui().findByTitle("Export to Device") != nullptr; }, 60);
+            ui().settle();
+            EXPECT_TRUE(ui().renderPNG(stem + "-export-menu.png"));
+            ASSERT_TRUE(close());
+            ui().advanceMs(300);
+            EXPECT_EQ(exportLeftovers(), Strings{});
+        }
 }
 
 } // namespace

@@ -341,6 +341,52 @@ TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWhol
     }
 }
 
+TEST_F(PlaylistScreensTest, TheSearchFindsNamesFoldersAndSequenceNamesAndKeepsTheChosenSong)
+{
+    songWith("Blues/old.mid", 120, 0, false);
+    songWith("Straße.mid", 120, 0, false);
+    songWith("tune.mid", 120, 0, false, "Moonlight");
+    songWith("zulu.mid", 120, 0, false);
+    writePlaylist("Gig", {"zulu.mid", "Blues/old.mid", "tune.mid", "Straße.mid"});
+    launchOnPlaylists();
+    OnePlaylistViewController* gig = openPlaylist("Gig");
+    ASSERT_TRUE(gig);
+    auto search = [&](const std::string& text) {
+        if (!pressItemOf(*gig, "Search") || !ui().typeInSearchBar(text) || !gig->sdc()) return Strings{"<no search>"};
+        return rowTexts(*gig->sdc()->searchResultsTableView());
+    };
+    auto endSearch = [&] {
+        ASSERT_TRUE(ui().pressSearchCancel());
+        ui().advanceMs(500);
+        ASSERT_FALSE(gig->sdc());
+    };
+    struct Case {
+        int displayType;
+        std::string text;
+        Strings found;
+    };
+    for (const Case& c : {Case{0, "blues", {" old.mid"}},             // a folder's name finds its songs
+                          Case{0, "moon", {}},                         // file names only
+                          Case{2, "moon", {" (Moonlight) - tune.mid"}},  // and sequence names
+                          Case{1, "tune", {}},                         // sequence names only
+                          Case{0, "STRASSE", {" Straße.mid"}},         // case folded in any script
+                          Case{0, ".mid", {}}}) {                      // never the extension
+        SCOPED_TRACE(c.text);
+        gFileDisplayType = c.displayType;
+        EXPECT_EQ(search(c.text), c.found);
+        endSearch();
+    }
+    gFileDisplayType = 0;
+    ASSERT_EQ(search("e"), (Strings{" old.mid", " tune.mid", " Straße.mid"}));
+    ASSERT_TRUE(tapRowOf(*gig->sdc()->searchResultsTableView(), " tune.mid"));
+    EXPECT_EQ(loadedSong(), "tune.mid");
+    endSearch();
+    EXPECT_EQ(gig->currentRow(), 2) << "the chosen song's row in the whole playlist";
+    EXPECT_EQ(gig->tableView()->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 2}}));
+    EXPECT_TRUE(engine().loadNextMidiFile());
+    EXPECT_EQ(loadedSong(), "Straße.mid") << "and the playlist goes on from there";
+}
+
 TEST_F(PlaylistScreensTest, RecentlyPlayedFillsFromOtherListsAndClearsAfterAsking)
 {
     songWith("a.mid", 120, 0, false);
@@ -477,6 +523,13 @@ TEST_F(PlaylistScreensTest, ScreensRenderOnEveryDeviceAndOrientation)
             ASSERT_TRUE(tapRowOf(*playlist->tableView(), playlist->tableView()->cellForRowAtIndexPath({0, 0})->accessibilityTitle()));
             EXPECT_TRUE(ui().renderPNG(stem + "-playlist.png"));
             EXPECT_TRUE(std::filesystem::file_size(stem + "-playlist.png") > 1000);
+            ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
+            ASSERT_TRUE(pressItemOf(*playlist, "Shrink") || pressItemOf(*playlist, "Auto Shrink"));
+            EXPECT_TRUE(ui().renderPNG(stem + "-playlist-editing.png"));
+            ASSERT_TRUE(pressItemOf(*playlist, "+"));
+            EXPECT_TRUE(ui().renderPNG(stem + "-add-picker.png"));
+            ASSERT_TRUE(ui().typeInSearchBar("o"));
+            EXPECT_TRUE(ui().renderPNG(stem + "-add-picker-search.png"));
         }
 }
 
