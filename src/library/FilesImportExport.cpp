@@ -87,20 +87,51 @@ void AnchorAtButton(ui::ViewController& sheet, FilesViewController& browser, int
     sheet.popoverPresentationController().permittedArrowDirections = ui::PopoverArrowAny;
 }
 
-// ================================================================== import
+// ================================================================== the document menu and picker
 
-class FileImport final : public ui::DocumentMenuDelegate,
-                         public ui::DocumentPickerDelegate,
-                         public std::enable_shared_from_this<FileImport> {
+// An import or export that goes through the document menu and the picker. It
+// keeps itself while one of its screens is open (`keepWhileOpen`) and lets go
+// when the user is done with them (`finish`).
+template <typename Flow>
+class DocumentFlow : public ui::DocumentMenuDelegate,
+                     public ui::DocumentPickerDelegate,
+                     public std::enable_shared_from_this<Flow> {
 public:
-    explicit FileImport(FilesViewController& browser)
+    explicit DocumentFlow(FilesViewController& browser)
         : mBrowser(std::static_pointer_cast<FilesViewController>(browser.shared_from_this()))
     {
     }
 
+    void documentMenuDidPickDocumentPicker(ui::DocumentMenuViewController&,
+                                           std::shared_ptr<ui::DocumentPickerViewController> picker) override
+    {
+        auto browser = mBrowser.lock();
+        if (!browser) return finish();
+        picker->setDelegate(this->weak_from_this());
+        PresentFromBrowser(*browser, picker);
+    }
+    void documentMenuWasCancelled(ui::DocumentMenuViewController&) override { finish(); }
+    void documentPickerWasCancelled(ui::DocumentPickerViewController&) override { finish(); }
+
+protected:
+    void keepWhileOpen() { mSelf = this->shared_from_this(); }
+    virtual void finish() { mSelf.reset(); }
+
+    std::weak_ptr<FilesViewController> mBrowser;
+
+private:
+    std::shared_ptr<Flow> mSelf;
+};
+
+// ================================================================== import
+
+class FileImport final : public DocumentFlow<FileImport> {
+public:
+    using DocumentFlow::DocumentFlow;
+
     void start(FilesViewController& browser)
     {
-        mSelf = shared_from_this();
+        keepWhileOpen();
         gDocumentPickerMode = 0;
         auto menu = ui::DocumentMenuViewController::make({ui::kDocumentTypeMIDIAudio, ui::kDocumentTypeData},
                                                          ui::DocumentPickerMode::Import);
@@ -113,16 +144,6 @@ public:
         PresentFromBrowser(browser, menu);
     }
 
-    void documentMenuDidPickDocumentPicker(ui::DocumentMenuViewController&,
-                                           std::shared_ptr<ui::DocumentPickerViewController> picker) override
-    {
-        auto browser = mBrowser.lock();
-        if (!browser) return finish();
-        picker->setDelegate(weak_from_this());
-        PresentFromBrowser(*browser, picker);
-    }
-    void documentMenuWasCancelled(ui::DocumentMenuViewController&) override { finish(); }
-    void documentPickerWasCancelled(ui::DocumentPickerViewController&) override { finish(); }
     void documentPickerDidPickDocumentAtURL(ui::DocumentPickerViewController&, const fnd::Url& url) override
     {
         if (auto browser = mBrowser.lock()) importFile(*browser, url.path());
@@ -130,7 +151,6 @@ public:
     }
 
 private:
-    void finish() { mSelf.reset(); }
 
     void openCloudStorageBrowser()
     {
@@ -169,22 +189,15 @@ private:
         if (song) browser.updateORVFilesDataModelsAndBlockView();
     }
 
-    std::weak_ptr<FilesViewController> mBrowser;
-    std::shared_ptr<FileImport> mSelf;   // while its menu or picker is open
 };
 
 // ================================================================== export
 
-class FileExport final : public ui::DocumentMenuDelegate,
-                         public ui::DocumentPickerDelegate,
+class FileExport final : public DocumentFlow<FileExport>,
                          public ui::DocumentInteractionControllerDelegate,
-                         public mail::MailComposeViewControllerDelegate,
-                         public std::enable_shared_from_this<FileExport> {
+                         public mail::MailComposeViewControllerDelegate {
 public:
-    FileExport(FilesViewController& browser, int kind)
-        : mBrowser(std::static_pointer_cast<FilesViewController>(browser.shared_from_this())), mKind(kind)
-    {
-    }
+    FileExport(FilesViewController& browser, int kind) : DocumentFlow(browser), mKind(kind) {}
     ~FileExport() override
     {
         if (!mFolder.empty()) {
@@ -195,7 +208,7 @@ public:
 
     void start(FilesViewController& browser)
     {
-        mSelf = shared_from_this();
+        keepWhileOpen();
         gDocumentPickerMode = 1;
         if (!createValidFilePathsForExporting(browser)) return finish();
         if (mKind == kKindAudio)
@@ -204,17 +217,7 @@ public:
             prepareAndHandleExporting(browser);
     }
 
-    // --- Document menu and picker (export to a folder) ---
-    void documentMenuDidPickDocumentPicker(ui::DocumentMenuViewController&,
-                                           std::shared_ptr<ui::DocumentPickerViewController> picker) override
-    {
-        auto browser = mBrowser.lock();
-        if (!browser) return finish();
-        picker->setDelegate(weak_from_this());
-        PresentFromBrowser(*browser, picker);
-    }
-    void documentMenuWasCancelled(ui::DocumentMenuViewController&) override { finish(); }
-    void documentPickerWasCancelled(ui::DocumentPickerViewController&) override { finish(); }
+    // --- The picker (export to a folder) ---
     void documentPickerDidPickDocumentAtURL(ui::DocumentPickerViewController&, const fnd::Url&) override { finish(); }
 
     // --- Another program ---
@@ -244,10 +247,10 @@ public:
     }
 
 private:
-    void finish()
+    void finish() override
     {
         if (mKeepFile) mFolder.clear();   // the folder (and the file in it) is left to the other program
-        mSelf.reset();
+        DocumentFlow::finish();
     }
 
     bool createValidFilePathsForExporting(FilesViewController& browser)
@@ -439,7 +442,6 @@ private:
         PresentFromBrowser(*browser, composer);
     }
 
-    std::weak_ptr<FilesViewController> mBrowser;
     const int mKind;
     std::string mSourceFilePath;
     std::string mFolder;           // this export's temporary folder (the audio only)
@@ -451,7 +453,6 @@ private:
     std::shared_ptr<ui::DocumentInteractionController> mDocController;
     bool mWillBeginSending = false;
     bool mKeepFile = false;
-    std::shared_ptr<FileExport> mSelf;   // while one of its screens is open
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/MySynthEngine.h"
 #include "library/FileInQueue.h"
 #include "library/LibraryPaths.h"
+#include "library/ListSearch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/Animation.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const gfx::Color kBarTint = gfx::Color::rgba(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1);
 constexpr double kBarCloseSeconds = 0.3;
 constexpr double kDeactivateSeconds = 0.2;
 
@@ -47,18 +47,7 @@ void FilesViewController::searchBarAction()
 void FilesViewController::createSearchBarAndController()
 {
     if (mSdc) return;
-    auto bar = ui::View::make<ui::SearchBar>(gfx::Rect{0, 0, mTable->bounds().width(), ui::SearchBar::kHeight});
-    bar->sizeToFit();
-    bar->setDelegate(this);
-    bar->setBarTintColor(kBarTint);
-    mTable->setTableHeaderView(bar);
-    mSdc = ui::SearchDisplayController::make(bar, *this);
-    mSdc->setDelegate(this);
-    mSdc->setSearchResultsDataSource(this);
-    mSdc->setSearchResultsDelegate(this);
-    ui::TableView& results = *mSdc->searchResultsTableView();
-    results.setAllowsMultipleSelection(mbSupportsMultipleSelection);
-    results.setBackgroundColor(gfx::Color::white());
+    mSdc = MakeListSearch(*this, *mTable, mbSupportsMultipleSelection);
     mResultsQueueTable.setTable(mSdc->searchResultsTableView());
 }
 

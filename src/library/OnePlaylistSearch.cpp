@@ -9,6 +9,7 @@
 #include "engine/MySynthEngine.h"
 #include "library/FileInQueue.h"
 #include "library/LibraryPaths.h"
+#include "library/ListSearch.h"
 #include "library/SequenceNameText.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const gfx::Color kBarTint = gfx::Color::white(200 / 255.0f);
 constexpr int32_t kNameBufferSize = 100;
 
 } // namespace
@@ -35,18 +35,7 @@ void OnePlaylistViewController::searchBarAction()
 void OnePlaylistViewController::createSearchBarAndController()
 {
     if (mSdc) return;
-    auto bar = ui::View::make<ui::SearchBar>(gfx::Rect{0, 0, mTable->bounds().width(), ui::SearchBar::kHeight});
-    bar->sizeToFit();
-    bar->setDelegate(this);
-    bar->setBarTintColor(kBarTint);
-    mTable->setTableHeaderView(bar);
-    mSdc = ui::SearchDisplayController::make(bar, *this);
-    mSdc->setDelegate(this);
-    mSdc->setSearchResultsDataSource(this);
-    mSdc->setSearchResultsDelegate(this);
-    ui::TableView& results = *mSdc->searchResultsTableView();
-    results.setAllowsMultipleSelection(true);
-    results.setBackgroundColor(gfx::Color::white());
+    mSdc = MakeListSearch(*this, *mTable, true);
     mResultsQueueTable.setTable(mSdc->searchResultsTableView());
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+// The search of a list screen (the file browser, an open playlist): a search
+// bar as the header of the screen's table and the toolkit's search display
+// controller on it. The screen serves as the bar's delegate and as the
+// controller's delegate, results data source and results delegate.
+
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchDisplayController.h"
+#include "platform/ui/TableView.h"
+
+#include <memory>
+
+template <typename Screen>
+std::shared_ptr<ui::SearchDisplayController> MakeListSearch(Screen& screen, ui::TableView& table, bool multipleSelection)
+{
+    auto bar = ui::View::make<ui::SearchBar>(gfx::Rect{0, 0, table.bounds().width(), ui::SearchBar::kHeight});
+    bar->sizeToFit();
+    bar->setDelegate(&screen);
+    bar->setBarTintColor(gfx::Color::white(200 / 255.0f));
+    table.setTableHeaderView(bar);
+    auto sdc = ui::SearchDisplayController::make(bar, screen);
+    sdc->setDelegate(&screen);
+    sdc->setSearchResultsDataSource(&screen);
+    sdc->setSearchResultsDelegate(&screen);
+    ui::TableView& results = *sdc->searchResultsTableView();
+    results.setAllowsMultipleSelection(multipleSelection);
+    results.setBackgroundColor(gfx::Color::white());
+    return sdc;
+}
