@@ -40,8 +40,7 @@ void FilesViewController::searchBarAction()
         gFileInQueue->nilifyAll();
     }
     createSearchBarAndController();
-    mTable->setContentOffset({0, 0}, false);
-    mSdc->searchBar()->becomeFirstResponder();
+    BeginListSearch(*mTable, *mSdc);
 }
 
 void FilesViewController::createSearchBarAndController()
@@ -55,10 +54,7 @@ void FilesViewController::destroySearchBarAndControllerAnimated(bool animated)
 {
     if (!mSdc) return;
     std::shared_ptr<ui::SearchDisplayController> sdc = std::move(mSdc);
-    sdc->setDelegate(nullptr);
-    sdc->setSearchResultsDataSource(nullptr);
-    sdc->setSearchResultsDelegate(nullptr);
-    sdc->searchBar()->setDelegate(nullptr);
+    DetachListSearch(*sdc);
     std::weak_ptr<ui::TableView> weakTable = mTable;
     auto clear = [weakTable, sdc] {
         if (auto table = weakTable.lock(); table && table->tableHeaderView() == sdc->searchBar())

@@ -27,3 +27,19 @@ std::shared_ptr<ui::SearchDisplayController> MakeListSearch(Screen& screen, ui::
     results.setBackgroundColor(gfx::Color::white());
     return sdc;
 }
+
+// Shows the bar at the top of the list and gives it the keyboard.
+inline void BeginListSearch(ui::TableView& table, ui::SearchDisplayController& sdc)
+{
+    table.setContentOffset({0, 0}, false);
+    sdc.searchBar()->becomeFirstResponder();
+}
+
+// The controller and its bar no longer call the screen (which may go before them).
+inline void DetachListSearch(ui::SearchDisplayController& sdc)
+{
+    sdc.setDelegate(nullptr);
+    sdc.setSearchResultsDataSource(nullptr);
+    sdc.setSearchResultsDelegate(nullptr);
+    sdc.searchBar()->setDelegate(nullptr);
+}

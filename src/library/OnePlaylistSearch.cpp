@@ -28,8 +28,7 @@ void OnePlaylistViewController::searchBarAction()
 {
     endQueue();
     createSearchBarAndController();
-    mTable->setContentOffset({0, 0}, false);
-    mSdc->searchBar()->becomeFirstResponder();
+    BeginListSearch(*mTable, *mSdc);
 }
 
 void OnePlaylistViewController::createSearchBarAndController()
@@ -43,10 +42,7 @@ void OnePlaylistViewController::destroySearchBarAndController()
 {
     if (!mSdc) return;
     std::shared_ptr<ui::SearchDisplayController> sdc = std::move(mSdc);
-    sdc->setDelegate(nullptr);
-    sdc->setSearchResultsDataSource(nullptr);
-    sdc->setSearchResultsDelegate(nullptr);
-    sdc->searchBar()->setDelegate(nullptr);
+    DetachListSearch(*sdc);
     if (mTable && mTable->tableHeaderView() == sdc->searchBar()) mTable->setTableHeaderView(nullptr);
     // The player screen takes the remote-control events again.
     if (mySynthEngine && mySynthEngine->playViewDelegate())

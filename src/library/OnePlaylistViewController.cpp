@@ -587,7 +587,6 @@ void OnePlaylistViewController::commitEditingStyle(ui::TableView& tv, ui::TableV
         // The current song keeps its entry.
         if (ip.row < mCurrentIndexPath.row) --mCurrentIndexPath.row;
         tv.deleteRowsAtIndexPaths({ip}, ui::TableViewRowAnimation::Fade);
-        if (!isEditing()) didEndEditingRowAtIndexPath(tv, ip);   // a swipe's Delete ends its row edit
     } catch (const std::exception& e) {
         std::fprintf(stderr, "OnePlaylistViewController: deleting row %d: %s\n", ip.row, e.what());
     }

@@ -575,7 +575,8 @@ void TableView::cellCommitted(TableViewCell& cell, TableViewCellEditingStyle sty
     cell.showDeleteConfirmation(false);
     if (!ip || !mDataSource) return;
     mDataSource->commitEditingStyle(*this, style, *ip);
-    if (mTableDelegate) mTableDelegate->didEndEditingRowAtIndexPath(*this, *ip);
+    // Only a swiped row had an edit of its own; in the table's editing mode the edit goes on.
+    if (mTableDelegate && !mEditing) mTableDelegate->didEndEditingRowAtIndexPath(*this, *ip);
 }
 
 void TableView::reorderBegan(TableViewCell& cell, float y)

@@ -127,12 +127,11 @@ TEST_F(PlaylistScreensTest, MakeRenameDeleteReorderAndClonePlaylists)
     ASSERT_TRUE(tapRowOf(table, "Recently Played"));
     EXPECT_EQ(alert(), "") << "the fixed first playlist keeps its name";
 
-    // A drop on row 0 lands on row 1.
-    screen.moveRowAtIndexPath(table, {0, 2}, {0, 0});
+    // A drop on row 0 lands on row 1; the order is saved at once.
+    ASSERT_TRUE(dragRow(table, 2, 0));
     EXPECT_EQ(listFile(), (Strings{"Recently Played.playlist", "Show.playlist", "a-b.playlist", std::string(238, 'y') + ".playlist"}));
-    screen.commitEditingStyle(table, ui::TableViewCellEditingStyle::Delete, {0, 3});
-    screen.commitEditingStyle(table, ui::TableViewCellEditingStyle::Delete, {0, 2});
-    ui().settle();
+    ASSERT_TRUE(deleteRow(table, 3));
+    ASSERT_TRUE(deleteRow(table, 2));
     EXPECT_FALSE(exists("a-b.playlist"));
     EXPECT_EQ(rowTexts(table), (Strings{"Recently Played", "Show"}));
 
@@ -264,13 +263,20 @@ TEST_F(PlaylistScreensTest, DeletingAndMovingRowsSavesAtTheEndAndKeepsTheCurrent
     ui::TableView& table = *playlist->tableView();
     ASSERT_TRUE(tapRowOf(table, "2 - b.mid"));
     ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
-    playlist->commitEditingStyle(table, ui::TableViewCellEditingStyle::Delete, {0, 0});
-    playlist->moveRowAtIndexPath(table, {0, 1}, {0, 0});
+    ASSERT_TRUE(deleteRow(table, 0));
+    ASSERT_TRUE(dragRow(table, 1, 0));
     EXPECT_EQ(playlistFile("Gig"), entries) << "nothing is saved while editing";
     ASSERT_TRUE(pressItemOf(*playlist, "Done"));
     EXPECT_EQ(playlistFile("Gig"), (Strings{"c.mid", "b.mid"}));
     ASSERT_TRUE(engine().loadNextMidiFile());
     EXPECT_EQ(loadedSong(), "c.mid") << "next goes on from the song that played, wherever it moved";
+
+    // Outside editing mode a swiped row's Delete is saved at once.
+    const gfx::Rect row = table.convertRectToView(table.rectForRowAtIndexPath({0, 1}), nullptr);
+    ui().drag({row.midX(), row.midY()}, {row.midX() - 120, row.midY() + 3});
+    ASSERT_TRUE(ui().tapTitle("Delete"));
+    ui().settle();
+    EXPECT_EQ(playlistFile("Gig"), (Strings{"c.mid"}));
 }
 
 TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWholePlaylist)

@@ -111,6 +111,31 @@ bool PlaylistsFixture::pressItemOf(ui::ViewController& screen, const std::string
     return false;
 }
 
+bool PlaylistsFixture::deleteRow(ui::TableView& table, int row)
+{
+    auto cell = table.cellForRowAtIndexPath({0, row});
+    if (!cell) return false;
+    ui().tap(cell->convertPointToView({ui::TableViewCell::kEditControlWidth / 2, cell->bounds().height() / 2}, nullptr));
+    if (!cell->showingDeleteConfirmation()) return false;
+    const bool tapped = ui().tapTitle("Delete");
+    ui().settle();
+    return tapped;
+}
+
+bool PlaylistsFixture::dragRow(ui::TableView& table, int from, int to)
+{
+    auto grip = [&](int row) {
+        const gfx::Rect r = table.convertRectToView(table.rectForRowAtIndexPath({0, row}), nullptr);
+        return gfx::Point{r.maxX() - ui::TableViewCell::kReorderWidth / 2, r.midY()};
+    };
+    if (!table.cellForRowAtIndexPath({0, from}) || !table.cellForRowAtIndexPath({0, to})) return false;
+    gfx::Point target = grip(to);
+    target.y += to == 0 ? -10 : 10;
+    ui().drag(grip(from), target);
+    ui().settle();
+    return true;
+}
+
 OnePlaylistViewController* PlaylistsFixture::openPlaylist(const std::string& text)
 {
     if (!tapRowOf(*lists().tableView(), text)) return nullptr;

@@ -39,6 +39,11 @@ protected:
     std::vector<std::string> rowTexts(ui::TableView& table) const;
     bool tapRowOf(ui::TableView& table, const std::string& text);
     bool pressItemOf(ui::ViewController& screen, const std::string& title);
+    // In editing mode: the row's minus, then its Delete button.
+    bool deleteRow(ui::TableView& table, int row);
+    // In editing mode: the row's grip dragged to just below the middle of row `to`
+    // (just above it for row 0), as a finger would.
+    bool dragRow(ui::TableView& table, int from, int to);
     // Opens the playlist of that row.
     OnePlaylistViewController* openPlaylist(const std::string& text);
     // The song loaded now, as a Documents-relative path; empty when none.
