@@ -1,6 +1,7 @@
 // The file browser over a folder of 10,000 songs: showing the folder (its
 // model read from the disk with names, tempo and key, the list laid out and
-// the first frame drawn), and showing it again from a model already read.
+// the first frame drawn), showing it again from a model already read, and
+// one keystroke of a search over it (the results filtered, laid out, drawn).
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include "library/MoveFilesViewController.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/Window.h"
 #include "shell/AppSettings.h"
 #include "support/foundation/TemporarySandbox.h"
@@ -79,6 +81,33 @@ void BM_ShowScannedFolderOf10000Songs(benchmark::State& state)
     folder.window->setRootViewController(nullptr);
 }
 BENCHMARK(BM_ShowScannedFolderOf10000Songs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SearchKeystrokeOver10000Songs(benchmark::State& state)
+{
+    Folder& folder = SharedFolder();
+    auto screen = ui::ViewController::make<FilesViewController>(folder.path());
+    Show(folder, screen);
+    screen->searchBarAction();
+    folder.window->displayIfNeeded();
+    ui::SearchBar& bar = *screen->sdc()->searchBar();
+    // Typing "s" finds every song, its second letter fewer: each keystroke
+    // filters all 10,000 names and shows what it found.
+    const std::string texts[] = {"s", "so", "son", "song 9"};
+    size_t i = 0;
+    for (auto _ : state) {
+        const std::string& text = texts[i++ % std::size(texts)];
+        bar.setText(text);
+        screen->searchBarTextDidChange(bar, text);
+        folder.window->displayIfNeeded();
+    }
+    int found = 0;
+    ui::TableView& results = *screen->sdc()->searchResultsTableView();
+    for (int section = 0; section < results.numberOfSections(); ++section) found += results.numberOfRowsInSection(section);
+    state.counters["found"] = found;
+    screen->sdc()->setActive(false, false);
+    folder.window->setRootViewController(nullptr);
+}
+BENCHMARK(BM_SearchKeystrokeOver10000Songs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Device.h"
@@ -363,7 +364,7 @@ void FilesViewController::answerRename(const std::string& typed)
 
 void FilesViewController::editSequenceName(const std::string& sequenceName, const std::string& fileName)
 {
-    auto alert = MyCustomAlertView::make(fnd::Localized("Edit Sequence Name"), "\"" + DrawableFileName(fileName) + "\"", this,
+    auto alert = MyCustomAlertView::make(fnd::Localized("Edit Sequence Name"), "\"" + fnd::MakeValidUtf8(fileName) + "\"", this,
                                          fnd::Localized("Cancel"), {fnd::Localized("OK"), fnd::Localized("Use file name")});
     alert->setAlertViewStyle(kMyAlertViewStylePlainTextInput);
     alert->setTag(kSequenceNameAlertTag);
@@ -395,7 +396,7 @@ void FilesViewController::answerSequenceName(const std::string& text)
     incrementPreventKQueueMonitoring(1);
     if (!mySynthEngine->editSequenceNameForCurrentlyLoadedMidiFile(converted)) {
         // The file keeps its old name; the list must not show the new one as saved.
-        presentOKAlert(DrawableFileName(fnd::LastPathComponent(mySynthEngine->pathToCurrentFile())),
+        presentOKAlert(fnd::MakeValidUtf8(fnd::LastPathComponent(mySynthEngine->pathToCurrentFile())),
                        "Failed saving file.\n(Probably write protected).");
         return;
     }
@@ -430,7 +431,7 @@ void FilesViewController::alertViewClickedButtonAtIndex(MyCustomAlertView& alert
         } else if (mIndexPathForSelectedRowToRename) {
             const Section& entries = fileArrayForTableView(*mTable, mIndexPathForSelectedRowToRename->section);
             const size_t row = static_cast<size_t>(mIndexPathForSelectedRowToRename->row);
-            if (row < entries.size()) answerSequenceName(fnd::DeletingPathExtension(DrawableFileName(entries[row]->fileName())));
+            if (row < entries.size()) answerSequenceName(fnd::DeletingPathExtension(fnd::MakeValidUtf8(entries[row]->fileName())));
         }
         break;
     default: break;

@@ -17,6 +17,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationBar.h"
@@ -86,8 +87,11 @@ FilesViewController::~FilesViewController()
 {
     for (const auto& weak : mOpenAlerts)
         if (auto alert = weak.lock()) alert->setDelegate(nullptr);
-    // A screen that goes while it searches (its back button) leaves the count of searching screens.
-    if (mbIsSearching && mOrvantaViewController) mOrvantaViewController->setIsInSearchMode(false);
+    // A screen that goes while it searches (its back button) leaves the count
+    // of searching screens; one that goes with the main screen has no count to leave.
+    OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
+    const bool mainScreenLives = app && app->viewController().get() == mOrvantaViewController;
+    if (mbIsSearching && mOrvantaViewController && mainScreenLives) mOrvantaViewController->setIsInSearchMode(false);
     destroySearchBarAndControllerAnimated(false);
     if (mDeactivateSearchTimer) mDeactivateSearchTimer->invalidate();
     if (mDocumentsCheckTimer) mDocumentsCheckTimer->invalidate();
@@ -110,7 +114,7 @@ void FilesViewController::viewDidLoad()
 {
     FilesViewControllerBase::viewDidLoad();
     mOwnQueueTable.setTable(mTable);
-    setTitle(mbIsRootFolder ? fnd::Localized("All MIDI Files") : DrawableFileName(fnd::LastPathComponent(mCurrentPath)));
+    setTitle(mbIsRootFolder ? fnd::Localized("All MIDI Files") : fnd::MakeValidUtf8(fnd::LastPathComponent(mCurrentPath)));
     if (isAddMode()) {
         if (!ui::Device::current().isPad())
             navigationItem().setRightBarButtonItem(

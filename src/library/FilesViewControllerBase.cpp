@@ -6,6 +6,7 @@
 #include "library/ListRowMetrics.h"
 #include "library/ORVFilesTableViewCell.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Button.h"
 #include "shell/AppSettings.h"
@@ -14,7 +15,6 @@
 #include "songmodel/MidiFileProbe.h"
 #include "util/SandboxPaths.h"
 
-#include <glib.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -74,15 +74,6 @@ private:
 };
 
 } // namespace
-
-std::string DrawableFileName(const std::string& name)
-{
-    if (g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) return name;
-    gchar* valid = g_utf8_make_valid(name.data(), static_cast<gssize>(name.size()));
-    std::string shown(valid);
-    g_free(valid);
-    return shown;
-}
 
 FilesViewControllerBase::FilesViewControllerBase(std::string currentPath)
     : mAppDelegate(OrvantaAppDelegate::shared()),
@@ -169,7 +160,7 @@ bool FilesViewControllerBase::isCurrentPathWriteProtected() const
 
 std::string FilesViewControllerBase::displayedName(const NamePlusAdd& entry) const
 {
-    const std::string file = DrawableFileName(entry.fileName());
+    const std::string file = fnd::MakeValidUtf8(entry.fileName());
     if (entry.sequenceName().empty()) return file;
     switch (gFileDisplayType) {
     case 1: return entry.sequenceName();
@@ -272,7 +263,7 @@ std::shared_ptr<ui::TableViewCell> FilesViewControllerBase::folderCell(ui::Table
     cell->textLabel().setTextColor(color);
     const float size = isAddMode() ? kAddModeFolderFontSize : static_cast<float>(gTableViewFontSize);
     cell->textLabel().setFont(gfx::Font::boldSystemFont(size));
-    cell->textLabel().setText(DrawableFileName(entry.fileName()));
+    cell->textLabel().setText(fnd::MakeValidUtf8(entry.fileName()));
     return cell;
 }
 
@@ -301,7 +292,7 @@ std::shared_ptr<ui::TableViewCell> FilesViewControllerBase::fileCell(ui::TableVi
     ui::Label& name = columns ? cell->leftLabel() : cell->textLabel();
     std::string text = displayedName(entry);
     if (mbIsSearching && gSearchInEveryFolder && gPrependFolderNamesWhenSearching) {
-        if (!entry.parentFolder().empty()) text = "/" + DrawableFileName(entry.parentFolder()) + "/" + text;
+        if (!entry.parentFolder().empty()) text = "/" + fnd::MakeValidUtf8(entry.parentFolder()) + "/" + text;
         name.setLineBreakMode(LineBreakForMode(gSearchLineBreakMode));
     } else {
         name.setLineBreakMode(gfx::LineBreak::TruncateTail);

@@ -107,7 +107,3 @@ protected:
     FilesAddModeOwner* m_theOwner = nullptr;
     std::shared_ptr<ui::TableView> mTable;
 };
-
-// An entry's name as the lists draw it: a name that is not valid UTF-8 keeps
-// its place, each bad byte shown as a replacement character.
-std::string DrawableFileName(const std::string& name);

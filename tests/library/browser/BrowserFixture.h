@@ -19,9 +19,14 @@ class TableViewCell;
 
 namespace browsertest {
 
-class BrowserFixture : public shelltest::ShellFixture {
+// Each test runs on the iPad in landscape and on the iPhone in portrait.
+class BrowserFixture : public shelltest::ShellFixture, public ::testing::WithParamInterface<std::string> {
 protected:
     BrowserFixture();
+
+    void launchOnDevice() { launch(GetParam(), isPhone()); }
+    void launchOnDeviceToStartupScreen() { launchToStartupScreen(GetParam(), isPhone()); }
+    bool isPhone() const { return GetParam() != "ipad"; }
 
     // A song at a path below Documents (folders made as needed); its full path.
     std::string song(const std::string& relative, const std::string& sequenceName = "", int notes = 2) const;
@@ -49,5 +54,10 @@ protected:
     // The current row of the top browser's table, selected rows included.
     std::vector<ui::IndexPath> selectedRows() const;
 };
+
+// The devices every browser test runs on.
+#define ORV_BROWSER_DEVICES(Suite) \
+    INSTANTIATE_TEST_SUITE_P(Devices, Suite, ::testing::Values(std::string("ipad"), std::string("iphone")), \
+                             [](const ::testing::TestParamInfo<std::string>& info) { return info.param; })
 
 } // namespace browsertest

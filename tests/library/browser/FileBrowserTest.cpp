@@ -61,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(FileBrowserTest, FoldersOpenAndCloseAndTheListHasItsSectionsAndIndex)
+TEST_P(FileBrowserTest, FoldersOpenAndCloseAndTheListHasItsSectionsAndIndex)
 {
     song("alpha.mid");
     song("Beta.kar");
@@ -69,12 +69,8 @@ TEST_F(FileBrowserTest, FoldersOpenAndCloseAndTheListHasItsSectionsAndIndex)
     song("Pop/inner.mid");
     song("Pop/Rock/deep.mid");
     sandbox.writeFile("Documents/notes.txt", "no song");
-    for (const char* device : {"ipad", "iphone"}) {
-        SCOPED_TRACE(device);
-        ui::Application::shared().setDelegate(nullptr);
-        driver.reset();
-        delegate.reset();
-        launch(device, std::string(device) == "iphone");
+    launchOnDevice();
+    {
         EXPECT_EQ(rows(), (Strings{"A:alpha.mid", "B:Beta.kar", "P:Pop/", "#:1999.mid"}));
         ui::TableView& table = *root().tableView();
         EXPECT_EQ(table.sectionIndexTitles().size(), 27u) << "the index lists every section";
@@ -100,11 +96,11 @@ TEST_F(FileBrowserTest, FoldersOpenAndCloseAndTheListHasItsSectionsAndIndex)
     }
 }
 
-TEST_F(FileBrowserTest, ATappedSongLoadsAndPlaysAndGoesFirstInRecentlyPlayed)
+TEST_P(FileBrowserTest, ATappedSongLoadsAndPlaysAndGoesFirstInRecentlyPlayed)
 {
     song("a.mid");
     song("b.mid", "", 40);
-    launch();
+    launchOnDevice();
     ASSERT_TRUE(tapRow("b.mid"));
     EXPECT_EQ(loaded(), "b.mid");
     EXPECT_EQ(engine().playlistOwner(), &root());
@@ -128,7 +124,7 @@ TEST_F(FileBrowserTest, ATappedSongLoadsAndPlaysAndGoesFirstInRecentlyPlayed)
     EXPECT_EQ(recentlyPlayed(), (Strings{"a.mid", "b.mid"}));
 }
 
-TEST_F(FileBrowserTest, NextPreviousAndRandomWalkTheFolderAndAlwaysEnd)
+TEST_P(FileBrowserTest, NextPreviousAndRandomWalkTheFolderAndAlwaysEnd)
 {
     song("Three/a.mid");
     song("Three/b.mid");
@@ -141,7 +137,7 @@ TEST_F(FileBrowserTest, NextPreviousAndRandomWalkTheFolderAndAlwaysEnd)
     folder("Folders/Omega");
     for (int i = 0; i < 35; ++i) folder("Many/S" + std::to_string(100 + i));
     song("Many/Song.mid");
-    launch();
+    launchOnDevice();
     struct Step {
         const char* action;   // "next", "previous", "random"
         bool loads;
@@ -181,10 +177,10 @@ TEST_F(FileBrowserTest, NextPreviousAndRandomWalkTheFolderAndAlwaysEnd)
     }
 }
 
-TEST_F(FileBrowserTest, RandomPlaysEveryFileOnceBeforeAnyComesAgain)
+TEST_P(FileBrowserTest, RandomPlaysEveryFileOnceBeforeAnyComesAgain)
 {
     for (const char* name : {"a.mid", "b.mid", "c.mid"}) song(name);
-    launch();
+    launchOnDevice();
     ASSERT_TRUE(tapRow("a.mid"));
     std::set<std::string> round;
     for (int i = 0; i < 3; ++i) {
@@ -200,12 +196,12 @@ TEST_F(FileBrowserTest, RandomPlaysEveryFileOnceBeforeAnyComesAgain)
     }
 }
 
-TEST_F(FileBrowserTest, ARowTappedWhileASongPlaysWaitsBlinkingAndPlaysNext)
+TEST_P(FileBrowserTest, ARowTappedWhileASongPlaysWaitsBlinkingAndPlaysNext)
 {
     for (const char* name : {"a.mid", "b.mid", "c.mid"}) song(name, "", 400);
     folder("Pop");
     gWhenSongEnds = 3;
-    launch();
+    launchOnDevice();
     ASSERT_TRUE(tapRow("a.mid"));
     ASSERT_TRUE(engine().isPlaying());
     ASSERT_TRUE(tapRow("b.mid"));
@@ -240,7 +236,7 @@ protected:
     {
         edited = song("edited.mid");
         song("other.mid");
-        launch();
+        launchOnDevice();
         ASSERT_TRUE(tapRow("edited.mid"));
         engine().stop();
         SetSongModified(1);
@@ -250,7 +246,7 @@ protected:
     std::string edited;
 };
 
-TEST_F(SaveEditsTest, AskFirstLoadsNothingUntilAnswered)
+TEST_P(SaveEditsTest, AskFirstLoadsNothingUntilAnswered)
 {
     gWhenToSaveEditFile = 2;
     ASSERT_TRUE(tapRow("other.mid"));
@@ -264,7 +260,7 @@ TEST_F(SaveEditsTest, AskFirstLoadsNothingUntilAnswered)
     EXPECT_EQ(alert(), "");
 }
 
-TEST_F(SaveEditsTest, AFailedSaveAfterYesKeepsTheEditsLoadedAndAsksOnlyOnce)
+TEST_P(SaveEditsTest, AFailedSaveAfterYesKeepsTheEditsLoadedAndAsksOnlyOnce)
 {
     gWhenToSaveEditFile = 2;
     ASSERT_TRUE(tapRow("other.mid"));
@@ -279,7 +275,7 @@ TEST_F(SaveEditsTest, AFailedSaveAfterYesKeepsTheEditsLoadedAndAsksOnlyOnce)
     EXPECT_EQ(gSaveEditsAlertShowing, 0);
 }
 
-TEST_F(SaveEditsTest, AlwaysSavesAndAFailedSaveStopsAndAsks)
+TEST_P(SaveEditsTest, AlwaysSavesAndAFailedSaveStopsAndAsks)
 {
     gWhenToSaveEditFile = 1;
     failWrites();
@@ -306,7 +302,7 @@ TEST_F(SaveEditsTest, AlwaysSavesAndAFailedSaveStopsAndAsks)
     EXPECT_EQ(alert(), "");
 }
 
-TEST_F(FileBrowserTest, DocumentsMayHoldAnythingAndBadNamesStillPlay)
+TEST_P(FileBrowserTest, DocumentsMayHoldAnythingAndBadNamesStillPlay)
 {
     song("good.mid");
     const std::string badName = std::string("bad\xFF") + "name.mid";
@@ -321,18 +317,18 @@ TEST_F(FileBrowserTest, DocumentsMayHoldAnythingAndBadNamesStillPlay)
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     sandbox.writeFile("Documents/.hidden.mid", "x");
-    launch();
+    launchOnDevice();
     EXPECT_EQ(rows(), (Strings{"B:" + badName, "G:good.mid"})) << "only songs are listed, and nothing hangs";
     ASSERT_TRUE(tapRow("bad\xEF\xBF\xBDname.mid")) << "shown with a replacement character";
     EXPECT_EQ(loaded(), badName) << "and opened by its real name";
     close(fd);
 }
 
-TEST_F(FileBrowserTest, ASongOpenedFromOutsideIsShownAndLoadedAsATapWould)
+TEST_P(FileBrowserTest, ASongOpenedFromOutsideIsShownAndLoadedAsATapWould)
 {
     const std::string given = writeSongOutside("Given.mid", 40);
     song("Pop/inside.mid");
-    launchToStartupScreen();
+    launchOnDeviceToStartupScreen();
     ASSERT_TRUE(ui::Application::shared().openFile(given));
     time.runMs(200);
     ui().settle();
@@ -349,6 +345,9 @@ TEST_F(FileBrowserTest, ASongOpenedFromOutsideIsShownAndLoadedAsATapWould)
     EXPECT_EQ(engine().playlistOwner(), &top());
     EXPECT_EQ(selectedRows(), (std::vector<ui::IndexPath>{{8, 0}}));
 }
+
+ORV_BROWSER_DEVICES(FileBrowserTest);
+ORV_BROWSER_DEVICES(SaveEditsTest);
 
 } // namespace
 } // namespace browsertest

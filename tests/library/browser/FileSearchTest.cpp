@@ -62,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(FileSearchTest, NamesAndSequenceNamesAreFoundButNeverTheExtension)
+TEST_P(FileSearchTest, NamesAndSequenceNamesAreFoundButNeverTheExtension)
 {
     song("Blue Moon.mid");
     song("zeta.mid", "Feeling BLUE");
@@ -71,7 +71,7 @@ TEST_F(FileSearchTest, NamesAndSequenceNamesAreFoundButNeverTheExtension)
     folder("Bluegrass");
     gSearchInEveryFolder = false;
     gFileDisplayType = 2;
-    launch();
+    launchOnDevice();
     search("blue");
     // Filed by sequence name: the sections are those of the names shown.
     EXPECT_EQ(results(), (Strings{"Bluegrass", "Blue Moon.mid", "(Feeling BLUE) - zeta.mid", "(Red) - blue.mid"}));
@@ -92,7 +92,7 @@ TEST_F(FileSearchTest, NamesAndSequenceNamesAreFoundButNeverTheExtension)
     EXPECT_EQ(mainScreen().searchModeDepth(), 0);
 }
 
-TEST_F(FileSearchTest, EveryFolderIsSearchedAndItsSongsPlayFromTheirOwnFolder)
+TEST_P(FileSearchTest, EveryFolderIsSearchedAndItsSongsPlayFromTheirOwnFolder)
 {
     song("Pop/Rock/rocky.mid");
     song("Pop/rock and roll.mid");
@@ -101,7 +101,7 @@ TEST_F(FileSearchTest, EveryFolderIsSearchedAndItsSongsPlayFromTheirOwnFolder)
     gSearchInEveryFolder = true;
     gPrependFolderNamesWhenSearching = true;
     gFileDisplayType = 0;
-    launch();
+    launchOnDevice();
     waitForTheTreeScan();
     ASSERT_TRUE(tapRow("Pop"));
     search("ROCK");
@@ -121,14 +121,14 @@ TEST_F(FileSearchTest, EveryFolderIsSearchedAndItsSongsPlayFromTheirOwnFolder)
     EXPECT_EQ(selectedRows(), (std::vector<ui::IndexPath>{{17, 1}})) << "the same song is current in its folder's list";
 }
 
-TEST_F(FileSearchTest, RowsOfTheFoldersOwnListResolveInItsFolderWhileSearching)
+TEST_P(FileSearchTest, RowsOfTheFoldersOwnListResolveInItsFolderWhileSearching)
 {
     song("Pop/a.mid");
     song("Pop/b.mid");
     song("b.mid");
     gSearchInEveryFolder = true;
     gFileDisplayType = 0;
-    launch();
+    launchOnDevice();
     waitForTheTreeScan();
     ASSERT_TRUE(tapRow("Pop"));
     ASSERT_TRUE(tapRow("a.mid"));
@@ -138,11 +138,11 @@ TEST_F(FileSearchTest, RowsOfTheFoldersOwnListResolveInItsFolderWhileSearching)
     EXPECT_EQ(loaded(), docs("Pop/b.mid")) << "the next row of this folder, not the file of that name at the top";
 }
 
-TEST_F(FileSearchTest, ReadingTheTreeAgainEndsAnEmptySearchAndHoldsTheButtonOff)
+TEST_P(FileSearchTest, ReadingTheTreeAgainEndsAnEmptySearchAndHoldsTheButtonOff)
 {
     song("a.mid");
     gSearchInEveryFolder = true;
-    launch();
+    launchOnDevice();
     waitForTheTreeScan();
     search("");
     fndtest::NotificationRecorder scans(kSearchFilesDataModelNotification);
@@ -157,6 +157,8 @@ TEST_F(FileSearchTest, ReadingTheTreeAgainEndsAnEmptySearchAndHoldsTheButtonOff)
     EXPECT_TRUE(mainScreen().settingsBarButtonItem()->isEnabled());
     EXPECT_EQ(scans.count(), 2u);
 }
+
+ORV_BROWSER_DEVICES(FileSearchTest);
 
 } // namespace
 } // namespace browsertest
