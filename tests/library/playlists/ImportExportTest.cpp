@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/synthkit/SynthKit.h"
+#include "platform/ui/DocumentPickerViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/OrvantaViewController.h"
 #include "support/smf/SmfBuilder.h"
@@ -252,6 +253,8 @@ TEST_F(ImportExportTest, TwoExportsAtOnceEachWithACancelOfItsOwn)
 TEST_F(ImportExportTest, TheMenusRenderOnEveryDeviceAndOrientation)
 {
     song("tune.mid", "Tune", 8);
+    writeSongOutside("Elsewhere/Song.mid");
+    std::ofstream(outside() + "/notes.txt") << "not a song";
     const char* build = std::getenv("ORV_BINARY_DIR");
     const std::string folder = std::string(build ? build : "/tmp") + "/screens/import-export";
     fs::create_directories(folder);
@@ -270,7 +273,14 @@ TEST_F(ImportExportTest, TheMenusRenderOnEveryDeviceAndOrientation)
             ASSERT_TRUE(tapRow("tune.mid"));
             ASSERT_TRUE(pressBarItem(kImportButton));
             EXPECT_TRUE(ui().renderPNG(stem + "-import-menu.png"));
-            ASSERT_TRUE(close());
+            ASSERT_TRUE(ui().pressAlertButton("This Computer"));
+            ASSERT_TRUE(ui().waitForDocumentPicker());
+            ui().documentPicker()->setDirectory(outside());
+            fnd::RunLoop::main().runUntil([&] { return !ui().documentPicker()->isLoading(); }, 10);
+            ui().settle();
+            EXPECT_TRUE(ui().renderPNG(stem + "-import-picker.png"));
+            ASSERT_TRUE(ui().cancelDocumentPicker());
+            ui().settle();
             ASSERT_TRUE(pressBarItem(kExportButton));
             EXPECT_TRUE(ui().renderPNG(stem + "-export-choice.png"));
             ASSERT_TRUE(ui().pressAlertButton("Audio File"));
