@@ -12,6 +12,7 @@
 #include "library/FilesImportExport.h"
 #include "library/FilesViewController.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/mail/Outbox.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/synthkit/SynthKit.h"
@@ -158,6 +159,38 @@ TEST_F(ImportExportTest, ASongGoesToAnotherProgramAsMidiAndAsAudio)
     ASSERT_TRUE(fs::exists(m4a)) << "kept for the program that reads it";
     EXPECT_EQ(soundbank::ProbeValue(soundbank::ProbeAudio(m4a), "codec_name"), "aac");
     EXPECT_TRUE(IsSynthOpen()) << "the synthesiser is back";
+}
+
+TEST_F(ImportExportTest, ASongGoesByMailAsMidiAndAsAudio)
+{
+    const std::string tune = song("tune.mid", "Tune", 8);
+    launch();
+    ASSERT_TRUE(tapRow("tune.mid"));
+    struct Case {
+        const char* kind;
+        const char* attachment;
+    } cases[] = {{"MIDI File", "filename=\"tune.mid\""}, {"Audio File", "filename=\"tune.m4a\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(exportAs(c.kind));
+        ASSERT_TRUE(ui().pressAlertButton("Email File"));
+        ui().settle();
+        ASSERT_TRUE(ui().tapTitle("Send")) << ui().dumpTree();
+        ui().advanceMs(300);
+        EXPECT_FALSE(ui().findByTitle("Send")) << "the composer went";
+        EXPECT_EQ(exportLeftovers(), Strings{}) << "the mailed copy is not kept";
+    }
+    const auto outbox = fnd::FileManager::contentsOfDirectory(mail::OutboxPath()).value_or(Strings{});
+    ASSERT_EQ(outbox.size(), 2u);
+    Strings attachments;
+    for (const std::string& name : outbox) {
+        const std::string text = Read(mail::OutboxPath() + "/" + name);
+        for (const Case& c : cases)
+            if (text.find(c.attachment) != std::string::npos) attachments.push_back(c.attachment);
+    }
+    std::sort(attachments.begin(), attachments.end());
+    EXPECT_EQ(attachments, (Strings{cases[1].attachment, cases[0].attachment}));
+    EXPECT_TRUE(fs::exists(tune)) << "the song itself stays";
 }
 
 TEST_F(ImportExportTest, ExportToDeviceReplacesTheEarlierFileInOneStep)
