@@ -35,10 +35,7 @@ void FilesViewController::setupForSearch()
 
 void FilesViewController::searchBarAction()
 {
-    if (gFileInQueue && gFileInQueue->isValid()) {
-        gFileInQueue->tableView()->deselectRow(*gFileInQueue->indexPath(), true);
-        gFileInQueue->nilifyAll();
-    }
+    if (gFileInQueue && gFileInQueue->isValid()) gFileInQueue->end();
     createSearchBarAndController();
     BeginListSearch(*mTable, *mSdc);
 }
@@ -189,10 +186,7 @@ void FilesViewController::searchBarTextDidChange(ui::SearchBar& bar, const std::
 {
     if (!mbIsSearchButtonEnabled_UBER_HACK || !mbIsSearching) return;
     myChangeSearchBarButtonTitle(bar, fnd::Localized("Done"));
-    if (gFileInQueue && gFileInQueue->isValid()) {
-        gFileInQueue->tableView()->deselectRow(*gFileInQueue->indexPath(), true);
-        gFileInQueue->nilifyAll();
-    }
+    if (gFileInQueue && gFileInQueue->isValid()) gFileInQueue->end();
     mFilteredDictOfFiles.clear();
     for (const auto& title : mFilesDataModel->sectionIndexTitles()) mFilteredDictOfFiles[title];
     if (!text.empty()) {

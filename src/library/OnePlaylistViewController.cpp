@@ -156,9 +156,7 @@ void OnePlaylistViewController::savePlaylistAndMirror()
 
 void OnePlaylistViewController::endQueue()
 {
-    if (!gFileInQueue || !gFileInQueue->isValid()) return;
-    gFileInQueue->tableView()->deselectRow(*gFileInQueue->indexPath(), true);
-    gFileInQueue->nilifyAll();
+    if (gFileInQueue && gFileInQueue->isValid()) gFileInQueue->end();
 }
 
 // ------------------------------------------------------------------ view
@@ -391,21 +389,13 @@ void OnePlaylistViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::I
     const ui::IndexPath current = ToUiIndexPath(mCurrentIndexPath);
     if (IsQueueSongEndMode() && mySynthEngine && mySynthEngine->isPlaying() && gFileInQueue) {
         // The song goes on; the tapped row waits, blinking, for its end or for next.
-        if (gFileInQueue->isValid()) gFileInQueue->tableView()->deselectRow(*gFileInQueue->indexPath(), true);
-        gFileInQueue->setAll(ToEngineIndexPath(ip), &queueTableFor(tv), this);
+        gFileInQueue->queueTappedRow(ToEngineIndexPath(ip), &queueTableFor(tv), this);
         if (mySynthEngine->playlistOwner() != this && !(ip == current)) tv.deselectRowAtIndexPath(current, true);
         return;
     }
     if (!(ip == current)) tv.deselectRowAtIndexPath(current, true);
-    if (gFileInQueue) {
-        if (gFileInQueue->controller() && gFileInQueue->controller() != this && gFileInQueue->tableView() &&
-            gFileInQueue->indexPath())
-            gFileInQueue->tableView()->deselectRow(*gFileInQueue->indexPath(), true);
-        gFileInQueue->nilifyAll();
-    }
-    if (tv.indexPathsForSelectedRows().size() > 1)
-        for (const ui::IndexPath& other : std::vector(tv.indexPathsForSelectedRows()))
-            if (!(other == ip)) tv.deselectRowAtIndexPath(other, true);
+    if (gFileInQueue) gFileInQueue->end(this);
+    DeselectRowsOtherThan(tv, ip);
     selectNewMIDIFileAtIndexPath(ToEngineIndexPath(ip));
     if (mbIsSearching) mbCurIndexPathBelongsToSearchTableView = !isOwnTable(tv);
 }
