@@ -220,6 +220,18 @@ TEST_F(ImportExportTest, ExportToDeviceReplacesTheEarlierFileInOneStep)
         EXPECT_EQ(exportLeftovers(), Strings{});
     }
     EXPECT_FALSE(fs::exists(docs("tune-1.m4a")));
+
+    // A folder of that name in the way: the user hears of it and the folder stays.
+    fs::remove(docs("tune.m4a"));
+    fs::create_directories(docs("tune.m4a/keep"));
+    ASSERT_TRUE(exportAs("Audio File"));
+    ASSERT_TRUE(ui().pressAlertButton("Export to Device"));
+    ui().settle();
+    EXPECT_EQ(alert().rfind("Export to Device failed|", 0), 0u) << alert();
+    EXPECT_TRUE(fs::is_directory(docs("tune.m4a/keep")));
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    ui().advanceMs(300);
+    EXPECT_EQ(exportLeftovers(), Strings{});
 }
 
 TEST_F(ImportExportTest, CancelStopsTheExportAndLeavesNothingBehind)
