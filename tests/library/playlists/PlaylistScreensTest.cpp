@@ -14,10 +14,12 @@
 #include "library/AddToPlaylistViewController.h"
 #include "library/AllPlaylistsViewController.h"
 #include "library/ClonePlaylistViewController.h"
+#include "library/CloudPlaylistMirror.h"
 #include "library/FilesViewController.h"
 #include "library/OnePlaylistViewController.h"
 #include "library/PlaylistFile.h"
 #include "library/RecentlyPlayed.h"
+#include "platform/cloud/KeyValueStore.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -502,6 +504,59 @@ TEST_F(PlaylistScreensTest, AddToPlaylistTakesTheSearchResultAndMarksFollowPlayl
     ASSERT_TRUE(pressItemOf(*picker, "Cancel"));
     ui().settle();
     EXPECT_FALSE(top().presentedViewController());
+}
+
+TEST_F(PlaylistScreensTest, WithCloudSyncTheListFollowsAnotherDeviceAndAPlaylistDeletedHereStaysDeleted)
+{
+    gCloudSyncPlaylists = true;
+    launchOnPlaylists();
+    cloud::KeyValueStore other{cloud::KeyValueStore::defaultStore().accountFolder()};
+    ASSERT_TRUE(pressItemOf(lists(), "Edit"));
+    ASSERT_TRUE(pressItemOf(lists(), "New"));
+    ASSERT_TRUE(answerAlert("Gig", "OK"));
+    ASSERT_TRUE(pressItemOf(lists(), "Done"));
+    other.synchronize();
+    bool announced = false;
+    for (const auto& [key, value] : other.dictionaryRepresentation())
+        if (const auto* record = value.asDictionary(); record && record->count("AllPlaylistsNewName"))
+            announced = record->at("AllPlaylistsNewName") == fnd::Value("Gig.playlist");
+    EXPECT_TRUE(announced) << "the new playlist reaches the other device";
+
+    // The other device makes a playlist; it arrives at this device's next synchronisation.
+    const double at = SecondsSinceReferenceDate();
+    const Strings names{"Recently Played.playlist", "Gig.playlist", "Remote.playlist"};
+    other.setObject("Remote.playlist", fnd::Value::Dictionary{
+                                           {"TypeID", 11},
+                                           {"LastUsed", at},
+                                           {"OnePlaylistFileName", "Remote.playlist"},
+                                           {"OnePlaylistData", fnd::Value::Dictionary{{"Magic", kPlaylistMagic},
+                                                                                      {"Files", fnd::Value::Array{"a.mid"}}}}});
+    other.setObject("APL_remote", fnd::Value::Dictionary{
+                                      {"TypeID", 10},
+                                      {"LastUsed", at},
+                                      {"AllPlaylistsFileName", "AllPlayLists.plist"},
+                                      {"AllPlaylistsSubType", int64_t{kPlaylistCreated}},
+                                      {"AllPlaylistsNewName", "Remote.playlist"},
+                                      {"AllPlaylistsData", fnd::Value::Dictionary{{"Magic", kPlaylistListMagic},
+                                                                                  {"Files", fnd::Value::Array(names.begin(), names.end())}}}});
+    ASSERT_TRUE(other.synchronize());
+    cloud::KeyValueStore::defaultStore().synchronize();
+    ui().advanceMs(50);
+    ASSERT_EQ(listFile(), names);
+    EXPECT_EQ(playlistFile("Remote"), Strings{"a.mid"});
+
+    // Deleted here, it stays deleted when the program starts again.
+    lists().reloadTableViewNotification();
+    ASSERT_TRUE(pressItemOf(lists(), "Edit"));
+    ASSERT_TRUE(deleteRow(*lists().tableView(), 2));
+    ui::Application::shared().setDelegate(nullptr);
+    driver.reset();
+    delegate.reset();
+    launchOnPlaylists();
+    ui().advanceMs(300);
+    EXPECT_EQ(listFile(), (Strings{"Recently Played.playlist", "Gig.playlist"})) << "after a relaunch too";
+    EXPECT_FALSE(std::filesystem::exists(fnd::Sandbox::preferencesPath() + "/Remote.playlist"));
+    EXPECT_EQ(rowTexts(*lists().tableView()), (Strings{"Recently Played", "Gig"}));
 }
 
 TEST_F(PlaylistScreensTest, ScreensRenderOnEveryDeviceAndOrientation)
