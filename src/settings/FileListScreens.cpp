@@ -2,6 +2,8 @@
 
 #include "engine/EngineSettings.h"
 #include "library/ORVFilesDataModel.h"
+#include "library/OnePlaylistViewController.h"
+#include "library/PlaylistSorting.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
@@ -93,8 +95,8 @@ std::shared_ptr<OptionRowsScreen> MakeSearchOptionsScreen()
 
 std::vector<int> PlaylistSortTypeRows()
 {
-    if (ui::Device::current().isPad() || gTallPhoneScreen) return {0, 1, 2, 3, kRandomPlaylistSort};
-    return {0, 1, kRandomPlaylistSort};
+    if (ui::Device::current().isPad() || gTallPhoneScreen) return {kPlaylistSortNone, kPlaylistSortName, kPlaylistSortTempo, kPlaylistSortKey, kPlaylistSortRandom};
+    return {kPlaylistSortNone, kPlaylistSortName, kPlaylistSortRandom};
 }
 
 std::shared_ptr<OptionRowsScreen> MakePlaylistSortTypeScreen()
@@ -114,9 +116,9 @@ std::shared_ptr<OptionRowsScreen> MakePlaylistSortTypeScreen()
             r.checked = type == *chosen;
             r.tap = [&screen, chosen, type] {
                 // "Random" shuffles again on every tap.
-                if (type == *chosen && type != kRandomPlaylistSort) return;
+                if (type == *chosen && type != kPlaylistSortRandom) return;
                 *chosen = gPlayListSortType = type;
-                if (type == kRandomPlaylistSort) fnd::NotificationCenter::defaultCenter().post(kSortPlaylistFilesNotification, nullptr);
+                if (type == kPlaylistSortRandom) fnd::NotificationCenter::defaultCenter().post(kSortPlaylistFilesNotification, nullptr);
                 else if (type != 0) Reorganise(screen);
             };
             sorts.rows.push_back(std::move(r));

@@ -7,11 +7,9 @@
 #include "settings/OptionRowsScreen.h"
 
 #include <memory>
+#include <vector>
 
 class OptionPlayerScreen;
-
-inline constexpr const char* kSortPlaylistFilesNotification = "SortPlaylistFiles";
-inline constexpr int kRandomPlaylistSort = 4;
 
 std::shared_ptr<OptionRowsScreen> MakeCharEncodingScreen(OptionPlayerScreen& player);
 std::shared_ptr<OptionRowsScreen> MakeSearchOptionsScreen();

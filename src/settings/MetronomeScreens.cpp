@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "settings/MidiDeviceScreens.h"
 #include "songmodel/MusicNames.h"
+#include "util/TextFormat.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ std::shared_ptr<OptionRowsScreen> MakeClickOutputTypeScreen()
             OptionRow row;
             row.text = ClickOutputText(unit);
             if (unit == 0)
-                row.text = FillFormat("%@ (%@)", {row.text, ClickOutputText(gWhatMidiManager.load() == kOutputCoreMIDI ? 2 : 1)});
+                row.text = FillPlaceholders("%@ (%@)", {row.text, ClickOutputText(gWhatMidiManager.load() == kOutputCoreMIDI ? 2 : 1)});
             row.checked = gWhatClickOutputUnit.load() == unit;
             row.tap = [unit] {
                 if (gWhatClickOutputUnit.load() == unit) return;

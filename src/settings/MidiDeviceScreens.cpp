@@ -19,6 +19,7 @@
 #include "settings/MultiChoiceLists.h"
 #include "settings/RemoteControlScreens.h"
 #include "util/SimpleAlerts.h"
+#include "util/TextFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,7 @@ std::string MidiPortsNotice()
     if (midi::IsAlsaSequencerAvailable()) return {};
     std::string reason = midi::AlsaSequencerError();
     if (reason.empty()) reason = fnd::Localized("not started");
-    return FillFormat(fnd::Localized("There is no ALSA MIDI sequencer on this computer (%@), so no MIDI ports can be listed."), {reason});
+    return FillPlaceholders(fnd::Localized("There is no ALSA MIDI sequencer on this computer (%@), so no MIDI ports can be listed."), {reason});
 }
 
 OptionSection MidiDestinationSection(int32_t chosen, std::function<void(int32_t)> choose)
@@ -110,7 +111,7 @@ std::shared_ptr<OptionRowsScreen> MakeSelectSoundOutputScreen(MySynthEngine& eng
     auto durationText = [sampleRate](int32_t frames) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f", frames / sampleRate * 1000);
-        return FillFormat(IsPad() ? "%@ milliseconds" : "%@ ms", {text});
+        return FillPlaceholders(IsPad() ? "%@ milliseconds" : "%@ ms", {text});
     };
     OptionScreenPlan plan;
     plan.className = "SelectSoundOutputViewController";
@@ -235,7 +236,7 @@ std::shared_ptr<OptionRowsScreen> MakeSelectCoreMidiInputScreen()
 
         const bool hasInput = gLastSelectedCoreMIDIInputDevice != -1;
         const int32_t thru = GetPlayerState()->midiThruChannel.load();
-        OptionRow thruRow = DisclosureRow(thru < 16 ? FillFormat("Channel %d", {std::to_string(thru + 1)}) : fnd::Localized("Off"), "",
+        OptionRow thruRow = DisclosureRow(thru < 16 ? FillPlaceholders("Channel %d", {std::to_string(thru + 1)}) : fnd::Localized("Off"), "",
                                           [&screen] { screen.push(MakeMidiThruChannelScreen()); });
         thruRow.enabled = hasInput;
         OptionRow configure = DisclosureRow(fnd::Localized("Configure"), "", [&screen] { screen.push(MakeMidiInputRoutingsScreen()); });

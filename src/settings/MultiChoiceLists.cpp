@@ -11,6 +11,7 @@
 #include "shell/AppSettings.h"
 #include "songmodel/ChannelMixerTables.h"
 #include "songmodel/SongStore.h"
+#include "util/TextFormat.h"
 #include "widgets/MyCustomAlertView.h"
 
 namespace {
@@ -196,8 +197,8 @@ std::shared_ptr<OptionRowsScreen> MakeRemapOutChannelsScreen()
         OptionSection s;
         for (int c = 0; c < kMidiChannels; ++c) {
             OptionRow row = DisclosureRow(
-                FillFormat("Remap %@ %d", {"MIDI Channel", std::to_string(c + 1)}),
-                FillFormat("To %@ %d", {"Channel", std::to_string(GetPlayerState()->channelRemap[c].load() + 1)}), [state, c, &screen] {
+                FillPlaceholders("Remap %@ %d", {"MIDI Channel", std::to_string(c + 1)}),
+                FillPlaceholders("To %@ %d", {"Channel", std::to_string(GetPlayerState()->channelRemap[c].load() + 1)}), [state, c, &screen] {
                     state->curSelectedChannel = c;
                     *state->newChannel = GetPlayerState()->channelRemap[c].load();
                     screen.push(MakeSelectRemappedMidiChannelScreen(state->newChannel, ChannelText(c)));
@@ -236,7 +237,7 @@ std::shared_ptr<OptionRowsScreen> MakeSelectRemappedMidiChannelScreen(std::share
         OptionSection s;
         for (int c = 0; c < kMidiChannels; ++c) {
             OptionRow row;
-            row.text = FillFormat("Remap to MIDI Channel %d", {std::to_string(c + 1)});
+            row.text = FillPlaceholders("Remap to MIDI Channel %d", {std::to_string(c + 1)});
             row.checked = *chosen == c;
             row.tap = [chosen, c] { *chosen = c; };
             s.rows.push_back(std::move(row));

@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
+#include "util/TextFormat.h"
 #include "widgets/MyTableViewSwitchCell.h"
 #include "widgets/WebViewController.h"
 
@@ -37,29 +38,6 @@ const char* ReuseIdentifier(const OptionRow& row)
     }
     return "OptionDefault";
 }
-
-} // namespace
-
-std::string FillFormat(std::string format, std::initializer_list<std::string> args)
-{
-    auto arg = args.begin();
-    for (size_t at = 0; (at = format.find('%', at)) != std::string::npos;) {
-        const char next = at + 1 < format.size() ? format[at + 1] : '\0';
-        if ((next == 'd' || next == '@') && arg != args.end()) {
-            format.replace(at, 2, *arg);
-            at += arg->size();
-            ++arg;
-        } else if (next == '%') {
-            format.erase(at, 1);  // "%%" is a percent sign
-            at += 1;
-        } else {
-            at += 1;
-        }
-    }
-    return format;
-}
-
-namespace {
 
 class PlannedOptionScreen final : public OptionRowsScreen {
 public:
@@ -138,7 +116,7 @@ OptionRow HelpRow(std::string page)
 
 std::string WordAndNumber(const std::string& localisedWord, int n)
 {
-    return FillFormat("%@ %d", {localisedWord, std::to_string(n)});
+    return FillPlaceholders("%@ %d", {localisedWord, std::to_string(n)});
 }
 
 OptionRowsScreen::OptionRowsScreen(std::string className, std::string titleKey)

@@ -170,7 +170,5 @@ OptionRow SwitchRow(std::string text, int tag, bool on, std::function<void(bool 
 OptionRow DisclosureRow(std::string text, std::string detail, std::function<void()> tap);
 // The row of a help page of the resources ("<page>.htm").
 OptionRow HelpRow(std::string page);
-// "%d" and "%@" of a localised format filled in order.
-std::string FillFormat(std::string format, std::initializer_list<std::string> args);
 // "<word> <n>", e.g. "MIDI Channel 10" from the localised word.
 std::string WordAndNumber(const std::string& localisedWord, int n);

@@ -7,6 +7,7 @@
 #include "player/PlayerOptions.h"
 #include "settings/OptionScreenHosts.h"
 #include "shell/AppSettings.h"
+#include "util/TextFormat.h"
 
 #include <functional>
 
@@ -69,7 +70,7 @@ private:
 
 std::string PortraitLandscape(int portrait, int landscape)
 {
-    return FillFormat(fnd::Localized("Portrait %d / Landscape %d"), {std::to_string(portrait), std::to_string(landscape)});
+    return FillPlaceholders(fnd::Localized("Portrait %d / Landscape %d"), {std::to_string(portrait), std::to_string(landscape)});
 }
 
 // A screen that is one picker.
@@ -89,7 +90,7 @@ std::shared_ptr<OptionRowsScreen> PickerScreen(const char* className, const char
 std::shared_ptr<OptionRowsScreen> MakeFontSizeScreen()
 {
     auto rows = std::make_shared<PickerRows>(
-        kFontSizes, [](int row) { return FillFormat("%d points", {std::to_string(row + kSmallestFontSize)}); },
+        kFontSizes, [](int row) { return FillPlaceholders("%d points", {std::to_string(row + kSmallestFontSize)}); },
         [](int row) {
             gTableViewFontSize = row + kSmallestFontSize;
             // The file and playlist lists redraw with the new size.
@@ -128,7 +129,7 @@ std::shared_ptr<OptionRowsScreen> MakeVisibleMixerChannelsScreen(OptionPlayerScr
 std::shared_ptr<OptionRowsScreen> MakeKaraokeViewTypeScreen(OptionPlayerScreen& player)
 {
     auto delay = std::make_shared<PickerRows>(
-        kMsRange / kMsPerPickerRow + 1, [](int row) { return FillFormat("%d milliseconds", {std::to_string(row * kMsPerPickerRow)}); },
+        kMsRange / kMsPerPickerRow + 1, [](int row) { return FillPlaceholders("%d milliseconds", {std::to_string(row * kMsPerPickerRow)}); },
         [](int row) { GetPlayerState()->lyricsDelayMs.store(row * kMsPerPickerRow); });
     OptionScreenPlan plan;
     plan.className = "KaraokeViewTypeViewController";

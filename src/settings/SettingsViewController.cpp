@@ -35,6 +35,7 @@
 #include "songmodel/TextEncoding.h"
 #include "util/DeviceTests.h"
 #include "util/SimpleAlerts.h"
+#include "util/TextFormat.h"
 #include "widgets/WebViewController.h"
 
 #include <cmath>
@@ -69,7 +70,7 @@ std::string ChannelFlagsText(const RelaxedAtomic<uint8_t> (&flags)[kMidiChannels
 
 std::string PortraitLandscapeText(int portrait, int landscape)
 {
-    return FillFormat(fnd::Localized("Portrait %d / Landscape %d"), {std::to_string(portrait), std::to_string(landscape)});
+    return FillPlaceholders(fnd::Localized("Portrait %d / Landscape %d"), {std::to_string(portrait), std::to_string(landscape)});
 }
 
 } // namespace
@@ -249,7 +250,7 @@ OptionSection SettingsViewController::playerSection()
         if (seconds <= 0) delay = fnd::Localized("Never");
         else if (seconds >= kDelayForever) delay = fnd::Localized("Forever");
         else if (seconds == 1) delay = fnd::Localized("1 second");
-        else delay = FillFormat("%d seconds", {std::to_string(static_cast<long long>(std::lround(seconds)))});
+        else delay = FillPlaceholders("%d seconds", {std::to_string(static_cast<long long>(std::lround(seconds)))});
     }
     s.rows.push_back(ValueRow(fnd::LocalizedKey("Delay Playback"), delay, [this] {
         if (mySynthEngine) push(MakeDelayBeforePlaybackScreen(*mySynthEngine));
@@ -463,7 +464,7 @@ void SetDetail(MyTableViewSliderCell& cell, const std::string& text)
     cell.setNeedsLayout();
 }
 
-std::string PercentText(int percent) { return FillFormat(fnd::Localized("%d %%"), {std::to_string(percent)}); }
+std::string PercentText(int percent) { return FillPlaceholders(fnd::Localized("%d %%"), {std::to_string(percent)}); }
 
 } // namespace
 
@@ -475,7 +476,7 @@ void SettingsViewController::setUpSlider(MyTableViewSliderCell& cell)
     switch (cell.tag()) {
     case kTuningSliderTag:
         slider.setValue(centToTuningSliderValue(GetPlayerState()->masterFineTuneCents.load()));
-        SetDetail(cell, FillFormat(IsPad() ? fnd::Localized("%d Cent") : "%d", {std::to_string(tuningSliderValueToCent(slider.value()))}));
+        SetDetail(cell, FillPlaceholders(IsPad() ? fnd::Localized("%d Cent") : "%d", {std::to_string(tuningSliderValueToCent(slider.value()))}));
         return;
     case kReverbSliderTag:
         slider.setValue(levelToReverbSliderValue(gMIDIMasterReverbFactor.load()));
@@ -499,7 +500,7 @@ void SettingsViewController::tuningSliderValueChanged(MyTableViewSliderCell& cel
     if (cents == 0) slider.setValue(0.5f);
     GetPlayerState()->masterFineTuneCents.store(cents);
     SendMasterFineTune(cents);
-    SetDetail(cell, FillFormat(IsPad() ? fnd::Localized("%d Cent") : "%d", {std::to_string(tuningSliderValueToCent(slider.value()))}));
+    SetDetail(cell, FillPlaceholders(IsPad() ? fnd::Localized("%d Cent") : "%d", {std::to_string(tuningSliderValueToCent(slider.value()))}));
 }
 
 void SettingsViewController::performReverbSliderStuff(MyTableViewSliderCell& cell, bool isTouchUp)

@@ -9,6 +9,7 @@
 #include "platform/ui/Device.h"
 #include "player/PlayerOptions.h"
 #include "shell/AppSettings.h"
+#include "util/TextFormat.h"
 
 #include <climits>
 #include <utility>
@@ -191,7 +192,7 @@ std::shared_ptr<OptionScreen> MakeDelayBeforePlaybackScreen(MySynthEngine& engin
     l.className = "DelayBeforePlaybackViewController";
     l.rows = LocalizedRows({"Never", "1 second"});
     for (int row = 2; row <= 8; ++row)
-        l.rows.push_back(FillFormat(fnd::Localized("%d seconds"), {std::to_string(DelayBeforePlaybackRowToValue(row))}));
+        l.rows.push_back(FillPlaceholders(fnd::Localized("%d seconds"), {std::to_string(DelayBeforePlaybackRowToValue(row))}));
     l.rows.push_back(fnd::Localized("Forever"));
     l.valueToRow = DelayBeforePlaybackValueToRow;
     l.rowToValue = DelayBeforePlaybackRowToValue;
@@ -248,7 +249,7 @@ std::shared_ptr<OptionScreen> MakeChordsPerLineScreen(OptionPlayerScreen& player
     OptionList l;
     l.title = fnd::LocalizedKey("Number of Chords Per Row");
     l.className = "ChordsPerLineViewController";
-    for (int n = 2; n <= 7; ++n) l.rows.push_back(FillFormat(fnd::Localized("%d chords"), {std::to_string(n)}));
+    for (int n = 2; n <= 7; ++n) l.rows.push_back(FillPlaceholders(fnd::Localized("%d chords"), {std::to_string(n)}));
     l.valueToRow = [](int v) { return v - 2; };
     l.rowToValue = [](int row) { return row + 2; };
     l.read = [&player] { return player.options().numChordsPerLine(); };
@@ -269,7 +270,7 @@ std::shared_ptr<OptionScreen> MakeSearchLineBreakModeScreen()
     l.rowToValue = [](int row) { return row >= 0 && row < 3 ? kLineBreakModes[row] : 0; };
     Bind(l, gSearchLineBreakMode);
     l.footer = [](int) {
-        return FillFormat(fnd::Localized("%@: \"...wxyz\" - %@: \"ab...yz\" - %@: \"abcd...\""),
+        return FillPlaceholders(fnd::Localized("%@: \"...wxyz\" - %@: \"ab...yz\" - %@: \"abcd...\""),
                           {fnd::Localized("Truncate Head"), fnd::Localized("Truncate Middle"),
                            fnd::Localized("Truncate Tail")});
     };

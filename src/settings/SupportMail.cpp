@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Localized.h"
 #include "settings/OptionRowsScreen.h"
+#include "util/TextFormat.h"
 
 #include <sys/utsname.h>
 
@@ -47,7 +48,7 @@ SupportMessage MakeSupportMessage()
     const std::string release = uname(&system) == 0 ? system.release : "?";
     SupportMessage message;
     message.recipient = kOrvantaSupportAddress;
-    message.subject = FillFormat(fnd::Localized("Orvanta for Linux version %@"), {fnd::Bundle::main().version()});
-    message.body = FillFormat("\n\n%@\n%@", {HardwareModelName(), FillFormat(fnd::Localized("Linux version %@"), {release})});
+    message.subject = FillPlaceholders(fnd::Localized("Orvanta for Linux version %@"), {fnd::Bundle::main().version()});
+    message.body = FillPlaceholders("\n\n%@\n%@", {HardwareModelName(), FillPlaceholders(fnd::Localized("Linux version %@"), {release})});
     return message;
 }

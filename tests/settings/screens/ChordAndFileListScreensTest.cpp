@@ -5,6 +5,7 @@
 
 #include "engine/EngineSettings.h"
 #include "library/ORVFilesDataModel.h"
+#include "library/OnePlaylistViewController.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerViewController.h"
 #include "settings/FileListScreens.h"
