@@ -14,11 +14,14 @@
 
 set(ORV_WARNINGS -Wall -Wextra -Werror)
 set(ORV_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH "third-party MIDI files for robustness tests")
+# Tests never reach the developer's own session bus: those that need one start
+# a private bus of their own (tests/support/foundation/PrivateSessionBus.h).
 set(ORV_TEST_ENVIRONMENT
   "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "ORV_BINARY_DIR=${CMAKE_BINARY_DIR}"
   "ORV_CORPUS_DIR=${ORV_CORPUS_DIR}"
   "SDL_AUDIODRIVER=dummy"
+  "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/orvanta-test-session-bus"
   "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/resources/fonts/fonts.conf"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"

@@ -49,8 +49,17 @@ std::unique_ptr<Output> MakeDefaultOutput();
 using MonitorFunction = void (*)(void* user, const float* interleaved, int frames, int channels);
 void SetOutputMonitor(MonitorFunction monitor, void* user);
 
+// The program's stream volume: a linear gain, 0..1, that every output applies to what it
+// plays (1 until set). Any thread; a pull reads it with one atomic load and glides from
+// the gain it applied last to the new one across its frames, so a change never clicks.
+void SetStreamGain(float gain);
+float StreamGain();
+
 namespace detail {
 void NotifyOutputMonitor(const float* interleaved, int frames, int channels);
+// Applies the stream gain to one pull; `applied` is the output's own record of the gain
+// its last pull ended on (audio-thread state, the current gain when the output opens).
+void ApplyStreamGain(float* interleaved, int frames, int channels, float& applied);
 }
 
 }  // namespace audio

@@ -20,6 +20,7 @@ public:
         render_ = render;
         user_ = user;
         buffer_.assign(static_cast<size_t>(wanted.bufferFrames * wanted.channels), 0.0f);
+        appliedGain_ = StreamGain();  // a first pull starts at the volume set, not from full
         open_ = true;
         return kNoErr;
     }
@@ -62,6 +63,7 @@ private:
         auto deadline = steady_clock::now();
         while (running_.load(std::memory_order_relaxed)) {
             render_(user_, buffer_.data(), format_.bufferFrames, format_.channels);
+            detail::ApplyStreamGain(buffer_.data(), format_.bufferFrames, format_.channels, appliedGain_);
             detail::NotifyOutputMonitor(buffer_.data(), format_.bufferFrames, format_.channels);
             deadline += period;
             std::this_thread::sleep_until(deadline);
@@ -72,6 +74,7 @@ private:
     RenderFunction render_ = nullptr;
     void* user_ = nullptr;
     std::vector<float> buffer_;
+    float appliedGain_ = 1.0f;  // the pulling thread's own
     bool open_ = false;
     std::atomic<bool> running_{false};
     std::thread thread_;

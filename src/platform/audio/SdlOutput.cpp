@@ -48,6 +48,7 @@ public:
             return kNoDeviceErr;
         }
         format_ = OutputFormat{have.freq, have.channels, have.samples};
+        appliedGain_ = StreamGain();  // a first pull starts at the volume set, not from full
         return kNoErr;
     }
 
@@ -89,6 +90,7 @@ private:
         const int frames = bytes / static_cast<int>(sizeof(float) * channels);
         auto* samples = reinterpret_cast<float*>(stream);
         out->render_(out->user_, samples, frames, channels);
+        detail::ApplyStreamGain(samples, frames, channels, out->appliedGain_);
         detail::NotifyOutputMonitor(samples, frames, channels);
     }
 
@@ -96,6 +98,7 @@ private:
     RenderFunction render_ = nullptr;
     void* user_ = nullptr;
     OutputFormat format_;
+    float appliedGain_ = 1.0f;  // the audio thread's own
     std::atomic<bool> running_{false};
     std::string error_;
 };

@@ -1,5 +1,7 @@
 #include "platform/media/SystemVolume.h"
 
+#include "platform/audio/AudioOutput.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +26,7 @@ void SystemVolume::setVolume(float volume)
     {
         std::lock_guard lock(mMutex);
         mVolume = volume;
+        audio::SetStreamGain(GainForVolume(volume));
     }
     mObservers.notify([](const NoFilter&) { return true; }, volume);
 }

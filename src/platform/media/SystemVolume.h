@@ -1,7 +1,11 @@
 #pragma once
-// The output volume the user sets for the whole program (the system volume
-// slider), 0..1. Without a sound-server bridge it is the program's own value;
-// observers hear every change on the setting thread.
+// The output volume the user sets for the whole program (the volume slider
+// and the desktop's media controls), 0..1. It is the stream volume of our
+// audio output: the output applies a gain of volume cubed, the curve of
+// desktop volume controls, so that the slider's middle sounds half as loud
+// rather than barely quieter. The MIDI destination's master volume is not
+// this; it is sent as a MIDI message by whoever drives that output.
+// Observers hear every change on the setting thread.
 
 #include "platform/foundation/ObserverList.h"
 
@@ -15,8 +19,12 @@ public:
     static SystemVolume& shared();
 
     float volume() const;
-    // Held to 0..1; a value that is not a number is ignored.
+    // Held to 0..1; a value that is not a number is ignored. Takes effect in
+    // what plays within one audio buffer, gliding across it.
     void setVolume(float volume);
+
+    // The linear gain the output applies for `volume`.
+    static float GainForVolume(float volume) { return volume * volume * volume; }
 
     using Callback = std::function<void(float volume)>;
     [[nodiscard]] fnd::ObserverToken addObserver(Callback callback);

@@ -4,6 +4,7 @@
 // locks, and announces every change it makes as "modelValue" so the mixer can
 // turn it into MIDI and song edits.
 
+#include "engine/RelaxedAtomic.h"
 #include "platform/foundation/KeyValueObserving.h"
 #include "platform/ui/View.h"
 
@@ -13,6 +14,10 @@
 // Red, green, blue, alpha.
 using MIDIColor = std::array<float, 4>;
 
+// A cell of the playback state's mixer tables (`shownVolume`, `shownProgram`,
+// `soloChannels` ...): the sequencer thread reads it while a control writes it.
+using MIDIValueCell = RelaxedAtomic<int16_t>;
+
 class MyMIDISuperView : public ui::View, public fnd::KeyValueObservable {
 public:
     static constexpr const char* kModelValueKey = "modelValue";
@@ -21,9 +26,9 @@ public:
     std::string className() const override { return "MyMIDISuperView"; }
 
     // The cell is not owned; a control without one reads 0 and writes nothing.
-    void setModel(int16_t* cell) { pIntVal = cell; }
-    int16_t* model() const { return pIntVal; }
-    int16_t modelValue() const { return pIntVal ? *pIntVal : 0; }
+    void setModel(MIDIValueCell* cell) { pIntVal = cell; }
+    MIDIValueCell* model() const { return pIntVal; }
+    int16_t modelValue() const { return pIntVal ? pIntVal->load() : 0; }
     // Writes the whole value at once and announces it, also when unchanged.
     void setModelValue(int16_t value);
 
@@ -42,12 +47,12 @@ protected:
     // Writes the cell without announcing (a fader announces real changes only).
     void storeModelValue(int16_t value)
     {
-        if (pIntVal) *pIntVal = value;
+        if (pIntVal) pIntVal->store(value);
     }
 
 private:
     bool bEnabled = true;
-    int16_t* pIntVal = nullptr;
+    MIDIValueCell* pIntVal = nullptr;
 };
 
 // Four floats from a colour; false for a pattern colour.

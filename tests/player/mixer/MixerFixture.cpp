@@ -14,8 +14,11 @@ void MixerFixture::SetUp()
     content->setBackgroundColor(gfx::Color::rgba(0.2f, 0.2f, 0.25f, 1));
     root->view()->addSubview(content);
 
-    const int ch = 3;
-    auto horizontal = [&](int row, gfx::Rect frame, int16_t& cell) {
+    reverbCell = 40;
+    panCell = 64;
+    volumeCell = 100;
+    const int ch = kChannel;
+    auto horizontal = [&](int row, gfx::Rect frame, MIDIValueCell& cell) {
         auto f = ui::View::make<MyHorizontalMIDISliderView>(frame);
         f->setTag(MixerTag(row, ch));
         f->setModel(&cell);

@@ -7,6 +7,7 @@
 #include "player/mixer/MyHorizontalMIDISliderView.h"
 #include "player/mixer/MyMIDIButtonView.h"
 #include "player/mixer/MyVerticalMIDISliderView.h"
+#include "engine/PlayerState.h"
 #include "support/widgets/WindowFixture.h"
 
 #include <cmath>
@@ -40,7 +41,14 @@ protected:
     std::shared_ptr<MyHorizontalMIDISliderView> reverb, chorus, pan;
     std::shared_ptr<MyVerticalMIDISliderView> volume;
     std::shared_ptr<MyMIDIButtonView> solo;
-    int16_t reverbCell = 40, chorusCell = 0, panCell = 64, volumeCell = 100, soloCell = 0;
+    // The controls edit the playback state's own tables, as the mixer binds them.
+    static constexpr int kChannel = 3;
+    PlayerState state;
+    MIDIValueCell& reverbCell = state.shownReverb[kChannel];
+    MIDIValueCell& chorusCell = state.shownChorus[kChannel];
+    MIDIValueCell& panCell = state.shownPan[kChannel];
+    MIDIValueCell& volumeCell = state.shownVolume[kChannel];
+    MIDIValueCell& soloCell = state.soloChannels[kChannel];
     std::vector<int64_t> reverbSaid, volumeSaid, panSaid, soloSaid;
     std::vector<fnd::ObserverToken> tokens;
 };

@@ -38,6 +38,8 @@ protected:
     }
     void build()
     {
+        melodicCell = 42;
+        drumCell = 25;
         content = ui::View::make(gfx::Rect{0, 100, 400, 500});
         root->view()->addSubview(content);
         melodic = strip(3, 20, melodicCell);
@@ -50,7 +52,7 @@ protected:
         }));
         driver->settle();
     }
-    std::shared_ptr<MyMIDIProgramView> strip(int channel, float x, int16_t& cell)
+    std::shared_ptr<MyMIDIProgramView> strip(int channel, float x, MIDIValueCell& cell)
     {
         auto p = ui::View::make<MyMIDIProgramView>(gfx::Rect{x, 20, 80, 30});
         p->setTag(MixerTag(0, channel));
@@ -93,7 +95,8 @@ protected:
 
     std::shared_ptr<ui::View> content;
     std::shared_ptr<MyMIDIProgramView> melodic, drum;
-    int16_t melodicCell = 42, drumCell = 25;
+    MIDIValueCell& melodicCell = GetPlayerState()->shownProgram[3];
+    MIDIValueCell& drumCell = GetPlayerState()->shownProgram[9];
     std::vector<int64_t> said;
     std::vector<fnd::ObserverToken> tokens;
 };

@@ -1,0 +1,208 @@
+#include "support/foundation/PrivateSessionBus.h"
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SessionBus.h"
+
+#include <systemd/sd-bus.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+extern char** environ;
+
+namespace fndtest {
+namespace {
+
+std::optional<std::string> CurrentAddress()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address) return std::nullopt;
+    return std::string(address);
+}
+
+void RestoreAddress(const std::optional<std::string>& address)
+{
+    if (address)
+        setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// Starts argv with its standard output into a pipe whose read end is
+// returned in `out`; its standard error goes there too, or to the file `errors`.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& errors, int& out)
+{
+    int pipes[2];
+    if (pipe2(pipes, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
+    if (errors.empty())
+        posix_spawn_file_actions_adddup2(&actions, pipes[1], 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int r = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipes[1]);
+    if (r != 0) {
+        close(pipes[0]);
+        return -1;
+    }
+    out = pipes[0];
+    return pid;
+}
+
+} // namespace
+
+PrivateSessionBus::PrivateSessionBus() : mOldAddress(CurrentAddress())
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvanta-bus-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        mError = "mkdtemp failed";
+        return;
+    }
+    mFolder = pattern;
+    const std::string config = mFolder + "/session.conf";
+    std::ofstream(config) << "<busconfig>\n"
+                             "  <type>session</type>\n"
+                             "  <listen>unix:dir=" << mFolder << "</listen>\n"
+                             "  <auth>EXTERNAL</auth>\n"
+                             "  <policy context=\"default\">\n"
+                             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                             "    <allow eavesdrop=\"true\"/>\n"
+                             "    <allow own=\"*\"/>\n"
+                             "  </policy>\n"
+                             "</busconfig>\n";
+    int out = -1;
+    // Its complaints (it cannot raise its file limit in a container) go to a log beside it.
+    const std::string log = mFolder + "/daemon.log";
+    mPid = Spawn({"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"}, log, out);
+    if (mPid < 0) {
+        mError = "cannot start dbus-daemon (is the dbus package installed?)";
+        return;
+    }
+    std::string line;
+    char c;
+    while (read(out, &c, 1) == 1 && c != '\n') line += c;
+    close(out);
+    if (line.empty()) {
+        std::ifstream said(log);
+        mError = "dbus-daemon printed no address: " + std::string(std::istreambuf_iterator<char>(said), {});
+        kill();
+        return;
+    }
+    mAddress = line;
+    setenv("DBUS_SESSION_BUS_ADDRESS", mAddress.c_str(), 1);
+    fnd::SessionBus::shared().resetForTesting();
+}
+
+PrivateSessionBus::~PrivateSessionBus()
+{
+    fnd::SessionBus::shared().resetForTesting();
+    kill();
+    RestoreAddress(mOldAddress);
+    if (!mFolder.empty()) fnd::FileManager::removeItem(mFolder, nullptr);
+}
+
+void PrivateSessionBus::kill()
+{
+    if (mPid <= 0) return;
+    ::kill(mPid, SIGTERM);
+    waitpid(mPid, nullptr, 0);
+    mPid = -1;
+}
+
+NoSessionBus::NoSessionBus() : mOldAddress(CurrentAddress())
+{
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvanta-test-session-bus", 1);
+    fnd::SessionBus::shared().resetForTesting();
+}
+
+NoSessionBus::~NoSessionBus()
+{
+    fnd::SessionBus::shared().resetForTesting();
+    RestoreAddress(mOldAddress);
+}
+
+BusPeer::BusPeer(const std::string& address)
+{
+    sd_bus_new(&mBus);
+    sd_bus_set_address(mBus, address.c_str());
+    sd_bus_set_bus_client(mBus, 1);
+    mConnected = sd_bus_start(mBus) >= 0;
+}
+
+BusPeer::~BusPeer()
+{
+    mStop = true;
+    if (mThread.joinable()) mThread.join();
+    sd_bus_flush_close_unref(mBus);
+}
+
+void BusPeer::start()
+{
+    mThread = std::thread([this] {
+        while (!mStop.load()) {
+            while (sd_bus_process(mBus, nullptr) > 0) {}
+            sd_bus_wait(mBus, 20'000);
+        }
+    });
+}
+
+ClientResult RunClient(const std::vector<std::string>& argv, double timeoutSeconds)
+{
+    ClientResult result;
+    int out = -1;
+    const pid_t pid = Spawn(argv, "", out);
+    if (pid < 0) {
+        result.output = "cannot start " + argv.at(0);
+        return result;
+    }
+    fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
+    auto drain = [&] {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(out, buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(n));
+    };
+    int status = 0;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        fnd::RunLoop::main().runOnce(0.005);
+        drain();
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    drain();
+    close(out);
+    if (ended) result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+ClientResult Playerctl(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"playerctl", "--player=orvanta"});
+    ClientResult result = RunClient(args);
+    while (!result.output.empty() && result.output.back() == '\n') result.output.pop_back();
+    return result;
+}
+
+} // namespace fndtest
