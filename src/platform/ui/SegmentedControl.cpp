@@ -148,10 +148,11 @@ void SegmentedControl::endTracking(const Touch* touch, const Event* event)
     setNeedsDisplay();
     if (i != pressed || !valid(i)) return;
     if (mMomentary) {
-        // The momentary press reads as the segment touched while the action runs.
+        // The momentary press reads as the segment touched while the action
+        // runs; an action that made the control a selecting one keeps its choice.
         mSelected = i;
         sendActionsForControlEvents(ControlEventValueChanged, event);
-        mSelected = kNoSegment;
+        if (mMomentary) mSelected = kNoSegment;
         return;
     }
     if (i == mSelected) return;

@@ -210,6 +210,14 @@ TEST_F(ControlTest, SwitchAndSegmentedControlSendValueChanges)
     driver->tap({150, 110});
     EXPECT_EQ(seenDuringAction, 0);
     EXPECT_EQ(seg->selectedSegmentIndex(), ui::SegmentedControl::kNoSegment);
+    // An action that makes the control a selecting one keeps what it chose.
+    seg->addAction([](ui::Control& c, const ui::Event*) {
+        auto& s = static_cast<ui::SegmentedControl&>(c);
+        s.setMomentary(false);
+        s.setSelectedSegmentIndex(2);
+    }, ui::ControlEventValueChanged);
+    driver->tap({150, 110});
+    EXPECT_EQ(seg->selectedSegmentIndex(), 2);
 }
 
 struct VetoDigits : ui::TextFieldDelegate {

@@ -1,14 +1,26 @@
-// The program's launch: the start-up screen, then the main screen with the
-// screens it hosts, the engine wired to them.
+// The program's launch and its way out: the start-up screen, the main screen
+// with the screens it hosts, the device's screen flags, the long-lived
+// objects and their wiring, and the settings saved on the way out.
 
+#include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "library/FileInQueue.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/Window.h"
 #include "player/PlayerViewController.h"
+#include "shell/AppSettings.h"
 #include "shell/OrvantaAppDelegate.h"
 #include "shell/OrvantaViewController.h"
-#include "shell/StartupViewController.h"
+#include "support/foundation/NotificationRecorder.h"
 #include "support/shell/ShellFixture.h"
+#include "util/DeviceTests.h"
+
+#include <fstream>
 
 namespace {
 
@@ -19,12 +31,135 @@ TEST_F(LaunchTest, TheStartupScreenGivesWayToTheMainScreen)
     launchToStartupScreen();
     EXPECT_EQ(delegate->window()->rootViewController()->className(), "StartupViewController");
     EXPECT_NE(ui().findByTitle("Please wait while collecting\nfiles..."), nullptr);
+    EXPECT_EQ(delegate->filesDataModel(), nullptr) << "the folder is read once the waiting screen shows";
     time.runMs(150);
     ui().settle();
     ASSERT_EQ(delegate->window()->rootViewController(), delegate->viewController());
+    EXPECT_EQ(ui().findByTitle("Please wait while collecting\nfiles..."), nullptr);
     EXPECT_NE(delegate->filesDataModel(), nullptr);
+    EXPECT_EQ(delegate->searchFilesDataModel(), nullptr);
     EXPECT_EQ(delegate->mySynthEngine()->playViewDelegate(), &player());
-    EXPECT_NE(gFileInQueue, nullptr);
+    ASSERT_NE(gFileInQueue, nullptr);
+    EXPECT_TRUE(gCoreMIDIAvailable);
+    std::ifstream list(sandbox.preferences() + "/AllPlayLists.plist");
+    EXPECT_TRUE(list.good()) << "Recently Played exists from the first launch";
+}
+
+TEST_F(LaunchTest, TheDeviceDecidesTheScreenFlags)
+{
+    struct Case {
+        const char* device;
+        bool statusBarInPortrait;
+        uint8_t tall, taller;
+        int displayBPMKey;   // after a saved 3
+        int topHeight;
+        float controlWidth;
+        bool momentary;
+    } cases[] = {
+        {"ipad", true, 0, 0, 3, 70, 460, true},
+        {"iphone", false, 0, 0, 3, 70, 280, false},
+        {"iphone5", true, 0, 0, 0, 70, 280, false},   // no room for tempo and key on the 4-inch rows
+        {"iphone6", true, 1, 0, 3, 90, 280, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        fnd::UserDefaults::standard().setInteger("DisplayBPMKeySignature", 3);
+        launch(c.device);
+        EXPECT_EQ(gShowStatusBarInPortrait, c.statusBarInPortrait);
+        EXPECT_EQ(gTallPhoneScreen, c.tall);
+        EXPECT_EQ(gTallerPhoneScreen, c.taller);
+        EXPECT_EQ(gDisplayBPMKeySignature, c.displayBPMKey);
+        EXPECT_EQ(mainScreen().topViewHeigh(), c.topHeight);
+        EXPECT_EQ(mainScreen().bottomSegmentedControl()->frame().width(), c.controlWidth);
+        EXPECT_EQ(mainScreen().bottomSegmentedControl()->isMomentary(), c.momentary);
+        EXPECT_EQ(frontMiddleTag(), kFilesViewTag);
+        ui::Application::shared().setDelegate(nullptr);
+        driver.reset();
+        delegate.reset();
+    }
+}
+
+TEST_F(LaunchTest, TheIdleTimerFollowsAllowSleeping)
+{
+    fnd::UserDefaults::standard().setBool("AllowSleeping", false);
+    launch();
+    EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
+}
+
+TEST_F(LaunchTest, AChangeInDocumentsIsAnnouncedOnce)
+{
+    launch();
+    fndtest::NotificationRecorder fired("ORV_kqueueFired");
+    sandbox.writeFile("Documents/new.mid", "x");
+    sandbox.writeFile("Documents/other.mid", "y");
+    time.runMs(300);
+    EXPECT_EQ(fired.count(), 1u);
+}
+
+struct BlinkTable final : QueuedRowTable {
+    int styleChanges = 0;
+    void deselectRow(IndexPath, bool) override {}
+    void deselectSelectedRows(bool) override {}
+    void selectRow(IndexPath, bool) override {}
+    void setCellSelectionStyle(IndexPath, CellSelectionStyle) override { ++styleChanges; }
+    void setCellHighlighted(IndexPath, bool) override {}
+};
+
+struct NoOwner final : MySynthEnginePlaylistOwnerDelegate {
+    bool selectNewMIDIFileAtIndexPath(IndexPath) override { return false; }
+    bool randomlyLoadMidiFile() override { return false; }
+    bool loadNextMidiFile() override { return false; }
+    bool loadPrevioustMidiFile() override { return false; }
+};
+
+TEST_F(LaunchTest, TheQueuedRowBlinksUntilTheProgramEnds)
+{
+    launch();
+    BlinkTable table;
+    NoOwner owner;
+    gFileInQueue->setAll(IndexPath{0, 2}, &table, &owner);
+    time.runMs(1250);
+    EXPECT_EQ(table.styleChanges, 3) << "one change every 0.4 s";
+    terminate();
+    time.runMs(1000);
+    EXPECT_EQ(table.styleChanges, 3);
+    EXPECT_EQ(delegate->docWatcher(), nullptr);
+    gFileInQueue->nilifyAll();
+}
+
+TEST_F(LaunchTest, ResigningActiveAndTerminatingSaveTheSettings)
+{
+    launch();
+    auto& app = ui::Application::shared();
+    gTableViewFontSize = 27;
+    delegate->willResignActive(app);
+    EXPECT_EQ(fnd::UserDefaults(fnd::UserDefaults::standard().path()).integerForKey("TableViewFontSize"), 27);
+    gSplitScreenMode = true;
+    terminate();
+    EXPECT_TRUE(fnd::UserDefaults(fnd::UserDefaults::standard().path()).boolForKey("SplitScreenMode"));
+}
+
+TEST_F(LaunchTest, TheEnginesAlertsAndCountDownShowOverTheMainScreen)
+{
+    launch();
+    MySynthEngine& engine = *delegate->mySynthEngine();
+    EXPECT_FALSE(engine.loadMidiFile(sandbox.writeFile("Documents/broken.mid", "MThd"), nullptr));
+    ui().settle();
+    EXPECT_NE(ui().findByTitle("Failed to load file."), nullptr);
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+
+    const std::string song = writeSongOutside("count.mid", 40);
+    ASSERT_TRUE(engine.loadMidiFile(song, nullptr));
+    engine.setDelayBeforePlaybackSec(2);
+    engine.pauseContinue();
+    ui().settle();
+    EXPECT_NE(ui().findByTitle("Delay playback."), nullptr);
+    EXPECT_FALSE(engine.isPlaying());
+    time.runMs(2600);
+    ui().settle();
+    EXPECT_EQ(ui().findByTitle("Delay playback."), nullptr);
+    EXPECT_TRUE(engine.isPlaying());
+    engine.stop();
 }
 
 } // namespace

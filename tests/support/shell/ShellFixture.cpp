@@ -8,12 +8,15 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Window.h"
 #include "shell/OrvantaAppDelegate.h"
 #include "shell/OrvantaViewController.h"
 #include "shell/SettingsStore.h"
+#include "shell/MiddleViewControllerBkgrView.h"
 #include "shell/StartupViewController.h"
+#include "songmodel/SongStore.h"
 #include "support/smf/SmfBuilder.h"
 #include "util/DeviceTests.h"
 
@@ -23,6 +26,7 @@ ShellFixture::ShellFixture() : mOutside(sandbox.home() + "/Outside")
 {
     for (const SettingKey& key : SettingKeys()) mSettings.push_back(key.current(nullptr));
     fnd::FileManager::createDirectory(mOutside, true);
+    gSongLoaded = false;  // a program starts without a song
     ui::SetAnimationsInstant(true);
 }
 
@@ -81,6 +85,21 @@ void ShellFixture::terminate()
     auto& app = ui::Application::shared();
     delegate->willTerminate(app);
     fnd::NotificationCenter::defaultCenter().post(ui::kApplicationWillTerminateNotification, &app);
+}
+
+void ShellFixture::tapTab(int tab)
+{
+    ui::SegmentedControl& control = *mainScreen().bottomSegmentedControl();
+    const gfx::Rect segment = control.convertRectToView(control.segmentRect(tab), nullptr);
+    driver->tap(segment.center());
+}
+
+int ShellFixture::frontMiddleTag() const
+{
+    const auto& children = mainScreen().middleViewControllerBkgrView()->subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (!(*it)->isHidden() && (*it)->alpha() > 0.01f) return (*it)->tag();
+    return 0;
 }
 
 OrvantaViewController& ShellFixture::mainScreen() const { return *delegate->viewController(); }

@@ -42,6 +42,11 @@ protected:
     // Ends the program as closing its window does.
     void terminate();
 
+    // Taps a segment of the main screen's tab control (0 Files ... 3 Lyrics).
+    void tapTab(int tab);
+    // The tag of the middle area's front-most shown screen (1000, 1001, 1002).
+    int frontMiddleTag() const;
+
     OrvantaViewController& mainScreen() const;
     PlayerViewController& player() const;
     uitest::UiDriver& ui() const { return *driver; }
