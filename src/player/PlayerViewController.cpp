@@ -56,6 +56,7 @@ ContainerMargins MarginsFor(bool pad, bool lyrics)
 
 constexpr float kLabelCentrePad = 31;
 constexpr float kLabelCentrePhone = 26;
+constexpr float kLabelHeight = 20;
 constexpr double kToggleSeconds = 0.7;
 
 } // namespace
@@ -397,6 +398,8 @@ void PlayerViewController::positionOneLabel(ui::Label& label, int tag)
 {
     const gfx::Rect widget = mMixerScrollView->frameForSubViewByTagNumber(tag);
     const float x = IsPad() ? kLabelCentrePad : kLabelCentrePhone;
+    // No taller than its row, so that neighbouring rows' labels stay apart.
+    label.setBounds({0, 0, label.bounds().width(), std::clamp(widget.height(), 1.0f, kLabelHeight)});
     label.setCenter({x, mMyKarMixView->frame().y() + widget.y() + widget.height() / 2});
     label.setFont(gfx::Font::systemFont(IsPad() ? 17 : 15));
 }
@@ -409,12 +412,14 @@ void PlayerViewController::positionAllLabels()
         {mInstrumentLabel.get(), MixerRow::Program}, {mChannelLabel.get(), MixerRow::ChannelNumber},
     };
     for (const auto& [label, row] : rows) positionOneLabel(*label, MixerTag(row, 0));
-    // The scroll hint: halfway between channel 1's program cell and its number.
+    // The scroll hint fills the gap between channel 1's program cell and its number.
     const gfx::Rect program = mMixerScrollView->frameForSubViewByTagNumber(MixerTag(MixerRow::Program, 0));
     const gfx::Rect number = mMixerScrollView->frameForSubViewByTagNumber(MixerTag(MixerRow::ChannelNumber, 0));
-    const float y = mMyKarMixView->frame().y() + (program.midY() + number.midY()) / 2;
-    mSlideLabel->setCenter({mChannelLabel->center().x, y});
+    const float gap = number.y() - program.maxY();
+    mSlideLabel->setBounds({0, 0, mSlideLabel->bounds().width(), std::clamp(gap, 1.0f, kLabelHeight)});
+    mSlideLabel->setCenter({mChannelLabel->center().x, mMyKarMixView->frame().y() + (program.maxY() + number.y()) / 2});
     mSlideLabel->setFont(gfx::Font::systemFont(IsPad() ? 17 : 15));
+    mSlideLabel->setHidden(gap < kLabelHeight / 2);
 }
 
 void PlayerViewController::showLabels(bool show)
@@ -482,6 +487,8 @@ void PlayerViewController::viewWillLayoutSubviews()
 {
     ui::ViewController::viewWillLayoutSubviews();
     mbPortrait = IsPortraitScreen();
+    // Where the user scrolled the mixer to stays where it is.
+    if (!mKaraokeMode && mMixerScrollView->window()) mCurrentLeftMixerChannel = currentLeftMixerChannel();
     if (!isFullScreen()) myLayoutViews(mCurrentLeftMixerChannel);
     if (IsPad()) {
         hideSignature(mbPortrait);

@@ -34,6 +34,7 @@ std::shared_ptr<ui::Label> Caption(ui::LayoutContext& lc, const char* key, gfx::
     label->setText(fnd::Localized(key));
     label->setTextAlignment(gfx::TextAlignment::Center);
     label->setFont(gfx::Font::systemFont(13));
+    label->setAdjustsFontSizeToFitWidth(true);
     label->setAutoresizingMask(ui::FlexibleTopMargin | ui::FlexibleRightMargin);
     return label;
 }
@@ -79,7 +80,7 @@ std::shared_ptr<ui::View> BuildPlayerView(ui::LayoutContext& lc)
         b.box->setAutoresizingMask(topRight);
         view->addSubview(b.box);
         const gfx::Rect f = b.box->frame();
-        auto caption = Caption(lc, b.caption, {f.x() - 10, f.y() - kCaptionHeight, f.width() + 20, kCaptionHeight});
+        auto caption = Caption(lc, b.caption, {f.x(), f.y() - kCaptionHeight, f.width(), kCaptionHeight});
         view->addSubview(caption);
         lc.outlet(b.outlet, b.box);
         lc.outlet(b.captionOutlet, caption);
@@ -102,7 +103,8 @@ std::shared_ptr<ui::View> BuildPlayerView(ui::LayoutContext& lc)
         {"soloLabel", "Solo"}, {"muteLabel", "Mute"},     {"instrumentLabel", "Prog."}, {"channelLabel", "Ch."},
         {"slideLabel", "Slide"},
     };
-    const float labelWidth = lc.byIdiom(58.0f, 44.0f);
+    // As wide as the space left of the mixer allows; longer words shrink.
+    const float labelWidth = lc.byIdiom(54.0f, 34.0f);
     for (const auto& [outlet, text] : rows) {
         auto label = lc.make<ui::Label>(gfx::Rect{0, 0, labelWidth, 20});
         label->setText(fnd::Localized(text));

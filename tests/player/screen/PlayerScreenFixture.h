@@ -34,10 +34,19 @@ protected:
     void showLyrics() { tapTab(3); }
     // Starts playback as the play button does and runs the clock.
     void playFor(int64_t ms);
+    // Runs the clock in small steps, each time letting the sequencer (on
+    // the real timer thread) catch up with it, so that what it sends and
+    // reports is there when the screens look.
+    void runPlaying(int64_t ms);
+    // A touch of its own on a mixer control (more than 10 ms after the last one).
+    void tapControl(MixerRow row, int channel);
+    // The window point of a program picker's row `offset` rows from the chosen one.
+    gfx::Point pickerRow(int channel, int component, int offset) const;
     // The synthesiser's messages with this status (any channel when the low nibble is 0 and `anyChannel`).
     std::vector<std::vector<uint8_t>> sentWith(uint8_t status, int data1 = -1) const;
     // A PNG under the test's output folder (ORV_PNG_DIR when set, else the sandbox); its path.
     std::string render(const std::string& name);
+    std::string pngPath(const std::string& name) const;
 };
 
 } // namespace playertest

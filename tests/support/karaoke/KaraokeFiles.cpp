@@ -156,13 +156,19 @@ smf::FileBuilder SingAlongSong()
 {
     static const char* const kWords[kSingAlongLines][4] = {
         {"[C]Twin", "kle ", "lit", "tle star\r"}, {"[G]How ", "I ", "won", "der\r"},
-        {"[Am]What ", "you ", "are ", "so\r"},    {"[F]Up ", "a", "bove ", "high\r"},
+        {"[Am]What ", "you ", "are ", "so\r"},    {},
         {"[C]Like ", "a ", "dia", "mond\r"},      {"[G]In ", "the ", "sky ", "bright\r"},
         {"[Am]When ", "the ", "sun ", "sets\r"},  {"[F]Then ", "you ", "shine ", "again\r"},
     };
     TimedTrack words;
-    for (int line = 0; line < kSingAlongLines; ++line)
+    for (int line = 0; line < kSingAlongLines; ++line) {
+        if (line == 3) {
+            // One long syllable: a narrow view splits it at its spaces.
+            words.Lyric(kBar * 4, "[F]Up above the world so high\r");
+            continue;
+        }
         for (int s = 0; s < 4; ++s) words.Lyric(kBar * uint32_t(line + 1) + kBeat * uint32_t(s), kWords[line][s]);
+    }
 
     // Each part: its set-up at the start, then a note on every beat of bars 1 to 10.
     auto part = [](int channel, int program, int note) {

@@ -78,8 +78,8 @@ smf::FileBuilder ChordSyllableSong();
 
 // A song to sing along with, named "Sing Along" (its sequence name): eight
 // lyric lines (lyric events) of four syllables a beat apart, one line a bar
-// from bar 2 (file tick 768), with chords in brackets ([C], [G], [Am], [F]
-// at each line's start); a melody on channel 1 (program 0, volume 100, pan
+// from bar 2 (file tick 768), but the fourth, one long syllable; chords in
+// brackets ([C], [G], [Am], [F] at each line's start); a melody on channel 1 (program 0, volume 100, pan
 // 64, reverb 40, chorus 0), a bass on channel 2 (program 33) and drums on
 // channel 10, a note on each beat from bar 1 to bar 10. 40 beats at 120 BPM.
 smf::FileBuilder SingAlongSong();
