@@ -9,7 +9,7 @@
 #include "engine/ExtAudioFileWrite.h"
 #include "engine/SynthOutput.h"
 #include "platform/synthkit/SynthKit.h"
-#include "support/smf/SmfBuilder.h"
+#include "support/smf/DenseSong.h"
 #include "support/soundbank/SignalMeasure.h"
 #include "support/soundbank/SoundBankBuilder.h"
 
@@ -22,29 +22,6 @@
 namespace {
 
 constexpr double kSongSeconds = 60.0;
-
-// Eighth-note chords on 15 melodic channels and a drum beat, 120 bpm, for a minute.
-smf::FileBuilder DenseSong()
-{
-    smf::FileBuilder file(1, 480);
-    smf::TrackBuilder conductor;
-    conductor.Tempo(0, 500000).EndOfTrack(0);
-    file.Track(conductor);
-    const int eighths = static_cast<int>(kSongSeconds * 4);
-    for (int channel = 0; channel < 16; ++channel) {
-        smf::TrackBuilder track;
-        track.Program(0, channel, (channel * 8) % 128);
-        const int root = channel == 9 ? 36 : 40 + (channel % 6) * 4;
-        for (int i = 0; i < eighths; ++i) {
-            const int key = root + (i * 7 + channel) % 12;
-            track.NoteOn(0, channel, key, 70).NoteOn(0, channel, key + 4, 70);
-            track.NoteOff(230, channel, key).NoteOff(0, channel, key + 4).Control(10, channel, 1, i % 128);
-        }
-        track.EndOfTrack(0);
-        file.Track(track);
-    }
-    return file;
-}
 
 struct Fixture {
     std::filesystem::path folder;
@@ -59,7 +36,7 @@ struct Fixture {
         const char* midiPath = std::getenv("ORV_BENCH_MIDI");
         const char* bankPath = std::getenv("ORV_BENCH_BANK");
         midi = midiPath ? midiPath : (folder / "dense.mid").string();
-        if (!midiPath) DenseSong().WriteTo(midi);
+        if (!midiPath) smf::DenseSong(kSongSeconds).WriteTo(midi);
         if (const char* keep = std::getenv("ORV_BENCH_SONG_OUT")) std::filesystem::copy_file(midi, keep, std::filesystem::copy_options::overwrite_existing);
         bank = bankPath ? bankPath : synthkit::DefaultBankPath();
         if (!std::filesystem::exists(bank)) {

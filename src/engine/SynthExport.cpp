@@ -18,6 +18,12 @@ struct RenderState {
 
 void IgnoreState(synthkit::Handle, int, void*) {}
 
+int RenderBlock(const int16_t* interleaved, int frames, void* user)
+{
+    const ExportRequest& request = *static_cast<RenderState*>(user)->request;
+    return request.block(request.owner, interleaved, static_cast<uint32_t>(frames)) ? 0 : synthkit::kErrAborted;
+}
+
 // Called by the kit with the song's progress in hundredths.
 int RenderProgress(int hundredths, void* user)
 {
@@ -51,6 +57,11 @@ bool Render(synthkit::Player& kit, synthkit::Handle handle, const ExportRequest&
     if (int err = Set(kit, handle, synthkit::kControlSampleRate, kSampleRate)) {
         std::fprintf(stderr, "ExportOndrelSynthFile() Setting sample rate to %d failed error: %d\n", kSampleRate, err);
     }
+    if (request.renderCores > 0) {
+        if (int err = Set(kit, handle, synthkit::kControlRenderCores, request.renderCores)) {
+            std::fprintf(stderr, "ExportOndrelSynthFile() Setting render cores to %d failed error: %d\n", request.renderCores, err);
+        }
+    }
     int32_t value = 0;
     kit.control(handle, synthkit::kControlSampleRateRead, &value);
     value = 0;
@@ -74,7 +85,8 @@ bool Render(synthkit::Player& kit, synthkit::Handle handle, const ExportRequest&
         return false;
     }
     RenderState state{&request, -1.0f};
-    const int err = kit.renderToFile(handle, request.aiffPath.c_str(), synthkit::kRenderFormatAiff, RenderProgress, &state);
+    const int err = kit.renderToFile(handle, request.aiffPath.c_str(), synthkit::kRenderFormatAiff, RenderProgress,
+                                     request.block ? RenderBlock : nullptr, &state);
     kit.close(handle);
     if (err && err != synthkit::kErrAborted) {
         std::fprintf(stderr, "ExportOndrelSynthFile() rendering to \"%s\" failed error: %d\n", request.aiffPath.c_str(), err);

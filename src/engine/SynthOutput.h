@@ -35,7 +35,12 @@ struct ExportRequest {
     void* owner = nullptr;
     void (*progress)(void* owner, float fraction) = nullptr;  // 0..1, called on the render's thread
     const std::atomic<uint8_t>* cancel = nullptr;            // set by the user's Cancel
+    // Each rendered block as it goes to the AIFF file (interleaved 16-bit stereo frames at
+    // 44.1 kHz, valid during the call), on the render's thread; false ends the render, which
+    // then fails.
+    bool (*block)(void* owner, const int16_t* interleaved, uint32_t frames) = nullptr;
     float volume = 1.0f;                                      // 0..1
+    int renderCores = 0;                                      // 0: the kit's choice
     std::string bankPath;                                     // UTF-8 paths
     std::string midiPath;
     std::string aiffPath;
@@ -46,5 +51,6 @@ inline constexpr int kExportCancelled = 1;
 inline constexpr int kExportFailed = 2;
 
 // Renders the MIDI file to a 44.1 kHz stereo 16-bit AIFF file with a player instance of
-// its own; kExportDone, kExportCancelled (no file is left) or kExportFailed.
+// its own, on as many cores as the kit gives it (`renderCores` 0) or on that many;
+// kExportDone, kExportCancelled (no file is left) or kExportFailed.
 int ExportOndrelSynthFile(const ExportRequest& request);

@@ -5,6 +5,8 @@
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/PopoverPresentation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -163,6 +165,23 @@ public:
                                                        if (auto self = weak.lock())
                                                            self->navigationController()->pushViewController(
                                                                MakeLists(), true);
+                                                   }),
+                         ui::BarButtonItem::fixedSpace(20),
+                         ui::BarButtonItem::titled("Search", ui::BarButtonItemStyle::Plain,
+                                                   [weak](ui::BarButtonItem&) {
+                                                       if (auto self = weak.lock())
+                                                           self->navigationController()->pushViewController(
+                                                               MakeSearch(), true);
+                                                   }),
+                         ui::BarButtonItem::fixedSpace(20),
+                         ui::BarButtonItem::titled("Import", ui::BarButtonItemStyle::Plain,
+                                                   [weak](ui::BarButtonItem& item) {
+                                                       auto self = weak.lock();
+                                                       if (!self) return;
+                                                       auto menu = MakeImportMenu(*self);
+                                                       menu->popoverPresentationController().barButtonItem =
+                                                           item.shared_from_this();
+                                                       self->presentViewController(menu, true);
                                                    }),
                          ui::BarButtonItem::fixedSpace(20),
                          ui::BarButtonItem::system(ui::BarButtonSystemItem::Done)});

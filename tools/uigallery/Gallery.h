@@ -4,6 +4,11 @@
 #include "platform/ui/NavigationController.h"
 
 #include <memory>
+#include <string>
+
+namespace ui {
+class AlertController;
+}
 
 namespace gallery {
 
@@ -14,5 +19,10 @@ std::shared_ptr<ui::ViewController> MakeDetail();
 std::shared_ptr<ui::ViewController> MakeSheet();
 // Tables and a picker.
 std::shared_ptr<ui::ViewController> MakeLists();
+// A list with a search over it; StartSearch opens the search and types into it.
+std::shared_ptr<ui::ViewController> MakeSearch();
+void StartSearch(ui::ViewController& search, const std::string& typed);
+// The import menu; its picker opens at `startFolder` (the home folder when empty).
+std::shared_ptr<ui::AlertController> MakeImportMenu(ui::ViewController& presenter, const std::string& startFolder = {});
 
 } // namespace gallery

@@ -23,6 +23,45 @@ bool Fail(std::string* error, const std::string& what, int err)
     return false;
 }
 
+// The rename itself lives in the folder; without this a crash can still lose it.
+void SyncFolder(const std::string& folder)
+{
+    int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
+// A copy of `from` in a new temporary file beside `path`, on the disk; its name, or empty.
+std::string CopyBeside(const std::string& from, const std::string& path, std::string* error)
+{
+    int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) {
+        Fail(error, "cannot open \"" + from + "\"", errno);
+        return {};
+    }
+    std::string temp = AppendingPathComponent(DeletingLastPathComponent(path), "." + LastPathComponent(path) + ".XXXXXX");
+    int out = mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) {
+        Fail(error, "cannot create a temporary file beside \"" + path + "\"", errno);
+        close(in);
+        return {};
+    }
+    struct stat source{};
+    int err = fstat(in, &source) == 0 && fchmod(out, source.st_mode & 07777) == 0 ? 0 : errno;
+    if (!err) err = ReadChunks(in, [&](std::string_view chunk) { return WriteAll(out, chunk, gWrite.load()); });
+    if (!err && fsync(out) != 0) err = errno;
+    close(in);
+    if (close(out) != 0 && !err) err = errno;
+    if (err) {
+        unlink(temp.c_str());
+        Fail(error, "cannot copy \"" + from + "\" beside \"" + path + "\"", err);
+        return {};
+    }
+    return temp;
+}
+
 } // namespace
 
 void SetWriteFunctionForTesting(WriteFunction function)
@@ -30,7 +69,8 @@ void SetWriteFunctionForTesting(WriteFunction function)
     gWrite.store(function);
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error)
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error,
+                         std::optional<mode_t> forcedMode)
 {
     // The temporary file must be in the same folder: rename is atomic only within one file system.
     // A dot in front keeps one left by a crash out of the file lists.
@@ -46,9 +86,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     };
 
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
+    // mkostemp makes the file 0600, so a forced 0600 file is never readable by others, not even for a moment.
     struct stat old{};
     mode_t mode = 0644;
-    if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
+    if (forcedMode) mode = *forcedMode;
+    else if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
     if (fchmod(fd, mode) != 0) return abandon("cannot set the permissions of \"" + temp + "\"", errno);
 
     if (int err = WriteAll(fd, bytes, gWrite.load())) return abandon("cannot write \"" + path + "\"", err);
@@ -63,12 +105,36 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         unlink(temp.c_str());
         return Fail(error, "cannot replace \"" + path + "\"", err);
     }
-    // The rename itself lives in the folder; without this a crash can still lose it.
-    int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
+    SyncFolder(folder);
+    return true;
+}
+
+bool ReplaceFileByMoving(const std::string& from, const std::string& path, std::string* error)
+{
+    struct stat source{};
+    if (lstat(from.c_str(), &source) != 0) return Fail(error, "cannot move \"" + from + "\"", errno);
+    if (!S_ISREG(source.st_mode)) return Fail(error, "cannot move \"" + from + "\"", EINVAL);
+    int fd = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Fail(error, "cannot open \"" + from + "\"", errno);
+    const bool synced = fsync(fd) == 0;
+    const int syncError = errno;
+    close(fd);
+    if (!synced) return Fail(error, "cannot flush \"" + from + "\" to disk", syncError);
+
+    if (rename(from.c_str(), path.c_str()) == 0) {
+        SyncFolder(DeletingLastPathComponent(path));
+        return true;
     }
+    if (errno != EXDEV) return Fail(error, "cannot move \"" + from + "\" to \"" + path + "\"", errno);
+    const std::string copy = CopyBeside(from, path, error);
+    if (copy.empty()) return false;
+    if (rename(copy.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        unlink(copy.c_str());
+        return Fail(error, "cannot move \"" + from + "\" to \"" + path + "\"", err);
+    }
+    SyncFolder(DeletingLastPathComponent(path));
+    unlink(from.c_str());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/FileDescriptorIo.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -14,7 +15,15 @@ namespace fnd {
 // Writes `bytes` to a temporary file in the same folder, checks every write,
 // fsyncs it, renames it over `path` and fsyncs the folder. On failure the old
 // file is untouched, the temporary file is gone and `error` says what failed.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// The file keeps the permissions of the one it replaces (0644 when new),
+// unless `mode` is given: then it has exactly that mode from its first byte.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                         std::optional<mode_t> mode = std::nullopt);
+
+// Moves the file at `from` over `path` in one step: a reader sees the old file or the new
+// one, and on failure both are as they were (`error` says why). The file reaches the disk
+// before its new name does. Across file systems it is first copied beside `path`.
+bool ReplaceFileByMoving(const std::string& from, const std::string& path, std::string* error = nullptr);
 
 // Reads a whole file; false (with `error`) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);

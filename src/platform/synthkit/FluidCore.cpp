@@ -2,9 +2,11 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace synthkit {
 namespace {
@@ -35,6 +37,17 @@ void GlibLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gp
     g_log_default_handler(domain, level, message, nullptr);
 }
 
+// FluidSynth hands voices to its render threads in turns; past a handful of cores the
+// turns cost more than they save.
+constexpr int kMaxRenderCores = 8;
+
+// One core is left to whatever takes the rendered audio (the export's encoder).
+int DefaultRenderCores()
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, kMaxRenderCores);
+}
+
 }  // namespace
 
 void InstallFluidLogFilter()
@@ -62,6 +75,7 @@ int FluidCore::create(CoreKind kind, const char* bankPath)
     kind_ = kind;
     bankPath_ = bankPath;
     sampleRate_ = kDefaultSampleRate;
+    renderCores_ = kind == CoreKind::Render ? DefaultRenderCores() : 1;
     return build();
 }
 
@@ -79,9 +93,11 @@ int FluidCore::build()
         // The song advances by rendered samples, not the wall clock: the render runs as fast
         // as it can and gives the same file every time.
         fluid_settings_setstr(settings_, "player.timing-source", "sample");
-        fluid_settings_setstr(settings_, "audio.file.type", "aiff");
-        fluid_settings_setstr(settings_, "audio.file.format", "s16");
         fluid_settings_setint(settings_, "synth.lock-memory", 0);
+        // The render threads are ordinary threads: an export must not take the processor
+        // from the live audio or the screens as a real-time thread would.
+        fluid_settings_setint(settings_, "synth.cpu-cores", renderCores_);
+        fluid_settings_setint(settings_, "audio.realtime-prio", 0);
     }
     synth_ = new_fluid_synth(settings_);
     if (!synth_) {
@@ -146,6 +162,18 @@ int FluidCore::control(int code, int32_t* value)
     case kControlRegions:
         if (*value < 0) return kErrBadParameter;
         regions_ = *value;
+        return kOk;
+    case kControlRenderCores:
+        // FluidSynth starts its render threads with the synthesiser.
+        if (kind_ != CoreKind::Render) return kErrUnknownControl;
+        if (*value < 1 || *value > kMaxRenderCores) return kErrBadParameter;
+        if (*value == renderCores_) return kOk;
+        release();
+        renderCores_ = *value;
+        return build();
+    case kControlRenderCoresRead:
+        if (kind_ != CoreKind::Render) return kErrUnknownControl;
+        *value = renderCores_;
         return kOk;
     default:
         return kErrUnknownControl;

@@ -46,6 +46,7 @@ private:
     int32_t masterVolume_ = 10;
     int32_t voices_ = 256;
     int32_t regions_ = 0;
+    int32_t renderCores_ = 1;  // render kind only
     bool reverbOn_ = true;
     bool chorusOn_ = true;
 };

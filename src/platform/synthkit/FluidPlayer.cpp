@@ -1,16 +1,27 @@
-// The file renderer: FluidSynth's MIDI player on the sample clock, written by its file
-// renderer. The song goes to a scratch file beside the target that is renamed into place
-// only when the render completes, so a failed or cancelled render leaves nothing behind.
+// The file renderer: FluidSynth's MIDI player on the sample clock, rendered in blocks large
+// enough for FluidSynth's render threads to share (a block of 64 samples would cost them
+// more in hand-overs than it saves). Each block goes to the AIFF file and to the caller, so
+// that an encoder can take the song while it is being rendered. The song goes to a scratch
+// file beside the target that is renamed into place only when the render completes, so a
+// failed or cancelled render leaves nothing behind.
 #include "platform/synthkit/FluidCore.h"
 
+#include "platform/audio/AudioFileWriter.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace synthkit {
 namespace {
+
+constexpr int kChannels = 2;
+constexpr int kBlockFrames = 4096;
 
 struct RenderInstance {
     FluidCore core;
@@ -28,28 +39,70 @@ int Hundredths(fluid_player_t* player, int total)
     return done >= total ? 100 : static_cast<int>(done * 100 / total);
 }
 
-// Renders the loaded song into `scratch`; kOk, kErrAborted or kErrRender.
-int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgress progress, void* user)
+// Rounded and clipped, without dither, as FluidSynth's own file render converts.
+int16_t ToSample(float value)
+{
+    return static_cast<int16_t>(std::clamp(std::lrint(value * 32767.0f), -32768L, 32767L));
+}
+
+// The AIFF the render writes: 16-bit big-endian stereo at the render's rate.
+std::unique_ptr<audio::AudioFileWriter> CreateAiff(const std::string& path, int sampleRate)
+{
+    audio::StreamDescription format;
+    format.sampleRate = sampleRate;
+    format.formatID = audio::kFormatLinearPCM;
+    format.formatFlags = audio::kFormatFlagIsBigEndian | audio::kFormatFlagIsSignedInteger | audio::kFormatFlagIsPacked;
+    format.channelsPerFrame = kChannels;
+    format.bitsPerChannel = 16;
+    format.framesPerPacket = 1;
+    format.bytesPerFrame = format.bytesPerPacket = 2 * kChannels;
+    audio::Status status = 0;
+    std::unique_ptr<audio::AudioFileWriter> file = audio::AudioFileWriter::Create(path, audio::kFileTypeAIFF, format, &status);
+    audio::StreamDescription client = format;
+    client.formatFlags = audio::kFormatFlagIsSignedInteger | audio::kFormatFlagIsNonInterleaved;
+    client.bytesPerFrame = client.bytesPerPacket = 2;
+    if (file && file->setClientFormat(client) != audio::kNoErr) file.reset();
+    if (!file) std::fprintf(stderr, "synthkit: cannot write the audio file \"%s\"\n", path.c_str());
+    return file;
+}
+
+// Renders the loaded song into `scratch` a block at a time, each block also to `block`;
+// kOk, kErrAborted or kErrRender.
+int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgress progress, RenderBlock block, void* user)
 {
     fluid_synth_t* synth = render.core.synth();
-    fluid_settings_setstr(render.core.settings(), "audio.file.name", scratch.c_str());
     std::unique_ptr<fluid_player_t, decltype(&delete_fluid_player)> player(new_fluid_player(synth), delete_fluid_player);
     if (!player || fluid_player_add(player.get(), render.midiPath.c_str()) != FLUID_OK) return kErrRender;
-    std::unique_ptr<fluid_file_renderer_t, decltype(&delete_fluid_file_renderer)> file(
-        new_fluid_file_renderer(synth), delete_fluid_file_renderer);
-    if (!file) {
-        std::fprintf(stderr, "synthkit: cannot write the audio file \"%s\"\n", scratch.c_str());
-        return kErrRender;
-    }
+    std::unique_ptr<audio::AudioFileWriter> file = CreateAiff(scratch, render.core.sampleRate());
+    if (!file) return kErrRender;
     if (fluid_player_play(player.get()) != FLUID_OK) return kErrRender;
 
+    std::vector<int16_t> interleaved(static_cast<size_t>(kBlockFrames) * kChannels);
+    std::vector<float> leftFloat(kBlockFrames);
+    std::vector<float> rightFloat(kBlockFrames);
+    std::vector<int16_t> left(kBlockFrames);
+    std::vector<int16_t> right(kBlockFrames);
+    const int16_t* const planes[kChannels] = {left.data(), right.data()};
     // FluidSynth's player reports the song done about two seconds after its last event,
     // so the release and the reverb of the final notes are in the file.
     int result = kOk;
     int totalTicks = 0;  // FluidSynth walks every event to find it: asked until known, not per block
     while (fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
-        if (fluid_file_renderer_process_block(file.get()) != FLUID_OK) {
+        if (fluid_synth_write_float(synth, kBlockFrames, leftFloat.data(), 0, 1, rightFloat.data(), 0, 1) != FLUID_OK) {
             result = kErrRender;
+            break;
+        }
+        for (int f = 0; f < kBlockFrames; ++f) {
+            left[f] = interleaved[2 * f] = ToSample(leftFloat[f]);
+            right[f] = interleaved[2 * f + 1] = ToSample(rightFloat[f]);
+        }
+        if (file->write(kBlockFrames, planes) != audio::kNoErr) {
+            std::fprintf(stderr, "synthkit: cannot write the audio file \"%s\"\n", scratch.c_str());
+            result = kErrRender;
+            break;
+        }
+        if (block && block(interleaved.data(), kBlockFrames, user) == kErrAborted) {
+            result = kErrAborted;
             break;
         }
         if (totalTicks <= 0) totalTicks = fluid_player_get_total_ticks(player.get());
@@ -59,7 +112,11 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
         }
     }
     fluid_player_stop(player.get());
-    // The renderer closes its file when deleted; only then may it be renamed or removed.
+    // The file is complete only when closed; only then may it be renamed or removed.
+    if (file->close() != audio::kNoErr && result == kOk) {
+        std::fprintf(stderr, "synthkit: cannot finish the audio file \"%s\"\n", scratch.c_str());
+        result = kErrRender;
+    }
     file.reset();
     if (result == kOk && progress && progress(100, user) == kErrAborted) result = kErrAborted;
     return result;
@@ -121,14 +178,15 @@ public:
         return kOk;
     }
 
-    int renderToFile(Handle handle, const char* path, int format, RenderProgress progress, void* user) override
+    int renderToFile(Handle handle, const char* path, int format, RenderProgress progress, RenderBlock block,
+                     void* user) override
     {
         RenderInstance* render = Instance(handle);
         if (!render) return kErrBadHandle;
         if (!path || !*path || format != kRenderFormatAiff) return kErrBadParameter;
         if (!render->opened) return kErrState;
         const std::string scratch = std::string(path) + ".part";
-        const int result = RenderSong(*render, scratch, progress, user);
+        const int result = RenderSong(*render, scratch, progress, block, user);
         std::error_code ec;
         if (result == kOk) {
             std::filesystem::rename(scratch, path, ec);

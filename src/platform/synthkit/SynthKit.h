@@ -37,6 +37,10 @@ enum Control : int {
     kControlVoices = 210,
     kControlVoicesRead = 211,       // read
     kControlRegions = 10020,        // accepted and read back; banks need no region budget here
+    // Render instances only: the cores that share the rendering of voices (1 = all on the
+    // render's own thread). The audio is the same on any number; set it before the render.
+    kControlRenderCores = 10030,
+    kControlRenderCoresRead = 10031,  // read
 };
 
 // Events of the state callback.
@@ -64,6 +68,9 @@ public:
 
 // Progress of a render in hundredths of the song; answering kErrAborted stops it at once.
 using RenderProgress = int (*)(int hundredths, void* user);
+// Each block of the song as it is written to the file: `frames` interleaved 16-bit stereo
+// frames at the render's rate, valid during the call; answering kErrAborted stops the render.
+using RenderBlock = int (*)(const int16_t* interleaved, int frames, void* user);
 
 inline constexpr int kRenderFormatAiff = 1;
 
@@ -77,8 +84,10 @@ public:
     virtual int loadFile(Handle handle, const char* midiPath) = 0;
     virtual int open(Handle handle, const char* device) = 0;  // nullptr: no device, render only
     virtual int close(Handle handle) = 0;
-    // Writes the loaded song to path; a failed or aborted render leaves no file behind.
-    virtual int renderToFile(Handle handle, const char* path, int format, RenderProgress progress, void* user) = 0;
+    // Writes the loaded song to path, handing each block to `block` as well (when given); a
+    // failed or aborted render leaves no file behind. Both callbacks run on the caller's thread.
+    virtual int renderToFile(Handle handle, const char* path, int format, RenderProgress progress, RenderBlock block,
+                             void* user) = 0;
 };
 
 // The tables in use: the FluidSynth ones unless replaced. Replace them only while no handle

@@ -69,6 +69,9 @@ float LayoutAlertParts(const AlertParts& p, float width)
         y += kFieldHeight;
     }
     y += kPad;
+    // A sheet of buttons alone (a menu) starts with its first button.
+    bool text = (p.title && !p.title->text().empty()) || (p.message && !p.message->text().empty());
+    if (!text && p.fields.empty()) y = 0;
     size_t n = p.buttons.size();
     if (n == 2 && !p.sheet) {
         p.buttons[0]->setFrame({0, y, width / 2, kButtonHeight});

@@ -3,19 +3,14 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Backend.h"
+#include "platform/ui/DesktopOpener.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace ui {
 
@@ -99,31 +94,6 @@ bool Application::canOpenURL(const std::string& text)
     return url->scheme() == "http" || url->scheme() == "https" || url->scheme() == "mailto";
 }
 
-// Starts the opener without a shell and reaps it in the background; a
-// missing opener or a failing start is reported and tolerated.
-static bool SpawnOpener(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
-    if (rc != 0) {
-        std::printf("Application::openURL()  %s: %s\n", args[0], std::strerror(rc));
-        return false;
-    }
-    // Reaped off the main thread so the opener never lingers as a zombie.
-    fnd::RunLoop::main().performAfter(0, [pid] {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == 0)
-            fnd::RunLoop::main().scheduleTimer(1.0, true, [pid](fnd::Timer& t) {
-                int st = 0;
-                if (waitpid(pid, &st, WNOHANG) != 0) t.invalidate();
-            });
-    });
-    return true;
-}
-
 void Application::setURLOpenerForTesting(std::function<bool(const std::vector<std::string>&)> opener)
 {
     mOpener = std::move(opener);
@@ -133,17 +103,31 @@ bool Application::openURL(const std::string& url)
 {
     if (!canOpenURL(url)) return false;
     std::vector<std::string> argv{"xdg-open", url};
-    return mOpener ? mOpener(argv) : SpawnOpener(argv);
+    return mOpener ? mOpener(argv) : SpawnDetached(argv);
+}
+
+static std::string AbsolutePath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/') return path;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+}
+
+bool Application::openFileInDefaultApplication(const std::string& path, std::function<void(bool)> finished)
+{
+    // Absolute, so that no name can pass for one of the opener's options.
+    std::string absolute = AbsolutePath(path);
+    if (absolute.empty() || absolute[0] != '/') return false;
+    std::vector<std::string> argv{"xdg-open", absolute};
+    if (!mOpener) return SpawnDetached(argv, std::move(finished));
+    bool ok = mOpener(argv);
+    if (ok && finished) fnd::RunLoop::main().performAfter(0, [finished] { finished(true); });
+    return ok;
 }
 
 bool Application::openFile(const std::string& path)
 {
-    std::string absolute = path;
-    if (!path.empty() && path[0] != '/') {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd)) absolute = std::string(cwd) + "/" + path;
-    }
-    return mDelegate && mDelegate->openURL(*this, fnd::Url::fileUrl(absolute));
+    return mDelegate && mDelegate->openURL(*this, fnd::Url::fileUrl(AbsolutePath(path)));
 }
 
 void Application::setIdleTimerDisabled(bool disabled)

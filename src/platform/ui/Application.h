@@ -66,7 +66,12 @@ public:
     // for another scheme or when it cannot be started.
     bool openURL(const std::string& url);
     static bool canOpenURL(const std::string& url);
-    // For tests: what runs the opener (argv); the default spawns it.
+    // A file opened with the desktop's default application for its type
+    // (the opener, no shell); false when the opener cannot be started.
+    // `finished` runs once the opener has ended, with whether it succeeded
+    // (it may wait for the application it started).
+    bool openFileInDefaultApplication(const std::string& path, std::function<void(bool succeeded)> finished = {});
+    // For tests: what runs the opener (argv) for links and files; the default spawns it.
     void setURLOpenerForTesting(std::function<bool(const std::vector<std::string>& argv)> opener);
     // A file from the command line or dropped on a window: the delegate's openURL.
     bool openFile(const std::string& path);

@@ -15,6 +15,9 @@ public:
     virtual ~Backend() = default;
     virtual void windowCreated(Window& w) { (void)w; }
     virtual void windowDestroyed(Window& w) { (void)w; }
+    // The window moved to another screen, or was hidden or shown.
+    virtual void windowScreenChanged(Window& w) { (void)w; }
+    virtual void windowVisibilityChanged(Window& w) { (void)w; }
     // After a frame was composed: the damaged rectangles, in window points.
     virtual void present(Window& w, const std::vector<gfx::Rect>& damage) { (void)w; (void)damage; }
     // Screensaver inhibit (the idle timer).

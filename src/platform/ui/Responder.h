@@ -27,7 +27,8 @@ public:
     // False when the responder refuses or has no window to be first in.
     virtual bool becomeFirstResponder();
     virtual bool resignFirstResponder();
-    bool isFirstResponder() const;
+    // Virtual for views that edit through a part of themselves (a search bar's field).
+    virtual bool isFirstResponder() const;
 
     // Typed text and keys for the first responder (the keyboard of the backend).
     virtual void insertText(const std::string& text) { (void)text; }

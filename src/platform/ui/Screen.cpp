@@ -2,8 +2,10 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace ui {
 
@@ -44,7 +46,101 @@ void Screen::disconnect(Screen* screen)
     auto it = std::find_if(list.begin(), list.end(), [&](auto& s) { return s.get() == screen; });
     if (it == list.end()) return;
     fnd::NotificationCenter::defaultCenter().post(kScreenDidDisconnectNotification, screen);
-    list.erase(it);
+    // No window may point at a screen that is gone.
+    for (Window* w : Window::allWindows())
+        if (w->screen() == screen) w->setScreen(&main());
+    it = std::find_if(list.begin(), list.end(), [&](auto& s) { return s.get() == screen; });
+    if (it != list.end()) list.erase(it);
+}
+
+namespace {
+
+struct Displays {
+    std::vector<DisplayInfo> seen;
+    std::optional<int> chosen;
+    bool missingReported = false;
+};
+
+Displays& TheDisplays()
+{
+    static Displays d;
+    return d;
+}
+
+Screen* ScreenOfDisplay()
+{
+    for (Screen* s : Screen::screens())
+        if (s->displayIndex()) return s;
+    return nullptr;
+}
+
+} // namespace
+
+// Brings the external screen in line with the chosen display.
+void FollowDisplays()
+{
+    auto& d = TheDisplays();
+    // A copy: the notifications below may reach code that reports displays again.
+    std::optional<DisplayInfo> want;
+    for (auto& info : d.seen)
+        if (d.chosen && info.index == *d.chosen) want = info;
+    if (d.chosen && !want && !d.seen.empty() && !d.missingReported) {
+        d.missingReported = true;
+        std::string known;
+        for (auto& info : d.seen)
+            known += " " + std::to_string(info.index) + " (\"" + info.name + "\" " +
+                     std::to_string(int(info.currentMode.size.width)) + "x" +
+                     std::to_string(int(info.currentMode.size.height)) + ")";
+        std::printf("Screen: there is no display %d; the displays are%s\n", *d.chosen, known.c_str());
+    }
+    if (want) d.missingReported = false;
+    Screen* current = ScreenOfDisplay();
+    if (current && (!want || *current->displayIndex() != want->index)) {
+        Screen::disconnect(current);
+        current = nullptr;
+    }
+    if (!want) return;
+    if (current) current->followDisplay(*want);
+    else Screen::connectDisplay(*want);
+}
+
+void Screen::setExternalDisplayIndex(std::optional<int> index)
+{
+    auto& d = TheDisplays();
+    if (d.chosen == index) return;
+    d.chosen = index;
+    d.missingReported = false;
+    FollowDisplays();
+}
+
+std::optional<int> Screen::externalDisplayIndex() { return TheDisplays().chosen; }
+
+void Screen::updateDisplays(std::vector<DisplayInfo> displays)
+{
+    auto& d = TheDisplays();
+    d.seen = std::move(displays);
+    FollowDisplays();
+}
+
+const std::vector<DisplayInfo>& Screen::displays() { return TheDisplays().seen; }
+
+void Screen::connectDisplay(const DisplayInfo& info)
+{
+    auto s = std::make_unique<Screen>(gfx::Rect{{0, 0}, info.currentMode.size}, 1);
+    s->mMode = info.currentMode;
+    s->mModes = info.modes.empty() ? std::vector<ScreenMode>{info.currentMode} : info.modes;
+    s->mDisplay = info.index;
+    s->mName = info.name;
+    Screen* raw = s.get();
+    Externals().push_back(std::move(s));
+    fnd::NotificationCenter::defaultCenter().post(kScreenDidConnectNotification, raw);
+}
+
+void Screen::followDisplay(const DisplayInfo& info)
+{
+    mName = info.name;
+    mModes = info.modes.empty() ? std::vector<ScreenMode>{info.currentMode} : info.modes;
+    if (info.currentMode != mMode) setCurrentMode(info.currentMode);
 }
 
 gfx::Rect Screen::bounds() const

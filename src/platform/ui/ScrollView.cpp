@@ -135,6 +135,7 @@ void ScrollView::applyOffset(gfx::Point p)
 void ScrollView::didScroll()
 {
     setNeedsLayout();
+    placePinnedOverlay();
     placeIndicators();
     if (mDelegate) mDelegate->scrollViewDidScroll(*this);
 }
@@ -321,6 +322,29 @@ void ScrollView::placeIndicators()
         mIndicatorH->setFrame({b.x() + kInset + x, b.maxY() - kThick - kInset, w, kThick});
         bringSubviewToFront(mIndicatorH.get());
     }
+}
+
+void ScrollView::setPinnedOverlay(std::shared_ptr<View> overlay, std::function<gfx::Rect(gfx::Rect)> frameFor)
+{
+    if (mOverlay && mOverlay != overlay) mOverlay->removeFromSuperview();
+    mOverlay = std::move(overlay);
+    mOverlayFrame = std::move(frameFor);
+    if (!mOverlay) return;
+    if (mOverlay->superview() != this) addSubview(mOverlay);
+    placePinnedOverlay();
+}
+
+void ScrollView::placePinnedOverlay()
+{
+    if (!mOverlay) return;
+    mOverlay->setFrame(mOverlayFrame ? mOverlayFrame(bounds()) : bounds());
+    bringSubviewToFront(mOverlay.get());
+}
+
+void ScrollView::layoutSubviews()
+{
+    View::layoutSubviews();
+    placePinnedOverlay();
 }
 
 } // namespace ui

@@ -10,6 +10,8 @@
 #include "platform/ui/TweenedValue.h"
 #include "platform/ui/View.h"
 
+#include <functional>
+
 namespace ui {
 
 class ScrollView;
@@ -70,6 +72,14 @@ public:
     // Not owned: the owner outlives the view or clears it.
     void setDelegate(ScrollViewDelegate* d) { mDelegate = d; }
 
+    // A view kept above the content over the visible area (a search's
+    // results or dimming over a list): `frameFor` places it, from the visible
+    // bounds, after every scroll and layout. Null takes it away.
+    void setPinnedOverlay(std::shared_ptr<View> overlay, std::function<gfx::Rect(gfx::Rect visible)> frameFor = {});
+    const std::shared_ptr<View>& pinnedOverlay() const { return mOverlay; }
+
+    void layoutSubviews() override;
+
     // Whether a drag that began on `view` (a descendant) may take its touch.
     virtual bool touchesShouldCancelInContentView(const View& view) const;
 
@@ -96,6 +106,8 @@ public:
 protected:
     // After every change of the offset (drags, code, animation steps).
     virtual void didScroll();
+    // Puts the pinned overlay in place and above everything else.
+    void placePinnedOverlay();
     // Subclasses tell their own delegate of the phases; the defaults use `delegate()`.
     virtual void notifyWillBeginDragging();
     virtual void notifyWillEndDragging(gfx::Point velocity, gfx::Point& target);
@@ -128,6 +140,8 @@ private:
     ScrollViewDelegate* mDelegate = nullptr;
     std::shared_ptr<Pan> mPan;
     std::shared_ptr<View> mIndicatorV, mIndicatorH;
+    std::shared_ptr<View> mOverlay;
+    std::function<gfx::Rect(gfx::Rect)> mOverlayFrame;
     TweenedValue mTween;
     gfx::Point mTweenFrom, mTweenTo;
 };

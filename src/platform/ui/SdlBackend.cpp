@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
@@ -40,10 +41,12 @@ SdlBackend::SdlBackend()
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_StartTextInput();
     mPump = fnd::RunLoop::main().scheduleTimer(kPumpSeconds, true, [this](fnd::Timer&) { pumpEvents(); });
+    reportDisplays();
 }
 
 SdlBackend::~SdlBackend()
 {
+    Screen::updateDisplays({});  // without the backend there are no displays
     if (mPump) mPump->invalidate();
     for (auto& [w, s] : mShown) {
         if (s.texture) SDL_DestroyTexture(s.texture);
@@ -75,6 +78,7 @@ void SdlBackend::windowCreated(Window& w)
     SDL_GetRendererOutputSize(r, &pw, &ph);
     if (size.width > 0 && pw > 0) mScale = static_cast<float>(pw) / size.width;
     mShown[&w] = {&w, sdl, r};
+    placeOnScreen(mShown[&w]);
     w.invalidateAll();
 }
 
@@ -161,6 +165,7 @@ void SdlBackend::pumpEvents()
 
 void SdlBackend::handle(const SDL_Event& e)
 {
+    if (handleScreensEvent(e)) return;
     auto& app = Application::shared();
     double now = fnd::Clock::nowSeconds();
     auto touches = [&](Shown* s, TouchPhase phase, float x, float y) {

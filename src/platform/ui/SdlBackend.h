@@ -6,6 +6,10 @@
 // application active or not, minimising sends it to the background, closing
 // ends it, a resize is a size transition and a dropped file is opened. Only
 // the damaged rectangles of each frame are uploaded.
+//
+// SDL's displays are reported to the screens (again after every display
+// event). A window on an external screen shows full screen on its display;
+// closing it hides it, and its focus changes leave the program's state alone.
 
 #include "platform/ui/Backend.h"
 
@@ -32,6 +36,8 @@ public:
 
     void windowCreated(Window& w) override;
     void windowDestroyed(Window& w) override;
+    void windowScreenChanged(Window& w) override;
+    void windowVisibilityChanged(Window& w) override;
     void present(Window& w, const std::vector<gfx::Rect>& damage) override;
     void setIdleTimerDisabled(bool disabled) override;
     float scale() const override { return mScale; }
@@ -56,6 +62,10 @@ private:
     };
     Shown* find(unsigned sdlWindowId);
     void upload(Shown& s, const std::vector<gfx::Rect>& damage);
+    // Displays and the windows of external screens (SdlScreens.cpp).
+    void reportDisplays();
+    bool handleScreensEvent(const SDL_Event& e);
+    void placeOnScreen(Shown& s);
 
     std::map<const Window*, Shown> mShown;
     float mScale = 1;

@@ -466,6 +466,7 @@ void TableView::layoutSubviews()
         mIndexStrip->setFrame({visible.maxX() - kSectionIndexWidth, visible.y(), kSectionIndexWidth, visible.height()});
         bringSubviewToFront(mIndexStrip.get());
     }
+    placePinnedOverlay();
 }
 
 bool TableView::touchesShouldCancelInContentView(const View& view) const

@@ -111,6 +111,13 @@ void TextField::touchesEnded(const TouchSet& touches, const Event* event)
     if (!mEditing && (!mDelegate || mDelegate->textFieldShouldBeginEditing(*this))) becomeFirstResponder();
 }
 
+gfx::Rect TextField::textRectForBounds(gfx::Rect b) const
+{
+    float right = clearButtonShown() ? clearButtonRect().minX() - 4 : b.maxX() - kTextInset;
+    return {b.x() + kTextInset, b.midY() - mFont.lineHeight() / 2, std::max(0.0f, right - b.x() - kTextInset),
+            mFont.lineHeight()};
+}
+
 gfx::Size TextField::sizeThatFits(gfx::Size size) const
 {
     return {size.width, std::ceil(mFont.lineHeight()) + 2 * kTextInset};
@@ -139,9 +146,7 @@ void TextField::drawRect(gfx::Context& cx, gfx::Rect)
         cx.strokePath();
         break;
     }
-    float right = clearButtonShown() ? clearButtonRect().minX() - 4 : b.maxX() - kTextInset;
-    gfx::Rect box{b.x() + kTextInset, b.midY() - mFont.lineHeight() / 2, std::max(0.0f, right - b.x() - kTextInset),
-                  mFont.lineHeight()};
+    gfx::Rect box = textRectForBounds(b);
     gfx::TextBoxStyle style{mAlignment, gfx::LineBreak::Clip, 1};
     std::string shown = mSecure ? std::string(mText.size(), '*') : mText;
     if (shown.empty() && !mPlaceholder.empty())

@@ -75,6 +75,9 @@ public:
 
     void touchesEnded(const TouchSet& touches, const Event* event) override;
     gfx::Size sizeThatFits(gfx::Size size) const override;
+    // Where the text stands (its left and right ends), in bounds coordinates;
+    // fields with a glyph of their own make room for it here.
+    virtual gfx::Rect textRectForBounds(gfx::Rect bounds) const;
     void drawRect(gfx::Context& cx, gfx::Rect dirty) override;
 
 protected:

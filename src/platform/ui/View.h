@@ -80,7 +80,7 @@ public:
     float alpha() const { return mAlpha; }
     void setAlpha(float a);
     bool isHidden() const { return mHidden; }
-    void setHidden(bool hidden);
+    virtual void setHidden(bool hidden);
     bool isOpaque() const { return mOpaque; }
     void setOpaque(bool opaque) { mOpaque = opaque; }
     bool clipsToBounds() const { return mClips; }

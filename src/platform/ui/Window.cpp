@@ -90,12 +90,32 @@ Window::~Window()
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-std::shared_ptr<Window> Window::make(gfx::Rect frame)
+std::shared_ptr<Window> Window::make(gfx::Rect frame) { return make(frame, &Screen::main()); }
+
+std::shared_ptr<Window> Window::make(gfx::Rect frame, Screen* screen)
 {
     auto w = std::make_shared<Window>(frame);
+    if (screen) w->mScreen = screen;
     w->awake();
     w->mBackend->windowCreated(*w);
     return w;
+}
+
+void Window::setScreen(Screen* s)
+{
+    if (!s) s = &Screen::main();
+    if (s == mScreen) return;
+    mScreen = s;
+    if (mBackend) mBackend->windowScreenChanged(*this);
+}
+
+bool Window::isOnExternalScreen() const { return mScreen != &Screen::main(); }
+
+void Window::setHidden(bool hidden)
+{
+    if (hidden == isHidden()) return;
+    View::setHidden(hidden);
+    if (mBackend) mBackend->windowVisibilityChanged(*this);
 }
 
 std::vector<Window*> Window::allWindows() { return Windows(); }

@@ -33,11 +33,19 @@ public:
     std::string className() const override { return "Window"; }
 
     static std::shared_ptr<Window> make(gfx::Rect frame);
+    // A window on another screen (an external display's, where it shows full screen).
+    static std::shared_ptr<Window> make(gfx::Rect frame, Screen* screen);
     // Every window alive, oldest first.
     static std::vector<Window*> allWindows();
 
     Screen* screen() const { return mScreen; }
-    void setScreen(Screen* s) { mScreen = s; }
+    // Moves the window to the screen; the backend shows it there.
+    void setScreen(Screen* s);
+    // A window on an external screen: closing it or giving it the focus
+    // neither ends the program nor changes whether it is active.
+    bool isOnExternalScreen() const;
+    // Hiding a window takes it off the screen.
+    void setHidden(bool hidden) override;
     float scale() const;
 
     std::shared_ptr<ViewController> rootViewController() const { return mRoot; }

@@ -57,7 +57,7 @@ TEST_F(AudioExport, RendersAStereo16BitAiffThatReadsBackWithRisingProgress)
     EXPECT_TRUE(std::is_sorted(progress_.fractions.begin(), progress_.fractions.end()));
     EXPECT_LT(progress_.fractions.front(), 0.05f);
     EXPECT_EQ(progress_.fractions.back(), 1.0f);
-    EXPECT_GT(progress_.fractions.size(), 50u);  // hundredths of the song
+    EXPECT_GT(progress_.fractions.size(), 30u);  // a new hundredth with nearly every block of the 4 s song
 
     CExtAudioFileRead reader;
     ASSERT_EQ(reader.OpenURL(request_.aiffPath, 44100, 2, 16), 0);

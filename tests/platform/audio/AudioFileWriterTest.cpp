@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -43,6 +44,17 @@ std::vector<std::vector<int16_t>> Sine(uint32_t frames)
         planes[1][f] = static_cast<int16_t>(std::lround(8000 * s));
     }
     return planes;
+}
+
+StreamDescription AacStereo()
+{
+    StreamDescription aac;
+    aac.sampleRate = 44100;
+    aac.formatID = kFormatMPEG4AAC;
+    aac.formatFlags = kMPEG4ObjectAACLowComplexity;
+    aac.channelsPerFrame = 2;
+    aac.framesPerPacket = 1024;
+    return aac;
 }
 
 Status WriteFile(const std::string& path, uint32_t type, const StreamDescription& format, uint32_t frames,
@@ -130,12 +142,7 @@ TEST_F(AudioFileWriterTest, TypesAndFormatsThatCannotBeWrittenAreRefused)
 
 TEST_F(AudioFileWriterTest, AacInMpeg4IsLowComplexityWithItsTitleAndLength)
 {
-    StreamDescription aac;
-    aac.sampleRate = 44100;
-    aac.formatID = kFormatMPEG4AAC;
-    aac.formatFlags = kMPEG4ObjectAACLowComplexity;
-    aac.channelsPerFrame = 2;
-    aac.framesPerPacket = 1024;
+    const StreamDescription aac = AacStereo();
     const std::string path = folder_.file("song.m4a").string();
     ASSERT_EQ(WriteFile(path, kFileTypeM4A, aac, 100000, "Grüße — 夜の歌"), kNoErr);
     const std::string probe = soundbank::ProbeAudio(path);
@@ -155,6 +162,58 @@ TEST_F(AudioFileWriterTest, AacInMpeg4IsLowComplexityWithItsTitleAndLength)
     std::fclose(file);
     const std::string text(head.begin(), head.end());
     EXPECT_LT(text.find("moov"), text.find("mdat"));
+}
+
+// A song handed over in the export's blocks, which never fall on the encoder's frames,
+// comes back whole: every frame in its place and none lost or doubled.
+TEST_F(AudioFileWriterTest, AacOfASongWrittenInBlocksComesBackWhole)
+{
+    const StreamDescription aac = AacStereo();
+    // 25 s of a tone that steps to a new pitch every 0.3 s, so that a frame out of place shows.
+    constexpr uint32_t kFrames = 25 * 44100 + 123;
+    std::vector<std::vector<int16_t>> planes(2, std::vector<int16_t>(kFrames));
+    double phase = 0;
+    for (uint32_t f = 0; f < kFrames; ++f) {
+        phase += 2 * M_PI * (300.0 + 97.0 * ((f / 13230) % 7)) / 44100.0;
+        planes[0][f] = static_cast<int16_t>(std::lround(12000 * std::sin(phase)));
+        planes[1][f] = static_cast<int16_t>(std::lround(9000 * std::sin(1.5 * phase)));
+    }
+    const std::string path = folder_.file("long.m4a").string();
+    {
+        Status status = kNoErr;
+        auto writer = AudioFileWriter::Create(path, kFileTypeM4A, aac, &status);
+        ASSERT_TRUE(writer) << status;
+        ASSERT_EQ(writer->setClientFormat(Client(44100, 2)), kNoErr);
+        for (uint32_t done = 0; done < kFrames; done += 4096) {  // as the export hands them over
+            const int16_t* channels[2] = {planes[0].data() + done, planes[1].data() + done};
+            ASSERT_EQ(writer->write(std::min<uint32_t>(4096, kFrames - done), channels), kNoErr);
+        }
+        ASSERT_EQ(writer->close(), kNoErr);
+    }
+    const std::vector<int16_t> decoded = soundbank::DecodeAudio(path);
+    if (decoded.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    // The decoder gives the last frame whole, as it does for any AAC file.
+    ASSERT_GE(decoded.size(), 2u * kFrames);
+    ASSERT_LT(decoded.size(), 2u * (kFrames + 1024));
+    // Signal to error in each 1024-frame block (the first and last hold the encoder's edges).
+    double worst = 1e9;
+    size_t worstBlock = 0;
+    for (size_t block = 1; block + 1 < kFrames / 1024; ++block) {
+        double signal = 0, error = 0;
+        for (size_t f = block * 1024; f < (block + 1) * 1024; ++f) {
+            for (int c = 0; c < 2; ++c) {
+                const double x = planes[c][f];
+                signal += x * x;
+                error += (decoded[2 * f + c] - x) * (decoded[2 * f + c] - x);
+            }
+        }
+        const double snr = 10 * std::log10(signal / std::max(error, 1.0));
+        if (snr < worst) {
+            worst = snr;
+            worstBlock = block;
+        }
+    }
+    EXPECT_GT(worst, 30.0) << "block " << worstBlock;
 }
 
 }  // namespace

@@ -192,6 +192,62 @@ TEST_F(FileManagerTest, MovesAcrossFileSystemsByCopyingThenRemoving)
     FileManager::removeItem(other);
 }
 
+ssize_t FailingWrite(int, const void*, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(FileManagerTest, AMovedFileReplacesTheEarlierOneOrLeavesBothAsTheyWere)
+{
+    const std::string earlier = file("song.m4a", "earlier");
+    const std::string fresh = sandbox.writeFile("tmp/song.m4a", "new");
+    std::string error;
+    // What can fail: the file to move is gone, or a folder stands at the name.
+    EXPECT_FALSE(fnd::ReplaceFileByMoving(sandbox.home() + "/tmp/missing.m4a", earlier, &error));
+    EXPECT_NE(error.find("missing.m4a"), std::string::npos) << error;
+    file("folder.m4a/inside.mid", "I");
+    EXPECT_FALSE(fnd::ReplaceFileByMoving(fresh, docs + "/folder.m4a", &error));
+    EXPECT_EQ(Contents(docs + "/folder.m4a/inside.mid"), "I");
+    EXPECT_EQ(Contents(earlier), "earlier");
+    EXPECT_EQ(Contents(fresh), "new");
+
+    ASSERT_TRUE(fnd::ReplaceFileByMoving(fresh, earlier, &error)) << error;
+    EXPECT_EQ(Contents(earlier), "new");
+    EXPECT_FALSE(FileManager::fileExists(fresh));
+    EXPECT_EQ(Sorted(*FileManager::contentsOfDirectory(docs)), (std::vector<std::string>{"folder.m4a", "song.m4a"}));
+}
+
+TEST_F(FileManagerTest, AMoveOverAFileOnAnotherFileSystemCopiesBesideItFirst)
+{
+    struct stat here{}, shm{};
+    if (stat(docs.c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm to move across";
+    char pattern[] = "/dev/shm/orvanta-replace-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::string fresh = std::string(pattern) + "/song.m4a";
+    ASSERT_TRUE(fnd::WriteFileAtomically(fresh, "new"));
+    chmod(fresh.c_str(), 0640);
+    const std::string earlier = file("song.m4a", "earlier");
+
+    fnd::SetWriteFunctionForTesting(FailingWrite);
+    std::string error;
+    EXPECT_FALSE(fnd::ReplaceFileByMoving(fresh, earlier, &error));
+    fnd::SetWriteFunctionForTesting(nullptr);
+    EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+    EXPECT_EQ(Contents(earlier), "earlier");
+    EXPECT_EQ(Contents(fresh), "new");
+    EXPECT_EQ(FileManager::contentsOfDirectory(docs)->size(), 1u);  // no copy left beside it
+
+    ASSERT_TRUE(fnd::ReplaceFileByMoving(fresh, earlier, &error)) << error;
+    EXPECT_EQ(Contents(earlier), "new");
+    EXPECT_FALSE(FileManager::fileExists(fresh));
+    struct stat moved{};
+    ASSERT_EQ(stat(earlier.c_str(), &moved), 0);
+    EXPECT_EQ(moved.st_mode & 0777, 0640u);
+    FileManager::removeItem(pattern);
+}
+
 TEST_F(FileManagerTest, CreatesFoldersWithTheirParentsAndReportsWhatIsInTheWay)
 {
     EXPECT_TRUE(FileManager::createDirectory(docs + "/a/b/c", true));

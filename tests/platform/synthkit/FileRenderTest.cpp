@@ -64,18 +64,21 @@ protected:
         if (handle_) player_.destroy(handle_);
     }
 
-    // Renders the song with the bank; the kit's result.
+    // Renders the song with the bank on the kit's choice of cores, or on `cores`; the kit's result.
     int render(const smf::FileBuilder& song, RenderProgress progress = nullptr, void* user = nullptr,
-               const std::filesystem::path& bank = {})
+               const std::filesystem::path& bank = {}, RenderBlock block = nullptr, int32_t cores = 0)
     {
         if (handle_) player_.destroy(handle_);
         handle_ = 0;
         const std::filesystem::path bankPath = bank.empty() ? banks_.soundFont() : bank;
         if (int err = player_.create(&handle_, nullptr, nullptr, bankPath.c_str())) return err;
+        if (cores > 0) {
+            if (int err = player_.control(handle_, kControlRenderCores, &cores)) return err;
+        }
         song.WriteTo(midi().string());
         if (int err = player_.loadFile(handle_, midi().c_str())) return err;
         if (int err = player_.open(handle_, nullptr)) return err;
-        return player_.renderToFile(handle_, aiff().c_str(), kRenderFormatAiff, progress, user);
+        return player_.renderToFile(handle_, aiff().c_str(), kRenderFormatAiff, progress, block, user);
     }
 
     std::filesystem::path midi() const { return banks_.file("song.mid"); }
@@ -143,6 +146,84 @@ TEST_F(FileRender, ASongsOwnGsResetAndRhythmPartTakeEffect)
     drum.resize(8000);  // the burst
     EXPECT_GT(soundbank::Rms(drum), 0.001);
     EXPECT_GT(soundbank::ZeroCrossingRate(drum, 44100), toneRate * 3);
+}
+
+// Chords on every melodic channel, panned apart, with reverb and chorus sends: many voices
+// at once for the render threads to share, for three seconds.
+smf::FileBuilder DenseSong()
+{
+    smf::TrackBuilder track;
+    track.Tempo(0, 500000);
+    for (int channel = 0; channel < 16; ++channel) {
+        if (channel == 9) continue;
+        track.Program(0, channel, 0).Control(0, channel, 10, channel * 8).Control(0, channel, 91, 100).Control(0, channel, 93, 60);
+    }
+    for (int beat = 0; beat < 6; ++beat) {
+        for (int channel = 0; channel < 16; ++channel) {
+            if (channel == 9) continue;
+            for (int note = 0; note < 4; ++note) track.NoteOn(0, channel, 40 + channel * 2 + note * 5 + beat, 60 + note * 10);
+        }
+        for (int channel = 0; channel < 16; ++channel) {
+            if (channel == 9) continue;
+            for (int note = 0; note < 4; ++note) track.NoteOff(channel == 0 && note == 0 ? 480 : 0, channel, 40 + channel * 2 + note * 5 + beat);
+        }
+    }
+    track.EndOfTrack(0);
+    smf::FileBuilder file(0, 480);
+    file.Track(track);
+    return file;
+}
+
+TEST_F(FileRender, RenderThreadsGiveTheSerialRenderWithinOneInEverySample)
+{
+    ASSERT_EQ(render(DenseSong(), nullptr, nullptr, {}, nullptr, 1), kOk);
+    const Audio serial = ReadAudio(aiff());
+    ASSERT_GT(serial.samples.size(), 44100u * 2 * 3);
+    ASSERT_GT(soundbank::Rms(soundbank::LeftChannel(serial.samples, 2)), 0.05);
+    for (int32_t cores : {2, 4, 8}) {
+        SCOPED_TRACE(cores);
+        ASSERT_EQ(render(DenseSong(), nullptr, nullptr, {}, nullptr, cores), kOk);
+        int32_t used = 0;
+        ASSERT_EQ(player_.control(handle_, kControlRenderCoresRead, &used), kOk);
+        EXPECT_EQ(used, cores);
+        const Audio parallel = ReadAudio(aiff());
+        ASSERT_EQ(parallel.samples.size(), serial.samples.size());
+        size_t worst = 0;
+        for (size_t i = 0; i < serial.samples.size(); ++i) {
+            if (std::abs(parallel.samples[i] - serial.samples[i]) > std::abs(parallel.samples[worst] - serial.samples[worst])) worst = i;
+        }
+        EXPECT_LE(std::abs(parallel.samples[worst] - serial.samples[worst]), 1) << "frame " << worst / 2;
+    }
+    for (int32_t cores : {0, 9}) EXPECT_EQ(player_.control(handle_, kControlRenderCores, &cores), kErrBadParameter);
+}
+
+struct Blocks {
+    std::vector<int16_t> samples;
+    int calls = 0;
+    int abortAfter = -1;
+};
+
+int KeepBlock(const int16_t* interleaved, int frames, void* user)
+{
+    auto* blocks = static_cast<Blocks*>(user);
+    blocks->samples.insert(blocks->samples.end(), interleaved, interleaved + frames * 2);
+    return ++blocks->calls == blocks->abortAfter ? kErrAborted : kOk;
+}
+
+TEST_F(FileRender, EveryBlockReachesTheCallerAsItIsWritten)
+{
+    Blocks blocks;
+    ASSERT_EQ(render(DenseSong(), nullptr, &blocks, {}, KeepBlock), kOk);
+    EXPECT_GT(blocks.calls, 1);
+    EXPECT_EQ(blocks.samples, ReadAudio(aiff()).samples);
+
+    std::filesystem::remove(aiff());
+    Blocks aborted;
+    aborted.abortAfter = 2;
+    EXPECT_EQ(render(DenseSong(), nullptr, &aborted, {}, KeepBlock), kErrAborted);
+    EXPECT_EQ(aborted.calls, 2);
+    EXPECT_FALSE(std::filesystem::exists(aiff()));
+    EXPECT_FALSE(std::filesystem::exists(aiff().string() + ".part"));
 }
 
 int AbortAtOnce(int, void* calls)

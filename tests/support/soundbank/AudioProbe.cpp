@@ -20,6 +20,18 @@ std::string ProbeAudio(const std::filesystem::path& path)
     return out;
 }
 
+std::vector<int16_t> DecodeAudio(const std::filesystem::path& path)
+{
+    const std::string command = "ffmpeg -v error -i '" + path.string() + "' -f s16le - 2>/dev/null";
+    std::vector<int16_t> samples;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        int16_t buffer[4096];
+        for (size_t n; (n = std::fread(buffer, sizeof buffer[0], 4096, pipe)) > 0;) samples.insert(samples.end(), buffer, buffer + n);
+        pclose(pipe);
+    }
+    return samples;
+}
+
 std::string ProbeValue(const std::string& probe, const std::string& key)
 {
     std::istringstream lines(probe);

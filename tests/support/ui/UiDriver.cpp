@@ -1,13 +1,18 @@
 #include "support/ui/UiDriver.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertSurface.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DocumentPickerViewController.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace uitest {
@@ -203,6 +208,99 @@ bool UiDriver::pressBackspace()
     r->deleteBackward();
     settle();
     return true;
+}
+
+ui::SearchBar* UiDriver::searchBar() const
+{
+    auto all = findAll([](const ui::View& v) { return dynamic_cast<const ui::SearchBar*>(&v) && Shown(v); });
+    return all.empty() ? nullptr : static_cast<ui::SearchBar*>(all.front());
+}
+
+bool UiDriver::typeInSearchBar(const std::string& text)
+{
+    auto* bar = searchBar();
+    if (!bar) return false;
+    if (!bar->isFirstResponder() && (!tapView(bar->textField()) || !bar->isFirstResponder())) return false;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        if (!type(text.substr(i, n))) return false;
+        i += n;
+    }
+    return true;
+}
+
+bool UiDriver::pressSearchCancel()
+{
+    auto* bar = searchBar();
+    return bar && bar->showsCancelButton() && tapView(bar->cancelButton());
+}
+
+ui::DocumentPickerViewController* UiDriver::documentPicker() const
+{
+    auto all = findAll([](const ui::View& v) {
+        return dynamic_cast<ui::DocumentPickerViewController*>(v.viewController()) && Shown(v);
+    });
+    return all.empty() ? nullptr : static_cast<ui::DocumentPickerViewController*>(all.front()->viewController());
+}
+
+bool UiDriver::waitForDocumentPicker(double timeoutSeconds)
+{
+    auto* picker = documentPicker();
+    if (!picker) return false;
+    bool listed = fnd::RunLoop::main().runUntil([picker] { return !picker->isLoading(); }, timeoutSeconds);
+    settle();
+    return listed;
+}
+
+// Shows `folder` in the picker unless it shows it already.
+static void GoTo(ui::DocumentPickerViewController& picker, const std::string& folder)
+{
+    char* real = realpath(folder.c_str(), nullptr);
+    std::string resolved = real ? real : folder;
+    std::free(real);
+    if (picker.directory() != resolved) picker.setDirectory(folder);
+}
+
+bool UiDriver::pickDocument(const std::string& path)
+{
+    auto* picker = documentPicker();
+    if (!picker) return false;
+    GoTo(*picker, fnd::DeletingLastPathComponent(path));
+    if (!waitForDocumentPicker()) return false;
+    auto ip = picker->indexPathForEntry(fnd::LastPathComponent(path));
+    if (!ip) return false;
+    auto& table = picker->tableView();
+    table.scrollToRowAtIndexPath(*ip, ui::TableViewScrollPosition::Middle, false);
+    settle();
+    auto cell = table.cellForRowAtIndexPath(*ip);
+    if (!cell || !tapView(*cell)) return false;
+    settle();
+    return documentPicker() != picker;
+}
+
+bool UiDriver::pickExportFolder(const std::string& folder)
+{
+    auto* picker = documentPicker();
+    if (!picker) return false;
+    GoTo(*picker, folder);
+    if (!waitForDocumentPicker() || !tapTitle("Save Here")) return false;
+    settle();
+    return documentPicker() != picker;
+}
+
+bool UiDriver::cancelDocumentPicker()
+{
+    auto* picker = documentPicker();
+    if (!picker) return false;
+    std::vector<ui::View*> found;
+    Collect(*picker->view(), [](const ui::View& v) { return v.accessibilityTitle() == "Cancel" && Shown(v); }, found);
+    for (auto* v : found)
+        if (dynamic_cast<ui::Control*>(v) && tapView(*v)) {
+            settle();
+            return documentPicker() != picker;
+        }
+    return false;
 }
 
 ui::View* UiDriver::frontAlert() const

@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class DocumentPickerViewController;
+class SearchBar;
+}
+
 namespace uitest {
 
 class UiDriver {
@@ -54,6 +59,25 @@ public:
     bool type(const std::string& text);
     bool pressReturn();
     bool pressBackspace();
+
+    // --- Search bars (the front-most one on screen) ---
+    ui::SearchBar* searchBar() const;
+    // Taps into the bar's field unless it is being edited already, then
+    // types the text one character at a time, as keys would arrive.
+    bool typeInSearchBar(const std::string& text);
+    // Taps the bar's Cancel button, whatever it is titled now.
+    bool pressSearchCancel();
+
+    // --- The document picker (the front-most one on screen) ---
+    ui::DocumentPickerViewController* documentPicker() const;
+    // Goes to the file's folder in the picker, waits for its listing and taps
+    // the file's row; true when that picked it (the picker went away).
+    bool pickDocument(const std::string& path);
+    // Export: goes to the folder and taps "Save Here"; true when the picker went away.
+    bool pickExportFolder(const std::string& folder);
+    // Waits (real time) until the picker's folder is listed.
+    bool waitForDocumentPicker(double timeoutSeconds = 10);
+    bool cancelDocumentPicker();
 
     // --- Alerts (alert controllers, alert views, action sheets) ---
     bool pressAlertButton(const std::string& title);

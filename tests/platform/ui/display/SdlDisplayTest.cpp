@@ -6,6 +6,13 @@
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DesktopOpener.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchDisplayController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/SdlBackend.h"
 #include "platform/ui/Window.h"
 
@@ -20,7 +27,10 @@
 #include <filesystem>
 #include <poll.h>
 #include <spawn.h>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,16 +87,27 @@ private:
     std::string mDisplay;
 };
 
+// One X display for the whole program: SDL stays connected to it from the
+// first test on (so the leak checker can name what the X libraries keep),
+// and a display that went away under it would end the process.
+std::optional<std::string> OpenDisplay()
+{
+    static PrivateXvfb xvfb;
+    static std::optional<std::string> failure = []() -> std::optional<std::string> {
+        if (xvfb.display().empty()) return "no Xvfb to show a window on";
+        setenv("DISPLAY", xvfb.display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);  // no GL driver to load and unload
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return std::string("SDL cannot open the X display: ") + SDL_GetError();
+        return std::nullopt;
+    }();
+    return failure;
+}
+
 TEST(SdlDisplayTest, TheWindowOnScreenShowsTheComposedPixels)
 {
-    PrivateXvfb xvfb;
-    if (xvfb.display().empty()) GTEST_SKIP() << "no Xvfb to show a window on";
-    setenv("DISPLAY", xvfb.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);  // no GL driver to load and unload
-    // Held open past the backend so the X libraries SDL loaded stay loaded,
-    // and the leak checker can name (and pass over) what they keep.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "SDL cannot open the X display: " << SDL_GetError();
+    if (auto why = OpenDisplay()) GTEST_SKIP() << *why;
     auto backend = ui::SdlBackend::create();
     if (!backend) GTEST_SKIP() << "SDL cannot open the X display";
     ui::InstallBackend(backend.get());
@@ -132,6 +153,113 @@ TEST(SdlDisplayTest, TheWindowOnScreenShowsTheComposedPixels)
     w->displayIfNeeded();
     ASSERT_EQ(w->lastDamage().size(), 1u);
     EXPECT_EQ(w->lastDamage()[0], (gfx::Rect{20, 20, 200, 100}));
+    w.reset();
+}
+
+// Runs an X client tool to its end; whether it succeeded.
+bool RunTool(const std::vector<std::string>& argv) { return ui::RunForOutput(argv, 20).has_value(); }
+
+// A list screen with a search bar over it, as the library screens build one.
+struct SearchScreen : ui::ViewController, ui::TableViewDataSource, ui::SearchBarDelegate {
+    std::vector<std::string> changes;
+    int searches = 0;
+    std::shared_ptr<ui::SearchDisplayController> sdc;
+    void loadView() override
+    {
+        auto t = ui::View::make<ui::TableView>(gfx::Rect{0, 0, 480, 320});
+        t->setDataSource(this);
+        setView(t);
+    }
+    int numberOfRowsInSection(ui::TableView&, int) override { return 3; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, ui::IndexPath) override
+    {
+        return ui::View::make<ui::TableViewCell>();
+    }
+    void searchBarTextDidChange(ui::SearchBar&, const std::string& text) override { changes.push_back(text); }
+    void searchBarSearchButtonClicked(ui::SearchBar&) override { ++searches; }
+};
+
+TEST(SdlDisplayTest, TheRealKeyboardTypesIntoASearchBar)
+{
+    if (auto why = OpenDisplay()) GTEST_SKIP() << *why;
+    if (!RunTool({"xdotool", "version"})) GTEST_SKIP() << "no xdotool to type with";
+    auto backend = ui::SdlBackend::create();
+    ASSERT_TRUE(backend);
+    ui::InstallBackend(backend.get());
+    auto w = ui::Window::make({0, 0, 480, 320});
+    ui::InstallBackend(nullptr);
+    auto screen = ui::ViewController::make<SearchScreen>();
+    w->setRootViewController(screen);
+    w->makeKeyAndVisible();
+    auto bar = ui::View::make<ui::SearchBar>();
+    bar->setDelegate(screen.get());
+    static_cast<ui::TableView&>(*screen->view()).setTableHeaderView(bar);
+    screen->sdc = ui::SearchDisplayController::make(bar, *screen);
+    ASSERT_TRUE(bar->becomeFirstResponder());
+    w->displayIfNeeded();
+
+    auto pumpUntil = [&](const std::function<bool()>& done, int turns = 300) {
+        for (int i = 0; i < turns && !done(); ++i) {
+            usleep(10000);
+            backend->pumpEvents();
+            w->displayIfNeeded();
+        }
+        return done();
+    };
+    pumpUntil([] { return false; }, 30);  // the window maps and settles
+    ASSERT_TRUE(RunTool({"xdotool", "search", "--sync", "--name", "^Orvanta$", "windowfocus", "--sync"}));
+    ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "30", "Moon r"}));
+    ASSERT_TRUE(RunTool({"xdotool", "key", "BackSpace", "Return"}));
+    EXPECT_TRUE(pumpUntil([&] { return screen->searches > 0; }));
+    EXPECT_EQ(bar->text(), "Moon ");
+    EXPECT_EQ(screen->changes,
+              (std::vector<std::string>{"M", "Mo", "Moo", "Moon", "Moon ", "Moon r", "Moon "}));
+    EXPECT_TRUE(screen->sdc->isShowingResults());
+    EXPECT_EQ(screen->searches, 1);
+    screen->sdc.reset();
+    screen.reset();
+    w.reset();
+}
+
+TEST(SdlDisplayTest, FocusGoingToTheExternalScreensWindowKeepsTheProgramActive)
+{
+    if (auto why = OpenDisplay()) GTEST_SKIP() << *why;
+    if (!RunTool({"xdotool", "version"})) GTEST_SKIP() << "no xdotool to move the focus with";
+    auto backend = ui::SdlBackend::create();
+    ASSERT_TRUE(backend);
+    ui::InstallBackend(backend.get());
+    auto w = ui::Window::make({0, 0, 480, 320});
+    ui::Screen::setExternalDisplayIndex(0);
+    ASSERT_EQ(ui::Screen::screens().size(), 2u);
+    ui::Screen* ext = ui::Screen::screens()[1];
+    auto lyrics = ui::Window::make(ext->bounds(), ext);
+    ui::InstallBackend(nullptr);
+    SDL_SetWindowTitle(backend->sdlWindow(*lyrics), "Orvanta Lyrics");
+    w->makeKeyAndVisible();
+    lyrics->makeKeyAndVisible();
+    auto& app = ui::Application::shared();
+    auto pump = [&](int turns) {
+        for (int i = 0; i < turns; ++i) {
+            usleep(10000);
+            backend->pumpEvents();
+        }
+    };
+    auto focus = [&](const char* title) {
+        return RunTool({"xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"});
+    };
+    pump(30);
+    ASSERT_TRUE(focus("^Orvanta$"));
+    pump(30);
+    EXPECT_EQ(app.state(), ui::ApplicationState::Active);
+    ASSERT_TRUE(focus("^Orvanta Lyrics$"));
+    pump(30);
+    EXPECT_EQ(SDL_GetKeyboardFocus(), backend->sdlWindow(*lyrics));
+    EXPECT_EQ(app.state(), ui::ApplicationState::Active);
+    ASSERT_TRUE(focus("^Orvanta$"));
+    pump(30);
+    EXPECT_EQ(app.state(), ui::ApplicationState::Active);
+    ui::Screen::setExternalDisplayIndex(std::nullopt);
+    lyrics.reset();
     w.reset();
 }
 

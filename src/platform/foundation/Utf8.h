@@ -1,0 +1,15 @@
+#pragma once
+// Names from outside (file names, tags) are bytes; what is drawn must be
+// UTF-8. An invalid sequence (a bad byte with the continuation bytes after
+// it) becomes one U+FFFD.
+
+#include <string>
+#include <string_view>
+
+namespace fnd {
+
+bool IsValidUtf8(std::string_view bytes);
+// The text itself when it is valid, else with each invalid sequence replaced.
+std::string MakeValidUtf8(std::string_view bytes);
+
+} // namespace fnd

@@ -1,0 +1,90 @@
+#pragma once
+// The toolkit's document picker over the local file system: a list of one
+// folder at a time (the enclosing folder first, then its folders, then its
+// files), opening at the person's home folder. Hidden items, pipes, sockets,
+// devices and broken links are not listed; a folder that cannot be read
+// says why. Folders are listed off the main thread, so a slow or huge one
+// does not stop the program.
+//
+// Import: a file of one of the document types is picked; the delegate gets
+// its own path and the file is never changed, moved or deleted (copying it
+// in is the caller's business). Export to a service: a folder is picked
+// with "Save Here", the file is copied into it (never over an existing
+// item) and the delegate gets the copy.
+//
+// The picker goes away before the delegate hears of the outcome, so the
+// delegate may present what it likes in its place.
+
+#include "platform/foundation/Url.h"
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/NavigationController.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class DocumentPickerViewController;
+class TableView;
+
+enum class DocumentPickerMode { Import, ExportToService };
+
+// Every method is optional.
+class DocumentPickerDelegate {
+public:
+    virtual ~DocumentPickerDelegate() = default;
+    virtual void documentPickerDidPickDocumentAtURL(DocumentPickerViewController&, const fnd::Url& url) { (void)url; }
+    virtual void documentPickerWasCancelled(DocumentPickerViewController&) {}
+};
+
+class DocumentPickerViewController : public NavigationController {
+public:
+    static std::shared_ptr<DocumentPickerViewController> make(std::vector<std::string> documentTypes,
+                                                              DocumentPickerMode mode = DocumentPickerMode::Import);
+    static std::shared_ptr<DocumentPickerViewController> make(fnd::Url url,
+                                                              DocumentPickerMode mode = DocumentPickerMode::ExportToService);
+    DocumentPickerViewController(std::vector<std::string> documentTypes, std::optional<fnd::Url> url, DocumentPickerMode mode);
+    ~DocumentPickerViewController() override;
+    std::string className() const override { return "DocumentPickerViewController"; }
+    void awakeFromLayout() override;
+
+    DocumentPickerMode documentPickerMode() const { return mMode; }
+    const std::vector<std::string>& documentTypes() const { return mTypes; }
+    // The file to export (export mode).
+    const std::optional<fnd::Url>& url() const { return mURL; }
+    void setDelegate(std::weak_ptr<DocumentPickerDelegate> d) { mDelegate = std::move(d); }
+
+    // The folder shown; setting it shows another (before or while shown).
+    const std::string& directory() const;
+    void setDirectory(const std::string& path);
+    // The person's home folder, where a picker opens.
+    static std::string homeDirectory();
+
+    // --- What the list shows (for the test driver) ---
+    bool isLoading() const;
+    // Why the folder could not be read; empty when it could.
+    const std::string& folderError() const;
+    TableView& tableView() const;
+    // The row of the folder's entry of that name, nullopt when it is not listed.
+    std::optional<IndexPath> indexPathForEntry(const std::string& name) const;
+
+    // What the list's rows and buttons do.
+    void pick(const std::string& path);
+    void exportHere();
+    void cancel();
+
+private:
+    class FolderList;
+    void finish(std::function<void(DocumentPickerDelegate&)> tell);
+
+    std::vector<std::string> mTypes;
+    std::optional<fnd::Url> mURL;
+    DocumentPickerMode mMode;
+    std::weak_ptr<DocumentPickerDelegate> mDelegate;
+    std::shared_ptr<FolderList> mList;
+    bool mFinished = false;
+};
+
+} // namespace ui

@@ -1,0 +1,100 @@
+#include "support/ui/DesktopHandler.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace uitest {
+
+namespace {
+
+void Write(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace
+
+DesktopHandler::DesktopHandler(Options o)
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "orv-desktop-XXXXXX").string();
+    mDir = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    mId = "orvtest-handler.desktop";
+    std::filesystem::create_directories(mDir + "/data/applications");
+    std::filesystem::create_directories(mDir + "/config");
+    std::filesystem::create_directories(mDir + "/none");
+    // Each start appends its arguments, each ended by a NUL, then a record separator.
+    std::string script = mDir + "/handler";
+    Write(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> \"" + mDir +
+                      "/received\"\nprintf '\\036' >> \"" + mDir + "/received\"\nexit " +
+                      std::to_string(o.exitStatus) + "\n");
+    chmod(script.c_str(), 0755);
+    std::string types;
+    for (auto& t : o.mimeTypes) types += t + ";";
+    Write(mDir + "/data/applications/" + mId, "[Desktop Entry]\nType=Application\nName=" + o.name + "\nExec=" +
+                                                   script + " %f\nMimeType=" + types + "\n");
+    std::string defaults = "[Default Applications]\n";
+    for (auto& t : o.mimeTypes) defaults += t + "=" + mId + "\n";
+    Write(mDir + "/data/applications/mimeapps.list", defaults);
+
+    auto set = [&](const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        mSaved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    };
+    set("XDG_DATA_HOME", (mDir + "/data").c_str());
+    set("XDG_CONFIG_HOME", (mDir + "/config").c_str());
+    set("XDG_DATA_DIRS", (mDir + "/none").c_str());
+    // No desktop session: the opener uses the desktop entries above.
+    for (const char* n : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                          "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "DBUS_SESSION_BUS_ADDRESS",
+                          "BROWSER"})
+        set(n, nullptr);
+    // The opener only looks for one to be named; nothing is drawn.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) set("DISPLAY", ":99");
+}
+
+DesktopHandler::~DesktopHandler()
+{
+    for (auto& [name, value] : mSaved) {
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+    std::error_code ec;
+    if (!mDir.empty()) std::filesystem::remove_all(mDir, ec);
+}
+
+std::vector<std::vector<std::string>> DesktopHandler::received(size_t starts, double timeoutSeconds) const
+{
+    std::vector<std::vector<std::string>> out;
+    auto read = [&] {
+        out.clear();
+        std::ifstream in(mDir + "/received", std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> args;
+        std::string arg;
+        for (char c : all) {
+            if (c == '\036') {
+                out.push_back(std::move(args));
+                args.clear();
+            } else if (c == '\0') {
+                args.push_back(std::move(arg));
+                arg.clear();
+            } else {
+                arg += c;
+            }
+        }
+        return out.size() >= starts;
+    };
+    fnd::RunLoop::main().runUntil(read, timeoutSeconds);
+    read();
+    return out;
+}
+
+} // namespace uitest

@@ -1,0 +1,125 @@
+#include "support/webdav/WebDavServers.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace webdavtest {
+namespace {
+
+std::string ReadLog(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The number after `marker` in the log, or 0 while there is none.
+int PortAfter(const std::string& log, const std::string& marker)
+{
+    size_t at = log.find(marker);
+    if (at == std::string::npos) return 0;
+    at += marker.size();
+    int port = 0;
+    while (at < log.size() && log[at] >= '0' && log[at] <= '9') port = port * 10 + (log[at++] - '0');
+    return at < log.size() ? port : 0;   // the number must be complete
+}
+
+} // namespace
+
+bool ProgramAvailable(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+bool ServerProcess::start(const std::vector<std::string>& argv, const std::string& logPath, const std::string& marker,
+                          std::string& error)
+{
+    stop();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        error = "cannot start " + argv[0];
+        return false;
+    }
+    mPid = pid;
+    for (int i = 0; i < 1000; ++i) {   // up to 10 s
+        int status = 0;
+        if (waitpid(mPid, &status, WNOHANG) == mPid) {
+            mPid = -1;
+            error = argv[0] + " ended: " + ReadLog(logPath);
+            return false;
+        }
+        if ((mPort = PortAfter(ReadLog(logPath), marker)) > 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    error = argv[0] + " did not report its port: " + ReadLog(logPath);
+    stop();
+    return false;
+}
+
+void ServerProcess::stop()
+{
+    if (mPid <= 0) return;
+    kill(mPid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 300 && waitpid(mPid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (waitpid(mPid, &status, WNOHANG) == 0) {
+        kill(mPid, SIGKILL);
+        waitpid(mPid, &status, 0);
+    }
+    mPid = -1;
+    mPort = 0;
+}
+
+bool RcloneServer::start(const std::string& folder, const std::string& user, const std::string& password,
+                         const std::string& logFolder, const std::string& bwlimit)
+{
+    // An empty configuration of its own: the machine's rclone settings stay out of the test.
+    const std::string config = logFolder + "/rclone.conf";
+    std::ofstream(config).flush();
+    std::vector<std::string> argv{"rclone",  "serve",   "webdav",        folder,         "--addr", "127.0.0.1:0",
+                                  "--user",  user,      "--pass",        password,       "--config", config,
+                                  "--dir-cache-time", "0s", "--poll-interval", "0s"};
+    if (!bwlimit.empty()) argv.insert(argv.end(), {"--bwlimit", bwlimit});
+    return mProcess.start(argv, logFolder + "/rclone.log", "started on http://127.0.0.1:", mError);
+}
+
+std::string LocalWebDavServer::url() const
+{
+    return "http://127.0.0.1:" + std::to_string(mProcess.port()) + "/";
+}
+
+bool ScriptedWebDavServer::start(const std::string& password, const std::string& logFolder)
+{
+    const std::string script = std::string(ORV_SOURCE_DIR) + "/tests/support/webdav/scripted_webdav.py";
+    return mProcess.start({"python3", "-u", script, password}, logFolder + "/scripted.log", "listening on ", mError);
+}
+
+} // namespace webdavtest
