@@ -9,7 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/foundation/TemporarySandbox.h"
-#include "support/smf/SmfBuilder.h"
+#include "support/smf/ListSong.h"
 
 #include <memory>
 #include <string>
@@ -19,24 +19,12 @@ namespace {
 constexpr int kFiles = 2000;
 constexpr int kFolders = 20;
 
-// A song as the lists meet them: a name, tempo and key, then a few hundred notes.
-smf::Bytes MakeSong(int index)
-{
-    smf::TrackBuilder track;
-    track.TrackName(0, "Song number " + std::to_string(index))
-        .Tempo(0, 400000 + static_cast<uint32_t>(index) * 37)
-        .KeySignature(0, index % 15 - 7, index % 2);
-    for (int i = 0; i < 300; ++i) track.NoteOn(0, 0, 40 + i % 40, 100).NoteOff(48, 0, 40 + i % 40);
-    track.EndOfTrack();
-    return smf::FileBuilder(0, 480).Track(track).Build();
-}
-
 class Documents {
 public:
     Documents()
     {
         for (int i = 0; i < kFiles; ++i) {
-            const smf::Bytes bytes = MakeSong(i);
+            const smf::Bytes bytes = smf::ListSong(i);
             const std::string content(bytes.begin(), bytes.end());
             const std::string name = "song" + std::to_string(i) + ".mid";
             sandbox.writeFile("Documents/" + name, content);

@@ -14,6 +14,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
+#include "platform/media/MprisBridge.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StatusBar.h"
@@ -129,7 +130,9 @@ bool OrvantaAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
                                                                [this](fnd::Timer&) { toggleSelectionTimerSelector(); });
     setupDropBox();
     RecentlyPlayed::createPlaylistIfNotExisting();
-    // Desktop notifications need no permission: nothing to register.
+    // Desktop notifications need no permission: nothing to register. The
+    // desktop's media controls see the player once it runs.
+    media::MprisBridge::shared().start();
     return true;
 }
 
@@ -181,6 +184,7 @@ void OrvantaAppDelegate::willTerminate(ui::Application& app)
 {
     (void)app;
     saveDefaults();
+    media::MprisBridge::shared().stop();
     if (mToggleSelectionTimer) mToggleSelectionTimer->invalidate();
     mToggleSelectionTimer.reset();
     mDocWatcher.reset();

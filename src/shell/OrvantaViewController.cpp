@@ -29,7 +29,6 @@
 namespace {
 
 constexpr const char* kFolderColorKey = "FilesViewFolderColor";
-constexpr const char* kHelpPage = "ORV_iOS_Help";
 constexpr int kSegmentedControlTag = 101;
 const gfx::Color kToolbarTint = gfx::Color::rgb255(200, 200, 200);
 const gfx::Color kSettingsDisabledTitle = gfx::Color::white(2.0f / 3);
@@ -251,7 +250,7 @@ void OrvantaViewController::presentModally(const std::shared_ptr<ui::ViewControl
     presentViewController(nav, true);
 }
 
-void OrvantaViewController::helpButtonAction() { presentModally(ui::ViewController::make<WebViewController>(kHelpPage)); }
+void OrvantaViewController::helpButtonAction() { presentModally(ui::ViewController::make<WebViewController>("ORV_iOS_Help")); }
 
 void OrvantaViewController::settingsButtonAction() { presentModally(ui::ViewController::make<SettingsViewController>()); }
 

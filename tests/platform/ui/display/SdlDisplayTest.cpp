@@ -5,6 +5,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopOpener.h"
@@ -141,6 +142,8 @@ TEST(SdlDisplayTest, TheWindowOnScreenShowsTheComposedPixels)
                 ++differ;
         }
     EXPECT_EQ(differ, 0);
+    // The person types on a keyboard of their own: nothing slides over the window.
+    EXPECT_EQ(ui::Keyboard::frameIn(*w).height(), 0);
 
     // A change uploads its own rectangle only (once the window's own first
     // events, exposes among them, have been handled).

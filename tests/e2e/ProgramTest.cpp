@@ -1,0 +1,165 @@
+// The real `orvanta` on a private X display: it shows the main screen exactly
+// as the headless rendering draws it, takes the song of its command line into
+// Documents without touching the original, lets a second start hand over its
+// song, takes clicks, and ends on SIGTERM and Ctrl+C with its settings saved.
+
+#include "platform/foundation/PropertyList.h"
+#include "support/e2e/DesktopSession.h"
+#include "support/smf/SmfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::DesktopSession;
+
+// The program ends within 2 s of being asked; a sanitizer's build takes longer for everything.
+#ifdef ORV_SANITIZED_BUILD
+constexpr double kEndSeconds = 6;
+#else
+constexpr double kEndSeconds = 2;
+#endif
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteSong(const fs::path& path, int notes)
+{
+    smf::TrackBuilder track;
+    track.TrackName(0, "Test Song");
+    for (int i = 0; i < notes; ++i) track.NoteOn(0, 0, 60 + i % 12, 90).NoteOff(240, 0, 60 + i % 12);
+    track.EndOfTrack();
+    const smf::Bytes bytes = smf::FileBuilder(0, 480).Track(track).Build();
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A stored setting outside what it can hold: the program clamps it on loading
+// and writes the clamped value when it saves.
+void WriteClampedSetting(const fs::path& home)
+{
+    fs::create_directories(home / "Library/Preferences");
+    fnd::Value::Dictionary settings{{"CharacterEncoding", fnd::Value(int64_t(20))}};
+    ASSERT_TRUE(fnd::WritePropertyListFile((home / "Library/Preferences/org.orvanta.Orvanta.plist").string(), settings));
+}
+
+int64_t SavedCharacterEncoding(const fs::path& home)
+{
+    auto stored = fnd::ReadPropertyListFile((home / "Library/Preferences/org.orvanta.Orvanta.plist").string());
+    const fnd::Value* value = stored ? stored->find("CharacterEncoding") : nullptr;
+    return value ? value->toInteger(-1) : -1;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop.ready()) GTEST_SKIP() << desktop.whyNotReady();
+        root = desktop.folder();
+    }
+    // The main screen as the headless backend draws it, from a home of its own.
+    std::optional<e2e::ScreenImage> headlessPicture(const std::vector<std::string>& files)
+    {
+        std::vector<std::string> args{"--home", root / "reference-home", "--png", root / "reference"};
+        fs::create_directories(root / "reference");
+        args.insert(args.end(), files.begin(), files.end());
+        auto run = desktop.start(args);
+        const auto status = run.waitForExit(20);
+        EXPECT_EQ(status, 0) << run.output();
+        return e2e::ReadPNG(root / "reference/window0.png");
+    }
+
+    DesktopSession desktop;
+    fs::path root;
+};
+
+TEST_F(ProgramTest, ShowsItsMainScreenTakesItsSongsAndEndsOnSigterm)
+{
+    const fs::path home = root / "home", song = root / "music/First.mid", second = root / "music/Second.kar";
+    WriteSong(song, 24);
+    WriteSong(second, 12);
+    const auto songTime = fs::last_write_time(song);
+    const std::string songBytes = Contents(song);
+    WriteClampedSetting(home);
+
+    const auto expected = headlessPicture({song});
+    ASSERT_TRUE(expected);
+    auto program = desktop.start({"--home", home, song});
+    const auto window = desktop.waitForWindow("Orvanta");
+    ASSERT_TRUE(window) << program.output();
+    EXPECT_EQ(window->width, expected->width);
+    EXPECT_EQ(window->height, expected->height);
+    // The X server shows what the headless backend draws, pixel for pixel but for a few.
+    const size_t few = size_t(expected->width) * expected->height / 1000;
+    const auto shown = desktop.waitForPicture(*expected, window->x, window->y, few);
+    const size_t different = e2e::CountDifferentPixels(shown, *expected);
+    if (different > few) {
+        shown.writePNG(root / "shown.png");
+        expected->writePNG(root / "expected.png");
+    }
+    EXPECT_LE(different, few) << "of " << expected->pixels.size() << " pixels";
+
+    EXPECT_EQ(Contents(home / "Documents/First.mid"), songBytes);
+    EXPECT_EQ(Contents(song), songBytes) << "the user's file is left as it was";
+    EXPECT_EQ(fs::last_write_time(song), songTime);
+
+    auto later = desktop.start({"--home", home, second});
+    EXPECT_EQ(later.waitForExit(5), 0) << later.output();
+    EXPECT_EQ(Contents(home / "Documents/Second.kar"), Contents(second)) << "handed over to the running program";
+    EXPECT_TRUE(program.isRunning());
+
+    fs::remove(home / "Library/Preferences/org.orvanta.Orvanta.plist");
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
+    EXPECT_EQ(SavedCharacterEncoding(home), 15) << "the settings were saved on the way out";
+    EXPECT_FALSE(fs::exists(home / "tmp/orvanta.socket"));
+}
+
+TEST_F(ProgramTest, ClicksReachTheTabs)
+{
+    auto program = desktop.start({"--home", root / "home"});
+    const auto window = desktop.waitForWindow("Orvanta");
+    ASSERT_TRUE(window) << program.output();
+    const auto expected = headlessPicture({});
+    ASSERT_TRUE(expected);
+    desktop.waitForPicture(*expected, window->x, window->y, 1000);
+    // The tab control in the toolbar at the bottom: Files, Playlists, Mixer, Lyrics.
+    const int controlY = window->y + window->height - 22, playlistsX = window->x + window->width / 2 - 57;
+    const auto before = desktop.screenshot()->crop(window->x, controlY - 15, window->width, 30);
+    desktop.click(playlistsX, controlY);
+    const auto after = desktop.waitForPicture(before, window->x, controlY - 15, 0, 0.5);
+    EXPECT_GT(e2e::CountDifferentPixels(before, after), 100u) << "the tapped segment is chosen";
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(kEndSeconds), 0);
+}
+
+TEST_F(ProgramTest, CtrlCEndsTheProgramAndTheSynthesiserTool)
+{
+    auto program = desktop.start({"--home", root / "home"});
+    ASSERT_TRUE(desktop.waitForWindow("Orvanta")) << program.output();
+    program.signal(SIGINT);
+    EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
+
+#ifdef ORV_SMFPLAY
+    const fs::path song = root / "long.mid";
+    WriteSong(song, 2000);
+    auto tool = desktop.start({"--synth", song}, ORV_SMFPLAY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(tool.isRunning()) << tool.output();
+    tool.signal(SIGINT);
+    EXPECT_TRUE(tool.waitForExit(kEndSeconds)) << "smfplay --synth stops on Ctrl+C";
+#endif
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+#include "support/e2e/DesktopSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <cstddef>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool OnPath(const std::string& tool)
+{
+    if (const char* path = std::getenv("PATH")) {
+        std::stringstream folders(path);
+        for (std::string folder; std::getline(folders, folder, ':');)
+            if (access((folder + "/" + tool).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+// Starts argv with the environment plus `extra`, its output to `outputPath`.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra, const std::string& outputPath,
+            posix_spawn_file_actions_t* moreActions = nullptr)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const auto& x : extra) {
+        const std::string name = x.substr(0, x.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        env.push_back(x);
+    }
+    std::vector<char*> args, envp;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t own;
+    posix_spawn_file_actions_t* actions = moreActions;
+    if (!actions) {
+        posix_spawn_file_actions_init(&own);
+        actions = &own;
+    }
+    // Standard output on its own (a tool's may be binary), errors beside it.
+    const std::string errors = outputPath + ".err";
+    posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data());
+    if (actions == &own) posix_spawn_file_actions_destroy(&own);
+    return rc == 0 ? pid : -1;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// No lock file, and the abstract socket an X server of display `n` listens on is free.
+bool DisplayLooksFree(int n)
+{
+    if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) return false;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool free = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address),
+                                      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())) == 0;
+    if (fd >= 0) close(fd);
+    return free;
+}
+
+} // namespace
+
+std::string OrvantaProgram() { return ORV_PROGRAM; }
+
+// ------------------------------------------------------------- ProgramRun
+
+ProgramRun::~ProgramRun()
+{
+    if (mPid > 0 && !mStatus) {
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+    }
+}
+
+ProgramRun::ProgramRun(ProgramRun&& o) noexcept : mPid(o.mPid), mStatus(o.mStatus), mOutput(std::move(o.mOutput))
+{
+    o.mPid = -1;
+}
+
+ProgramRun& ProgramRun::operator=(ProgramRun&& o) noexcept
+{
+    std::swap(mPid, o.mPid);
+    std::swap(mStatus, o.mStatus);
+    std::swap(mOutput, o.mOutput);
+    return *this;
+}
+
+bool ProgramRun::isRunning() { return mPid > 0 && !waitForExit(0); }
+
+void ProgramRun::signal(int sig) const
+{
+    if (mPid > 0 && !mStatus) kill(mPid, sig);
+}
+
+std::optional<int> ProgramRun::waitForExit(double seconds)
+{
+    if (mStatus || mPid <= 0) return mStatus;
+    const auto start = Clock::now();
+    for (;;) {
+        int status = 0;
+        if (waitpid(mPid, &status, WNOHANG) == mPid) {
+            mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return mStatus;
+        }
+        if (SecondsSince(start) >= seconds) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::string ProgramRun::output() const { return ReadFile(mOutput) + ReadFile(mOutput + ".err"); }
+
+// --------------------------------------------------------- DesktopSession
+
+DesktopSession::DesktopSession()
+{
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+        if (!OnPath(tool)) {
+            mWhyNotReady = std::string(tool) + " is not installed (scripts/install-deps installs it)";
+            return;
+        }
+    char folder[] = "/tmp/orvanta-e2e-XXXXXX";
+    if (!mkdtemp(folder)) return;
+    mFolder = folder;
+    // Other sessions on this machine may run X servers in /tmp folders of their
+    // own; their abstract sockets are still seen here, so a display is taken
+    // only where neither a lock file nor such a socket is.
+    const int base = 200 + static_cast<int>(getpid() % 400);
+    for (int n = base; n < base + 64 && mDisplay.empty(); ++n)
+        if (DisplayLooksFree(n)) startXvfb(n);
+    if (mXvfb <= 0) mWhyNotReady = "Xvfb did not start: " + ReadFile(mFolder + "/xvfb.log");
+}
+
+void DesktopSession::startXvfb(int display)
+{
+    // Xvfb names the display on this pipe once it listens (its end becomes
+    // the child's descriptor 3, so neither end may already be 3).
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
+    const int fds[2] = {fcntl(pipeFds[0], F_DUPFD_CLOEXEC, 10), fcntl(pipeFds[1], F_DUPFD_CLOEXEC, 10)};
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+    const pid_t pid = Spawn({"Xvfb", ":" + std::to_string(display), "-displayfd", "3", "-screen", "0", screen, "-nolisten",
+                             "tcp", "-noreset"},
+                            {}, mFolder + "/xvfb.log", &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    // Read up to the newline: Xvfb writes it apart and ends if it cannot.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (pid > 0 && number.find('\n') == std::string::npos && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1)
+        number += c;
+    close(fds[0]);
+    const bool listening = number.find('\n') != std::string::npos;
+    if (listening) {
+        mXvfb = pid;
+        mDisplay = ":" + number.substr(0, number.find('\n'));
+    } else if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+DesktopSession::~DesktopSession()
+{
+    if (mXvfb > 0) {
+        kill(mXvfb, SIGTERM);
+        waitpid(mXvfb, nullptr, 0);
+    }
+    if (!mFolder.empty()) {
+        std::error_code ignored;
+        fs::remove_all(mFolder, ignored);
+    }
+}
+
+ProgramRun DesktopSession::start(const std::vector<std::string>& arguments, const std::string& program)
+{
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const std::string output = mFolder + "/run" + std::to_string(++mRuns) + ".log";
+    // SDL unloads the X libraries when its window goes, and what they keep for
+    // the process then has no name the leak checker could pass over; our own
+    // code's leaks are checked where the program runs headless (the shell's tests).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
+    const pid_t pid = Spawn(argv, {"DISPLAY=" + mDisplay, "SDL_AUDIODRIVER=dummy", sanitizer}, output);
+    return ProgramRun(pid, output);
+}
+
+std::optional<std::string> DesktopSession::run(const std::vector<std::string>& argv, double seconds)
+{
+    const std::string output = mFolder + "/tool" + std::to_string(++mRuns) + ".out";
+    ProgramRun tool(Spawn(argv, {"DISPLAY=" + mDisplay}, output), output);
+    const auto status = tool.waitForExit(seconds);
+    if (!status || *status != 0) return std::nullopt;
+    return ReadFile(output);
+}
+
+std::optional<WindowGeometry> DesktopSession::waitForWindow(const std::string& name, double seconds)
+{
+    const auto start = Clock::now();
+    do {
+        if (auto ids = run({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, 2)) {
+            std::stringstream lines(*ids);
+            WindowGeometry w;
+            if (std::getline(lines, w.id) && !w.id.empty()) {
+                if (auto shell = run({"xdotool", "getwindowgeometry", "--shell", w.id}, 2)) {
+                    std::stringstream values(*shell);
+                    for (std::string line; std::getline(values, line);) {
+                        const auto eq = line.find('=');
+                        if (eq == std::string::npos) continue;
+                        const std::string key = line.substr(0, eq);
+                        const int value = std::atoi(line.c_str() + eq + 1);
+                        if (key == "X") w.x = value;
+                        if (key == "Y") w.y = value;
+                        if (key == "WIDTH") w.width = value;
+                        if (key == "HEIGHT") w.height = value;
+                    }
+                    if (w.width > 0) return w;
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (SecondsSince(start) < seconds);
+    return std::nullopt;
+}
+
+void DesktopSession::click(int x, int y)
+{
+    run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    run({"xdotool", "click", "1"});
+}
+
+std::optional<ScreenImage> DesktopSession::screenshot()
+{
+    const auto dump = run({"xwd", "-root", "-silent", "-display", mDisplay}, 10);
+    if (!dump) return std::nullopt;
+    std::string error;
+    auto image = ReadXwd(*dump, error);
+    if (!image) ADD_FAILURE() << "xwd: " << error;
+    return image;
+}
+
+ScreenImage DesktopSession::waitForPicture(const ScreenImage& expected, int x, int y, size_t maxDifferent, double seconds)
+{
+    const auto start = Clock::now();
+    ScreenImage last;
+    do {
+        if (auto shot = screenshot()) {
+            last = shot->crop(x, y, expected.width, expected.height);
+            if (CountDifferentPixels(last, expected) <= maxDifferent) return last;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (SecondsSince(start) < seconds);
+    return last;
+}
+
+} // namespace e2e

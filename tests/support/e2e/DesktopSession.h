@@ -1,0 +1,94 @@
+#pragma once
+// A private X display (Xvfb) for one test, and the programs started on it:
+// start the real `orvanta`, wait for its window, click with xdotool, read the
+// screen with xwd, send signals, wait for the end.
+//
+//   DesktopSession desktop;
+//   if (!desktop.ready()) GTEST_SKIP() << desktop.whyNotReady();
+//   auto run = desktop.start({"--home", home, song});
+//   auto window = desktop.waitForWindow("Orvanta");
+//   desktop.click(window->x + 500, window->y + 745);
+//   auto shot = desktop.screenshot();
+//   run.signal(SIGTERM); run.waitForExit(2);
+
+#include "support/e2e/ScreenImage.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+#include <sys/types.h>
+
+namespace e2e {
+
+// The programs of the build the tests start.
+std::string OrvantaProgram();
+
+// A program started by the session; killed when it goes, if still running.
+class ProgramRun {
+public:
+    ProgramRun() = default;
+    ProgramRun(pid_t pid, std::string outputPath) : mPid(pid), mOutput(std::move(outputPath)) {}
+    ~ProgramRun();
+    ProgramRun(ProgramRun&& o) noexcept;
+    ProgramRun& operator=(ProgramRun&& o) noexcept;
+
+    pid_t pid() const { return mPid; }
+    bool isRunning();
+    void signal(int sig) const;
+    // The exit status (or 128 + signal), nullopt when still running after `seconds`.
+    std::optional<int> waitForExit(double seconds);
+    // What the program wrote to its standard output and error.
+    std::string output() const;
+
+private:
+    pid_t mPid = -1;
+    std::optional<int> mStatus;
+    std::string mOutput;
+};
+
+struct WindowGeometry {
+    std::string id;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class DesktopSession {
+public:
+    static constexpr int kScreenWidth = 1280;
+    static constexpr int kScreenHeight = 1024;
+
+    // Starts Xvfb. Not ready when it, xdotool or xwd is missing or the display
+    // does not start: the test then skips with `whyNotReady()`.
+    DesktopSession();
+    ~DesktopSession();
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    bool ready() const { return mXvfb > 0; }
+    const std::string& whyNotReady() const { return mWhyNotReady; }
+    const std::string& display() const { return mDisplay; }
+    // A folder of the session's own, removed with it.
+    const std::string& folder() const { return mFolder; }
+
+    // Starts `program` (default orvanta) on the display with SDL's dummy audio.
+    ProgramRun start(const std::vector<std::string>& arguments, const std::string& program = OrvantaProgram());
+    // Runs a program to its end on the display; its standard output, nullopt when it failed.
+    std::optional<std::string> run(const std::vector<std::string>& argv, double seconds = 10);
+
+    std::optional<WindowGeometry> waitForWindow(const std::string& name, double seconds = 10);
+    void click(int x, int y);
+    std::optional<ScreenImage> screenshot();
+    // Reads the screen until the rectangle shows `expected` (at most `maxDifferent`
+    // pixels off), or `seconds` pass; the last picture of the rectangle either way.
+    ScreenImage waitForPicture(const ScreenImage& expected, int x, int y, size_t maxDifferent, double seconds = 10);
+
+private:
+    void startXvfb(int display);
+
+    pid_t mXvfb = -1;
+    std::string mDisplay;
+    std::string mFolder;
+    std::string mWhyNotReady;
+    int mRuns = 0;
+};
+
+} // namespace e2e
