@@ -1,7 +1,7 @@
-// The player screen's external screens. A desk's second monitor is not a
-// karaoke screen unless the user says so: only the screen chosen with
-// setExternalDisplayIndex (the program's --external-display option) gets the
-// lyrics, from the view loading when it is already connected, or when it connects.
+// The player screen's external screens: every screen besides the main one
+// shows the lyrics, from the view loading when it is already connected, or
+// from when it connects. (Which of the machine's displays is such a screen
+// the toolkit decides: the one the program names, none by default.)
 
 #include "player/PlayerViewController.h"
 
@@ -17,13 +17,6 @@
 #include "songmodel/LyricSettings.h"
 
 #include <algorithm>
-
-namespace {
-int gExternalDisplayIndex = 0;
-}
-
-void PlayerViewController::setExternalDisplayIndex(int index) { gExternalDisplayIndex = std::max(0, index); }
-int PlayerViewController::externalDisplayIndex() { return gExternalDisplayIndex; }
 
 void PlayerViewController::checkForExternalScreensAndInitializeIfPresent()
 {
@@ -48,20 +41,11 @@ void PlayerViewController::setUpScreenConnectionNotificationHandlers()
     }));
 }
 
-bool PlayerViewController::isChosenExternalScreen(const ui::Screen& screen) const
-{
-    if (gExternalDisplayIndex < 1 || &screen == &ui::Screen::main()) return false;
-    const std::vector<ui::Screen*> screens = ui::Screen::screens();
-    const auto at = std::find(screens.begin(), screens.end(), &screen);
-    return at != screens.end() && at - screens.begin() == gExternalDisplayIndex;
-}
-
 void PlayerViewController::reinitializeExternalScreens()
 {
     mExternalDisplaysArray.clear();
     const std::vector<ui::Screen*> screens = ui::Screen::screens();
-    for (size_t i = 1; i < screens.size(); ++i)
-        if (isChosenExternalScreen(*screens[i])) addScreen(*screens[i]);
+    for (size_t i = 1; i < screens.size(); ++i) addScreen(*screens[i]);
 }
 
 ORVExternalDisplay* PlayerViewController::addScreen(ui::Screen& screen)
@@ -76,7 +60,7 @@ ORVExternalDisplay* PlayerViewController::addScreen(ui::Screen& screen)
 
 void PlayerViewController::handleScreenDidConnect(ui::Screen* screen)
 {
-    if (!screen || !isChosenExternalScreen(*screen)) return;
+    if (!screen || screen == &ui::Screen::main()) return;
     for (const auto& display : mExternalDisplaysArray)
         if (display->theScreen() == screen) return;  // shown already
     if (ORVExternalDisplay* display = addScreen(*screen)) reloadContentForDisplay(*display);

@@ -116,12 +116,7 @@ public:
     // Offers the commands exactly while the synthesiser is open and a song is loaded.
     void updateRemoteCommandGate();
 
-    // --- External screens ---
-    // The one chosen for the lyrics: a screen's place in ui::Screen::screens()
-    // (1 = the first after the main one); 0 uses none. The program's
-    // --external-display option sets it before the view loads.
-    static void setExternalDisplayIndex(int index);
-    static int externalDisplayIndex();
+    // --- External screens (every screen besides the main one shows the lyrics) ---
     void checkForExternalScreensAndInitializeIfPresent();
     void reinitializeExternalScreens();
     ORVExternalDisplay* addScreen(ui::Screen& screen);
@@ -184,7 +179,6 @@ private:
     void cueSliderTouchUpCancelAction(MySmartUISlider& slider);
     double clampedSliderValue(const MySmartUISlider& slider) const;
     void setUpScreenConnectionNotificationHandlers();
-    bool isChosenExternalScreen(const ui::Screen& screen) const;
     void handleScreenDidConnect(ui::Screen* screen);
     void handleScreenDidDisconnect(ui::Screen* screen);
     void positionAllLabels();

@@ -72,10 +72,10 @@ std::shared_ptr<ui::View> BuildPlayerView(ui::LayoutContext& lc)
     auto bar = lc.make<MyBarcounterView>(gfx::Rect{115, boxY, 110, kBoxHeight});
     auto signature = lc.make<MySignatureView>(gfx::Rect{300, boxY, 70, kBoxHeight});
     auto transpose = lc.make<MyTransposeView>(gfx::Rect{385, boxY, 80, kBoxHeight});
-    const Box boxes[] = {{tempo, "Tempo", "myTempoView", "tempoLabel"},
-                         {bar, "Bar", "myBarcounterView", "barLabel"},
-                         {signature, "Signature", "mySignatureView", "signatureLabel"},
-                         {transpose, "Transpose", "myTransposeView", "transposeLabel"}};
+    const Box boxes[] = {{tempo, fnd::LocalizedKey("Tempo"), "myTempoView", "tempoLabel"},
+                         {bar, fnd::LocalizedKey("Bar"), "myBarcounterView", "barLabel"},
+                         {signature, fnd::LocalizedKey("Signature"), "mySignatureView", "signatureLabel"},
+                         {transpose, fnd::LocalizedKey("Transpose"), "myTransposeView", "transposeLabel"}};
     for (const Box& b : boxes) {
         b.box->setAutoresizingMask(topRight);
         view->addSubview(b.box);
@@ -99,9 +99,11 @@ std::shared_ptr<ui::View> BuildPlayerView(ui::LayoutContext& lc)
 
     // The mixer's row labels; the player's layout centres each on its row.
     const std::pair<const char*, const char*> rows[] = {
-        {"panLabel", "Pan"},   {"reverbLabel", "Reverb"}, {"chorusLabel", "Chorus"},   {"volLabel", "Volume"},
-        {"soloLabel", "Solo"}, {"muteLabel", "Mute"},     {"instrumentLabel", "Prog."}, {"channelLabel", "Ch."},
-        {"slideLabel", "Slide"},
+        {"panLabel", fnd::LocalizedKey("Pan")},        {"reverbLabel", fnd::LocalizedKey("Reverb")},
+        {"chorusLabel", fnd::LocalizedKey("Chorus")},  {"volLabel", fnd::LocalizedKey("Volume")},
+        {"soloLabel", fnd::LocalizedKey("Solo")},      {"muteLabel", fnd::LocalizedKey("Mute")},
+        {"instrumentLabel", fnd::LocalizedKey("Prog.")}, {"channelLabel", fnd::LocalizedKey("Ch.")},
+        {"slideLabel", fnd::LocalizedKey("Slide")},
     };
     // As wide as the space left of the mixer allows; longer words shrink.
     const float labelWidth = lc.byIdiom(54.0f, 34.0f);

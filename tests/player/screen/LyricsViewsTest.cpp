@@ -7,6 +7,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "engine/PlayerState.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Screen.h"
@@ -81,7 +82,8 @@ protected:
     ~LyricsViewsTest() override
     {
         for (ui::Screen* screen : connected) ui::Screen::disconnect(screen);
-        PlayerViewController::setExternalDisplayIndex(0);
+        ui::Screen::setExternalDisplayIndex(std::nullopt);
+        ui::Screen::updateDisplays({});
         gExternalScreenDisplayType = 0;
     }
     ui::Screen* connect(gfx::Size size)
@@ -113,7 +115,6 @@ protected:
 
 TEST_F(LyricsViewsTest, EveryDisplayTypeShowsInThePlayerFullScreenAndOnTheExternalScreen)
 {
-    PlayerViewController::setExternalDisplayIndex(1);
     launchWithSong();
     showLyrics();
     connect({800, 600});
@@ -189,39 +190,46 @@ TEST_F(LyricsViewsTest, ATapEntersAndLeavesFullScreenButNotNearTheEdges)
     EXPECT_FALSE(player().isFullScreen());
 }
 
-TEST_F(LyricsViewsTest, OnlyTheChosenScreenGetsTheLyrics)
+TEST_F(LyricsViewsTest, OnlyTheDisplayTheUserNamesShowsTheLyrics)
 {
     launchWithSong();
-    connect({800, 600});
+    const ui::DisplayInfo desk{0, "desk", {{{1920, 1080}}}, {{1920, 1080}}};
+    ui::DisplayInfo projector{1, "projector", {{{600, 800}}, {{1600, 1200}}}, {{600, 800}}};
+    ui::Screen::updateDisplays({desk, projector});
+    ui().settle();
     EXPECT_EQ(external(), nullptr) << "a second monitor is no karaoke screen unless asked for";
 
-    PlayerViewController::setExternalDisplayIndex(2);
-    ui::Screen* second = connect({600, 800});
+    ui::Screen::setExternalDisplayIndex(1);  // --external-display 1
+    ui().settle();
     ASSERT_NE(external(), nullptr);
-    EXPECT_EQ(external()->theScreen(), second);
-    EXPECT_EQ(external()->theWindow()->screen(), second);
-    EXPECT_EQ(external()->theWindow()->bounds(), second->bounds());
+    ui::Screen* screen = external()->theScreen();
+    EXPECT_EQ(screen->displayIndex(), 1);
+    EXPECT_EQ(external()->theWindow()->screen(), screen);
+    EXPECT_EQ(external()->theWindow()->bounds(), screen->bounds());
     EXPECT_TRUE(ui().window().isKeyWindow()) << "the program's own window stays the key window";
     EXPECT_EQ(external()->karaokeView()->LineCount(), 18) << "a portrait-shaped screen shows the portrait lines";
 
-    // A mode change replaces the screen's display; the other screen has none to lose.
-    second->setCurrentMode({{1600, 1200}});
+    // The display's mode changes: its lyrics are made anew for the new shape.
+    projector.currentMode = {{1600, 1200}};
+    ui::Screen::updateDisplays({desk, projector});
     ui().settle();
     ASSERT_NE(external(), nullptr);
     EXPECT_EQ(external()->theWindow()->bounds(), (gfx::Rect{0, 0, 1600, 1200}));
     EXPECT_EQ(external()->karaokeView()->LineCount(), 12) << "wider than tall: ceil(0.66 x 18)";
-    disconnect(connected.front());
-    EXPECT_NE(external(), nullptr);
 
+    // A screen that shows no lyrics goes without a change; the projector's going takes its window.
+    ui::Screen stray({0, 0, 320, 240});
+    fnd::NotificationCenter::defaultCenter().post(ui::kScreenDidDisconnectNotification, &stray);
+    ASSERT_EQ(player().externalDisplays().size(), 1u);
     const auto window = std::static_pointer_cast<ui::Window>(external()->theWindow()->shared_from_this());
-    disconnect(second);
+    ui::Screen::updateDisplays({desk});
+    ui().settle();
     EXPECT_EQ(external(), nullptr);
     EXPECT_TRUE(window->isHidden());
 }
 
 TEST_F(LyricsViewsTest, TheExternalScreenShowsWhatItsSettingAsks)
 {
-    PlayerViewController::setExternalDisplayIndex(1);
     gNumChordsPerLine = 4;
     launchWithSong();
     showLyrics();
@@ -259,7 +267,6 @@ TEST_F(LyricsViewsTest, TheSyncTrackHoldsTheTicksOfThePlayerAndTheExternalScreen
 {
     // A narrow external screen lays the lines out otherwise than the player:
     // laid out last, it must not decide when the player's lyrics refresh.
-    PlayerViewController::setExternalDisplayIndex(1);
     launchWithSong();
     showLyrics();
     connect({240, 700});
