@@ -15,6 +15,8 @@ struct IndexPath {
     friend bool operator==(const IndexPath&, const IndexPath&) = default;
 };
 
+class MySmartUISliderDelegate;
+
 // The player screen.
 class MySynthEngineDelegate {
 public:
@@ -25,6 +27,10 @@ public:
     virtual void publicDismissFullScreenView() {}
     // The periodic refresh of position, lamps and lyrics.
     virtual void publicUpdateTimerSelector() {}
+    // Where the top bar's cue slider passes its touches (the player screen's
+    // own handling of a cue slider, player/widgets/MySmartUISliderDelegate.h),
+    // or null when this delegate does not take them. The engine never calls it.
+    virtual MySmartUISliderDelegate* cueSliderTouchesTarget() { return nullptr; }
 };
 
 // The list screen (file browser or open playlist) that loaded the current song.

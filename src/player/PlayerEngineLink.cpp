@@ -226,10 +226,9 @@ void PlayerViewController::redrawKaraokeScreenOnMainThread(int32_t tick)
     if (!isViewLoaded()) return;
     // While a held slider owns the display, the music does not move it.
     if (mySynthEngine && mySynthEngine->isPlaying() && gCueSliderTouched) return;
-    mTheKaraokeView->setCurrentTime(tick);
-    mTheKaraokeView->setNeedsDisplay();
-    setCurrentTimeExternalScreens(tick);
-    setNeedsDisplayExternalScreens();
+    mTheKaraokeView->setNeedsDisplayForTick(tick);
+    for (const auto& display : mExternalDisplaysArray)
+        if (MyKaraokeView* host = display->hostView()) host->setNeedsDisplayForTick(tick);
 }
 
 void PlayerViewController::privateSetNeedsDisplayForAllKaraokeViews()

@@ -36,11 +36,13 @@ void PlayerViewController::myBeginReceivingRemoteControlEvents()
         {RemoteCommand::NextTrack, MyRemoteUIEvent::kNextTrack},
         {RemoteCommand::PreviousTrack, MyRemoteUIEvent::kPreviousTrack},
     };
-    for (const auto& [command, subtype] : handled)
-        mRemoteCommands.push_back(commands.addHandler(command, [this, subtype](const media::RemoteCommandEvent&) {
+    for (const auto& entry : handled) {
+        const int32_t subtype = entry.second;
+        mRemoteCommands.push_back(commands.addHandler(entry.first, [this, subtype](const media::RemoteCommandEvent&) {
             myRemoteControlReceivedWithEvent({subtype});
             return CommandStatus::Success;
         }));
+    }
     mRemoteCommands.push_back(commands.addHandler(RemoteCommand::ChangePlaybackPosition, [this](const media::RemoteCommandEvent& e) {
         return onChangePlaybackPositionCommand(e.positionSeconds);
     }));

@@ -74,6 +74,8 @@ public:
     void publicDismissFullScreenView() override;
     // The player's share of the engine's update timer.
     void publicUpdateTimerSelector() override;
+    // The top bar's cue slider hands its touches to the player screen.
+    MySmartUISliderDelegate* cueSliderTouchesTarget() override { return this; }
 
     // --- Called by the main screen and the option screens ---
     // Lays the player out again and redraws the lyrics (after an option changed).

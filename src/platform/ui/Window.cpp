@@ -15,6 +15,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
+#include <limits>
 #include <cairo.h>
 #include <cstdio>
 #include <cmath>
@@ -364,10 +365,36 @@ void Window::invalidateRect(gfx::Rect r)
     // Rectangles the new one covers go.
     std::erase_if(mDamage, [&](const gfx::Rect& d) { return r.intersection(d) == d; });
     mDamage.push_back(r);
-    if (mDamage.size() > kMaxDamageRects) {
-        gfx::Rect u;
-        for (auto& d : mDamage) u = u.unionWith(d);
-        mDamage = {u};
+    if (mDamage.size() <= kMaxDamageRects) return;
+    // Too many rectangles. When they nearly fill their union, the union is
+    // composed in one pass; when they lie scattered over the window (a
+    // mixer's lamps), the two whose union adds the least area become one, so
+    // that the space between them is not composed too.
+    gfx::Rect all;
+    float area = 0;
+    for (const gfx::Rect& d : mDamage) {
+        all = all.unionWith(d);
+        area += d.width() * d.height();
+    }
+    if (all.width() * all.height() <= 2 * area) {
+        mDamage = {all};
+        return;
+    }
+    while (mDamage.size() > kMaxDamageRects) {
+        size_t bi = 0, bj = 1;
+        float least = std::numeric_limits<float>::infinity();
+        for (size_t i = 0; i < mDamage.size(); ++i)
+            for (size_t j = i + 1; j < mDamage.size(); ++j) {
+                const gfx::Rect u = mDamage[i].unionWith(mDamage[j]);
+                const float added = u.width() * u.height() - mDamage[i].width() * mDamage[i].height() -
+                                    mDamage[j].width() * mDamage[j].height();
+                if (added < least) least = added, bi = i, bj = j;
+            }
+        const gfx::Rect u = mDamage[bi].unionWith(mDamage[bj]);
+        std::vector<gfx::Rect> merged{u};
+        for (size_t i = 0; i < mDamage.size(); ++i)
+            if (i != bi && i != bj && u.intersection(mDamage[i]) != mDamage[i]) merged.push_back(mDamage[i]);
+        mDamage = std::move(merged);
     }
 }
 

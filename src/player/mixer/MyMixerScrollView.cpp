@@ -364,10 +364,10 @@ void MyMixerScrollView::updateAllSubviews()
         strip.mute->setHidden(mHideMute);
         strip.program->setBackgroundColor(mButtonViewColor);
         strip.program->setEnabled(enabled);
+        // The channel number's white digits never change: it is not drawn again.
         strip.solo->setNeedsDisplay();
         strip.mute->setNeedsDisplay();
         strip.program->setNeedsDisplay();
-        strip.number->setNeedsDisplay();
     }
 }
 
@@ -380,7 +380,9 @@ void MyMixerScrollView::updateSubViewByTagNumber(int tag)
         const bool lit = GetPlayerState()->lampLit[channel] != 0;
         mStrips[channel].volume->setFaderColor(lit ? ToMIDIColor(kWidgetActivityColor) : MIDIColor{0, 0, 0, 1});
     }
-    control->setNeedsDisplay();
+    // This runs on every update tick while a song plays: a fader draws its knob alone.
+    if (auto* fader = dynamic_cast<MyMIDISliderSuperView*>(control)) fader->redrawKnob();
+    else control->setNeedsDisplay();
 }
 
 void MyMixerScrollView::createNumberDisplayViews(ui::View& parent)

@@ -5,6 +5,8 @@
 #include "engine/MIDITimer.h"
 #include "engine/PlayerState.h"
 #include "engine/Transport.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/ui/Device.h"
 #include "player/mixer/MyHorizontalMIDISliderView.h"
 #include "player/mixer/MyMIDIButtonView.h"
@@ -274,6 +276,38 @@ TEST_F(MixerScrollViewTest, TouchesWithin10msGoToTheSameControlWhichMayGoMeanwhi
     driver->touchUp(d);
     EXPECT_EQ(s.soloChannels[2], 1);
     mixer->addSubview(removed);
+}
+
+TEST_F(MixerScrollViewTest, KnobsRedrawnAloneLookAsIfTheWholeMixerWereDrawn)
+{
+    // The update tick redraws only where a knob was and is: after lamps and
+    // sent values came and went, the mixer must look as if drawn whole. The
+    // player makes the strips whole points wide, as here (792 / 11).
+    build({40, 100, 792, 500});
+    auto picture = [this] {
+        window->displayIfNeeded();
+        return window->surface().makeImage();
+    };
+    picture();
+    for (int round = 0; round < 6; ++round)
+        for (int c = 0; c < 11; ++c) {
+            s.lampLit[c] = (round + c) % 2;
+            s.shownVolume[c] = int16_t((round * 37 + c * 11) % 128);
+            s.shownPan[c] = int16_t((round * 23 + c * 5) % 128);
+            mixer->updateSubViewByTagNumber(MixerTag(MixerRow::Volume, c));
+            mixer->updateSubViewByTagNumber(MixerTag(MixerRow::Pan, c));
+            if (c % 3 == 0) picture();
+        }
+    const auto partial = picture();
+    for (auto& v : mixer->subviews()) v->setNeedsDisplay();
+    const auto whole = picture();
+    int differing = 0;
+    for (int y = 0; y < whole->pixelHeight(); ++y)
+        for (int x = 0; x < whole->pixelWidth(); ++x) {
+            const gfx::Color a = partial->pixelColor(x, y), b = whole->pixelColor(x, y);
+            differing += std::fabs(a.red() - b.red()) + std::fabs(a.green() - b.green()) + std::fabs(a.blue() - b.blue()) > 0.02f;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(MixerScrollViewTest, TheLampColoursTheVolumeFader)

@@ -205,6 +205,23 @@ TEST_F(EngineLinkTest, AHeldCueSliderOwnsThePositionAndItsReleaseLocatesToABarSt
     EXPECT_TRUE(engine().isPlaying());
 }
 
+TEST_F(EngineLinkTest, TheTopBarsSliderLocatesThroughThePlayerWithoutSnapping)
+{
+    launchWithSong();
+    MySmartUISliderDelegate* target = engine().playViewDelegate()->cueSliderTouchesTarget();
+    ASSERT_EQ(target, static_cast<MySmartUISliderDelegate*>(&player()));
+    auto topBarSlider = ui::View::make<MySmartUISlider>(gfx::Rect{0, 0, 300, 30});
+    topBarSlider->setValue(0.43f);
+    target->mySmartUISliderTouchDownInside(*topBarSlider);
+    target->mySmartUISliderTouchDragInside(*topBarSlider);
+    EXPECT_TRUE(gCueSliderTouched.load());
+    target->mySmartUISliderTouchUpInside(*topBarSlider);
+    EXPECT_FALSE(gCueSliderTouched.load());
+    const int32_t tick = CueFractionToTick(0.43, false);
+    ASSERT_NE(tick, BarStartTick(tick));
+    EXPECT_EQ(State().nextTick.load(), tick) << "the top bar's slider lands where it was let go";
+}
+
 TEST_F(EngineLinkTest, MovingTheSliderWhileStoppedShowsThePlaceWithoutPlaying)
 {
     launchWithSong();

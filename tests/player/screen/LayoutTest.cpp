@@ -15,6 +15,8 @@
 #include "shell/AppSettings.h"
 #include "shell/OrvantaViewController.h"
 
+#include <cmath>
+
 namespace {
 
 using playertest::PlayerScreenFixture;
@@ -83,6 +85,7 @@ TEST_F(PlayerLayoutTest, EveryDeviceAndOrientationLaysOutWithoutOverlaps)
             showMixer();
             expectNothingOverlaps();
             EXPECT_EQ(int(player().myKarMixView()->frame().height()) % 2, 0) << "the mixer's container is even";
+            EXPECT_EQ(std::fmod(mixer().stripWidth(), 1.0f), 0) << "strips are whole points wide";
             EXPECT_EQ(transportShown(), pad) << "the phone's top bar carries the transport";
             render(name + "-mixer");
             showLyrics();

@@ -151,6 +151,40 @@ TEST_F(LyricsViewsTest, EveryDisplayTypeShowsInThePlayerFullScreenAndOnTheExtern
     }
 }
 
+TEST_F(LyricsViewsTest, RedrawingOnlyTheRowsThatChangeShowsWhatAWholeRedrawShows)
+{
+    // While a song plays, each text event redraws only the rows it changes;
+    // after a run of them the view must look as if drawn whole.
+    launchWithSong();
+    showLyrics();
+    auto picture = [this] {
+        ui().window().displayIfNeeded();
+        return ui().window().surface().makeImage();
+    };
+    for (int type = 0; type < 6; ++type) {
+        SCOPED_TRACE(type);
+        player().options().setKaraokeViewType(type);
+        ui().settle();
+        int32_t last = 0;
+        for (int32_t tick = S + 700; tick < S + 5 * 768; tick += 96) {
+            player().redrawKaraokeScreenOnMainThread(tick);
+            ui().window().displayIfNeeded();
+            last = tick;
+        }
+        const auto partial = picture();
+        lyrics().setCurrentTime(last);
+        lyrics().setNeedsDisplay();
+        const auto whole = picture();
+        int differing = 0;
+        for (int y = 0; y < whole->pixelHeight(); y += 2)
+            for (int x = 0; x < whole->pixelWidth(); x += 2) {
+                const gfx::Color a = partial->pixelColor(x, y), b = whole->pixelColor(x, y);
+                differing += std::fabs(a.red() - b.red()) + std::fabs(a.green() - b.green()) + std::fabs(a.blue() - b.blue()) > 0.02f;
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(LyricsViewsTest, ATapEntersAndLeavesFullScreenButNotNearTheEdges)
 {
     launchWithSong();
