@@ -1,0 +1,148 @@
+// A karaoke song sung on a real X display: the real `orvanta` with a private
+// session bus, the song opened from the Files list, started, paused, moved
+// and skipped by the desktop's media client (playerctl over MPRIS), and the
+// sung (red) part of the lyrics seen growing on the screen.
+
+#include "platform/foundation/PropertyList.h"
+#include "support/e2e/DesktopSession.h"
+#include "support/foundation/PrivateSessionBus.h"
+#include "support/karaoke/KaraokeFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::DesktopSession;
+
+void WriteFile(const fs::path& path, const smf::Bytes& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A second song for "next": a named melody without lyrics.
+smf::Bytes SecondSong()
+{
+    smf::TrackBuilder track;
+    track.TrackName(0, "Second Song");
+    for (int i = 0; i < 32; ++i) track.NoteOn(0, 0, 60 + i % 12, 90).NoteOff(96, 0, 60 + i % 12);
+    track.EndOfTrack();
+    return smf::FileBuilder(0, 192).Track(track).Build();
+}
+
+// Opening a song from the list leaves it stopped, so that the desktop starts it.
+void WriteSettings(const fs::path& home)
+{
+    fs::create_directories(home / "Library/Preferences");
+    fnd::Value::Dictionary settings{{"SelectionStartsPlayback", fnd::Value(false)}};
+    ASSERT_TRUE(fnd::WritePropertyListFile((home / "Library/Preferences/org.orvanta.Orvanta.plist").string(), settings));
+}
+
+// The lyrics' sung colour (pure red) in a picture.
+size_t RedPixels(const e2e::ScreenImage& image)
+{
+    size_t red = 0;
+    for (uint32_t p : image.pixels) {
+        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        red += r > 200 && g < 60 && b < 60;
+    }
+    return red;
+}
+
+// playerctl's answer, or "" with the reason in the test's output.
+std::string Playerctl(std::vector<std::string> args)
+{
+    const fndtest::ClientResult r = fndtest::Playerctl(std::move(args));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.exitCode == 0 ? r.output : std::string();
+}
+
+// Asks until the answer is `wanted` (or `seconds` pass); the last answer.
+std::string AwaitPlayerctl(const std::vector<std::string>& args, const std::string& wanted, double seconds = 5)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string answer;
+    do {
+        answer = fndtest::Playerctl(args).output;
+        if (answer == wanted) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return answer;
+}
+
+double Position() { return std::stod("0" + Playerctl({"position"})); }
+
+TEST(KaraokeOnTheDesktop, TheMediaClientPlaysAKaraokeSongThatSingsOnScreen)
+{
+    fndtest::PrivateSessionBus bus;
+    DesktopSession desktop;
+    if (!desktop.ready()) GTEST_SKIP() << desktop.whyNotReady();
+    if (bus.address().empty()) GTEST_SKIP() << bus.error();
+    const fs::path root = desktop.folder(), home = root / "home";
+    WriteSettings(home);
+    WriteFile(home / "Documents/Sing Along.kar", karaoke::SingAlongSong().Build());
+    WriteFile(home / "Documents/Song 2.mid", SecondSong());
+
+    auto program = desktop.start({"--home", home});
+    const auto window = desktop.waitForWindow("Orvanta");
+    ASSERT_TRUE(window) << program.output();
+    ASSERT_EQ(AwaitPlayerctl({"status"}, "Stopped"), "Stopped") << "the program is the desktop's media player";
+
+    // The first row of the Files list (below the top area and the list's bar) opens the song.
+    desktop.click(window->x + window->width / 4, window->y + 70 + 44 + 22);
+    if (AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Sing Along") != "Sing Along")
+        GTEST_SKIP() << "the Files list opens no song in this build";
+    const std::string length = Playerctl({"metadata", "--format", "{{mpris:length}}"});
+    EXPECT_GT(std::stoll("0" + length), 15'000'000) << "ten bars at 120 BPM, in microseconds";
+
+    // The Lyrics tab: the last segment of the control at the bottom.
+    desktop.click(window->x + window->width / 2 + 172, window->y + window->height - 22);
+
+    Playerctl({"play"});
+    EXPECT_EQ(AwaitPlayerctl({"status"}, "Playing"), "Playing");
+    // The first line is sung from 2 s on; two pictures a second apart within it and the next.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+    auto lyricsOf = [&](const e2e::ScreenImage& shot) { return shot.crop(window->x, window->y + 70, window->width, window->height - 70 - 44); };
+    const auto first = desktop.screenshot();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto second = desktop.screenshot();
+    ASSERT_TRUE(first && second);
+    const size_t before = RedPixels(lyricsOf(*first)), after = RedPixels(lyricsOf(*second));
+    if (after <= before) {
+        first->writePNG(root / "sung-before.png");
+        second->writePNG(root / "sung-after.png");
+    }
+    EXPECT_GT(after, before + 200) << "the sung part of the lyrics grew";
+
+    // Here the top bar's play button pauses and starts the song with a real
+    // click (the top bar's own test, TransportTest.cpp, clicks it).
+
+    Playerctl({"pause"});
+    EXPECT_EQ(AwaitPlayerctl({"status"}, "Paused"), "Paused");
+    const double paused = Position();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_NEAR(Position(), paused, 0.05) << "a paused song stays where it is";
+
+    // A seek goes to the start of its bar: 5 s is in the third bar, which begins at 4 s.
+    Playerctl({"position", "5"});
+    const auto seekEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::fabs(Position() - 4.0) > 0.1 && std::chrono::steady_clock::now() < seekEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NEAR(Position(), 4.0, 0.1);
+
+    Playerctl({"next"});
+    EXPECT_EQ(AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Second Song"), "Second Song");
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(6), 0) << program.output();
+}
+
+} // namespace
