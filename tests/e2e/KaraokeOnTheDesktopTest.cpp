@@ -28,11 +28,11 @@ void WriteFile(const fs::path& path, const smf::Bytes& bytes)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// A second song for "next": a named melody without lyrics.
+// The song after it in the list (sorted by name), for "next": a melody without lyrics.
 smf::Bytes SecondSong()
 {
     smf::TrackBuilder track;
-    track.TrackName(0, "Second Song");
+    track.TrackName(0, "Zebra Song");
     for (int i = 0; i < 32; ++i) track.NoteOn(0, 0, 60 + i % 12, 90).NoteOff(96, 0, 60 + i % 12);
     track.EndOfTrack();
     return smf::FileBuilder(0, 192).Track(track).Build();
@@ -89,17 +89,25 @@ TEST(KaraokeOnTheDesktop, TheMediaClientPlaysAKaraokeSongThatSingsOnScreen)
     const fs::path root = desktop.folder(), home = root / "home";
     WriteSettings(home);
     WriteFile(home / "Documents/Sing Along.kar", karaoke::SingAlongSong().Build());
-    WriteFile(home / "Documents/Song 2.mid", SecondSong());
+    WriteFile(home / "Documents/Zebra.mid", SecondSong());
 
     auto program = desktop.start({"--home", home});
     const auto window = desktop.waitForWindow("Orvanta");
     ASSERT_TRUE(window) << program.output();
     ASSERT_EQ(AwaitPlayerctl({"status"}, "Stopped"), "Stopped") << "the program is the desktop's media player";
 
-    // The first row of the Files list (below the top area and the list's bar) opens the song.
-    desktop.click(window->x + window->width / 4, window->y + 70 + 44 + 22);
-    if (AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Sing Along") != "Sing Along")
+    // The first row of the Files list opens the song: below the status bar (20),
+    // the top bar (70), the list's bar (44) and the section header "S" (28).
+    // The list fills once the start-up screen has read Documents: until then a click finds no row.
+    bool opened = false;
+    for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
+        desktop.click(window->x + window->width / 4, window->y + 20 + 70 + 44 + 28 + 20);
+        opened = AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Sing Along", 1) == "Sing Along";
+    }
+    if (!opened) {
+        if (auto shot = desktop.screenshot()) shot->writePNG(root / "no-song.png");
         GTEST_SKIP() << "the Files list opens no song in this build";
+    }
     const std::string length = Playerctl({"metadata", "--format", "{{mpris:length}}"});
     EXPECT_GT(std::stoll("0" + length), 15'000'000) << "ten bars at 120 BPM, in microseconds";
 
@@ -110,7 +118,9 @@ TEST(KaraokeOnTheDesktop, TheMediaClientPlaysAKaraokeSongThatSingsOnScreen)
     EXPECT_EQ(AwaitPlayerctl({"status"}, "Playing"), "Playing");
     // The first line is sung from 2 s on; two pictures a second apart within it and the next.
     std::this_thread::sleep_for(std::chrono::milliseconds(2300));
-    auto lyricsOf = [&](const e2e::ScreenImage& shot) { return shot.crop(window->x, window->y + 70, window->width, window->height - 70 - 44); };
+    auto lyricsOf = [&](const e2e::ScreenImage& shot) {
+        return shot.crop(window->x, window->y + 90, window->width, window->height - 90 - 44);
+    };
     const auto first = desktop.screenshot();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto second = desktop.screenshot();
@@ -139,7 +149,7 @@ TEST(KaraokeOnTheDesktop, TheMediaClientPlaysAKaraokeSongThatSingsOnScreen)
     EXPECT_NEAR(Position(), 4.0, 0.1);
 
     Playerctl({"next"});
-    EXPECT_EQ(AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Second Song"), "Second Song");
+    EXPECT_EQ(AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Zebra Song"), "Zebra Song");
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(6), 0) << program.output();
