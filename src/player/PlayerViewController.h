@@ -82,7 +82,11 @@ public:
     void publicRecomputeAndUpdate();
     // The player's own options (lyric and chord options, display type,
     // lines, visible mixer channels, mixer and lyric colours).
-    PlayerOptions& options() { return *mOptions; }
+    PlayerOptions& options()
+    {
+        view();  // the options live with the views they set
+        return *mOptions;
+    }
     // Full-screen lyrics, only while the lyrics are shown.
     void setFullScreen();
     bool isFullScreen() const;

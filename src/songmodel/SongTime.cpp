@@ -13,7 +13,12 @@
 
 namespace {
 
-EventCell* ActiveSignatureList() { return GetPlayerState()->signatureList->first; }
+// Without a store (the program ending) no signature change: 4/4 throughout.
+EventCell* ActiveSignatureList()
+{
+    const ConductorList* list = GetPlayerState()->signatureList;
+    return list ? list->first : EmptyConductorList();
+}
 
 EventCell* SignatureAt(int32_t tick) { return FindLastEventAtOrBefore(ActiveSignatureList(), tick); }
 
@@ -153,7 +158,7 @@ uint32_t TickToMilliseconds(int32_t tick)
     if (!state.tempoMapOn) {
         sum = SegmentMilliseconds(int64_t{tick} - kSongStartTick, gSongTempo);
     } else {
-        EventCell* cell = FindLastEventAtOrBefore(gConductorLists[0].tempo.first, kSongStartTick);
+        EventCell* cell = FindLastEventAtOrBefore(TempoListStart(), kSongStartTick);
         int32_t tempo = IsEventStart(cell) ? UnpackTempo(cell) : gSongTempo;
         int64_t segmentStart = kSongStartTick;
         for (EventCell* next = FollowingCell(cell); next != nullptr && next->tick < tick; next = FollowingCell(next)) {
