@@ -461,25 +461,18 @@ void PlayerViewController::hideBottomControls(bool hide)
     }
 }
 
-void PlayerViewController::displaySplitView(double duration)
-{
-    ui::Animate(duration, [this] {
-        mDisplaysBottomFilesView = true;
-        if (!isViewLoaded()) return;
-        mCurrentLeftMixerChannel = currentLeftMixerChannel();
-        myLayoutViews(mCurrentLeftMixerChannel);
-        hideBottomControls(true);
-    });
-}
+void PlayerViewController::displaySplitView(double duration) { showSplitScreen(true, duration); }
 
-void PlayerViewController::hideSplitView(double duration)
+void PlayerViewController::hideSplitView(double duration) { showSplitScreen(false, duration); }
+
+void PlayerViewController::showSplitScreen(bool filesBelow, double duration)
 {
-    ui::Animate(duration, [this] {
-        mDisplaysBottomFilesView = false;
+    ui::Animate(duration, [this, filesBelow] {
+        mDisplaysBottomFilesView = filesBelow;
         if (!isViewLoaded()) return;
         mCurrentLeftMixerChannel = currentLeftMixerChannel();
         myLayoutViews(mCurrentLeftMixerChannel);
-        hideBottomControls(false);
+        hideBottomControls(filesBelow);
     });
 }
 

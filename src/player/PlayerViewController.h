@@ -173,6 +173,8 @@ public:
 private:
     friend class ZoomingViewController;
     void privateRecomputeAndUpdate();
+    // The split screen's file list below the player (or not), laid out in an animation.
+    void showSplitScreen(bool filesBelow, double duration);
     void privateUpdateSubViews();
     void createKaraokeView();
     void setupKaraokeViewObject(PKaraokeViewBase& view, MyKaraokeView& host, int lines, int chordsPerRow, bool drawText);
