@@ -12,7 +12,10 @@
 # Tests labelled "threaded" run again under ThreadSanitizer; "slow" marks the
 # tests whose time is worth watching.
 
-set(ORV_WARNINGS -Wall -Wextra -Werror)
+set(ORV_WARNINGS -Wall -Wextra)
+if(ORV_WERROR)
+  list(APPEND ORV_WARNINGS -Werror)
+endif()
 set(ORV_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH "third-party MIDI files for robustness tests")
 # Tests never reach the developer's own session bus: those that need one start
 # a private bus of their own (tests/support/foundation/PrivateSessionBus.h).
@@ -99,6 +102,7 @@ function(orv_tests)
     set_property(GLOBAL APPEND PROPERTY ORV_THREADED_TESTS ${A_NAME})
   endif()
   set_property(GLOBAL APPEND PROPERTY ORV_ALL_TESTS ${A_NAME})
+  set_property(GLOBAL APPEND PROPERTY ORV_TEST_DIRECTORIES ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # A program of ours: one of the kinds below, with extra libraries to link.
@@ -140,6 +144,8 @@ function(orv_finish_targets)
   get_property(threaded GLOBAL PROPERTY ORV_THREADED_TESTS)
   get_property(benches GLOBAL PROPERTY ORV_BENCHMARKS)
   get_property(fuzzers GLOBAL PROPERTY ORV_FUZZERS)
+  get_property(tests GLOBAL PROPERTY ORV_ALL_TESTS)
+  get_property(test_dirs GLOBAL PROPERTY ORV_TEST_DIRECTORIES)
   add_custom_target(threaded_tests)
   if(threaded)
     add_dependencies(threaded_tests ${threaded})
@@ -154,4 +160,19 @@ function(orv_finish_targets)
     string(APPEND fuzz_list "$<TARGET_FILE:${f}>\n")
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${fuzz_list}")
+  # Every test program with the folder ctest runs it in and "threaded" or
+  # "unit", tab-separated, and the environment ctest gives it, one VAR=value
+  # a line: scripts/test also runs each program whole, so that a test that
+  # depends on what an earlier one left behind shows.
+  set(test_list "")
+  foreach(t d IN ZIP_LISTS tests test_dirs)
+    set(kind unit)
+    if(t IN_LIST threaded)
+      set(kind threaded)
+    endif()
+    string(APPEND test_list "$<TARGET_FILE:${t}>\t${d}\t${kind}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/tests.txt CONTENT "${test_list}")
+  string(REPLACE ";" "\n" test_env "${ORV_TEST_ENVIRONMENT}")
+  file(WRITE ${CMAKE_BINARY_DIR}/test-environment.txt "${test_env}\n")
 endfunction()

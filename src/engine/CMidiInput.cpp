@@ -15,10 +15,15 @@ bool CMidiInput::Open(const char* clientName)
     return mOpen;
 }
 
+// Lets go of the port and the client too, and with them the MIDI layer
+// when they were its last users; Open makes them anew.
 void CMidiInput::Close()
 {
     DisconnectSource();
     if (mPort) mPort->dispose();
+    mPort.reset();
+    mClient.reset();
+    mOpen = false;
 }
 
 int32_t CMidiInput::GetNumberOfSources() const { return mPort ? midi::NumberOfSources() : 0; }

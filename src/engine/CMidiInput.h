@@ -19,7 +19,8 @@ public:
     virtual void read(const uint8_t* packetList, size_t size) = 0;
 
     bool Open(const char* clientName);
-    // Disconnects and waits for a read in progress; no read follows.
+    // Disconnects and waits for a read in progress; no read follows until
+    // the next Open.
     void Close();
     bool IsOpen() const { return mOpen; }
     int32_t GetNumberOfSources() const;

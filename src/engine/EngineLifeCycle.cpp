@@ -134,12 +134,17 @@ bool MySynthEngine::monitorInBackground() const
 void MySynthEngine::destroyAudioStuff()
 {
     mTornDown = true;
+    // The program's input is closed here, while the MIDI layer it listens
+    // through still stands, not by its static destructor at exit.
+    if (g_theIOSMidiInput.engine() == this || g_theIOSMidiInput.engine() == nullptr) {
+        g_theIOSMidiInput.setEngine(nullptr);
+        g_theIOSMidiInput.Close();
+    }
     if (gPlayerState) gPlayerState->stopped.store(1, std::memory_order_release);
     if (IsMIDITimerRunning()) StopMIDITimer();
     if (mTheUpdateTimer) mTheUpdateTimer->invalidate();
     mTheUpdateTimer.reset();
-    if (mTheCheckMidiInputTimer) mTheCheckMidiInputTimer->invalidate();
-    mTheCheckMidiInputTimer.reset();
+    stopIdleCheck();
     if (IsSynthOpen()) ShutdownOndrelSynth();
     ShutdownSongStore();
     mSequencerReady = false;
@@ -165,9 +170,20 @@ void MySynthEngine::setTimerPeriod(int32_t ms)
     if (GetMIDITimerPeriod() != ms) SetMIDITimerPeriod(ms);
 }
 
+// On a desktop focus moves between windows all the time: losing it only
+// slows an idle timer thread. The synthesiser and the timer thread, which
+// MIDI play-through and remote commands need, stop when no window of ours is
+// left on the screen (the background), and background monitoring starts then.
 void MySynthEngine::applicationWillResignActive()
 {
     mbAppHasResignedActive = true;
+    if (!isPlaying()) setTimerPeriod(m_kORVSlowTimerPeriod);
+    setMbReceivedMIDIInputMessages(false);
+}
+
+void MySynthEngine::applicationDidEnterBackground()
+{
+    mbAppIsInBackgroundMode = true;
     if (!isPlaying()) {
         setTimerPeriod(m_kORVSlowTimerPeriod);
         if (!monitorInBackground()) {
@@ -175,7 +191,6 @@ void MySynthEngine::applicationWillResignActive()
             if (IsMIDITimerRunning()) StopMIDITimer();
         }
     }
-    setMbReceivedMIDIInputMessages(false);
     if (monitorInBackground()) {
         startSynthIfStopped();
         activateAudioSession();
@@ -185,6 +200,15 @@ void MySynthEngine::applicationWillResignActive()
             mTheCheckMidiInputTimer = fnd::RunLoop::main().scheduleTimer(every, true, [this](fnd::Timer&) { checkMidiInputTimerSelector(); });
         }
     }
+}
+
+// A window back on the screen plays through again before it has the focus.
+void MySynthEngine::applicationWillEnterForeground()
+{
+    mbAppIsInBackgroundMode = false;
+    startTimerThreadIfStopped();
+    startSynthIfStopped();
+    stopIdleCheck();
 }
 
 void MySynthEngine::checkMidiInputTimerSelector()
@@ -207,6 +231,11 @@ void MySynthEngine::applicationDidBecomeActive()
     setTimerPeriod(m_kORVFastTimerPeriod);
     startSynthIfStopped();
     setMbReceivedMIDIInputMessages(false);
+    stopIdleCheck();
+}
+
+void MySynthEngine::stopIdleCheck()
+{
     if (mTheCheckMidiInputTimer) mTheCheckMidiInputTimer->invalidate();
     mTheCheckMidiInputTimer.reset();
 }
@@ -227,6 +256,10 @@ void MySynthEngine::interruptionListenerMethod(uint32_t state)
             startTimerThreadIfStopped();
             startSynthIfStopped();
             if (!isPlaying()) pauseContinue();
+        } else if (!mbAppIsInBackgroundMode || monitorInBackground()) {
+            // The audio output is back (a lost device opened again): MIDI
+            // play-through sounds again wherever the synthesiser would run.
+            startSynthIfStopped();
         }
         mWasPlayingBeforeInterruption = false;
     } else {

@@ -10,13 +10,13 @@ namespace {
 // Runs `work` on the main thread: at once when already there, else posted
 // (and dropped when the manager is gone by then).
 template <typename Work>
-void OnMainThread(const std::shared_ptr<bool>& alive, Work work)
+void OnMainThread(const std::shared_ptr<std::atomic<bool>>& alive, Work work)
 {
     if (fnd::RunLoop::isMainThread()) {
         work();
         return;
     }
-    std::weak_ptr<bool> weak = alive;
+    std::weak_ptr<std::atomic<bool>> weak = alive;
     fnd::RunLoop::main().post([weak, work] {
         if (weak.lock()) work();
     });
@@ -55,7 +55,7 @@ void MyAudioSessionManager::setActive(bool active)
 void MyAudioSessionManager::addPropertyListener(uint32_t propertyId)
 {
     if (propertyId != kAudioSessionProperty_AudioRouteChange || mRouteToken != 0) return;
-    std::weak_ptr<bool> alive = mAlive;
+    std::weak_ptr<std::atomic<bool>> alive = mAlive;
     mRouteToken = audio::Session::shared().addRouteChangeListener([this, alive](const audio::RouteChange& change) {
         if (auto locked = alive.lock(); locked && *locked) OnMainThread(locked, [this, change] { deliverRouteChange(change); });
     });
@@ -71,7 +71,7 @@ void MyAudioSessionManager::removePropertyListener(uint32_t propertyId)
 void MyAudioSessionManager::addInterruptionListener()
 {
     if (mInterruptionInstalled) return;
-    std::weak_ptr<bool> alive = mAlive;
+    std::weak_ptr<std::atomic<bool>> alive = mAlive;
     audio::Session::shared().setInterruptionListener([this, alive](audio::InterruptionState state) {
         if (auto locked = alive.lock(); locked && *locked)
             OnMainThread(locked, [this, state] { deliverInterruption(static_cast<uint32_t>(state)); });

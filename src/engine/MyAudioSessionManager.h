@@ -5,6 +5,7 @@
 
 #include "platform/audio/AudioSession.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -47,6 +48,7 @@ private:
     MyAudioSessionListener* mListener = this;
     int mRouteToken = 0;
     bool mInterruptionInstalled = false;
-    // Cleared on destruction, so a callback still on its way to the main thread is dropped.
-    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    // Cleared on destruction, so a callback still on its way to the main
+    // thread is dropped; read on the threads the session's callbacks come on.
+    std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
 };

@@ -69,8 +69,8 @@ public:
 
     void applicationWillResignActive();
     void applicationDidBecomeActive();
-    void applicationDidEnterBackground() { mbAppIsInBackgroundMode = true; }
-    void applicationWillEnterForeground() { mbAppIsInBackgroundMode = false; }
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
     void applicationWillTerminate() { destroyAudioStuff(); }
     void checkMidiInputTimerSelector();
 
@@ -155,6 +155,7 @@ private:
     void observeApplication();
     void startSynthIfStopped();
     void stopSynthIfRunning();
+    void stopIdleCheck();
     void startTimerThreadIfStopped();
     void setTimerPeriod(int32_t ms);
     void deselectQueuedRowWhenStopped();

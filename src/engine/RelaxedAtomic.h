@@ -4,7 +4,9 @@
 // sequencer reads from its next event on, positions the screens display).
 // Loads and stores are relaxed; fields whose write must publish other data
 // use std::atomic with release/acquire instead. Each such field has one
-// writer at a time, so the read-modify-write helpers need no atomic RMW.
+// writer at a time, so the read-modify-write helpers need no atomic RMW;
+// exchange is for the few cells two threads write (a pending value the main
+// thread sets and the sequencer takes).
 
 #include <atomic>
 
@@ -24,6 +26,7 @@ public:
         m_value.store(value, std::memory_order_relaxed);
         return *this;
     }
+    T exchange(T value) noexcept { return m_value.exchange(value, std::memory_order_relaxed); }
     RelaxedAtomic& operator+=(T delta) noexcept { return *this = static_cast<T>(load() + delta); }
     RelaxedAtomic& operator-=(T delta) noexcept { return *this = static_cast<T>(load() - delta); }
 

@@ -20,21 +20,24 @@ void ServeRequest(std::atomic<uint8_t>& request, Serve serve)
     request.store(0, std::memory_order_release);
 }
 
+// Each value is taken with an exchange, so one the main thread stores while
+// it is being sent stays pending for the next service instead of being wiped.
 void SendPendingValue(RelaxedAtomic<int16_t>& pending, uint8_t status, uint8_t controller)
 {
-    const int16_t value = pending;
+    const int16_t value = pending.exchange(-1);
     if (value == -1) return;
     if ((status & 0xF0) == 0xC0)
         RouteChannelMessage(status, static_cast<uint8_t>(value), 0);
     else
         RouteChannelMessage(status, controller, static_cast<uint8_t>(value));
-    pending = -1;
 }
 
 void SendPendingMixerValues()
 {
     PlayerState& s = *gPlayerState;
-    if (!s.mixerPending.load(std::memory_order_acquire)) return;
+    // Cleared before the values are taken: a value stored after this raises
+    // the flag again and is sent by the next service.
+    if (!s.mixerPending.exchange(0, std::memory_order_acq_rel)) return;
     const uint8_t* numbers = s.pendingControllerNumbers; // pan, reverb, chorus, volume
     for (int c = 0; c < kMidiChannels; ++c) {
         const auto controller = static_cast<uint8_t>(0xB0 | c);
@@ -44,7 +47,6 @@ void SendPendingMixerValues()
         SendPendingValue(s.pendingReverb[c], controller, numbers[1]);
         SendPendingValue(s.pendingChorus[c], controller, numbers[2]);
     }
-    s.mixerPending.store(0, std::memory_order_release);
 }
 
 } // namespace

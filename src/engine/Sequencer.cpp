@@ -404,11 +404,17 @@ void SequencerTick()
             ServicePendingCommands();
             gPassCounter = 0;
         }
-        if (!wasStopped && !s.stopped.load(std::memory_order_relaxed)) s.positionAccumulator += s.rate;
-        s.targetTick = static_cast<int32_t>(s.positionAccumulator >> 12);
-        if (s.targetTick >= kMaxSongTick) {
-            s.maxBarReached = 1;
-            s.stopped.store(1, std::memory_order_release);
+        // Only a pass that played moves the position. A stopped pass leaves it
+        // alone: the main thread may be locating (target, then accumulator),
+        // and a target worked out from the old accumulator in between would
+        // make the first pass after resuming play up to the old position.
+        if (!wasStopped && !s.stopped.load(std::memory_order_relaxed)) {
+            s.positionAccumulator += s.rate;
+            s.targetTick = static_cast<int32_t>(s.positionAccumulator >> 12);
+            if (s.targetTick >= kMaxSongTick) {
+                s.maxBarReached = 1;
+                s.stopped.store(1, std::memory_order_release);
+            }
         }
         s.passDueMs += kPassMs;
         now = GetMilliseconds64();

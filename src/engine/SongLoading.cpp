@@ -72,10 +72,13 @@ std::string MySynthEngine::titleForLoadedFile(const std::string& path) const
 
 bool MySynthEngine::loadMidiFile(const std::string& path, MySynthEnginePlaylistOwnerDelegate* owner)
 {
+    // A playing song stops as Stop stops it (its notes end, observers hear
+    // of it) before the store under it is emptied.
+    if (isPlaying()) stop();
     SetSongModified(0);
     int format = 0;
     if (!path.empty() && ProbeMidiFileFormat(path.c_str(), format))
-        PLoadMIDI(this, path.c_str(), false, false);
+        PLoadMIDI(this, path.c_str(), true, false);
     else
         gSongLoaded.store(false);
     const bool loaded = gSongLoaded.load();

@@ -5,6 +5,7 @@
 #include "engine/OutputRouting.h"
 #include "engine/SoundBankName.h"
 #include "library/CloudPlaylistMirror.h"
+#include "library/DBRootViewController.h"
 #include "library/FileInQueue.h"
 #include "library/ORVFilesDataModel.h"
 #include "library/RecentlyPlayed.h"
@@ -78,6 +79,7 @@ OrvantaAppDelegate::~OrvantaAppDelegate()
     // The screens use the engine until they are gone, so they go first.
     if (mToggleSelectionTimer) mToggleSelectionTimer->invalidate();
     mDocWatcher.reset();
+    teardownDropBox();
     mSearchFilesDataModel.reset();
     if (mWindow) mWindow->setRootViewController(nullptr);
     mWindow.reset();
@@ -198,8 +200,8 @@ unsigned OrvantaAppDelegate::supportedInterfaceOrientationsForWindow() const { r
 bool OrvantaAppDelegate::openURL(ui::Application& app, const fnd::Url& url)
 {
     (void)app;
-    // A link without a scheme of ours has nothing to do here; the cloud
-    // storage's sign-in callback arrives with its client.
+    // A link has nothing to do here: the cloud storage's sign-in ends in its
+    // own dialog (sessionDidEndSignIn), not in a callback link.
     if (!url.isFileUrl()) return true;
     const std::string& path = url.path();
     const std::string name = fnd::LastPathComponent(path);
@@ -267,11 +269,36 @@ void OrvantaAppDelegate::directoryDidChange()
 
 // ------------------------------------------------------------ cloud storage
 
-void OrvantaAppDelegate::setupDropBox() { mDropBoxSetUp = true; }
+void OrvantaAppDelegate::setupDropBox()
+{
+    if (!cloud::WebDavSession::sharedSession()) {
+        auto session = cloud::WebDavSession::make();
+        session->setDelegate(this);
+        cloud::WebDavSession::setSharedSession(std::move(session));
+    }
+    cloud::WebDavSession::setNetworkRequestDelegate(this);
+}
 
-void OrvantaAppDelegate::teardownDropBox() { mDropBoxSetUp = false; }
+void OrvantaAppDelegate::teardownDropBox()
+{
+    if (auto session = cloud::WebDavSession::sharedSession(); session && session->delegate() == this) {
+        session->setDelegate(nullptr);
+        cloud::WebDavSession::setSharedSession(nullptr);
+    }
+    if (cloud::WebDavSession::networkRequestDelegate() == this) cloud::WebDavSession::setNetworkRequestDelegate(nullptr);
+}
 
-void OrvantaAppDelegate::sessionDidReceiveAuthorizationFailure(const std::string& userId) { (void)userId; }
+void OrvantaAppDelegate::sessionDidReceiveAuthorizationFailure(cloud::WebDavSession& session, const std::string& userId)
+{
+    (void)session;
+    (void)userId;
+}
+
+void OrvantaAppDelegate::sessionDidEndSignIn(cloud::WebDavSession& session)
+{
+    (void)session;
+    fnd::NotificationCenter::defaultCenter().post(kDropBoxHandleOpenURLNotification, nullptr);
+}
 
 void OrvantaAppDelegate::networkRequestStarted()
 {

@@ -9,6 +9,7 @@
 // Every screen reaches the engine, the main screen and the two files data
 // models through `OrvantaAppDelegate::shared()` and the accessors below.
 
+#include "platform/cloud/WebDavSession.h"
 #include "platform/foundation/DirectoryWatcher.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
@@ -26,7 +27,9 @@ class OrvantaEngineScreens;
 class OrvantaViewController;
 class SettingsStore;
 
-class OrvantaAppDelegate final : public ui::ApplicationDelegate {
+class OrvantaAppDelegate final : public ui::ApplicationDelegate,
+                                 public cloud::WebDavSessionDelegate,
+                                 public cloud::NetworkRequestDelegate {
 public:
     OrvantaAppDelegate();
     ~OrvantaAppDelegate() override;
@@ -76,12 +79,16 @@ public:
     void directoryDidChange();
     unsigned supportedInterfaceOrientationsForWindow() const;
 
-    // --- The cloud-storage client's session (its browser arrives with the cloud issue) ---
+    // --- The cloud-storage client's shared session ---
+    // Once: the shared session (with this delegate), and this delegate told of every request.
     void setupDropBox();
     void teardownDropBox();
-    void sessionDidReceiveAuthorizationFailure(const std::string& userId);
-    void networkRequestStarted();
-    void networkRequestStopped();
+    void sessionDidReceiveAuthorizationFailure(cloud::WebDavSession& session, const std::string& userId) override;
+    // A finished sign-in stands where the sign-in's callback link would arrive.
+    void sessionDidEndSignIn(cloud::WebDavSession& session) override;
+    // The status bar's network activity shows while any request runs.
+    void networkRequestStarted() override;
+    void networkRequestStopped() override;
     int runningNetworkRequests() const { return mNetworkRequests; }
 
     // --- Settings persistence, in the launch order ---
@@ -103,5 +110,4 @@ private:
     std::unique_ptr<fnd::DirectoryWatcher> mDocWatcher;
     fnd::TimerRef mToggleSelectionTimer;
     int mNetworkRequests = 0;
-    bool mDropBoxSetUp = false;
 };

@@ -64,7 +64,9 @@ int FifthsOfPitchClass(int pitchClass, bool preferFlats)
 
 std::string SimplifyNoteName(std::string_view name)
 {
-    std::string result(name);
+    // A view until the end: assigning literals to a std::string here sets
+    // off a false -Wrestrict inside libstdc++ in GCC 12 optimised builds.
+    std::string_view result = name;
     if (gChordSimplifyEnharmonics) {
         if (name == "Fb") result = "E";
         else if (name == "B#") result = "C";
@@ -72,7 +74,7 @@ std::string SimplifyNoteName(std::string_view name)
         else if (name == "Cb") result = gChordUseGermanH ? "H" : "B";
     }
     if (gChordUseGermanH && result == "B") result = "H";
-    return result;
+    return std::string(result);
 }
 
 std::string SpellNote(MusicKey key, int pitchClass, int semitones)

@@ -66,6 +66,7 @@ bool InitSongStore()
     gSongStore = state.songStore;
     gCurrentSong = state.currentSong;
     ResetTrackTable();
+    gSongLoaded = false;  // a new store holds no song, whatever the last one held
     gStoreInitialized = true;
     return true;
 }
@@ -74,6 +75,7 @@ void ShutdownSongStore()
 {
     if (!gStoreInitialized) return;
     ShutdownSequencer();
+    gSongLoaded = false;
     gSongStore = nullptr;
     gConductorLists = nullptr;
     gCurrentSong = nullptr;
@@ -100,10 +102,15 @@ void ResetTrackTable()
 void ResetSong()
 {
     PlayerState& state = State();
-    // A reset gives chains back to the pool: the sequencer must not be inside one.
-    const int wasRunning = SuspendPlayback();
+    // A reset gives chains back to the pool: the sequencer must not be inside
+    // one. It stays stopped: the emptied store holds nothing to play, and a
+    // song read into it next starts from its own beginning, not at once from
+    // wherever the last one had got to.
+    SuspendPlayback();
     state.tempoChangePercent = 0;
     state.nextTick = kSongStartTick;
+    state.targetTick = kSongStartTick;
+    state.positionAccumulator = static_cast<uint64_t>(kSongStartTick) << 12;
     if (gShownPositionListener != nullptr) gShownPositionListener->setShownPosition(kSongStartTick);
     gSongLoaded = false;
 
@@ -123,7 +130,6 @@ void ResetSong()
     if (gAfterLoadingOptions & 3) ResetChannelMixerTables();
     gFileTranspose = 0;
     for (int slot : {2, 1, 3}) ClearSongSlot(slot);
-    if (wasRunning) ResumePlayback();
 }
 
 void ClearSongSlot(int slot)

@@ -41,9 +41,11 @@ void MyCustomActionSheet::build(const std::string& title, const std::string& can
 
     if (mbUseUIAlertController) {
         auto controller = ui::AlertController::make(title, "", ui::AlertControllerStyle::ActionSheet);
-        auto self = shared_from_this();  // the shown controller's actions keep the wrapper
+        auto cell = mKeeper.cell();  // the shown controller's actions keep the wrapper
         auto add = [&](const std::string& t, ui::AlertActionStyle style, int number) {
-            controller->addAction(ui::AlertAction::make(t, style, [self, number](ui::AlertAction&) { self->chosen(number); }));
+            controller->addAction(ui::AlertAction::make(t, style, [cell, number](ui::AlertAction&) {
+                if (auto self = *cell) self->chosen(number);
+            }));
         };
         for (int i = 0; i < mOtherCount; ++i) add(others[i], ui::AlertActionStyle::Default, i);
         if (mDestructiveButtonIndex >= 0) add(destructive, ui::AlertActionStyle::Destructive, mDestructiveButtonIndex);
@@ -58,7 +60,9 @@ void MyCustomActionSheet::build(const std::string& title, const std::string& can
 void MyCustomActionSheet::presentController(ui::ViewController& controller)
 {
     auto alert = std::move(mPendingController);
-    if (alert) controller.presentViewController(alert, true);
+    if (!alert) return;
+    mKeeper.keep(shared_from_this());
+    controller.presentViewController(alert, true);
 }
 
 void MyCustomActionSheet::presentWithViewController(ui::ViewController& controller, ui::View& view,

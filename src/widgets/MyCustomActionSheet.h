@@ -5,6 +5,8 @@
 // chosen number: the other titles 0, 1, 2 ..., then the cancel title, then
 // the destructive title, alike on every system.
 
+#include "widgets/ShownKeeper.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +57,7 @@ private:
     int mOtherCount = 0;
     CompletionHandler completionHandler;
     std::shared_ptr<ui::AlertController> mPendingController;  // until presented
+    ShownKeeper<MyCustomActionSheet> mKeeper;
     std::shared_ptr<ui::ActionSheet> actionSheet;
     std::shared_ptr<SheetForwarder> mForwarder;
     std::shared_ptr<MyCustomActionSheet> mSelfWhileShown;

@@ -43,17 +43,16 @@ void MyCustomAlertView::build(const std::string& title, const std::string& messa
 
     if (mbUseUIAlertController) {
         auto controller = ui::AlertController::make(title, message, ui::AlertControllerStyle::Alert);
-        // Each handler holds the wrapper: the shown controller keeps it alive.
-        auto self = shared_from_this();
-        if (hasCancel)
-            controller->addAction(ui::AlertAction::make(cancelButtonTitle, ui::AlertActionStyle::Cancel,
-                                                        [self](ui::AlertAction&) { self->actionChosen(0); }));
+        // The handlers hold the wrapper once it is presented: the shown controller keeps it alive.
+        auto cell = mKeeper.cell();
+        auto add = [&](const std::string& t, ui::AlertActionStyle style, int number) {
+            controller->addAction(ui::AlertAction::make(t, style, [cell, number](ui::AlertAction&) {
+                if (auto self = *cell) self->actionChosen(number);
+            }));
+        };
+        if (hasCancel) add(cancelButtonTitle, ui::AlertActionStyle::Cancel, 0);
         int number = hasCancel ? 1 : 0;
-        for (const auto& other : otherButtonTitles) {
-            controller->addAction(ui::AlertAction::make(other, ui::AlertActionStyle::Default,
-                                                        [self, number](ui::AlertAction&) { self->actionChosen(number); }));
-            ++number;
-        }
+        for (const auto& other : otherButtonTitles) add(other, ui::AlertActionStyle::Default, number++);
         mAlertController = controller;
         mPendingController = std::move(controller);
         return;
@@ -70,6 +69,7 @@ void MyCustomAlertView::presentWithViewController(ui::ViewController& controller
         auto alert = mAlertController.lock();
         if (!alert) return;
         alert->view()->setNeedsLayout();
+        mKeeper.keep(shared_from_this());
         controller.presentViewController(alert, true);
         // From now on the presenter owns the controller; one that could not be
         // shown goes, and takes the wrapper with it once the caller lets go.

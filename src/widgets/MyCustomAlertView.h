@@ -9,6 +9,8 @@
 // the shown dialog keeps it alive (the controller's actions hold it; the
 // alert view form holds itself until the answer has been forwarded).
 
+#include "widgets/ShownKeeper.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +91,7 @@ private:
     // Held until presented; the presenter owns it from then on.
     std::shared_ptr<ui::AlertController> mPendingController;
     std::weak_ptr<ui::AlertController> mAlertController;
+    ShownKeeper<MyCustomAlertView> mKeeper;
     MyCustomAlertViewDelegate* mDelegate = nullptr;  // not owned: long-lived screens
     std::shared_ptr<ui::AlertView> mOrdinaryUIAlertView;
     std::shared_ptr<AlertViewForwarder> mForwarder;

@@ -34,8 +34,9 @@ std::shared_ptr<MyProgressAlert> MyProgressAlert::make(int style)
     std::shared_ptr<MyProgressAlert> alert(new MyProgressAlert(style));
     std::weak_ptr<MyProgressAlert> weak = alert;
     auto& centre = fnd::NotificationCenter::defaultCenter();
-    alert->mCancelObservation =
-        centre.addObserver(kMyProgressAlertViewControllerCancelNotification, nullptr, [weak](const fnd::Notification&) {
+    // Its own content's Cancel only: another alert's is not this one's to answer.
+    alert->mCancelObservation = centre.addObserver(kMyProgressAlertViewControllerCancelNotification,
+                                                   alert->myProgressAlertViewController.get(), [weak](const fnd::Notification&) {
             if (auto self = weak.lock()) self->cancel();
         });
     alert->mOrientationObservation =

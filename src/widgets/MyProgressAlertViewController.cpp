@@ -101,7 +101,7 @@ void MyProgressAlertViewController::viewDidLoad()
 
 void MyProgressAlertViewController::cancelButtonAction()
 {
-    fnd::NotificationCenter::defaultCenter().post(kMyProgressAlertViewControllerCancelNotification, nullptr);
+    fnd::NotificationCenter::defaultCenter().post(kMyProgressAlertViewControllerCancelNotification, this);
 }
 
 gfx::Size MyProgressAlertViewController::alertViewSize()

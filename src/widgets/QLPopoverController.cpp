@@ -166,7 +166,7 @@ void QLPopoverController::presentPopoverFromRect(gfx::Rect rect, ui::View& prese
             });
             mTapGesture->setCancelsTouchesInView(false);
             target->addGestureRecognizer(mTapGesture);
-            mTapGestureView = target;
+            mTapGestureView = target->shared_from_this();
         }
     }
     presenting.addSubview(view);
@@ -188,9 +188,9 @@ void QLPopoverController::presentPopoverFromRect(gfx::Rect rect, ui::View& prese
 
 void QLPopoverController::removeTapGesture()
 {
-    if (mTapGesture && mTapGestureView) mTapGestureView->removeGestureRecognizer(mTapGesture.get());
+    if (auto view = mTapGestureView.lock(); view && mTapGesture) view->removeGestureRecognizer(mTapGesture.get());
     mTapGesture.reset();
-    mTapGestureView = nullptr;
+    mTapGestureView.reset();
 }
 
 void QLPopoverController::dismissPopoverAnimated(bool animated)

@@ -76,7 +76,7 @@ private:
     bool mDisplayArrow = true;
     std::shared_ptr<QLPopoverView> mView;
     std::shared_ptr<ui::TapGestureRecognizer> mTapGesture;
-    ui::View* mTapGestureView = nullptr;  // the view the recogniser is on, while shown
+    std::weak_ptr<ui::View> mTapGestureView;  // the view the recogniser is on, while shown; it may go first
     std::vector<std::weak_ptr<ui::View>> mPassthroughViews;
     std::shared_ptr<QLPopoverViewProperties> mProperties;
     gfx::Rect mClipFrame, mDisplayFrame, mOverlayFrame;

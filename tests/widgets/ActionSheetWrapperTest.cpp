@@ -38,4 +38,13 @@ TEST_F(ActionSheetWrapperTest, ChoicesAreNumberedOthersThenCancelThenDestructive
     EXPECT_EQ(plain->cancelButtonIndex(), -1);
 }
 
+TEST_F(ActionSheetWrapperTest, OneNeverPresentedGoesWithItsCaller)
+{
+    for (const char* system : {"7.1", "9.3"}) {
+        useDevice("iphone", system);
+        std::weak_ptr<MyCustomActionSheet> weak = MyCustomActionSheet::make("Share", "Cancel", "Delete", {"Email"});
+        EXPECT_TRUE(weak.expired()) << system;
+    }
+}
+
 } // namespace

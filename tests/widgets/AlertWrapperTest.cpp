@@ -49,6 +49,15 @@ protected:
 
 const char* kSystems[] = {"7.1", "9.3"};
 
+TEST_F(AlertWrapperTest, OneNeverPresentedGoesWithItsCaller)
+{
+    for (const char* system : kSystems) {
+        useDevice("ipad", system);
+        std::weak_ptr<MyCustomAlertView> weak = MyCustomAlertView::make("Title", "Message", &recorder, "Cancel", {"Save"});
+        EXPECT_TRUE(weak.expired()) << system;
+    }
+}
+
 TEST_F(AlertWrapperTest, ButtonsAreNumberedCancelFirstOnEverySystem)
 {
     struct Case {

@@ -82,6 +82,24 @@ TEST_F(PopoverControllerTest, ATapOutsideAsksTellsAndClosesATapInsideDoesNot)
     EXPECT_EQ(content->qlParentPopoverController(), nullptr);
 }
 
+TEST_F(PopoverControllerTest, AViewThatGoesWhileItsPopoverShowsIsNotReachedWhenThePopoverCloses)
+{
+    auto host = ui::View::make(gfx::Rect{0, 0, 1024, 768});
+    root->view()->addSubview(host);
+    popover->setOverlayFrame({});  // no overlay: the tap recogniser goes on the presenting view
+    popover->presentPopoverFromRect({400, 100, 40, 40}, *host, ui::PopoverArrowUp, true);
+    driver->settle();
+    ASSERT_TRUE(popover->isPopoverVisible());
+    std::weak_ptr<ui::View> gone = host;
+    host->removeFromSuperview();
+    host.reset();
+    ASSERT_TRUE(gone.expired()) << "the popover holds the view it was shown in only weakly";
+    gone.reset();  // the view's memory goes with its last handle
+    popover->dismissPopoverAnimated(false);
+    driver->settle();
+    EXPECT_FALSE(popover->isPopoverVisible());
+}
+
 TEST_F(PopoverControllerTest, AModalPopoverClosesOnlyByItsOwner)
 {
     popover->setModal(true);

@@ -69,6 +69,25 @@ TEST_F(ProgressAlertTest, EachStyleShowsItsPartsAndIsCancelledOnlyWhereAllowed)
     }
 }
 
+TEST_F(ProgressAlertTest, ACancelReachesOnlyTheAlertWhoseButtonWasTapped)
+{
+    int heldCancels = 0;
+    auto held = MyProgressAlert::make(0);  // still its owner's, shown behind
+    held->showCenteredOnScreen(*root->view(), [&](MyProgressAlert&) { ++heldCancels; });
+    auto tapped = show(1);
+    tapped->content()->cancelButtonAction();
+    driver->advanceMs(300);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(heldCancels, 0);
+    held->content()->cancelButtonAction();
+    driver->advanceMs(300);
+    EXPECT_EQ(heldCancels, 1);
+    EXPECT_EQ(cancels, 1);
+    tapped.reset();
+    held.reset();
+    driver->advanceMs(600);
+}
+
 TEST_F(ProgressAlertTest, SitsInTheMiddleOverABackdropThatBlocksTheScreen)
 {
     for (const char* device : {"ipad", "iphone"}) {

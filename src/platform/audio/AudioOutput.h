@@ -4,6 +4,7 @@
 
 #include "platform/audio/AudioStatus.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,18 @@ public:
 
 // SDL2 audio (PulseAudio, PipeWire, ALSA ... as SDL finds them; SDL_AUDIODRIVER chooses).
 std::unique_ptr<Output> MakeSdlOutput();
+
+// SDL reported that an output device went away (SDL_AUDIODEVICEREMOVED; the
+// event loop calls this on the main thread). The SDL output that played on
+// it posts the session's route change (the old device is unavailable, as
+// when headphones are pulled, so playback pauses), then opens the default
+// device in its place, retrying once a second up to 30 times; while that
+// fails the session's interruption has begun, and it ends once it works.
+void OutputDeviceRemoved(uint32_t sdlDevice);
+// The SDL device an output plays on; 0 when closed or not an SDL output.
+uint32_t SdlDeviceOf(const Output& output);
+// The next `count` device opens of SDL outputs fail (a device that is gone).
+void RefuseSdlOutputOpensForTesting(int count);
 
 // No device: pulls and discards in real time on a thread of its own, so that a machine
 // without sound still plays at the right pace.

@@ -2,6 +2,7 @@
 
 #include "platform/midi/MessageAssembler.h"
 #include "platform/midi/MidiSystem.h"
+#include "platform/midi/SequencerEvents.h"
 
 #include <alsa/asoundlib.h>
 #include <poll.h>
@@ -44,11 +45,13 @@ private:
     MessageAssembler mAssembler;  // used on the poll thread only
 };
 
-class AlsaBackend {
+class AlsaBackend final : public AlsaSequencer {
 public:
     bool open()
     {
-        const int err = snd_seq_open(&mSeq, "default", SND_SEQ_OPEN_DUPLEX, 0);
+        // Non-blocking both ways: sends never wait for a receiver, and the
+        // poll thread takes only what is waiting.
+        const int err = snd_seq_open(&mSeq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
         if (err < 0) {
             mSeq = nullptr;
             mError = std::string("snd_seq_open() failed: ") + snd_strerror(err);
@@ -70,49 +73,34 @@ public:
         snd_seq_connect_from(mSeq, mInPort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
         snd_midi_event_new(kDecodeBufferBytes, &mDecoder);
         snd_midi_event_no_status(mDecoder, 1);  // running status off: every message whole
-        snd_midi_event_new(kDecodeBufferBytes, &mEncoder);  // made once: sends do not allocate
+        mSender = std::make_unique<SequencerSender>(mSeq, mOutPort);
         rescan();
         mThread = std::thread([this] { run(); });
         return true;
     }
 
-    ~AlsaBackend()
+    ~AlsaBackend() override
     {
         if (mSeq == nullptr) return;
         mStopping = true;
         mThread.join();
+        std::map<uint32_t, std::shared_ptr<AlsaEndpoint>> endpoints;
         {
             std::lock_guard lock(mMutex);
-            mEndpoints.clear();
+            endpoints.swap(mEndpoints);
         }
+        endpoints.clear();  // unregisters outside the backend's lock
         snd_midi_event_free(mDecoder);
-        snd_midi_event_free(mEncoder);
         snd_seq_close(mSeq);
     }
 
-    const std::string& error() const { return mError; }
-    bool available() const { return mSeq != nullptr; }
+    std::string error() const override { return mError; }
+    bool available() const override { return mSeq != nullptr; }
+    uint64_t droppedEvents() const override { return mSender ? mSender->droppedEvents() : 0; }
 
     Status send(const snd_seq_addr_t& to, const uint8_t* bytes, size_t length)
     {
-        std::lock_guard lock(mSendMutex);
-        if (mEncoder == nullptr) return kSendFailed;
-        snd_midi_event_reset_encode(mEncoder);
-        Status status = kNoError;
-        size_t at = 0;
-        while (at < length) {
-            snd_seq_event_t ev;
-            snd_seq_ev_clear(&ev);
-            const long used = snd_midi_event_encode(mEncoder, bytes + at, static_cast<long>(length - at), &ev);
-            if (used <= 0) break;
-            at += static_cast<size_t>(used);
-            if (ev.type == SND_SEQ_EVENT_NONE) continue;
-            snd_seq_ev_set_source(&ev, static_cast<unsigned char>(mOutPort));
-            snd_seq_ev_set_dest(&ev, to.client, to.port);
-            snd_seq_ev_set_direct(&ev);
-            if (snd_seq_event_output_direct(mSeq, &ev) < 0) status = kSendFailed;
-        }
-        return status;
+        return mSender ? mSender->send(to, bytes, length) : kSendFailed;
     }
 
     Status subscribe(const snd_seq_addr_t& from, bool on)
@@ -222,22 +210,15 @@ private:
 
     snd_seq_t* mSeq = nullptr;
     snd_midi_event_t* mDecoder = nullptr;
-    snd_midi_event_t* mEncoder = nullptr;  // under mSendMutex
+    std::unique_ptr<SequencerSender> mSender;
     int mInPort = -1;
     int mOutPort = -1;
     std::string mError;
     std::atomic<bool> mStopping{false};
     std::mutex mMutex;
-    std::mutex mSendMutex;
     std::map<uint32_t, std::shared_ptr<AlsaEndpoint>> mEndpoints;
     std::thread mThread;
 };
-
-AlsaBackend& Backend()
-{
-    static AlsaBackend backend;
-    return backend;
-}
 
 Status AlsaEndpoint::receive(const uint8_t* list, size_t size)
 {
@@ -267,17 +248,13 @@ void AlsaEndpoint::disconnect(const InputPort* port)
     if (mPorts.remove(port)) mBackend.subscribe(mAddress, false);
 }
 
-std::once_flag gStartOnce;
-
 }  // namespace
 
-void StartAlsaSequencer()
+std::unique_ptr<AlsaSequencer> AlsaSequencer::open()
 {
-    std::call_once(gStartOnce, [] { Backend().open(); });
+    auto backend = std::make_unique<AlsaBackend>();
+    backend->open();
+    return backend;
 }
-
-bool IsAlsaSequencerAvailable() { return Backend().available(); }
-
-std::string AlsaSequencerError() { return Backend().error(); }
 
 }  // namespace midi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace midi {
@@ -7,11 +9,22 @@ namespace midi {
 // The ALSA sequencer backend: one sequencer client for the program, with one
 // port to listen on and one to send from. Its endpoints are the other
 // clients' ports, registered while they exist (the announce port tells of
-// hot-plugged devices). Started once, with the first client; where the
-// sequencer cannot be opened it reports why, once, and offers no endpoints.
-void StartAlsaSequencer();
+// hot-plugged devices). The MIDI system makes it once, with its first
+// client, and tears it down before the registry its endpoints are listed in.
+class AlsaSequencer {
+public:
+    // Where the sequencer cannot be opened it reports why, once, and offers no endpoints.
+    static std::unique_ptr<AlsaSequencer> open();
+    virtual ~AlsaSequencer() = default;
+    virtual bool available() const = 0;
+    // Why the sequencer could not be opened ("" while it is open).
+    virtual std::string error() const = 0;
+    // Events a destination had no room for: dropped, never waited for.
+    virtual uint64_t droppedEvents() const = 0;
+};
+
+// The MIDI system's backend, once a client was made.
 bool IsAlsaSequencerAvailable();
-// Why the sequencer could not be opened ("" while it is open or not tried).
-std::string AlsaSequencerError();
+std::string AlsaSequencerError();  // "" while it is open or not tried
 
 }  // namespace midi

@@ -14,8 +14,6 @@ struct DestinationTable {
     std::vector<Endpoint*> endpoints;
 };
 
-namespace {
-
 struct Entry {
     const Endpoint* endpoint;
     std::weak_ptr<Endpoint> ref;
@@ -28,24 +26,70 @@ struct Registry {
     std::vector<std::weak_ptr<Client>> clients;
     // Read by senders without the mutex, inside the gate, so a replaced table
     // (and an endpoint that left it) is let go only once no send that may have
-    // read it is in progress. The last table is kept at exit: a sender may
-    // still run then.
+    // read it is in progress.
     std::atomic<const DestinationTable*> published{nullptr};
     fnd::SenderGate senders;
     std::mutex retiring;  // one drain at a time
 };
 
-Registry& TheRegistry()
+// The one owner of the MIDI layer's state: the registry and the sequencer
+// backend, whose endpoints are listed in it. Every client holds it, so it
+// outlives the program's own ports however the program's statics are ordered
+// at exit; it goes with the last of them, the backend first. Endpoints and
+// calls that come after it find an empty layer.
+struct System {
+    Registry registry;
+    std::once_flag alsaOnce;
+    std::unique_ptr<AlsaSequencer> alsa;
+    std::weak_ptr<System> self;
+
+    ~System();
+};
+
+namespace {
+std::atomic<System*> gSystem{nullptr};
+std::atomic<bool> gSystemGone{false};
+}  // namespace
+
+// Runs when the last client (or, with none left, the holder below) lets go.
+System::~System()
 {
-    static Registry registry;
-    return registry;
+    alsa.reset();  // its poll thread stops and its endpoints unregister here
+    gSystem.store(nullptr);
+    gSystemGone.store(true);
+    std::lock_guard lock(registry.retiring);
+    registry.senders.drain();
+    delete registry.published.exchange(nullptr);
 }
 
-void NotifyClients()
+namespace {
+
+// The system, made on first use; null once it has gone at exit.
+std::shared_ptr<System> SharedSystem()
+{
+    // The holder below may itself be gone at exit while clients keep the system.
+    if (System* system = gSystem.load()) return system->self.lock();
+    if (gSystemGone.load()) return nullptr;
+    static const std::shared_ptr<System> holder = [] {
+        auto system = std::make_shared<System>();
+        system->self = system;
+        gSystem.store(system.get());
+        return system;
+    }();
+    return gSystem.load() ? holder : nullptr;
+}
+
+Registry* TheRegistry()
+{
+    if (System* system = gSystem.load()) return &system->registry;
+    const std::shared_ptr<System> system = SharedSystem();
+    return system ? &system->registry : nullptr;
+}
+
+void NotifyClients(Registry& r)
 {
     std::vector<std::shared_ptr<Client>> clients;
     {
-        Registry& r = TheRegistry();
         std::lock_guard lock(r.mutex);
         for (auto& weak : r.clients)
             if (auto client = weak.lock()) clients.push_back(std::move(client));
@@ -53,10 +97,14 @@ void NotifyClients()
     for (auto& client : clients) client->notifySetupChanged();
 }
 
-EndpointRef At(std::vector<Entry>& list, int index)
+using EntryList = std::vector<Entry> Registry::*;
+
+EndpointRef At(EntryList which, int index)
 {
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
+    Registry* r = TheRegistry();
+    if (!r) return nullptr;
+    std::lock_guard lock(r->mutex);
+    const std::vector<Entry>& list = r->*which;
     if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
     return list[static_cast<size_t>(index)].ref.lock();
 }
@@ -79,11 +127,12 @@ void RetireDestinations(Registry& r, const DestinationTable* old)
     delete old;
 }
 
-int CountOf(const std::vector<Entry>& list)
+int CountOf(EntryList which)
 {
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    return static_cast<int>(list.size());
+    Registry* r = TheRegistry();
+    if (!r) return 0;
+    std::lock_guard lock(r->mutex);
+    return static_cast<int>((r->*which).size());
 }
 
 }  // namespace
@@ -96,7 +145,9 @@ void Endpoint::disconnect(const InputPort*) {}
 
 void RegisterEndpoint(const EndpointRef& endpoint)
 {
-    Registry& r = TheRegistry();
+    Registry* registry = TheRegistry();
+    if (!registry) return;
+    Registry& r = *registry;
     const DestinationTable* replaced = nullptr;
     {
         std::lock_guard lock(r.mutex);
@@ -105,14 +156,16 @@ void RegisterEndpoint(const EndpointRef& endpoint)
         if (destination) replaced = PublishDestinations(r);
     }
     if (replaced) RetireDestinations(r, replaced);
-    NotifyClients();
+    NotifyClients(r);
 }
 
 // Once it returns, no send reaches the endpoint any more: its destructor may
 // go on to free what a send would use.
 void UnregisterEndpoint(const Endpoint* endpoint)
 {
-    Registry& r = TheRegistry();
+    Registry* registry = TheRegistry();
+    if (!registry) return;  // the layer has gone at exit, and its lists with it
+    Registry& r = *registry;
     bool removed = false;
     const DestinationTable* replaced = nullptr;
     {
@@ -125,12 +178,22 @@ void UnregisterEndpoint(const Endpoint* endpoint)
         }
     }
     if (replaced) RetireDestinations(r, replaced);
-    if (removed) NotifyClients();
+    if (removed) NotifyClients(r);
 }
 
-DestinationSnapshot::DestinationSnapshot() : mSlot(TheRegistry().senders.enter()), mTable(TheRegistry().published.load()) {}
+DestinationSnapshot::DestinationSnapshot() : mGate(nullptr), mSlot(0), mTable(nullptr)
+{
+    Registry* r = TheRegistry();
+    if (!r) return;
+    mGate = &r->senders;
+    mSlot = mGate->enter();
+    mTable = r->published.load();
+}
 
-DestinationSnapshot::~DestinationSnapshot() { TheRegistry().senders.leave(mSlot); }
+DestinationSnapshot::~DestinationSnapshot()
+{
+    if (mGate) mGate->leave(mSlot);
+}
 
 int DestinationSnapshot::count() const { return mTable ? static_cast<int>(mTable->endpoints.size()) : 0; }
 
@@ -140,10 +203,22 @@ Endpoint* DestinationSnapshot::at(int index) const
     return mTable->endpoints[static_cast<size_t>(index)];
 }
 
-int NumberOfSources() { return CountOf(TheRegistry().sources); }
-int NumberOfDestinations() { return CountOf(TheRegistry().destinations); }
-EndpointRef SourceAt(int index) { return At(TheRegistry().sources, index); }
-EndpointRef DestinationAt(int index) { return At(TheRegistry().destinations, index); }
+int NumberOfSources() { return CountOf(&Registry::sources); }
+int NumberOfDestinations() { return CountOf(&Registry::destinations); }
+EndpointRef SourceAt(int index) { return At(&Registry::sources, index); }
+EndpointRef DestinationAt(int index) { return At(&Registry::destinations, index); }
+
+bool IsAlsaSequencerAvailable()
+{
+    System* system = gSystem.load();
+    return system && system->alsa && system->alsa->available();
+}
+
+std::string AlsaSequencerError()
+{
+    System* system = gSystem.load();
+    return system && system->alsa ? system->alsa->error() : "";
+}
 
 std::string EndpointDisplayName(const Endpoint& endpoint)
 {
@@ -251,17 +326,18 @@ Status OutputPort::send(Endpoint* destination, const uint8_t* list, size_t size)
     return destination->receive(list, size);
 }
 
-Client::Client(std::string name, std::function<void()> setupChanged)
-    : mName(std::move(name)), mSetupChanged(std::move(setupChanged))
+Client::Client(std::shared_ptr<System> system, std::string name, std::function<void()> setupChanged)
+    : mSystem(std::move(system)), mName(std::move(name)), mSetupChanged(std::move(setupChanged))
 {
 }
 
 std::shared_ptr<Client> Client::create(std::string name, std::function<void()> setupChanged)
 {
-    TheRegistry();  // made before the backend, so it outlives the backend's endpoints at exit
-    StartAlsaSequencer();
-    std::shared_ptr<Client> client(new Client(std::move(name), std::move(setupChanged)));
-    Registry& r = TheRegistry();
+    std::shared_ptr<System> system = SharedSystem();
+    if (!system) return nullptr;
+    std::call_once(system->alsaOnce, [&system] { system->alsa = AlsaSequencer::open(); });
+    Registry& r = system->registry;
+    std::shared_ptr<Client> client(new Client(system, std::move(name), std::move(setupChanged)));
     std::lock_guard lock(r.mutex);
     std::erase_if(r.clients, [](const std::weak_ptr<Client>& c) { return c.expired(); });
     r.clients.push_back(client);

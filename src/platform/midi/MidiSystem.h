@@ -7,6 +7,10 @@
 
 #include "platform/midi/MidiTypes.h"
 
+namespace fnd {
+class SenderGate;
+}
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +20,7 @@
 namespace midi {
 
 class InputPort;
+struct System;
 
 class Endpoint : public std::enable_shared_from_this<Endpoint> {
 public:
@@ -63,6 +68,7 @@ public:
     Endpoint* at(int index) const;  // nullptr outside the list
 
 private:
+    fnd::SenderGate* mGate;
     unsigned mSlot;
     const DestinationTable* mTable;
 };
@@ -126,9 +132,12 @@ private:
     std::string mName;
 };
 
+// A client keeps the MIDI layer (its registry and backends) alive: the layer
+// is torn down only after the last client has gone.
 class Client : public std::enable_shared_from_this<Client> {
 public:
     // The setup-changed callback runs whenever an endpoint comes or goes.
+    // Null only at exit, once the layer has gone.
     static std::shared_ptr<Client> create(std::string name, std::function<void()> setupChanged);
     ~Client();
     const std::string& name() const { return mName; }
@@ -138,7 +147,8 @@ public:
     void notifySetupChanged();
 
 private:
-    Client(std::string name, std::function<void()> setupChanged);
+    Client(std::shared_ptr<System> system, std::string name, std::function<void()> setupChanged);
+    std::shared_ptr<System> mSystem;  // first: it goes last
     std::string mName;
     std::mutex mMutex;
     std::function<void()> mSetupChanged;

@@ -15,9 +15,11 @@ constexpr int kDefaultSampleRate = 44100;
 constexpr int kMinSampleRate = 8000;   // FluidSynth's own limits
 constexpr int kMaxSampleRate = 96000;
 constexpr int kMaxVoices = 4096;
-// The kit's master volume runs 0..10; 10 is this gain, loud enough for one instrument and
-// with room for a full General MIDI arrangement before it clips.
-constexpr float kFullScaleGain = 0.5f;
+// The kit's master volume runs 0..10; 10 is FluidSynth's own default gain, whose headroom
+// General MIDI banks are voiced for: a full arrangement of loud chords stays below full
+// scale, as it does when FluidSynth plays the song itself. Live playback and the file
+// render share it.
+constexpr float kFullScaleGain = 0.2f;
 // GS and XG resets and the GS rhythm-part message name device 0x10; FluidSynth acts on
 // them only when its own device id matches.
 constexpr int kDeviceId = 16;

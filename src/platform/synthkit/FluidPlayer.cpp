@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kChannels = 2;
 constexpr int kBlockFrames = 4096;
+// How long a render goes on after the song's last tick while notes still sound.
+constexpr double kLongestRingOutSeconds = 10.0;
 
 struct RenderInstance {
     FluidCore core;
@@ -83,8 +85,12 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
     std::vector<int16_t> left(kBlockFrames);
     std::vector<int16_t> right(kBlockFrames);
     const int16_t* const planes[kChannels] = {left.data(), right.data()};
-    // FluidSynth's player reports the song done about two seconds after its last event,
-    // so the release and the reverb of the final notes are in the file.
+    // FluidSynth's player reports the song done once its last event has passed and every
+    // voice has died away, so the release and the reverb of the final notes are in the
+    // file. A note that never ends (a missing note-off, a file cut short) would keep it
+    // playing for ever: past the last tick the render goes on for a bounded time only.
+    const long ringOutBlocks = static_cast<long>(kLongestRingOutSeconds * render.core.sampleRate() / kBlockFrames);
+    long blocksPastTheEnd = 0;
     int result = kOk;
     int totalTicks = 0;  // FluidSynth walks every event to find it: asked until known, not per block
     while (fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
@@ -106,6 +112,8 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
             break;
         }
         if (totalTicks <= 0) totalTicks = fluid_player_get_total_ticks(player.get());
+        if (totalTicks > 0 && fluid_player_get_current_tick(player.get()) >= totalTicks && ++blocksPastTheEnd > ringOutBlocks)
+            break;
         if (progress && progress(Hundredths(player.get(), totalTicks), user) == kErrAborted) {
             result = kErrAborted;
             break;

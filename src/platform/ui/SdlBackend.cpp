@@ -1,5 +1,6 @@
 #include "platform/ui/SdlBackend.h"
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageContext.h"
@@ -227,18 +228,26 @@ void SdlBackend::handle(const SDL_Event& e)
         }
         break;
     case SDL_QUIT: app.terminate(); break;
+    case SDL_AUDIODEVICEREMOVED:
+        if (!e.adevice.iscapture) audio::OutputDeviceRemoved(e.adevice.which);
+        break;
     case SDL_WINDOWEVENT: {
         Shown* s = find(e.window.windowID);
         if (!s) break;
         switch (e.window.event) {
+        // Focus moves between windows all the time on a desktop: it makes the
+        // application active or not, and only the background (no window of
+        // ours left on screen) stops what the background stops.
         case SDL_WINDOWEVENT_FOCUS_GAINED: app.becomeActive(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: app.resignActive(); break;
-        case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
+        case SDL_WINDOWEVENT_MINIMIZED: placeWindow(*s, &Shown::minimized, true); break;
+        case SDL_WINDOWEVENT_HIDDEN: placeWindow(*s, &Shown::hidden, true); break;
+        case SDL_WINDOWEVENT_SHOWN: placeWindow(*s, &Shown::hidden, false); break;
         case SDL_WINDOWEVENT_RESTORED:
-            app.enterForeground();
+            placeWindow(*s, &Shown::minimized, false);
             app.becomeActive();
             break;
-        case SDL_WINDOWEVENT_CLOSE: app.terminate(); break;
+        case SDL_WINDOWEVENT_CLOSE: closeRequested(*s); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             s->window->transitionToSize({float(e.window.data1), float(e.window.data2)});
             break;
@@ -249,6 +258,38 @@ void SdlBackend::handle(const SDL_Event& e)
     }
     default: break;
     }
+}
+
+// The application is in the background while no window of the main screen
+// is on the screen (each minimised or hidden), and comes back with the first
+// one. External screens' windows, handled apart, count for neither.
+void SdlBackend::placeWindow(Shown& s, bool Shown::*flag, bool on)
+{
+    const bool wasAny = anyOnScreen();
+    s.*flag = on;
+    const bool isAny = anyOnScreen();
+    if (wasAny && !isAny) Application::shared().enterBackground();
+    if (!wasAny && isAny) Application::shared().enterForeground();
+}
+
+bool SdlBackend::anyOnScreen() const
+{
+    for (const auto& [w, s] : mShown)
+        if (!w->isOnExternalScreen() && !s.hidden && !s.minimized) return true;
+    return false;
+}
+
+// Closing the last open window (a minimised one is still open) ends the
+// program; another window is only hidden, and its owner still holds it.
+void SdlBackend::closeRequested(Shown& s)
+{
+    for (const auto& [w, other] : mShown) {
+        if (&other == &s || other.hidden || w->isOnExternalScreen()) continue;
+        SDL_HideWindow(s.sdl);
+        placeWindow(s, &Shown::hidden, true);
+        return;
+    }
+    Application::shared().terminate();
 }
 
 bool SdlBackend::writeScreenshot(const Window& w, const std::string& path) const

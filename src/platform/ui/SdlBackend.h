@@ -3,9 +3,12 @@
 // into the toolkit's: the mouse is one finger (with Ctrl held a second finger
 // mirrors it about the window's centre, for the two-finger screens), typed
 // text and Backspace and Return go to the first responder, focus makes the
-// application active or not, minimising sends it to the background, closing
-// ends it, a resize is a size transition and a dropped file is opened. Only
-// the damaged rectangles of each frame are uploaded.
+// application active or not, no window of the main screen left on the screen
+// (each minimised or hidden) sends it to the background and the first one back
+// brings it to the foreground, closing the last open window ends it (another
+// is hidden), a resize is a size transition and a dropped file is opened. A
+// lost audio output device goes to the audio layer. Only the damaged
+// rectangles of each frame are uploaded.
 //
 // SDL's displays are reported to the screens (again after every display
 // event). A window on an external screen shows full screen on its display;
@@ -59,8 +62,13 @@ private:
         SDL_Renderer* renderer;
         SDL_Texture* texture = nullptr;
         int texW = 0, texH = 0;
+        bool hidden = false;
+        bool minimized = false;
     };
     Shown* find(unsigned sdlWindowId);
+    void placeWindow(Shown& s, bool Shown::*flag, bool on);
+    bool anyOnScreen() const;
+    void closeRequested(Shown& s);
     void upload(Shown& s, const std::vector<gfx::Rect>& damage);
     // Displays and the windows of external screens (SdlScreens.cpp).
     void reportDisplays();

@@ -6,6 +6,7 @@
 #include "engine/PlayerState.h"
 #include "engine/Requests.h"
 #include "engine/Sequencer.h"
+#include "songmodel/SongLocate.h"
 #include "songmodel/SongStore.h"
 #include "support/engine/PlaybackHarness.h"
 #include "support/songmodel/SongBuilder.h"
@@ -293,6 +294,31 @@ TEST(SequencerDispatch, FastForwardDispatchesUpToATickWithoutWaiting)
     EXPECT_EQ(FastForwardToTick(S + 20), 2);
     EXPECT_EQ(gPlayerState->nextTick, S + 20);
     EXPECT_EQ(BytesOnly(h.take()), (Lines{"C0 03 00", "90 3C 64"}));
+}
+
+// A locate while playing writes the target, then the accumulator. A pass of
+// the timer thread that falls between the two, stopped, must not work the
+// target out again from the old accumulator: the first pass after resuming
+// would play every event up to the old position at once.
+TEST(SequencerDispatch, APassWhileStoppedLeavesTheTargetOfALocateInProgressAlone)
+{
+    PlaybackHarness h;
+    SongBuilder b;
+    for (int k = 0; k < 40; ++k) b.noteOn(0, S + 20 * k, 0, 40 + k, 100);
+    b.build();
+    h.play();
+    h.runMs(1000); // about 380 ticks in
+    h.take();
+    PlayerState& s = *gPlayerState;
+    ASSERT_EQ(SuspendPlayback(), 1);
+    const uint64_t old = s.positionAccumulator;
+    LocateSong(S + 40, 0);
+    s.positionAccumulator = old; // as it still is between the locate's two writes
+    h.runMs(2);
+    s.positionAccumulator = static_cast<uint64_t>(S + 40) << 12;
+    ResumePlayback();
+    h.runMs(2);
+    EXPECT_EQ(BytesOnly(h.take()), Lines{"90 2A 64"}) << "only the note at the new position";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "EngineHostFixture.h"
 
 #include "engine/MIDITimer.h"
+#include "engine/MyMIDIInput.h"
 #include "engine/SynthOutput.h"
 #include "platform/audio/AudioSession.h"
 #include "platform/foundation/LocalNotifications.h"
@@ -34,23 +35,27 @@ TEST_F(EngineLifeCycle, CreationSetsUpTheCoreTheSessionAndTheDefaultBank)
     EXPECT_EQ(gPlayerState->loopOn, 0);
 }
 
-TEST_F(EngineLifeCycle, GoingInactiveIdleStopsSynthAndTimerAndComingBackRestartsThemFast)
+TEST_F(EngineLifeCycle, LosingFocusKeepsPlayThroughOnlyTheBackgroundStopsSynthAndTimer)
 {
     post(kApplicationWillResignActiveNotification);
     EXPECT_TRUE(engine->appHasResignedActive());
-    EXPECT_FALSE(IsSynthRunning());
-    EXPECT_FALSE(IsMIDITimerRunning());
-
-    post(kApplicationDidBecomeActiveNotification);
-    EXPECT_FALSE(engine->appHasResignedActive());
-    EXPECT_TRUE(IsSynthRunning());
+    EXPECT_TRUE(IsSynthRunning()) << "another window has the focus: MIDI play-through goes on";
     EXPECT_TRUE(IsMIDITimerRunning());
-    EXPECT_EQ(GetMIDITimerPeriod(), engine->fastTimerPeriod());
+    EXPECT_EQ(GetMIDITimerPeriod(), engine->slowTimerPeriod());
 
     post(kApplicationDidEnterBackgroundNotification);
     EXPECT_TRUE(engine->appIsInBackgroundMode());
+    EXPECT_FALSE(IsSynthRunning());
+    EXPECT_FALSE(IsMIDITimerRunning());
+
     post(kApplicationWillEnterForegroundNotification);
     EXPECT_FALSE(engine->appIsInBackgroundMode());
+    EXPECT_TRUE(IsSynthRunning()) << "a window back on the screen plays through before it has the focus";
+    EXPECT_TRUE(IsMIDITimerRunning());
+
+    post(kApplicationDidBecomeActiveNotification);
+    EXPECT_FALSE(engine->appHasResignedActive());
+    EXPECT_EQ(GetMIDITimerPeriod(), engine->fastTimerPeriod());
 }
 
 TEST_F(EngineLifeCycle, MonitoringInTheBackgroundNotifiesOnceAfterAnIdlePeriodAndInputPostponesIt)
@@ -62,6 +67,9 @@ TEST_F(EngineLifeCycle, MonitoringInTheBackgroundNotifiesOnceAfterAnIdlePeriodAn
     fnd::LocalNotifications::cancelAll();
 
     engine->applicationWillResignActive();
+    time.runMs(240'000);
+    EXPECT_TRUE(fnd::LocalNotifications::presented().empty()) << "a window without the focus is not idle-checked";
+    engine->applicationDidEnterBackground();
     EXPECT_TRUE(IsSynthRunning()) << "monitoring keeps the synthesiser";
     EXPECT_TRUE(IsMIDITimerRunning());
     EXPECT_EQ(GetMIDITimerPeriod(), engine->slowTimerPeriod());
@@ -107,10 +115,14 @@ TEST_F(EngineLifeCycle, TheRemoteControlSetUpPreparesPlaybackAndLetsTheSynthesis
 
 TEST_F(EngineLifeCycle, TerminationTearsTheCoreDown)
 {
+    gCoreMIDIAvailable = true;
+    engine->setupCoreMIDI();
+    ASSERT_TRUE(g_theIOSMidiInput.IsOpen());
     post(kApplicationWillTerminateNotification);
     EXPECT_FALSE(IsMIDITimerRunning());
     EXPECT_FALSE(IsSynthOpen());
     EXPECT_FALSE(IsSongStoreInitialized());
+    EXPECT_FALSE(g_theIOSMidiInput.IsOpen()) << "closed while the MIDI layer stands";
     engine->updateTimerSelector(); // a late tick after the tear-down does nothing
 }
 

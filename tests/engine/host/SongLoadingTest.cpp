@@ -3,6 +3,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/media/NowPlayingInfo.h"
+#include "songmodel/SongAlerts.h"
 #include "songmodel/SongStore.h"
 #include "support/foundation/NotificationRecorder.h"
 
@@ -83,6 +84,17 @@ TEST_F(SongLoading, AFileThatIsNoMidiFileFailsWithItsNameAndLeavesNothingLoaded)
     // Nothing to save or rename until a song loads again.
     EXPECT_FALSE(engine->saveCurrentMidiFile());
     EXPECT_FALSE(engine->editSequenceNameForCurrentlyLoadedMidiFile("x"));
+}
+
+TEST_F(SongLoading, TheReadersTrackLimitNoticeIsNotShown)
+{
+    smf::FileBuilder file(1, 480);
+    for (int t = 0; t < 70; ++t) file.Track(smf::TrackBuilder().NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).EndOfTrack());
+    const smf::Bytes bytes = file.Build();
+    ClearRecordedSongAlerts();
+    ASSERT_TRUE(engine->loadMidiFile(writeFile("seventy.mid", std::string(bytes.begin(), bytes.end())), &owner));
+    EXPECT_EQ(RecordedSongAlerts(), std::vector<std::string>{}) << "the engine reads quietly";
+    EXPECT_TRUE(screens.alerts.empty());
 }
 
 TEST_F(SongLoading, ASaveWritesTheEditsBackAndAFailedOneKeepsThemMarked)

@@ -2,10 +2,12 @@
 
 #include "engine/CMidiInput.h"
 #include "engine/CMidiOutput.h"
+#include "engine/MyMIDIInput.h"
 #include "platform/midi/VirtualEndpoints.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -182,6 +184,27 @@ TEST_F(PortsTest, InputConnectsOneSourceHeldToTheLastIndex)
     EXPECT_EQ(input.messages().size(), 3u);
     input.DisconnectSource();
     EXPECT_EQ(input.ConnectedSource(), -1);
+}
+
+// The program's ports are statics made before anything of the MIDI layer is;
+// leaving the program with a source connected tears them down after the
+// layer's own statics. Under AddressSanitizer a part reached after it went
+// fails the exit.
+TEST(PortsTeardown, TheProgramExitsCleanlyWithItsInputConnectedAndItsOutputOpen)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                auto keyboard = midi::VirtualSource::create({"Teardown keyboard", "", ""});
+                auto module = midi::VirtualDestination::create({"Teardown module", "", ""});
+                if (!g_theIOSMidiInput.Open("Orvanta") || !g_theMidiOutput.Open("Orvanta")) std::_Exit(2);
+                if (g_theIOSMidiInput.ConnectSource(g_theIOSMidiInput.GetNumberOfSources() - 1) < 0) std::_Exit(3);
+                g_theMidiOutput.SendMIDIEvent(0, 0x90, 60, 100);
+            }  // the input holds the one reference to its source
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -7,13 +7,16 @@
 #include "engine/PlayerState.h"
 #include "engine/Requests.h"
 #include "engine/SynthOutput.h"
+#include "songmodel/SongLocate.h"
 #include "songmodel/SongStore.h"
 #include "support/songmodel/SongBuilder.h"
 #include "support/synthkit/RecordingSynth.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <random>
 #include <thread>
 
 namespace {
@@ -22,6 +25,9 @@ constexpr int32_t S = kSongStartTick;
 
 class RealTimePlayback : public ::testing::Test {
 protected:
+    // The later tests of the program keep clocks of their own: the engine's
+    // timer thread must not go on reading them.
+    static void TearDownTestSuite() { StopMIDITimer(); }
     void SetUp() override
     {
         ASSERT_TRUE(EnsureSongStore());
@@ -32,11 +38,16 @@ protected:
         gWhatMidiManager.store(kOutputSynth);
         ASSERT_EQ(InitializeOndrelSynth("recording"), 1);
         gPlayerState->stopAtSongEnd = 1;
+        gPlayerState->songEnded = 0; // what the update timer clears after an earlier song's end
         synth.clear();
     }
+    // Playback ends as the transport ends it, with the notes that still
+    // sound: a note left in a track's sounding-note table would be ended
+    // again by the next song that uses the track.
     void TearDown() override
     {
         SuspendPlayback();
+        RequestAllNotesOff();
         ShutdownOndrelSynth();
     }
 
@@ -120,6 +131,71 @@ TEST_F(RealTimePlayback, TheTimerRunsThePassesItsLatenessCallsFor)
     const uint64_t elapsedMs = GetMilliseconds64() - startMs;  // 200, or more on a loaded machine
     // Woken every 5 ms, each wake runs the 2 ms passes that fell due.
     EXPECT_NEAR(static_cast<double>(advanced), static_cast<double>(elapsedMs), 12.0);
+}
+
+TEST_F(RealTimePlayback, AfterALocateWhilePlayingNothingFromBeyondTheNewPositionIsSent)
+{
+    // A note-on every 8 ticks whose note and velocity tell its tick.
+    SongBuilder b;
+    for (int k = 0; k < 2400; ++k) b.noteOn(k % 60, S + 8 * k, 0, k % 128, k / 128 + 1);
+    b.build();
+    auto tickOf = [](const std::vector<uint8_t>& m) { return S + 8 * (m[1] + 128 * (m[2] - 1)); };
+    std::mt19937 random(14);
+    ResumePlayback();
+    for (int round = 0; round < 40; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 + random() % 10));
+        ASSERT_EQ(SuspendPlayback(), 1);
+        RequestAllNotesOff();
+        const size_t before = synth.messageBytes().size();
+        const int32_t target = S + static_cast<int32_t>(random() % 18000);
+        LocateSong(target, 1);
+        const uint64_t resumedMs = GetMilliseconds64();
+        ResumePlayback();
+        std::this_thread::sleep_for(std::chrono::milliseconds(6));
+        // 3145/4096 ticks per 2 ms pass, from the resume to the last look.
+        const auto sent = synth.messageBytes();
+        const int32_t reached = target + static_cast<int32_t>((GetMilliseconds64() - resumedMs + 4) * 3145 / 8192) + 1;
+        for (size_t i = before; i < sent.size(); ++i) {
+            const auto& m = sent[i];
+            if (m.size() != 3 || m[0] != 0x90 || m[2] == 0) continue;
+            EXPECT_GE(tickOf(m), target) << "round " << round;
+            EXPECT_LE(tickOf(m), reached) << "round " << round << ": located to " << target;
+        }
+    }
+}
+
+TEST_F(RealTimePlayback, AFaderMovedWhileItsLastValueIsBeingSentEndsOnTheValueSetLast)
+{
+    SongBuilder().noteOn(0, S + 20000, 0, 1, 1).build();
+    PlayerState& s = *gPlayerState;
+    constexpr uint8_t kVolume4 = 0xB3;
+    std::atomic<bool> inSend{false}, movedAgain{false};
+    // Keeps the sequencer inside the send of the first volume it sends until
+    // the main thread has moved the fader once more.
+    synth.setSendHook([&](const std::vector<uint8_t>& m) {
+        if (m[0] != kVolume4 || m[1] != 7 || inSend.exchange(true)) return;
+        for (int waited = 0; waited < 2000 && !movedAgain; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    auto move = [&s](int16_t value) {
+        s.pendingVolume[3] = value;
+        s.mixerPending.store(1, std::memory_order_release);
+    };
+    ResumePlayback();
+    int16_t value = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!inSend && std::chrono::steady_clock::now() < deadline) move(value = static_cast<int16_t>((value + 1) % 100));
+    ASSERT_TRUE(inSend) << "no volume was sent while the fader moved";
+    move(120);
+    movedAgain = true;
+    auto lastVolume = [&] {
+        int last = -1;
+        for (const auto& m : synth.messageBytes())
+            if (m.size() == 3 && m[0] == kVolume4 && m[1] == 7) last = m[2];
+        return last;
+    };
+    for (int waited = 0; waited < 500 && lastVolume() != 120; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    synth.setSendHook(nullptr);
+    EXPECT_EQ(lastVolume(), 120);
 }
 
 } // namespace

@@ -324,9 +324,11 @@ TEST_F(CloudStorageBrowserTest, RefreshingAnUnchangedFolderKeepsTheListAndStopsT
     linkNow();
     auto browser = open();
     const Names before = listed(*browser);
+    server.pause();  // the spinner shows while the answer is out
     ASSERT_TRUE(tapRefresh());
     EXPECT_TRUE(browser->isWorking());
     EXPECT_TRUE(driver->findByClass("ActivityIndicatorView"));
+    server.resume();
     EXPECT_EQ(listed(*browser), before);
     EXPECT_FALSE(driver->findByClass("ActivityIndicatorView"));
 

@@ -1,6 +1,7 @@
 // The file renderer over FluidSynth's player on the sample clock.
 #include "platform/synthkit/SynthKit.h"
 #include "support/smf/SmfBuilder.h"
+#include "support/soundbank/AudioProbe.h"
 #include "support/soundbank/SignalMeasure.h"
 #include "support/soundbank/SoundBankBuilder.h"
 
@@ -14,27 +15,8 @@ namespace {
 
 using namespace synthkit;
 
-struct Audio {
-    int rate = 0;
-    int channels = 0;
-    int format = 0;
-    std::vector<int16_t> samples;
-};
-
-Audio ReadAudio(const std::filesystem::path& path)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    Audio audio;
-    if (!file) return audio;
-    audio.rate = info.samplerate;
-    audio.channels = info.channels;
-    audio.format = info.format;
-    audio.samples.resize(static_cast<size_t>(info.frames * info.channels));
-    sf_readf_short(file, audio.samples.data(), info.frames);
-    sf_close(file);
-    return audio;
-}
+using Audio = soundbank::Pcm16Audio;
+constexpr auto ReadAudio = &soundbank::ReadPcm16;
 
 std::string Bytes(const std::filesystem::path& path)
 {
@@ -230,6 +212,18 @@ int AbortAtOnce(int, void* calls)
 {
     ++*static_cast<int*>(calls);
     return kErrAborted;
+}
+
+TEST_F(FileRender, ASongWhoseNotesNeverEndStillEndsItsRender)
+{
+    smf::TrackBuilder track;
+    track.Tempo(0, 500000).Program(0, 0, 0).NoteOn(0, 0, 69, 100).Control(0, 0, 64, 127).EndOfTrack(480);
+    smf::FileBuilder file(0, 480);
+    file.Track(track);
+    ASSERT_EQ(render(file), kOk);
+    const size_t frames = ReadAudio(aiff()).samples.size() / 2;
+    EXPECT_GT(frames, 44100u * 10) << "it rings out for a while";
+    EXPECT_LT(frames, 44100u * 12) << "but not for ever";
 }
 
 TEST_F(FileRender, AnAbortStopsAtOnceAndLeavesNoFile)

@@ -3,6 +3,8 @@
 
 #include "UiFixture.h"
 
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioSession.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
@@ -211,6 +213,148 @@ TEST_F(ApplicationTest, SdlBackendTurnsMouseKeysAndWindowEventsIntoTouchesAndLif
     EXPECT_EQ(w->bounds().size, (gfx::Size{300, 400}));
     app.setDelegate(nullptr);
     w.reset();
+}
+
+// Events as SDL queues them, handled as the run loop's pump handles them.
+void Deliver(ui::SdlBackend& backend, std::initializer_list<std::pair<SDL_Window*, SDL_WindowEventID>> events)
+{
+    for (auto [window, event] : events) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window);
+        e.window.event = static_cast<Uint8>(event);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    backend.pumpEvents();
+}
+
+// Two windows: the main one and a second one (an external screen's).
+struct TwoWindows {
+    std::unique_ptr<SdlTestWindow> main;
+    std::shared_ptr<ui::Window> second;
+    SDL_Window* secondSdl = nullptr;
+
+    static std::unique_ptr<TwoWindows> open()
+    {
+        auto two = std::make_unique<TwoWindows>();
+        two->main = SdlTestWindow::open({0, 0, 400, 300});
+        if (!two->main || !two->main->sdl) return nullptr;
+        ui::InstallBackend(two->main->backend.get());
+        two->second = ui::Window::make({0, 0, 200, 100});
+        ui::InstallBackend(nullptr);
+        two->secondSdl = two->main->backend->sdlWindow(*two->second);
+        two->main->backend->pumpEvents();  // what SDL queued when it made them
+        return two->secondSdl ? std::move(two) : nullptr;
+    }
+};
+
+TEST_F(ApplicationTest, SdlBackendGoesToTheBackgroundOnlyWithNoWindowLeftOnTheScreen)
+{
+    auto two = TwoWindows::open();
+    if (!two) GTEST_SKIP() << "SDL video does not start here";
+    ui::SdlBackend& backend = *two->main->backend;
+    SDL_Window* main = two->main->sdl;
+    SDL_Window* second = two->secondSdl;
+    auto& app = ui::Application::shared();
+    auto delegate = std::make_shared<RecordingDelegate>();
+    app.setDelegate(delegate);
+    app.becomeActive();
+    struct Step {
+        std::initializer_list<std::pair<SDL_Window*, SDL_WindowEventID>> events;
+        const char* calls;
+    } steps[] = {
+        {{{main, SDL_WINDOWEVENT_FOCUS_LOST}}, "resign"},
+        {{{second, SDL_WINDOWEVENT_HIDDEN}, {main, SDL_WINDOWEVENT_MINIMIZED}}, "background"},
+        {{{second, SDL_WINDOWEVENT_SHOWN}, {second, SDL_WINDOWEVENT_FOCUS_GAINED}}, "foreground active"},
+        {{{second, SDL_WINDOWEVENT_CLOSE}}, "resign background"},  // the minimised one is still open
+        {{{main, SDL_WINDOWEVENT_RESTORED}}, "foreground active"},
+    };
+    for (const Step& step : steps) {
+        delegate->log.lines.clear();
+        Deliver(backend, step.events);
+        EXPECT_EQ(delegate->log.joined(), step.calls);
+    }
+    EXPECT_TRUE(SDL_GetWindowFlags(second) & SDL_WINDOW_HIDDEN) << "a window closed while another is open is hidden";
+    app.setDelegate(nullptr);
+}
+
+TEST_F(ApplicationTest, SdlBackendEndsTheProgramWhenItsLastOpenWindowIsClosed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto two = TwoWindows::open();
+            if (!two) std::_Exit(0);  // no SDL video: nothing to close
+            auto delegate = std::make_shared<RecordingDelegate>();
+            ui::Application::shared().setDelegate(delegate);
+            Deliver(*two->main->backend, {{two->secondSdl, SDL_WINDOWEVENT_CLOSE}});
+            if (!delegate->log.lines.empty()) std::_Exit(1);  // another window is still open
+            Deliver(*two->main->backend, {{two->main->sdl, SDL_WINDOWEVENT_CLOSE}});
+            std::_Exit(delegate->log.joined() == "terminate" ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The device an SDL output plays on goes away: SDL says so on the event queue.
+void RemoveAudioDevice(ui::SdlBackend& backend, uint32_t device)
+{
+    SDL_Event e{};
+    e.type = SDL_AUDIODEVICEREMOVED;
+    e.adevice.which = device;
+    e.adevice.iscapture = 0;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    backend.pumpEvents();
+}
+
+void Silence(void*, float* out, int frames, int channels) { std::fill(out, out + frames * channels, 0.0f); }
+
+TEST_F(ApplicationTest, SdlBackendReopensALostAudioDeviceAndInterruptsTheSessionWhileItCannot)
+{
+    auto shown = SdlTestWindow::open({0, 0, 400, 300});
+    if (!shown) GTEST_SKIP() << "SDL video does not start here";
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::unique_ptr<audio::Output> output = audio::MakeSdlOutput();
+    if (output->open({44100, 2, 256}, Silence, nullptr) != audio::kNoErr) GTEST_SKIP() << output->lastError();
+    ASSERT_EQ(output->start(), audio::kNoErr);
+    audio::Session& session = audio::Session::shared();
+    std::vector<std::string> heard;
+    const int token = session.addRouteChangeListener([&](const audio::RouteChange& change) {
+        heard.push_back("route " + std::to_string(static_cast<int>(change.reason)) + " " + change.newRoute);
+    });
+    session.setInterruptionListener(
+        [&](audio::InterruptionState state) { heard.push_back(state == audio::InterruptionState::Begin ? "begin" : "end"); });
+
+    struct Case {
+        int refusedOpens;
+        int64_t waitMs;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {0, 0, {"route 2 Speaker"}},
+        {2, 2500, {"route 2 Speaker", "begin", "end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.refusedOpens << " opens refused");
+        fndtest::VirtualTime time;
+        heard.clear();
+        audio::RefuseSdlOutputOpensForTesting(c.refusedOpens);
+        const uint32_t lost = audio::SdlDeviceOf(*output);
+        ASSERT_NE(lost, 0u);
+        RemoveAudioDevice(*shown->backend, lost);
+        if (c.refusedOpens > 0) {
+            EXPECT_FALSE(output->isRunning()) << "no device while the opens fail";
+            time.runMs(1000);
+            EXPECT_EQ(heard.size(), 2u) << "still no device after the first retry";
+        }
+        time.runMs(c.waitMs);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_NE(audio::SdlDeviceOf(*output), 0u) << "the default device is open again";
+        EXPECT_TRUE(output->isRunning()) << "and plays as the lost one did";
+        RemoveAudioDevice(*shown->backend, lost + 1000);  // not ours: nothing happens
+        EXPECT_EQ(heard, c.heard);
+    }
+    session.setInterruptionListener(nullptr);
+    session.removeRouteChangeListener(token);
+    output->close();
 }
 
 } // namespace

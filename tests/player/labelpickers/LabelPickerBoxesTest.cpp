@@ -57,24 +57,11 @@ protected:
 
     ui::PickerView* shownPicker() { return static_cast<ui::PickerView*>(driver->findByClass("PickerView")); }
 
-    // Turns the shown wheel to the row as a finger would.
     void chooseRow(int row)
     {
         ui::PickerView* picker = shownPicker();
         ASSERT_NE(picker, nullptr);
-        picker->selectRow(row, 0, false);
-        driver->settle();
-        auto rowView = picker->viewForRow(row, 0);
-        ASSERT_NE(rowView, nullptr);
-        // Selecting by code tells nobody; step one row away and tap back.
-        int other = row > 0 ? row - 1 : row + 1;
-        picker->selectRow(other, 0, false);
-        driver->settle();
-        rowView = picker->viewForRow(row, 0);
-        ASSERT_NE(rowView, nullptr);
-        ASSERT_TRUE(driver->tapView(*rowView));
-        driver->advanceMs(1000);
-        ASSERT_EQ(picker->selectedRowInComponent(0), row);
+        ASSERT_TRUE(driver->chooseRow(*picker, row));
     }
 
     std::string shownText(MyLabelPickerSuperView& box)

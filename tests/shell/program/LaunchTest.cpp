@@ -5,6 +5,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "library/FileInQueue.h"
+#include "platform/cloud/WebDavSession.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -73,9 +74,6 @@ TEST_F(LaunchTest, TheDeviceDecidesTheScreenFlags)
         EXPECT_EQ(mainScreen().bottomSegmentedControl()->frame().width(), c.controlWidth);
         EXPECT_EQ(mainScreen().bottomSegmentedControl()->isMomentary(), c.momentary);
         EXPECT_EQ(frontMiddleTag(), kFilesViewTag);
-        ui::Application::shared().setDelegate(nullptr);
-        driver.reset();
-        delegate.reset();
     }
 }
 
@@ -160,6 +158,33 @@ TEST_F(LaunchTest, TheEnginesAlertsAndCountDownShowOverTheMainScreen)
     EXPECT_EQ(ui().findByTitle("Delay playback."), nullptr);
     EXPECT_TRUE(engine.isPlaying());
     engine.stop();
+}
+
+TEST_F(LaunchTest, TheCloudStorageSessionIsSharedForTheWholeRun)
+{
+    launch();
+    auto session = cloud::WebDavSession::sharedSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->delegate(), delegate.get());
+    EXPECT_EQ(cloud::WebDavSession::networkRequestDelegate(), delegate.get());
+    fndtest::NotificationRecorder signIn("DropBoxHandleOpenURL");
+    delegate->sessionDidEndSignIn(*session);
+    EXPECT_EQ(signIn.count(), 1u);
+
+    // The network indicator shows while any request runs.
+    auto& bar = ui::StatusBar::shared();
+    delegate->networkRequestStarted();
+    delegate->networkRequestStarted();
+    delegate->networkRequestStopped();
+    EXPECT_TRUE(bar.networkActivityIndicatorVisible());
+    delegate->networkRequestStopped();
+    EXPECT_FALSE(bar.networkActivityIndicatorVisible());
+    delegate->networkRequestStopped();
+    EXPECT_EQ(delegate->runningNetworkRequests(), 0) << "never below none";
+
+    terminate();
+    EXPECT_EQ(cloud::WebDavSession::sharedSession(), nullptr);
+    EXPECT_EQ(cloud::WebDavSession::networkRequestDelegate(), nullptr);
 }
 
 } // namespace

@@ -61,9 +61,6 @@ TEST_F(MainScreenTest, TheMiddleAreaLiesBetweenTheTopAreaAndTheToolbar)
         }
         EXPECT_EQ(main.filesNavigationController()->navigationBar().frame().y(), 0)
             << "a stack below the top bar starts with its own bar";
-        ui::Application::shared().setDelegate(nullptr);
-        driver.reset();
-        delegate.reset();
     }
 }
 
@@ -106,9 +103,6 @@ TEST_F(MainScreenTest, HelpAndSettingsOpenModally)
         ASSERT_TRUE(ui().tapTitle("Done"));
         ui().settle();
         EXPECT_EQ(main.presentedViewController(), nullptr);
-        ui::Application::shared().setDelegate(nullptr);
-        driver.reset();
-        delegate.reset();
     }
 }
 
@@ -148,9 +142,6 @@ TEST_F(MainScreenTest, TheFolderColourIsKeptInTheDefaults)
     const fnd::Value::Data stored = fnd::UserDefaults(fnd::UserDefaults::standard().path()).dataForKey("FilesViewFolderColor");
     EXPECT_EQ(stored, EncodeStoredColor({1, 0, 0, 1}));
 
-    ui::Application::shared().setDelegate(nullptr);
-    driver.reset();
-    delegate.reset();
     launch();
     EXPECT_EQ(mainScreen().folderColor(), gfx::Color::rgba(1, 0, 0, 1)) << "red from the launch on";
 

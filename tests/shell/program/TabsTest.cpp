@@ -21,18 +21,13 @@ namespace {
 
 class TabsTest : public shelltest::ShellFixture {
 protected:
-    void relaunch(const std::string& device, bool portrait)
-    {
-        ui::Application::shared().setDelegate(nullptr);
-        driver.reset();
-        delegate.reset();
-        launch(device, portrait);
-    }
     // A loaded song with unsaved edits.
     void loadEditedSong()
     {
         const std::string song = sandbox.documents() + "/edited.mid";
-        ASSERT_TRUE(fnd::FileManager::copyItem(writeSongOutside("edited.mid"), song));
+        if (!fnd::FileManager::fileExists(song)) {
+            ASSERT_TRUE(fnd::FileManager::copyItem(writeSongOutside("edited.mid"), song));
+        }
         ASSERT_TRUE(delegate->mySynthEngine()->loadMidiFile(song, nullptr));
         SetSongModified(1);
     }
@@ -45,7 +40,7 @@ TEST_F(TabsTest, EveryTabShowsItsScreenOnEveryDevice)
     for (const char* device : {"ipad", "iphone", "iphone5", "iphone6"}) {
         for (bool portrait : {false, true}) {
             SCOPED_TRACE(std::string(device) + (portrait ? " portrait" : " landscape"));
-            relaunch(device, portrait);
+            launch(device, portrait);
             struct Step {
                 int tab;
                 int front;
@@ -70,18 +65,23 @@ TEST_F(TabsTest, EveryTabShowsItsScreenOnEveryDevice)
 
 TEST_F(TabsTest, OnlyTheWayToAListAsksToSaveEdits)
 {
-    launch("iphone");
     gWhenToSaveEditFile = 2;
-    loadEditedSong();
-    tapTab(kMixerTab);
-    EXPECT_FALSE(questionShown()) << "the mixer and the lyrics are the song itself";
-    tapTab(kFilesTab);
-    EXPECT_TRUE(questionShown());
-    EXPECT_EQ(frontMiddleTag(), kFilesViewTag) << "the tab switches behind the question";
-    EXPECT_TRUE(gSaveEditsAlertShowing);
-    ASSERT_TRUE(ui().pressAlertButton("No"));
-    EXPECT_FALSE(IsSongModified());
-    EXPECT_FALSE(gSaveEditsAlertShowing);
+    for (const char* device : {"ipad", "iphone", "iphone5", "iphone6"}) {
+        for (bool portrait : {false, true}) {
+            SCOPED_TRACE(std::string(device) + (portrait ? " portrait" : " landscape"));
+            launch(device, portrait);
+            loadEditedSong();
+            tapTab(kMixerTab);
+            EXPECT_FALSE(questionShown()) << "the mixer and the lyrics are the song itself";
+            tapTab(kFilesTab);
+            EXPECT_TRUE(questionShown());
+            EXPECT_EQ(frontMiddleTag(), kFilesViewTag) << "the tab switches behind the question";
+            EXPECT_TRUE(gSaveEditsAlertShowing);
+            ASSERT_TRUE(ui().pressAlertButton("No"));
+            EXPECT_FALSE(IsSongModified());
+            EXPECT_FALSE(gSaveEditsAlertShowing);
+        }
+    }
 
     SetSongModified(1);
     tapTab(kLyricsTab);
@@ -151,7 +151,7 @@ TEST_F(TabsTest, StartingPlaybackShowsTheChosenView)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "split " << c.split << " show " << c.autoShow << " from " << c.shownTab);
         gSplitScreenMode = c.split;
-        relaunch("ipad", false);
+        launch("ipad", false);
         if (c.shownTab != kFilesTab) tapTab(c.shownTab);
         gAutoShowView = c.autoShow;
         EXPECT_EQ(mainScreen().publicAutoSwitchViewIfNeeded(), c.switched);
@@ -160,10 +160,8 @@ TEST_F(TabsTest, StartingPlaybackShowsTheChosenView)
     }
 }
 
-TEST_F(TabsTest, RemoteCommandsToggleBetweenTwoViews)
+TEST_F(TabsTest, RemoteCommandsToggleBetweenTwoViewsOnEveryDevice)
 {
-    launch();
-    gSplitScreenMode = false;
     using Toggle = void (OrvantaViewController::*)();
     struct Case {
         Toggle toggle;
@@ -179,14 +177,24 @@ TEST_F(TabsTest, RemoteCommandsToggleBetweenTwoViews)
         {&OrvantaViewController::publicToggleMixerPlaylisViews, kPlaylistsTab, kMixerTab},
         {&OrvantaViewController::publicToggleMixerPlaylisViews, kMixerTab, kPlaylistsTab},
     };
-    fndtest::NotificationRecorder hideKeyboard("MyHideKeyboardIfVisible");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "from " << c.from);
-        mainScreen().switchView(c.from);
-        (mainScreen().*c.toggle)();
-        EXPECT_EQ(mainScreen().mySelectedSegmentIndex(), c.to);
+    gSplitScreenMode = false;
+    for (const char* device : {"ipad", "iphone", "iphone5", "iphone6"}) {
+        for (bool portrait : {false, true}) {
+            SCOPED_TRACE(std::string(device) + (portrait ? " portrait" : " landscape"));
+            launch(device, portrait);
+            fndtest::NotificationRecorder hideKeyboard("MyHideKeyboardIfVisible");
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << "from " << c.from);
+                mainScreen().switchView(c.from);
+                (mainScreen().*c.toggle)();
+                EXPECT_EQ(mainScreen().mySelectedSegmentIndex(), c.to);
+                EXPECT_EQ(frontMiddleTag(), c.to == kFilesTab       ? kFilesViewTag
+                                            : c.to == kPlaylistsTab ? kPlaylistsViewTag
+                                                                    : kPlayerViewTag);
+            }
+            EXPECT_EQ(hideKeyboard.count(), std::size(cases));
+        }
     }
-    EXPECT_EQ(hideKeyboard.count(), std::size(cases));
 
     // The engine's remote commands reach the same toggles.
     mainScreen().switchView(kFilesTab);

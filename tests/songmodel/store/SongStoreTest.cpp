@@ -2,9 +2,11 @@
 
 #include "SongFixture.h"
 
+#include "engine/Requests.h"
 #include "songmodel/ConductorLists.h"
 #include "songmodel/EventBlockPool.h"
 #include "songmodel/EventChain.h"
+#include "songmodel/SongLocate.h"
 #include "songmodel/SongStore.h"
 
 #include <random>
@@ -32,6 +34,8 @@ TEST_F(SongStoreTest, ResetEmptiesEverySlotAndRestoresTheDefaults)
     SetShownPositionListener(&listener);
     state().loopOn = 1;
     state().stopAtSongEnd = 0;  // a repeating song: the loop goes with it
+    LocateSong(5000, 0);
+    ResumePlayback();           // as a song that plays when the next one is read
     ResetSong();
     SetShownPositionListener(nullptr);
     EXPECT_EQ(listener.positions, std::vector<int32_t>{3072});
@@ -52,12 +56,26 @@ TEST_F(SongStoreTest, ResetEmptiesEverySlotAndRestoresTheDefaults)
     EXPECT_EQ(LastEventTick(0), -1);
     EXPECT_EQ(SongEndBar(0), -1);
     EXPECT_EQ(state().nextTick, 3072);
+    EXPECT_EQ(state().targetTick, 3072);
+    EXPECT_EQ(state().positionAccumulator, uint64_t{3072} << 12);
+    EXPECT_EQ(state().stopped.load(), 1) << "an emptied store is not played on";
 
     state().loopOn = 1;
     state().stopAtSongEnd = 1;  // a loop the user set stays
     ResetSong();
     EXPECT_EQ(state().loopOn, 1);
     state().loopOn = 0;
+}
+
+TEST_F(SongStoreTest, AStoreShutDownAndMadeAgainHoldsNoSong)
+{
+    SongBuilder().note(0, 3072, 96, 0, 60, 100).build();
+    ASSERT_TRUE(gSongLoaded);
+    ShutdownSongStore();
+    EXPECT_FALSE(gSongLoaded);
+    ASSERT_TRUE(InitSongStore());
+    EXPECT_FALSE(gSongLoaded);
+    StopMIDITimer();
 }
 
 TEST_F(SongStoreTest, LoadingAndResettingAgainReusesTheSameBlocks)

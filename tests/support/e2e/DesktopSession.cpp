@@ -1,5 +1,7 @@
 #include "support/e2e/DesktopSession.h"
 
+#include "platform/ui/DesktopOpener.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -164,7 +166,12 @@ DesktopSession::DesktopSession()
     const int base = 200 + static_cast<int>(getpid() % 400);
     for (int n = base; n < base + 64 && mDisplay.empty(); ++n)
         if (DisplayLooksFree(n)) startXvfb(n);
-    if (mXvfb <= 0) mWhyNotReady = "Xvfb did not start: " + ReadFile(mFolder + "/xvfb.log");
+    if (mXvfb <= 0) {
+        mWhyNotReady = "Xvfb did not start: " + ReadFile(mFolder + "/xvfb.log");
+        return;
+    }
+    // The X tools run with this process's environment.
+    setenv("DISPLAY", mDisplay.c_str(), 1);
 }
 
 void DesktopSession::startXvfb(int display)
@@ -230,11 +237,7 @@ ProgramRun DesktopSession::start(const std::vector<std::string>& arguments, cons
 
 std::optional<std::string> DesktopSession::run(const std::vector<std::string>& argv, double seconds)
 {
-    const std::string output = mFolder + "/tool" + std::to_string(++mRuns) + ".out";
-    ProgramRun tool(Spawn(argv, {"DISPLAY=" + mDisplay}, output), output);
-    const auto status = tool.waitForExit(seconds);
-    if (!status || *status != 0) return std::nullopt;
-    return ReadFile(output);
+    return ui::RunForOutput(argv, seconds);
 }
 
 std::optional<WindowGeometry> DesktopSession::waitForWindow(const std::string& name, double seconds)
@@ -274,10 +277,11 @@ void DesktopSession::click(int x, int y)
 
 std::optional<ScreenImage> DesktopSession::screenshot()
 {
-    const auto dump = run({"xwd", "-root", "-silent", "-display", mDisplay}, 10);
-    if (!dump) return std::nullopt;
+    // Into a file: a dump of the whole screen is larger than a tool's output is let be.
+    const std::string file = mFolder + "/screen.xwd";
+    if (!run({"xwd", "-root", "-silent", "-display", mDisplay, "-out", file}, 10)) return std::nullopt;
     std::string error;
-    auto image = ReadXwd(*dump, error);
+    auto image = ReadXwd(ReadFile(file), error);
     if (!image) ADD_FAILURE() << "xwd: " << error;
     return image;
 }

@@ -71,7 +71,8 @@ public:
 
     // Starts `program` (default orvanta) on the display with SDL's dummy audio.
     ProgramRun start(const std::vector<std::string>& arguments, const std::string& program = OrvantaProgram());
-    // Runs a program to its end on the display; its standard output, nullopt when it failed.
+    // Runs a program (an X tool) to its end on the display; its standard
+    // output, nullopt when it failed.
     std::optional<std::string> run(const std::vector<std::string>& argv, double seconds = 10);
 
     std::optional<WindowGeometry> waitForWindow(const std::string& name, double seconds = 10);

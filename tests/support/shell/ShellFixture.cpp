@@ -32,10 +32,7 @@ ShellFixture::ShellFixture() : mOutside(sandbox.home() + "/Outside")
 
 ShellFixture::~ShellFixture()
 {
-    driver.reset();
-    ui::Application::shared().setDelegate(nullptr);
-    delegate.reset();
-    ShutdownOndrelSynth();
+    quit();
     const auto keys = SettingKeys();
     for (size_t i = 0; i < keys.size(); ++i) keys[i].apply(nullptr, mSettings[i]);
     gShowStatusBarInPortrait = false;
@@ -46,8 +43,17 @@ ShellFixture::~ShellFixture()
     fnd::RunLoop::main().runOnce(0);
 }
 
+void ShellFixture::quit()
+{
+    driver.reset();
+    ui::Application::shared().setDelegate(nullptr);
+    delegate.reset();
+    ShutdownOndrelSynth();
+}
+
 void ShellFixture::launchToStartupScreen(const std::string& device, bool portrait)
 {
+    if (delegate) quit();
     ui::Device::current().setProfile(*ui::Device::profileNamed(device));
     ui::Device::current().setSystemVersion("9.3");
     if (portrait) {

@@ -33,7 +33,8 @@ protected:
     ~ShellFixture() override;
 
     // Launches on the device (ipad, iphone, iphone5, iphone6), in landscape
-    // or portrait, and runs until the main screen is the window's root.
+    // or portrait, and runs until the main screen is the window's root. A
+    // program launched before goes first (its sandbox and settings stay).
     void launch(const std::string& device = "ipad", bool portrait = false);
     // The delegate's launch only, the start-up screen still showing.
     void launchToStartupScreen(const std::string& device = "ipad", bool portrait = false);
@@ -41,6 +42,8 @@ protected:
     void rotate();
     // Ends the program as closing its window does.
     void terminate();
+    // Lets the program go without ending it (as a crash would).
+    void quit();
 
     // Taps a segment of the main screen's tab control (0 Files ... 3 Lyrics).
     void tapTab(int tab);

@@ -1,9 +1,36 @@
 #include "AudioProbe.h"
 
+#include <sndfile.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace soundbank {
+
+Pcm16Audio ReadPcm16(const std::filesystem::path& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    Pcm16Audio audio;
+    if (!file) return audio;
+    audio.rate = info.samplerate;
+    audio.channels = info.channels;
+    audio.format = info.format;
+    audio.samples.resize(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_short(file, audio.samples.data(), info.frames);
+    sf_close(file);
+    return audio;
+}
+
+bool RenderWithFluidSynthProgram(const std::filesystem::path& bank, const std::filesystem::path& song,
+                                 const std::filesystem::path& wav)
+{
+    // Test paths of our own making (a temporary folder), quoted for the shell.
+    const std::string command = "fluidsynth -n -i -q -F '" + wav.string() + "' -T wav -O s16 -r 44100 '" +
+                                bank.string() + "' '" + song.string() + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 && std::filesystem::exists(wav);
+}
 
 std::string ProbeAudio(const std::filesystem::path& path)
 {

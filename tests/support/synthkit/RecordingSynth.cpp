@@ -108,7 +108,19 @@ void RecordingSynth::record(Handle handle, std::vector<uint8_t> bytes)
 int RecordingSynth::sendShortMessage(Handle handle, int, uint8_t status, uint8_t data1, uint8_t data2)
 {
     record(handle, {status, data1, data2});
+    SendHook hook;
+    {
+        std::lock_guard lock(mutex_);
+        hook = hook_;
+    }
+    if (hook) hook({status, data1, data2});
     return kOk;
+}
+
+void RecordingSynth::setSendHook(SendHook hook)
+{
+    std::lock_guard lock(mutex_);
+    hook_ = std::move(hook);
 }
 
 int RecordingSynth::sendSysEx(Handle handle, int, uint8_t f0, const uint8_t* bytes, int count)

@@ -5,6 +5,7 @@
 
 #include "platform/synthkit/SynthKit.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ public:
     int liveInstances() const;
     // A message to a destroyed or unknown handle: what the wrapper must never cause.
     int strayMessages() const;
+    // Called with each short message once it is recorded, on the sender's
+    // thread, so a test can act while the sender is inside its send.
+    using SendHook = std::function<void(const std::vector<uint8_t>& message)>;
+    void setSendHook(SendHook hook);
 
     class Installed {
     public:
@@ -70,6 +75,7 @@ private:
     std::vector<std::pair<int, int32_t>> controls_;
     std::vector<std::string> banks_;
     int stray_ = 0;
+    SendHook hook_;
 };
 
 }  // namespace synthkit_test

@@ -6,6 +6,7 @@
 #include "platform/ui/AlertSurface.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DocumentPickerViewController.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -111,6 +112,16 @@ bool UiDriver::tapView(const ui::View& view)
     if (r.isEmpty()) return false;
     tap(r.center());
     return true;
+}
+
+bool UiDriver::chooseRow(ui::PickerView& picker, int row, int component)
+{
+    picker.selectRow(row > 0 ? row - 1 : row + 1, component, false);
+    settle();
+    auto rowView = picker.viewForRow(row, component);
+    if (!rowView || !tapView(*rowView)) return false;
+    advanceMs(1000);
+    return picker.selectedRowInComponent(component) == row;
 }
 
 bool UiDriver::tapTag(int tag)

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace ui {
+class PickerView;
 class DocumentPickerViewController;
 class SearchBar;
 }
@@ -49,6 +50,10 @@ public:
     bool tapTitle(const std::string& title);
     bool tapClass(const std::string& className);
     void drag(gfx::Point from, gfx::Point to, int steps = 5);
+    // Turns a picker's wheel to the row as a finger would (a row chosen in
+    // code tells nobody): it rests one row away, the row is tapped and the
+    // wheel settles. False when the row cannot be shown or the wheel missed it.
+    bool chooseRow(ui::PickerView& picker, int row, int component = 0);
     // Separate fingers: the id stays with the finger until up or cancel.
     int touchDown(gfx::Point p);
     void touchMove(int id, gfx::Point p);

@@ -83,9 +83,20 @@ bool ServerProcess::start(const std::vector<std::string>& argv, const std::strin
     return false;
 }
 
+void ServerProcess::pause()
+{
+    if (mPid > 0) kill(mPid, SIGSTOP);
+}
+
+void ServerProcess::resume()
+{
+    if (mPid > 0) kill(mPid, SIGCONT);
+}
+
 void ServerProcess::stop()
 {
     if (mPid <= 0) return;
+    kill(mPid, SIGCONT);  // a paused server would not see the SIGTERM
     kill(mPid, SIGTERM);
     int status = 0;
     for (int i = 0; i < 300 && waitpid(mPid, &status, WNOHANG) == 0; ++i)

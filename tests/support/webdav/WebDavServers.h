@@ -27,6 +27,10 @@ public:
     bool start(const std::vector<std::string>& argv, const std::string& logPath, const std::string& marker,
                std::string& error);
     void stop();
+    // Holds the server still (SIGSTOP) so that a request stays unanswered
+    // for as long as a test needs to look at the waiting state.
+    void pause();
+    void resume();
     bool running() const { return mPid > 0; }
     int port() const { return mPort; }
 
@@ -43,6 +47,8 @@ bool ProgramAvailable(const std::string& name);
 class LocalWebDavServer {
 public:
     void stop() { mProcess.stop(); }
+    void pause() { mProcess.pause(); }
+    void resume() { mProcess.resume(); }
     // "http://127.0.0.1:PORT/"
     std::string url() const;
     const std::string& error() const { return mError; }

@@ -108,10 +108,13 @@ TEST_F(EngineHostRealTime, AnInterruptionPausesAndItsEndResumes)
     EXPECT_TRUE(IsSynthRunning());
     stopPlaying();
 
-    // An interruption while stopped starts nothing when it ends.
+    // An interruption while stopped starts no playback when it ends, but the
+    // synthesiser sounds again for MIDI play-through.
     audio::Session::shared().postInterruption(audio::InterruptionState::Begin);
+    EXPECT_FALSE(IsSynthRunning());
     audio::Session::shared().postInterruption(audio::InterruptionState::End);
     EXPECT_FALSE(engine->isPlaying());
+    EXPECT_TRUE(IsSynthRunning());
 }
 
 TEST_F(EngineHostRealTime, AnInterruptionSilencesEveryChannelOfTheMidiDestination)
@@ -172,6 +175,34 @@ TEST_F(EngineHostRealTime, PlayFromAPauseStartsAgainAtTheStartAndEmptiesTheQueue
     EXPECT_EQ(table.calls.front(), "deselect 0.5");
     ASSERT_TRUE(runUntil([&] { return !notesOn().empty(); }));
     EXPECT_EQ(notesOn().front(), 60);
+    stopPlaying();
+}
+
+TEST_F(EngineHostRealTime, LoadingWhilePlayingStopsTheSongFirstAndTheNextStartsAtItsBeginning)
+{
+    ASSERT_TRUE(engine->loadMidiFile(writeSong("a.mid", 16, "", kFast), &owner));
+    engine->pauseContinue();
+    ASSERT_TRUE(runUntil([&] { return notesOn().size() >= 4; }));
+    std::vector<bool> playing;
+    fnd::ObserverToken token =
+        engine->addObserver("playing", [&](const fnd::KeyValueChange& c) { playing.push_back(*c.newValue.asBool()); });
+
+    ASSERT_TRUE(engine->loadMidiFile(writeSong("b.mid", 16, "", kFast), &owner));
+    EXPECT_FALSE(engine->isPlaying());
+    EXPECT_EQ(playing, std::vector<bool>{false}) << "observers hear of the stop";
+    int sounding = 0; // the songs' notes follow one another
+    for (const auto& m : synth.messageBytes())
+        if (m.size() == 3 && (m[0] & 0xE0) == 0x80) sounding += (m[0] & 0xF0) == 0x90 && m[2] > 0 ? 1 : -1;
+    EXPECT_EQ(sounding, 0) << "the first song's sounding note was ended";
+    const PlayerState& s = *gPlayerState;
+    EXPECT_EQ(s.nextTick, kSongStartTick);
+    EXPECT_EQ(s.targetTick, kSongStartTick);
+    EXPECT_EQ(s.positionAccumulator, static_cast<uint64_t>(kSongStartTick) << 12);
+
+    synth.clear();
+    engine->pauseContinue();
+    ASSERT_TRUE(runUntil([&] { return !notesOn().empty(); }));
+    EXPECT_EQ(notesOn(), std::vector<int>{60}) << "no burst up to where the first song had got to";
     stopPlaying();
 }
 

@@ -67,12 +67,14 @@ public:
         if (posix_spawnp(&mPid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) mPid = 0;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
-        if (mPid) {
-            pollfd p{fds[0], POLLIN, 0};
-            char buf[32] = {};
-            if (poll(&p, 1, 10000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) mDisplay = ":" + std::string(buf, strcspn(buf, "\n"));
-        }
+        // Read up to the newline: Xvfb writes it apart and ends if it cannot.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (mPid && number.find('\n') == std::string::npos && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1)
+            number += c;
         close(fds[0]);
+        if (number.find('\n') != std::string::npos) mDisplay = ":" + number.substr(0, number.find('\n'));
     }
     ~PrivateXvfb()
     {

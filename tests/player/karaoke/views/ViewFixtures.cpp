@@ -1,5 +1,6 @@
 #include "ViewFixtures.h"
 
+#include "songmodel/KaraokeTextMeasurer.h"
 #include "songmodel/LyricExtraction.h"
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/MusicNames.h"
@@ -49,7 +50,7 @@ std::shared_ptr<CKaraokeChordEvent> MakeChord(const char* text, int32_t tick, bo
     return std::make_shared<CKaraokeChordEvent>(text, tick, MusicKey{}, literal);
 }
 
-ViewTest::ViewTest()
+ViewTest::ViewTest() : mMeasurer(InstalledKaraokeTextMeasurer())
 {
     ResetSong();
     gSongLoaded = true;
@@ -61,6 +62,7 @@ ViewTest::ViewTest()
 
 ViewTest::~ViewTest()
 {
+    InstallKaraokeTextMeasurer(mMeasurer);
     gSongLoaded = false;
     gFileTranspose = 0;
 }

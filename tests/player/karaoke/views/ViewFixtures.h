@@ -5,6 +5,7 @@
 
 #include "player/karaoke/PKaraokeViewBase.h"
 #include "songmodel/ChordEvent.h"
+#include "songmodel/KaraokeTextMeasurer.h"
 #include "support/karaokeviews/ViewSong.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,11 @@ protected:
 
     CKaraokeModel model;
     CKaraokeColors colors = CKaraokeColors::Defaults();
+
+private:
+    // Tests that lay out with the real drawer install it; the next test gets
+    // the measurer back that it found.
+    KaraokeTextMeasurer* mMeasurer;
 };
 
 // Loads the view song (support/karaokeviews) into slot 0 and builds the model from it.

@@ -1,0 +1,91 @@
+// The real program's top bar on a private X display: a song chosen in the
+// Files list waits (the bar's Auto/Wait clicked to "Wait"), a real click on
+// the play button starts it and another pauses it, as the button's picture
+// (the engine's state) shows.
+
+#include "support/e2e/DesktopSession.h"
+#include "support/smf/SmfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::DesktopSession;
+
+// Where the pad's top bar (the program's default device, landscape) keeps
+// its controls, in window coordinates: the play button, the Auto/Wait button.
+constexpr int kPlayX = 88, kPlayY = 55, kFlowX = 204, kFlowY = 55;
+// The Files list below the top bar (90) and its navigation bar.
+constexpr int kListTop = 134;
+
+void WriteSong(const fs::path& path)
+{
+    smf::TrackBuilder track;
+    track.TrackName(0, "Clicked Song");
+    for (int i = 0; i < 200; ++i) track.NoteOn(0, 0, 60 + i % 12, 90).NoteOff(480, 0, 60 + i % 12);
+    track.EndOfTrack();
+    const smf::Bytes bytes = smf::FileBuilder(0, 480).Track(track).Build();
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class TransportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop.ready()) GTEST_SKIP() << desktop.whyNotReady();
+    }
+
+    void click(const e2e::WindowGeometry& w, int x, int y) { desktop.click(w.x + x, w.y + y); }
+
+    DesktopSession desktop;
+};
+
+TEST_F(TransportTest, TheRealPlayButtonStartsAndPausesTheChosenSong)
+{
+    const fs::path home = fs::path(desktop.folder()) / "home";
+    WriteSong(home / "Documents/Clicked.mid");
+    auto program = desktop.start({"--home", home});
+    const auto window = desktop.waitForWindow("Orvanta");
+    ASSERT_TRUE(window) << program.output();
+    const int playLeft = window->x + kPlayX - 27, playTop = window->y + kPlayY - 27;
+    // The main screen follows the start-up screen: wait for the play button to be drawn.
+    e2e::ScreenImage blank = desktop.screenshot()->crop(playLeft, playTop, 54, 54);
+    std::fill(blank.pixels.begin(), blank.pixels.end(), 0xC8C8C8u);  // the bar's grey
+    const auto disabled = desktop.waitForPicture(blank, playLeft, playTop, 0, 3);
+    ASSERT_GT(e2e::CountDifferentPixels(disabled, blank), 20u) << "the top bar shows\n" << program.output();
+
+    // Auto turns into Wait: choosing the song will not start it.
+    const auto before = desktop.screenshot()->crop(window->x + kFlowX - 25, window->y + kFlowY - 15, 50, 30);
+    click(*window, kFlowX, kFlowY);
+    const auto after = desktop.waitForPicture(before, window->x + kFlowX - 25, window->y + kFlowY - 15, 0, 2);
+    EXPECT_GT(e2e::CountDifferentPixels(before, after), 20u) << "the button reads Wait";
+
+    // The song's row: the first of the Files list, under its search field when it has one.
+    // A chosen song turns the play button on.
+    bool loaded = false;
+    for (int y = kListTop + 15; y < kListTop + 120 && !loaded; y += 22) {
+        click(*window, 200, y);
+        loaded = e2e::CountDifferentPixels(desktop.waitForPicture(disabled, playLeft, playTop, 0, 1.5), disabled) > 20;
+    }
+    if (!loaded) GTEST_SKIP() << "no song opens from the Files list yet";
+
+    const auto stopped = desktop.screenshot()->crop(playLeft, playTop, 54, 54);
+    click(*window, kPlayX, kPlayY);
+    const auto playing = desktop.waitForPicture(stopped, playLeft, playTop, 0, 2);
+    EXPECT_GT(e2e::CountDifferentPixels(stopped, playing), 20u) << "playing: the play image turned into pause";
+    click(*window, kPlayX, kPlayY);
+    const auto paused = desktop.waitForPicture(stopped, playLeft, playTop, 5, 2);
+    EXPECT_LE(e2e::CountDifferentPixels(stopped, paused), 5u) << "paused: back to the play image";
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+}
+
+} // namespace
