@@ -16,7 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "player/ExternalScreens.h"
-#include "player/PlayerImages.h"
+#include "player/TransportArtwork.h"
 #include "player/PlayerViewLayout.h"
 #include "player/ZoomingViewController.h"
 #include "player/karaoke/KaraokeGeometry.h"
@@ -201,14 +201,14 @@ void PlayerViewController::setupKaraokeViewObject(PKaraokeViewBase& view, MyKara
 
 void PlayerViewController::setSliderImages(MySmartUISlider& slider)
 {
-    slider.setMaximumTrackImage(PlayerImageNamed("ios7_slider_white_track"));
-    slider.setMinimumTrackImage(PlayerImageNamed("ios7_slider_black_track"));
+    slider.setMaximumTrackImage(TransportImageNamed("ios7_slider_white_track"));
+    slider.setMinimumTrackImage(TransportImageNamed("ios7_slider_black_track"));
 }
 
 void PlayerViewController::setPlayButtonImages(bool playing)
 {
-    mPlayButton->setImage(PlayerImageNamed(playing ? "pause_button_big_iOS7.png" : "play_button_big_iOS7.png"));
-    if (auto highlighted = PlayerImageNamed(playing ? "pause_button_big_hl_iOS7.png" : "play_button_big_hl_iOS7.png"))
+    mPlayButton->setImage(TransportImageNamed(playing ? "pause_button_big_iOS7.png" : "play_button_big_iOS7.png"));
+    if (auto highlighted = TransportImageNamed(playing ? "pause_button_big_hl_iOS7.png" : "play_button_big_hl_iOS7.png"))
         mPlayButton->setImage(highlighted, ui::ControlStateHighlighted);
 }
 
