@@ -25,7 +25,9 @@ constexpr float kToolbar = 44;
 constexpr float kBoxHeight = 36;
 constexpr float kBoxBottomGap = 12;
 constexpr float kCaptionHeight = 18;
-constexpr float kPlaySide = 50;
+// The big play button's pill.
+constexpr float kPlayWidth = 140;
+constexpr float kPlayHeight = 48;
 constexpr float kPlayBottomGap = 8;
 
 std::shared_ptr<ui::Label> Caption(ui::LayoutContext& lc, const char* key, gfx::Rect frame)
@@ -48,7 +50,7 @@ std::shared_ptr<ui::View> BuildPlayerView(ui::LayoutContext& lc)
     view->setAutoresizingMask(ui::FlexibleSize);
 
     const float boxY = h - kBoxBottomGap - kBoxHeight;
-    const float playY = h - kPlayBottomGap - kPlaySide;
+    const float playY = h - kPlayBottomGap - kPlayHeight;
     auto container = lc.make<MyKarMixView>(gfx::Rect{60, 20, w - 88, std::max(0.0f, playY - 40)});
     container->setAutoresizingMask(ui::FlexibleSize);
     container->setClipsToBounds(true);
@@ -60,7 +62,8 @@ std::shared_ptr<ui::View> BuildPlayerView(ui::LayoutContext& lc)
     container->addSubview(mixer);
     container->addSubview(karaoke);
 
-    // The transport row, left to right: tempo, bar, play, signature, transpose, cue slider.
+    // The transport row, left to right: tempo, bar, play, signature, transpose, cue slider
+    // (the player centres the play button between the bar and what follows it).
     struct Box {
         std::shared_ptr<MyLabelPickerSuperView> box;
         const char* caption;
@@ -70,8 +73,8 @@ std::shared_ptr<ui::View> BuildPlayerView(ui::LayoutContext& lc)
     const auto topRight = ui::FlexibleTopMargin | ui::FlexibleRightMargin;
     auto tempo = lc.make<MyTempoView>(gfx::Rect{20, boxY, 80, kBoxHeight});
     auto bar = lc.make<MyBarcounterView>(gfx::Rect{115, boxY, 110, kBoxHeight});
-    auto signature = lc.make<MySignatureView>(gfx::Rect{300, boxY, 70, kBoxHeight});
-    auto transpose = lc.make<MyTransposeView>(gfx::Rect{385, boxY, 80, kBoxHeight});
+    auto signature = lc.make<MySignatureView>(gfx::Rect{385, boxY, 70, kBoxHeight});
+    auto transpose = lc.make<MyTransposeView>(gfx::Rect{470, boxY, 80, kBoxHeight});
     const Box boxes[] = {{tempo, fnd::LocalizedKey("Tempo"), "myTempoView", "tempoLabel"},
                          {bar, fnd::LocalizedKey("Bar"), "myBarcounterView", "barLabel"},
                          {signature, fnd::LocalizedKey("Signature"), "mySignatureView", "signatureLabel"},
@@ -86,13 +89,13 @@ std::shared_ptr<ui::View> BuildPlayerView(ui::LayoutContext& lc)
         lc.outlet(b.captionOutlet, caption);
     }
 
-    auto play = ui::Button::make(ui::ButtonType::Custom, {242, playY, kPlaySide, kPlaySide});
+    auto play = ui::Button::make(ui::ButtonType::Custom, {235, playY, kPlayWidth, kPlayHeight});
     play->setAutoresizingMask(topRight);
     view->addSubview(play);
     lc.outlet("playButton", play);
     lc.action("playButtonAction:", play, ui::ControlEventTouchUpInside);
 
-    auto slider = lc.make<MySmartUISlider>(gfx::Rect{485, boxY, std::max(40.0f, w - 505), kBoxHeight});
+    auto slider = lc.make<MySmartUISlider>(gfx::Rect{570, boxY, std::max(40.0f, w - 590), kBoxHeight});
     slider->setAutoresizingMask(ui::FlexibleTopMargin | ui::FlexibleWidth);
     view->addSubview(slider);
     lc.outlet("cueSlider", slider);
