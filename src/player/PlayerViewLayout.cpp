@@ -54,7 +54,6 @@ std::shared_ptr<ui::View> BuildPlayerView(ui::LayoutContext& lc)
     auto container = lc.make<MyKarMixView>(gfx::Rect{60, 20, w - 88, std::max(0.0f, playY - 40)});
     container->setAutoresizingMask(ui::FlexibleSize);
     container->setClipsToBounds(true);
-    container->setBackgroundColor(gfx::Color::black());
     view->addSubview(container);
     const gfx::Rect inner = container->bounds().insetBy(2, 2);
     auto karaoke = lc.make<MyKaraokeView>(inner);
