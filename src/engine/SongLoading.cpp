@@ -124,7 +124,9 @@ bool MySynthEngine::editSequenceNameForCurrentlyLoadedMidiFile(const std::string
 {
     if (mPathToCurrentFileUTF8.empty() || !gSongStore) return false;
     char* songName = gSongStore->slots[0].name;
-    const size_t n = std::min<size_t>(std::strlen(name.c_str()), kNameCapacity - 1);
+    // Cut where a character of the song's character set ends, never inside one.
+    const std::string_view given(name.c_str());
+    const size_t n = WholeCharacterPrefixLength(given, kNameCapacity - 1, gCharacterEncoding);
     std::memcpy(songName, name.data(), n);
     songName[n] = 0;
     const bool saved = PSaveMIDI(this, mPathToCurrentFileUTF8.c_str(), 0);

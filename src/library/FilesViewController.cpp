@@ -1,10 +1,574 @@
+// The file browser's construction, life cycle and notifications, row
+// selection with the current and the queued row, and the hand-off of a song
+// to the engine with the save-edits rule.
+
 #include "library/FilesViewController.h"
 
-#include "platform/graphics/Color.h"
+#include "engine/EngineNotifications.h"
+#include "engine/EngineSettings.h"
+#include "engine/MySynthEngine.h"
+#include "engine/OutputRouting.h"
+#include "engine/Transport.h"
+#include "library/CloudPlaylistMirror.h"
+#include "library/FileInQueue.h"
+#include "library/FilesAddModeOwner.h"
+#include "library/MoveFilesViewController.h"
+#include "library/RecentlyPlayed.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Localized.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
+#include "shell/AppSettings.h"
+#include "shell/OrvantaAppDelegate.h"
+#include "shell/OrvantaViewController.h"
+#include "songmodel/MidiFileProbe.h"
+#include "songmodel/MusicNames.h"
 #include "util/SandboxPaths.h"
+#include "util/SimpleAlerts.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+const gfx::Color kBarTint = gfx::Color::rgba(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1);
+constexpr int32_t kWhereToStartFirstNote = 1;
+constexpr double kAlertCheckSeconds = 0.1;
+
+bool ShowsAlertView(const ui::View& view)
+{
+    if (auto* alert = dynamic_cast<const ui::AlertView*>(&view); alert && !alert->isHidden()) return true;
+    for (const auto& child : view.subviews())
+        if (ShowsAlertView(*child)) return true;
+    return false;
+}
+
+// A value put back when the scope ends, whatever way it ends.
+template <typename T> class Restore {
+public:
+    Restore(T& value, T during) : mValue(value), mSaved(value) { mValue = during; }
+    ~Restore() { mValue = mSaved; }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+
+private:
+    T& mValue;
+    T mSaved;
+};
+
+} // namespace
 
 FilesViewController::FilesViewController() : FilesViewController(DocumentsDirectoryPath()) {}
 
-FilesViewController::FilesViewController(std::string currentPath) : mCurrentPath(std::move(currentPath)) {}
+FilesViewController::FilesViewController(std::string currentPath)
+    : FilesViewController(std::move(currentPath), nullptr)
+{
+}
 
-void FilesViewController::viewDidLoad() { view()->setBackgroundColor(gfx::Color::white()); }
+FilesViewController::FilesViewController(std::string currentPath, FilesAddModeOwner* owner)
+    : FilesViewControllerBase(std::move(currentPath))
+{
+    m_theOwner = owner;
+    m_mode = owner ? 1 : 0;
+    if (mAppDelegate) mySynthEngine = mAppDelegate->mySynthEngine();
+    if (mbIsRootFolder && mAppDelegate && mAppDelegate->filesDataModel())
+        setFilesDataModel(mAppDelegate->filesDataModel(), false);
+    else
+        setFilesDataModel(ORVFilesDataModel::initWithPath(mCurrentPath), true);
+}
+
+FilesViewController::~FilesViewController()
+{
+    for (const auto& weak : mOpenAlerts)
+        if (auto alert = weak.lock()) alert->setDelegate(nullptr);
+    // A screen that goes while it searches (its back button) leaves the count
+    // of searching screens; one that goes with the main screen has no count to leave.
+    OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
+    const bool mainScreenLives = app && app->viewController().get() == mOrvantaViewController;
+    if (mbIsSearching && mOrvantaViewController && mainScreenLives) mOrvantaViewController->setIsInSearchMode(false);
+    destroySearchBarAndControllerAnimated(false);
+    if (mDeactivateSearchTimer) mDeactivateSearchTimer->invalidate();
+    if (mDocumentsCheckTimer) mDocumentsCheckTimer->invalidate();
+    if (mSaveEditsTimer) {
+        mSaveEditsTimer->invalidate();
+        gSaveEditsAlertShowing = 0;
+    }
+    mObservations.clear();
+    if (gFileInQueue && gFileInQueue->controller() == this) {
+        gFileInQueue->setController(nullptr);
+        gFileInQueue->setTableView(nullptr);
+        gFileInQueue->setIndexPath(std::nullopt);
+    }
+    if (mySynthEngine && mySynthEngine->playlistOwner() == this) mySynthEngine->setPlaylistOwner(nullptr);
+}
+
+// ------------------------------------------------------------------ view
+
+void FilesViewController::viewDidLoad()
+{
+    FilesViewControllerBase::viewDidLoad();
+    mOwnQueueTable.setTable(mTable);
+    setTitle(mbIsRootFolder ? fnd::Localized("All MIDI Files") : fnd::MakeValidUtf8(fnd::LastPathComponent(mCurrentPath)));
+    if (isAddMode()) {
+        if (!ui::Device::current().isPad())
+            navigationItem().setRightBarButtonItem(
+                ui::BarButtonItem::system(ui::BarButtonSystemItem::Done, [this](ui::BarButtonItem&) { doneAction(); }));
+        auto search = mAppDelegate ? mAppDelegate->searchFilesDataModel() : nullptr;
+        ORVFilesDataModel* cleared = gSearchInEveryFolder && search ? search.get() : mFilesDataModel.get();
+        if (cleared)
+            for (auto& [title, section] : cleared->dictionaryOfFiles())
+                for (const auto& entry : section) entry->setIsAdded(false);
+    } else {
+        if (ui::NavigationController* navigation = navigationController()) {
+            navigation->navigationBar().setBarTintColor(kBarTint);
+            navigation->navigationBar().setTranslucent(false);
+        }
+        configureLeftNavigationBarButtons();
+        mbDisableSearchButtonFirstTimeInViewWillAppear = true;
+        mbSupportsMultipleSelection = true;
+        mTable->setAllowsMultipleSelection(true);
+    }
+    mTable->setAllowsSelectionDuringEditing(true);
+    observeNotifications();
+    setupForSearch();
+}
+
+void FilesViewController::observeNotifications()
+{
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    auto observe = [&](const char* name, std::function<void(const fnd::Notification&)> handler) {
+        mObservations.push_back(center.addObserver(name, nullptr, std::move(handler)));
+    };
+    if (!isAddMode()) {
+        if (mySynthEngine)
+            mObservations.push_back(mySynthEngine->addObserver("playing", [this](const fnd::KeyValueChange&) {
+                if (!isEditing()) enableEditButton(!mySynthEngine->isPlaying());
+            }));
+        observe(kDocumentsChangedNotification, [this](const fnd::Notification&) { kqueueFiredNotification(); });
+        observe(kAutoSwitchViewNotification, [this](const fnd::Notification&) { handleAutoSwitchView(); });
+        observe(kHideKeyboardIfVisibleNotification, [this](const fnd::Notification&) { hideKeyboardIfVisible(); });
+        observe(kFilesViewLeftNavBarButtonsChanged, [this](const fnd::Notification&) { configureLeftNavigationBarButtons(); });
+        observe(kSearchFilesDataModelNotification, [this](const fnd::Notification& n) {
+            enableSearchButtonNotification(n.userInfo.toInteger(1) != 0);
+        });
+        observe(kFilesDataModelUpdatedNotification,
+                [this](const fnd::Notification& n) { filesDataModelUpdatedNotification(n.object); });
+    }
+    observe(kReloadTableViewNotification, [this](const fnd::Notification&) { reloadTableViewNotification(); });
+    observe(kUpdateFilesViewForFileAfterSaving, [this](const fnd::Notification& n) {
+        if (const std::string* file = n.userInfo.asString()) updateFilesViewForFileAfterSavingNotification(*file);
+    });
+}
+
+void FilesViewController::viewWillAppear(bool animated)
+{
+    FilesViewControllerBase::viewWillAppear(animated);
+    if (isAddMode()) return;
+    configureRightNavigationBarButtonsIsEditing(MoveFilesViewController::haveFilesToMove() || isEditing());
+    if (mbIsRootFolder && mbDisableSearchButtonFirstTimeInViewWillAppear && mAppDelegate &&
+        mAppDelegate->searchFilesDataModel()) {
+        mbDisableSearchButtonFirstTimeInViewWillAppear = false;
+        // The search model's first background scan runs; its end enables the button again.
+        if (mAppDelegate->searchFilesDataModel()->isScanningInBackground()) enableSearchButton(false);
+    }
+    if (validateCurIndexPath()) mySelectRowForTableView(*mTable, mCurrentIndexPath, true, ui::TableViewScrollPosition::None);
+}
+
+void FilesViewController::handleAutoSwitchView()
+{
+    if (isAddMode() || gAutoShowView == 0 || !mOrvantaViewController) return;
+    if (mOrvantaViewController->publicAutoSwitchViewIfNeeded()) hideKeyboardIfVisible();
+}
+
+void FilesViewController::doneAction()
+{
+    if (m_theOwner) m_theOwner->handleDismissedModalViewController();
+}
+
+bool FilesViewController::isEditing() const { return mTable && mTable->isEditing(); }
+
+// ------------------------------------------------------------- notifications
+
+void FilesViewController::filesDataModelUpdatedNotification(const void* model)
+{
+    const auto search = mAppDelegate ? mAppDelegate->searchFilesDataModel() : nullptr;
+    if (mbIsSearching) {
+        const void* source = gSearchInEveryFolder && search ? static_cast<const void*>(search.get()) : mFilesDataModel.get();
+        if (model == source) createFilteredDictOfFiles();
+    }
+    if (model != mFilesDataModel.get() && (!search || model != search.get())) return;
+    if (ui::TableView* table = currentTableView()) table->reloadData();
+    reselectValidTableViewRows();
+}
+
+void FilesViewController::reloadTableViewNotification()
+{
+    if (isAddMode() || mbIsSearching) return;
+    mTable->reloadData();
+    reselectValidTableViewRows();
+}
+
+void FilesViewController::updateFilesViewForFileAfterSavingNotification(const std::string& fileName)
+{
+    if (gDisplayBPMKeySignature == 0 || isAddMode() || mbIsSearching) return;
+    const auto row = myIndexPathForFileInDictOfFiles(fileName);
+    if (!row) return;
+    const Section& entries = fileArrayForTableView(*mTable, row->section);
+    NamePlusAdd& entry = *entries[static_cast<size_t>(row->row)];
+    MidiFileInfo info;
+    info.requested = kMidiInfoTempo | kMidiInfoKey;
+    if (ScanMidiFileInfo(completeFileNameFromNamePlusAdd(entry, false).c_str(), info)) {
+        if (info.found & kMidiInfoTempo) entry.setBpm(std::to_string(info.tempo / 100) + " BPM");
+        if (info.found & kMidiInfoKey) entry.setKey(KeySignatureName(info.sharps, info.minor));
+    }
+    mTable->reloadData();
+    reselectValidTableViewRows();
+}
+
+// ------------------------------------------------------------------ rows
+
+ui::TableView* FilesViewController::currentTableView() const
+{
+    if (mSearchTableIsDisplayed)
+        if (auto results = mResultsQueueTable.table()) return results.get();
+    return mTable.get();
+}
+
+QueuedRowTableView& FilesViewController::queueTableFor(const ui::TableView& table)
+{
+    return isOwnTable(table) ? mOwnQueueTable : mResultsQueueTable;
+}
+
+QueuedRowTable* FilesViewController::ownerTableView() const
+{
+    return const_cast<QueuedRowTableView*>(&mOwnQueueTable);
+}
+
+bool FilesViewController::validateCurIndexPath()
+{
+    if (!mFilesDataModel) return false;
+    const int sections = mFilesDataModel->numSections();
+    int section = std::clamp(mCurrentIndexPath.section, 0, sections - 1);
+    int row = mCurrentIndexPath.row;
+    bool moved = section != mCurrentIndexPath.section;
+    auto count = [&](int s) { return static_cast<int>(fileArrayForSection(s).size()); };
+    for (int budget = sections; !(row >= 0 && row < count(section));) {
+        moved = true;
+        if (row >= count(section)) row = count(section) - 1;
+        if (row < 0) {
+            section = section == 0 ? sections - 1 : section - 1;
+            row = count(section) - 1;
+            if (--budget <= 0) return false;
+        }
+    }
+    if (moved) mCurrentIndexPath = {section, row};
+    return true;
+}
+
+bool FilesViewController::isSectionAndRowAFolderForTableView(const ui::TableView& table, int section, int row) const
+{
+    if (!mFilesDataModel || section < 0 || section >= mFilesDataModel->numSections()) return false;
+    const Section& entries = fileArrayForTableView(table, section);
+    return row >= 0 && static_cast<size_t>(row) < entries.size() && entries[static_cast<size_t>(row)]->isFolder();
+}
+
+void FilesViewController::mySelectRowForTableView(ui::TableView& table, ui::IndexPath row, bool animated,
+                                                  ui::TableViewScrollPosition position)
+{
+    if (!mbFirstSongSelected) return;
+    try {
+        table.selectRowAtIndexPath(row, animated, position);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "FilesViewController: selecting a row: %s\n", e.what());
+    }
+}
+
+void FilesViewController::reselectValidTableViewRows()
+{
+    ui::TableView* table = currentTableView();
+    if (!table) return;
+    if (mbSupportsMultipleSelection && gFileInQueue && gFileInQueue->controller() == this) {
+        const auto queued = gFileInQueue->indexPath();
+        if (queued && table->cellForRowAtIndexPath(ToUiIndexPath(*queued)))
+            table->selectRowAtIndexPath(ToUiIndexPath(*queued), true, ui::TableViewScrollPosition::None);
+        else
+            gFileInQueue->nilifyAll();
+    }
+    if (validateCurIndexPath()) mySelectRowForTableView(*table, mCurrentIndexPath, true, ui::TableViewScrollPosition::Middle);
+}
+
+std::optional<ui::IndexPath> FilesViewController::myIndexPathForFileInDictOfFiles(const std::string& name) const
+{
+    if (!mFilesDataModel || !mTable) return std::nullopt;
+    for (int s = 0; s < mFilesDataModel->numSections(); ++s) {
+        const Section& entries = fileArrayForTableView(*mTable, s);
+        for (size_t r = 0; r < entries.size(); ++r)
+            if (entries[r]->fileName() == name) return ui::IndexPath{s, static_cast<int32_t>(r)};
+    }
+    return std::nullopt;
+}
+
+ui::TableViewCellEditingStyle FilesViewController::editingStyleForRowAtIndexPath(ui::TableView&, ui::IndexPath)
+{
+    return isAddMode() ? ui::TableViewCellEditingStyle::None : ui::TableViewCellEditingStyle::Delete;
+}
+
+bool FilesViewController::canEditRowAtIndexPath(ui::TableView&, ui::IndexPath)
+{
+    return !isAddMode() && !(mySynthEngine && mySynthEngine->isPlaying());
+}
+
+std::optional<ui::IndexPath> FilesViewController::willDeselectRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip)
+{
+    if (!mbSupportsMultipleSelection) return ip;
+    const bool queueMode = IsQueueSongEndMode();
+    if (!isEditing() && queueMode) {
+        if (gFileInQueue && gFileInQueue->controller() == this && gFileInQueue->tableView() == &queueTableFor(tv) &&
+            gFileInQueue->indexPath() == ToEngineIndexPath(ip)) {
+            gFileInQueue->nilifyAll();
+            return ip;
+        }
+        if (ip == mCurrentIndexPath && mySynthEngine && mySynthEngine->playlistOwner() == this) return std::nullopt;
+        return ip;
+    }
+    if (queueMode) return ip;
+    if (ip == mCurrentIndexPath) return std::nullopt;
+    return ip;
+}
+
+void FilesViewController::didDeselectRowAtIndexPath(ui::TableView& tv, ui::IndexPath)
+{
+    if (!tv.indexPathsForSelectedRows().empty()) return;
+    mbFirstSongSelected = false;
+    enableAddAndExportButton(false);
+}
+
+void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPath p)
+{
+    try {
+        mIndexPathForSelectedRowToRename = p;
+        const Section& entries = fileArrayForTableView(tv, p.section);
+        if (p.row < 0 || static_cast<size_t>(p.row) >= entries.size()) return;
+        const std::shared_ptr<NamePlusAdd> entry = entries[static_cast<size_t>(p.row)];
+        const bool editing = isEditing();
+        if (entry->isFolder()) {
+            if (gFileInQueue) gFileInQueue->nilifyAll();
+            tv.deselectRowAtIndexPath(p, true);
+            if (editing) {
+                mFileExtension.clear();
+                renameFile(entry->fileName());
+            } else if (isAddMode()) {
+                if (m_theOwner) m_theOwner->pushNewVCInAddMode(completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv)));
+            } else if (ui::NavigationController* navigation = navigationController()) {
+                navigation->pushViewController(
+                    ui::ViewController::make<FilesViewController>(completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv))), true);
+            }
+            return;
+        }
+        if (!mbFirstSongSelected) {
+            enableAddAndExportButton(true);
+            mbFirstSongSelected = true;
+        }
+        if (!editing && mbSupportsMultipleSelection && gFileInQueue) {
+            if (IsQueueSongEndMode() && mySynthEngine && mySynthEngine->isPlaying()) {
+                // The song goes on; the tapped row waits, blinking, for its end or for next.
+                if (gFileInQueue->isValid()) gFileInQueue->tableView()->deselectRow(*gFileInQueue->indexPath(), true);
+                gFileInQueue->setAll(ToEngineIndexPath(p), &queueTableFor(tv), this);
+                if (mySynthEngine->playlistOwner() != this && !(mCurrentIndexPath == p)) tv.deselectRowAtIndexPath(mCurrentIndexPath, true);
+                return;
+            }
+            if (!(mCurrentIndexPath == p)) tv.deselectRowAtIndexPath(mCurrentIndexPath, true);
+            if (gFileInQueue->controller() && gFileInQueue->controller() != this && gFileInQueue->tableView() &&
+                gFileInQueue->indexPath())
+                gFileInQueue->tableView()->deselectRow(*gFileInQueue->indexPath(), true);
+            gFileInQueue->nilifyAll();
+            if (tv.indexPathsForSelectedRows().size() > 1)
+                for (const ui::IndexPath& other : std::vector(tv.indexPathsForSelectedRows()))
+                    if (!(other == p)) tv.deselectRowAtIndexPath(other, true);
+        }
+        bool skipLoad = false;
+        if (editing) {
+            if (p == mCurrentIndexPath)
+                skipLoad = true;
+            else
+                tv.deselectRowAtIndexPath(mCurrentIndexPath, true);
+        }
+        if (!skipLoad) {
+            // While editing a tap chooses the song to rename: it loads without playing.
+            Restore<bool> starts(gSelectionStartsPlayback, editing ? false : gSelectionStartsPlayback);
+            if (!selectNewMIDIFileAtIndexPath(ToEngineIndexPath(p))) return;
+            if (mbIsSearching) mbCurIndexPathBelongsToSearchTableView = !isOwnTable(tv);
+        }
+        if (!editing) return;
+        int format = 0;
+        if (gShowAllFiles && !ProbeMidiFileFormat(completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv)).c_str(), format))
+            return;
+        if (gFileDisplayType == 1 || gFileDisplayType == 2) {
+            editSequenceName(entry->sequenceName(), entry->fileName());
+        } else {
+            mFileExtension = fnd::PathExtension(entry->fileName());
+            renameFile(entry->fileName());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "FilesViewController: a tap on row %d of section %d: %s\n", p.row, p.section, e.what());
+    }
+}
+
+bool FilesViewController::showAndLoadFileNamed(const std::string& fileName)
+{
+    if (!mTable) return false;
+    const auto row = myIndexPathForFileInDictOfFiles(fileName);
+    if (!row || isSectionAndRowAFolderForTableView(*mTable, row->section, row->row)) return false;
+    if (gFileInQueue) gFileInQueue->nilifyAll();
+    for (const ui::IndexPath& selected : std::vector(mTable->indexPathsForSelectedRows()))
+        mTable->deselectRowAtIndexPath(selected, false);
+    mbFirstSongSelected = true;
+    enableAddAndExportButton(true);
+    mTable->scrollToRowAtIndexPath(*row, ui::TableViewScrollPosition::Middle, false);
+    if (!selectNewMIDIFileAtIndexPath(ToEngineIndexPath(*row))) return false;
+    mySelectRowForTableView(*mTable, mCurrentIndexPath, false, ui::TableViewScrollPosition::Middle);
+    return true;
+}
+
+bool FilesViewController::revealAndLoadFile(const std::string& fullPath)
+{
+    const std::string documents = DocumentsDirectoryPath();
+    if (!mbIsRootFolder || fullPath.size() <= documents.size() + 1 || fullPath.compare(0, documents.size(), documents) != 0 ||
+        fullPath[documents.size()] != '/')
+        return false;
+    ui::NavigationController* navigation = navigationController();
+    if (navigation) navigation->popToRootViewController(false);
+    // The file is new to the lists: they read the tree again first.
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    center.post(kRescanFilesNotificationName, mFilesDataModel.get());
+    if (gSearchInEveryFolder && mAppDelegate && mAppDelegate->searchFilesDataModel())
+        center.post(kRescanFilesNotificationName, mAppDelegate->searchFilesDataModel().get());
+    FilesViewController* screen = this;
+    std::string folder = documents;
+    const std::string relative = fullPath.substr(documents.size() + 1);
+    for (size_t start = 0, slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
+        folder = fnd::AppendingPathComponent(folder, relative.substr(start, slash - start));
+        if (!navigation) return false;
+        auto next = ui::ViewController::make<FilesViewController>(folder);
+        navigation->pushViewController(next, false);
+        next->view();
+        screen = next.get();
+    }
+    return screen->showAndLoadFileNamed(fnd::LastPathComponent(fullPath));
+}
+
+// ------------------------------------------------------------------ loading
+
+void FilesViewController::presentQuestion(const std::shared_ptr<MyCustomAlertView>& alert, bool fromWindowRoot)
+{
+    mOpenAlerts.erase(std::remove_if(mOpenAlerts.begin(), mOpenAlerts.end(), [](const auto& w) { return w.expired(); }),
+                      mOpenAlerts.end());
+    mOpenAlerts.push_back(alert);
+    ui::ViewController* root = mAppDelegate && mAppDelegate->window() ? mAppDelegate->window()->rootViewController().get() : nullptr;
+    alert->presentWithViewController(root && fromWindowRoot ? *root : static_cast<ui::ViewController&>(*this));
+}
+
+void FilesViewController::presentOKAlert(const std::string& title, const std::string& message)
+{
+    ui::ViewController* root = mAppDelegate && mAppDelegate->window() ? mAppDelegate->window()->rootViewController().get() : nullptr;
+    PresentOKAlert(root ? *root : static_cast<ui::ViewController&>(*this), title, message);
+}
+
+void FilesViewController::askToSaveEdits()
+{
+    auto alert = MyCustomAlertView::make(fnd::Localized("MIDI file has changed."), fnd::Localized("Save edits?"), this,
+                                         fnd::Localized("No"), {fnd::Localized("Yes")});
+    alert->setTag(kFilesSaveEditsAlertTag);
+    gSaveEditsAlertShowing = 1;
+    presentQuestion(alert);
+}
+
+void FilesViewController::askToSaveEditsAfterAlerts()
+{
+    gSaveEditsAlertShowing = 1;   // nothing moves on meanwhile
+    if (mSaveEditsTimer) mSaveEditsTimer->invalidate();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    mSaveEditsTimer = fnd::RunLoop::main().scheduleTimer(kAlertCheckSeconds, true, [weakSelf](fnd::Timer& timer) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        auto& browser = static_cast<FilesViewController&>(*self);
+        ui::Window* window = browser.mAppDelegate ? browser.mAppDelegate->window().get() : nullptr;
+        if (window && ShowsAlertView(*window)) return;
+        timer.invalidate();
+        browser.mSaveEditsTimer.reset();
+        browser.askToSaveEdits();
+    });
+}
+
+void FilesViewController::answerSaveEdits(int index)
+{
+    gSaveEditsAlertShowing = 0;
+    if (index == 1) {
+        // A failed save has said so and kept the edits marked: the song stays
+        // loaded with them, and nothing asks again until the user chooses another song.
+        if (!mySynthEngine || !mySynthEngine->saveCurrentMidiFile()) return;
+    } else {
+        SetSongModified(0);
+    }
+    if (selectNewMIDIFileAtIndexPath(ToEngineIndexPath(mCurrentIndexPath)))
+        if (ui::TableView* table = currentTableView())
+            mySelectRowForTableView(*table, mCurrentIndexPath, true, ui::TableViewScrollPosition::Middle);
+}
+
+bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
+{
+    try {
+        mCurrentIndexPath = ToUiIndexPath(row);
+        if (!mySynthEngine) return false;
+        mySynthEngine->stop();
+        if (!validateCurIndexPath()) return false;
+        if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
+
+        if (!mySynthEngine->isFileLoaded()) SetSongModified(0);   // nothing loaded holds no edits
+        if (IsSongModified()) {
+            if (gWhenToSaveEditFile == 2) {
+                askToSaveEdits();
+                return false;
+            }
+            // Saved silently; a save that fails keeps the edits and asks,
+            // once its failure has been read.
+            if (gWhenToSaveEditFile == 1 && !mySynthEngine->saveCurrentMidiFile()) {
+                askToSaveEditsAfterAlerts();
+                return false;
+            }
+        }
+        return loadCurrentRow();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "FilesViewController: loading row %d of section %d: %s\n", row.row, row.section, e.what());
+        return false;
+    }
+}
+
+bool FilesViewController::loadCurrentRow()
+{
+    const Section& entries = fileArrayForSection(mCurrentIndexPath.section);
+    const std::shared_ptr<NamePlusAdd> entry = entries.at(static_cast<size_t>(mCurrentIndexPath.row));
+    if (entry->isFolder()) return false;
+    const std::string path = completeFileNameFromNamePlusAdd(*entry);
+    bool loaded = false;
+    {
+        Restore<int32_t> start(gWhereToStart, isAddMode() ? kWhereToStartFirstNote : gWhereToStart);
+        loaded = mySynthEngine->loadMidiFile(path, this);
+    }
+    if (!loaded) return false;
+    if (!isAddMode()) RecentlyPlayed::addFile(prependSubfoldersToFilename(*entry), gRecentlyPlayedListAddFileFirst);
+    if (gSelectionStartsPlayback || isAddMode()) {
+        const double delay = mySynthEngine->delayBeforePlaybackSec();
+        if (isEditing() || isAddMode()) mySynthEngine->setDelayBeforePlaybackSec(0);
+        mySynthEngine->pauseContinue();
+        mySynthEngine->setDelayBeforePlaybackSec(delay);
+        handleAutoSwitchView();
+    }
+    return true;
+}

@@ -6,6 +6,7 @@
 #include "shell/AppSettings.h"
 
 #include <cmath>
+#include <vector>
 
 gfx::Font ListRowFont()
 {
@@ -49,5 +50,23 @@ std::shared_ptr<const gfx::Image> ListFolderImage()
         cx.strokePath();
         return std::shared_ptr<const gfx::Image>(ic.makeImage());
     }();
+    return image;
+}
+
+std::shared_ptr<const gfx::Image> ListFolderImageTinted(const gfx::Color& color, float side)
+{
+    struct Tint {
+        gfx::Color color;
+        float side;
+        std::shared_ptr<const gfx::Image> image;
+    };
+    constexpr size_t kKept = 8;
+    // The lists draw on the main thread only.
+    static std::vector<Tint> kept;
+    for (const Tint& t : kept)
+        if (t.color == color && std::fabs(t.side - side) < 0.01f) return t.image;
+    std::shared_ptr<const gfx::Image> image = ListFolderImage()->tinted(color)->scaledToFit({side, side});
+    if (kept.size() == kKept) kept.erase(kept.begin());
+    kept.push_back({color, side, image});
     return image;
 }

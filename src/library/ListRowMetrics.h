@@ -15,3 +15,6 @@ float ListRowHeight();
 // "asd_ios7_folder_44x44": a folder outline in black on clear, 44 x 44 points,
 // for tinting and scaling to a row.
 std::shared_ptr<const gfx::Image> ListFolderImage();
+// That picture tinted with a colour and fitted into a square of `side`
+// points; the last few are kept, so a list of many folders tints once.
+std::shared_ptr<const gfx::Image> ListFolderImageTinted(const gfx::Color& color, float side);

@@ -49,21 +49,15 @@ std::string DecodeSequenceName(ORVConvertToUTF8& converter, bool converterOpen, 
     return Latin1ToUtf8(raw);
 }
 
-void ApplyQuickScan(NamePlusAdd& entry, const std::string& path, const FilesListSettings& settings,
+void ApplyQuickScan(NamePlusAdd& entry, const SongQuickScan& scan, const FilesListSettings& settings,
                     ORVConvertToUTF8& converter, bool converterOpen, std::string& sectionName)
 {
-    char name[kSequenceNameBufferSize] = {};
-    MidiFileInfo info;
-    info.requested = kMidiInfoName | kMidiInfoTempo | kMidiInfoKey;
-    info.name = name;
-    info.nameSize = kSequenceNameBufferSize;
-    if (!ScanMidiFileInfo(path.c_str(), info)) return;
     if (settings.displayBPMKeySignature != 0) {
-        if (info.found & kMidiInfoTempo) entry.setBpm(std::to_string(info.tempo / 100) + " BPM");
-        if (info.found & kMidiInfoKey) entry.setKey(KeySignatureName(info.sharps, info.minor));
+        if (scan.found & kMidiInfoTempo) entry.setBpm(std::to_string(scan.tempo / 100) + " BPM");
+        if (scan.found & kMidiInfoKey) entry.setKey(KeySignatureName(scan.sharps, scan.minor));
     }
-    if (settings.fileDisplayType != 0 && (info.found & kMidiInfoName) && name[0]) {
-        std::string sequenceName = DecodeSequenceName(converter, converterOpen, name);
+    if (settings.fileDisplayType != 0 && (scan.found & kMidiInfoName) && !scan.sequenceName.empty()) {
+        std::string sequenceName = DecodeSequenceName(converter, converterOpen, scan.sequenceName.c_str());
         if (!sequenceName.empty()) {
             if (settings.fileDisplayType != kSequenceNamesOnly) sectionName = sequenceName;
             entry.setSequenceName(std::move(sequenceName));
@@ -207,35 +201,57 @@ bool ORVFilesDataModel::isScanningInBackground() const
 ORVFilesDataModel::ScanResult ORVFilesDataModel::scan(const FilesListSettings& settings) const
 {
     ScanResult result;
+    const bool quickScan = settings.fileDisplayType != 0 || settings.displayBPMKeySignature != 0;
     std::vector<std::string> listed;
+    // A folder's listing scans its songs as it checks their headers; the tree's are scanned below.
+    std::vector<std::optional<SongQuickScan>> listedScans;
     if (mbCollectSubFolders) {
         listed = recursivelyCreateSortedMidiFileList(mRootPath);
     } else {
         result.soundBanks.emplace();
-        if (auto folder = createSortedFileListAndCollectDLSFiles(mRootPath, settings.showAllFiles, mbIsRootPath)) {
+        if (auto folder = createSortedFileListAndCollectDLSFiles(mRootPath, settings.showAllFiles, mbIsRootPath, quickScan)) {
             listed = std::move(folder->entries);
+            listedScans = std::move(folder->scans);
             *result.soundBanks = std::move(folder->soundBanks);
         }
     }
     for (const auto& title : mSectionIndexTitles) result.sections[title];
 
-    ORVConvertToUTF8 converter(kSequenceNameBufferSize);
-    const bool converterOpen = converter.Open(settings.characterEncoding);
-    const bool quickScan = settings.fileDisplayType != 0 || settings.displayBPMKeySignature != 0;
-    for (const auto& listedEntry : listed) {
-        SplitEntry split = extractFilenameAndMore(listedEntry);
+    // The quick scans read a file each, on several threads; each thread converts names with a converter of its own.
+    struct Scanned {
+        std::shared_ptr<NamePlusAdd> entry;
+        std::string sectionName;
+    };
+    std::vector<Scanned> scanned(listed.size());
+    fnd::DispatchApply(listed.size(), [&](size_t i) {
+        thread_local std::unique_ptr<ORVConvertToUTF8> converter;
+        thread_local int converterEncoding = -1;
+        thread_local bool converterOpen = false;
+        SplitEntry split = extractFilenameAndMore(listed[i]);
         auto entry = std::make_shared<NamePlusAdd>(split.fileName);
         entry->setIsFolder(split.isFolder);
         entry->setParentFolder(split.parentFolder);
         std::string sectionName = split.fileName;
         if (!split.isFolder && quickScan) {
-            std::string path = mRootPath;
-            if (!split.parentFolder.empty()) path += "/" + split.parentFolder;
-            path += "/" + split.fileName;
-            ApplyQuickScan(*entry, path, settings, converter, converterOpen, sectionName);
+            if (!converter || converterEncoding != settings.characterEncoding) {
+                converter = std::make_unique<ORVConvertToUTF8>(kSequenceNameBufferSize);
+                converterOpen = converter->Open(settings.characterEncoding);
+                converterEncoding = settings.characterEncoding;
+            }
+            std::optional<SongQuickScan> scan;
+            if (i < listedScans.size()) {
+                scan = std::move(listedScans[i]);
+            } else {
+                std::string path = mRootPath;
+                if (!split.parentFolder.empty()) path += "/" + split.parentFolder;
+                path += "/" + split.fileName;
+                scan = QuickScanSong(path);
+            }
+            if (scan) ApplyQuickScan(*entry, *scan, settings, *converter, converterOpen, sectionName);
         }
-        result.sections[SectionTitleForName(sectionName)].push_back(std::move(entry));
-    }
+        scanned[i] = {std::move(entry), std::move(sectionName)};
+    });
+    for (auto& item : scanned) result.sections[SectionTitleForName(item.sectionName)].push_back(std::move(item.entry));
     finalSortOfFiles(result.sections, settings.fileDisplayType);
     return result;
 }

@@ -9,6 +9,7 @@
 // worker of fnd::DispatchQueue::global() and hands it to the main thread,
 // which fills the section arrays in place (so references to them stay valid).
 
+#include "engine/EngineNotifications.h"   // kFilesDataModelUpdatedNotification
 #include "library/FileListEntry.h"
 #include "platform/foundation/ObserverList.h"
 
@@ -18,7 +19,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr const char* kFilesDataModelUpdatedNotification = "ORVFilesDataModelUpdatedNotification";
 // userInfo: false when a background scan starts, true when it has ended.
 inline constexpr const char* kSearchFilesDataModelNotification = "ORVSearchFilesDataModelNotification";
 // object: the model to rescan, or null for every model.

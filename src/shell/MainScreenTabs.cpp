@@ -5,6 +5,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "engine/Transport.h"
+#include "library/FilesViewController.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Animation.h"
@@ -28,7 +29,6 @@ constexpr double kSwitchSeconds = 0.5;
 constexpr double kSplitSeconds = 0.5;
 // The split point stays this far above a keyboard.
 constexpr float kKeyboardClearance = 64;
-constexpr const char* kHideKeyboardNotification = "MyHideKeyboardIfVisible";
 
 bool IsListTab(int tab) { return tab == kFilesTab || tab == kPlaylistsTab; }
 
@@ -203,7 +203,7 @@ bool OrvantaViewController::publicAutoSwitchViewIfNeeded()
 // Shows `whenOther` unless `shownTab` shows already, then `whenShown`.
 void OrvantaViewController::toggle(int whenOther, int whenShown, int shownTab)
 {
-    fnd::NotificationCenter::defaultCenter().post(kHideKeyboardNotification, nullptr);
+    fnd::NotificationCenter::defaultCenter().post(kHideKeyboardIfVisibleNotification, nullptr);
     switchView(mySelectedSegmentIndex() == shownTab ? whenShown : whenOther);
 }
 

@@ -7,6 +7,7 @@
 #include "library/CloudPlaylistMirror.h"
 #include "library/DBRootViewController.h"
 #include "library/FileInQueue.h"
+#include "library/FilesViewController.h"
 #include "library/ORVFilesDataModel.h"
 #include "library/RecentlyPlayed.h"
 #include "platform/foundation/FileManager.h"
@@ -44,7 +45,6 @@ namespace {
 OrvantaAppDelegate* gSharedDelegate = nullptr;
 
 constexpr double kToggleSelectionSeconds = 0.4;
-constexpr const char* kDocumentsChangedNotification = "ORV_kqueueFired";
 
 // The body of the thread started at launch: it has nothing to do here, as
 // the platform's one had nothing but its own memory pool.
@@ -78,6 +78,7 @@ OrvantaAppDelegate::~OrvantaAppDelegate()
 {
     // The screens use the engine until they are gone, so they go first.
     if (mToggleSelectionTimer) mToggleSelectionTimer->invalidate();
+    if (mPendingOpenedSongTimer) mPendingOpenedSongTimer->invalidate();
     mDocWatcher.reset();
     teardownDropBox();
     mSearchFilesDataModel.reset();
@@ -126,7 +127,10 @@ bool OrvantaAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
     mWindow->makeKeyAndVisible();
     mEngineScreens->showPendingAlerts();
 
-    mDocWatcher = std::make_unique<fnd::DirectoryWatcher>(DocumentsDirectoryPath(), [this] { directoryDidChange(); });
+    // A desktop user changes subfolders from a file manager as well.
+    mDocWatcher = std::make_unique<fnd::DirectoryWatcher>(DocumentsDirectoryPath(), [this] { directoryDidChange(); },
+                                                          fnd::RunLoop::main(), fnd::DirectoryWatcher::kQuietSeconds,
+                                                          fnd::DirectoryWatcher::Scope::WholeTree);
     if (!mDocWatcher->isWatching()) std::printf("OrvantaAppDelegate: %s\n", mDocWatcher->error().c_str());
     mToggleSelectionTimer = fnd::RunLoop::main().scheduleTimer(kToggleSelectionSeconds, true,
                                                                [this](fnd::Timer&) { toggleSelectionTimerSelector(); });
@@ -174,6 +178,14 @@ void OrvantaAppDelegate::loadViewControllerAndMore()
     mWindow->setTintColor(gfx::Color::black());
     mMySynthEngine->setMidiManager(gWhatMidiManager.load());
     CloudPlaylistMirror::shared().setup_iCloudKeyValueStore(mViewController.get());
+    if (!mPendingOpenedSong.empty()) {
+        // Once the main screen has been laid out and the Files list shows.
+        mPendingOpenedSongTimer = fnd::RunLoop::main().performAfter(0, [this] {
+            const std::string song = std::move(mPendingOpenedSong);
+            mPendingOpenedSong.clear();
+            showOpenedSong(song);
+        });
+    }
 }
 
 void OrvantaAppDelegate::willResignActive(ui::Application& app)
@@ -213,7 +225,8 @@ bool OrvantaAppDelegate::openURL(ui::Application& app, const fnd::Url& url)
     // Only a plain file is read: a folder is no song, and a pipe or device would never end.
     int format = 0;
     if (S_ISREG(st.st_mode) && ProbeMidiFileFormat(path.c_str(), format)) {
-        importFileFromURL(url, true);
+        std::string imported;
+        if (importFileFromURL(url, true, &imported)) showOpenedSong(imported);
         return true;
     }
     char bankName[256];
@@ -228,12 +241,15 @@ bool OrvantaAppDelegate::openURL(ui::Application& app, const fnd::Url& url)
     return false;
 }
 
-bool OrvantaAppDelegate::importFileFromURL(const fnd::Url& url, bool acceptDuplicate)
+bool OrvantaAppDelegate::importFileFromURL(const fnd::Url& url, bool acceptDuplicate, std::string* destinationPath)
 {
     const std::string source = RealPath(url.path());
     const std::string name = fnd::LastPathComponent(url.path());
     const std::string documents = RealPath(DocumentsDirectoryPath());
-    if (!source.empty() && !documents.empty() && IsInsideFolder(source, documents)) return true;
+    if (!source.empty() && !documents.empty() && IsInsideFolder(source, documents)) {
+        if (destinationPath) *destinationPath = DocumentsDirectoryPath() + source.substr(documents.size());
+        return true;
+    }
 
     std::string destination = fnd::AppendingPathComponent(DocumentsDirectoryPath(), name);
     if (fnd::FileManager::fileExists(destination)) {
@@ -243,6 +259,8 @@ bool OrvantaAppDelegate::importFileFromURL(const fnd::Url& url, bool acceptDupli
     // Copied beside Documents first, so that the folder's watchers and scans
     // never see half a file; the move into Documents never replaces one.
     const std::string staging = MakeUniqueFilePath(fnd::AppendingPathComponent(fnd::Sandbox::tmpPath(), "import-" + name), "-");
+    // The lists read the new file themselves; the folder watch is not to take it for someone else's.
+    FilesViewController::incrementPreventKQueueMonitoring(1);
     fnd::FileError error;
     bool copied = !source.empty() && fnd::FileManager::copyItem(source, staging, &error);
     if (source.empty()) error.message = std::strerror(errno);
@@ -252,7 +270,19 @@ bool OrvantaAppDelegate::importFileFromURL(const fnd::Url& url, bool acceptDupli
         copied = false;
     }
     if (!copied) mEngineScreens->showOKAlert(fnd::Localized("The file could not be copied into Documents."), name + "\n" + error.message);
+    if (copied && destinationPath) *destinationPath = destination;
     return copied;
+}
+
+void OrvantaAppDelegate::showOpenedSong(const std::string& path)
+{
+    FilesViewController* files = mViewController ? mViewController->filesRootViewController() : nullptr;
+    if (!files || !mWindow || mWindow->rootViewController() != mViewController) {
+        if (mPendingOpenedSong.empty()) mPendingOpenedSong = path;
+        return;
+    }
+    files->view();
+    files->revealAndLoadFile(path);
 }
 
 // --------------------------------------------------------- timers, watcher

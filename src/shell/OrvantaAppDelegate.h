@@ -61,7 +61,9 @@ public:
     // A file handed to the program, or a link to it: a MIDI file is copied
     // into Documents, a sound bank too when its name is free; anything else
     // is refused with an alert. The file itself is never changed, moved or
-    // deleted. False only for a refused file.
+    // deleted. False only for a refused file. A song is then shown in the
+    // Files tab and loaded as a tap on its row would (the first of those
+    // given at launch, once the main screen shows).
     bool openURL(ui::Application& app, const fnd::Url& url) override;
 
     // The start-up screen's call, once it has shown: the files data models,
@@ -71,8 +73,8 @@ public:
     // "-" and the first free number (with `acceptDuplicate`) or leaves
     // everything as it is (without). A file already in Documents stays where
     // it is. A failed copy is reported in an alert naming the file and the
-    // reason. True when the file is now in Documents.
-    bool importFileFromURL(const fnd::Url& url, bool acceptDuplicate);
+    // reason. True when the file is now in Documents (at `destination`).
+    bool importFileFromURL(const fnd::Url& url, bool acceptDuplicate, std::string* destination = nullptr);
     // The blink timer's tick: the queued file's row blinks.
     void toggleSelectionTimerSelector();
     // The folder watcher's call: something in Documents changed.
@@ -99,6 +101,7 @@ public:
 
 private:
     void decideScreenFlags();
+    void showOpenedSong(const std::string& path);
 
     std::shared_ptr<ui::Window> mWindow;
     std::shared_ptr<OrvantaViewController> mViewController;
@@ -109,5 +112,7 @@ private:
     std::shared_ptr<ORVFilesDataModel> mSearchFilesDataModel;
     std::unique_ptr<fnd::DirectoryWatcher> mDocWatcher;
     fnd::TimerRef mToggleSelectionTimer;
+    std::string mPendingOpenedSong;   // given before the main screen showed
+    fnd::TimerRef mPendingOpenedSongTimer;
     int mNetworkRequests = 0;
 };

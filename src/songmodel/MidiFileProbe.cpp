@@ -70,13 +70,11 @@ void ScanMeta(TrackBytes& in, uint8_t type, int64_t length, MidiFileInfo& info)
 
 }  // namespace
 
-bool ProbeMidiFileFormat(const char* path, int& format)
+namespace {
+
+// After the header fields: the header check of ProbeMidiFileFormat.
+bool IsPlayableHeader(const MidiHeader& header, int& format)
 {
-    CRWCache cache(0);
-    if (!path || !cache.Open(path)) return false;
-    int32_t searched = 0;
-    if (!FindMidiHeader(cache, searched)) return false;
-    MidiHeader header = ReadHeaderFields(cache);
     if (header.format > 1) return false;
     // A division of 0 passes here; the loader refuses it.
     if (header.division < 0) return false;
@@ -84,15 +82,9 @@ bool ProbeMidiFileFormat(const char* path, int& format)
     return true;
 }
 
-bool ScanMidiFileInfo(const char* path, MidiFileInfo& info)
+// After the header fields: the rest of ScanMidiFileInfo.
+bool ScanFirstTrack(CRWCache& cache, const MidiHeader& header, MidiFileInfo& info)
 {
-    info.found = 0;
-    CRWCache cache(0);
-    if (!path || !cache.Open(path)) return false;
-    int64_t fileSize = cache.FileSize();
-    int32_t searched = 0;
-    if (!FindMidiHeader(cache, searched)) return false;
-    MidiHeader header = ReadHeaderFields(cache);
     if (header.division <= 0) return false;
     if (header.length > kHeaderLength) cache.Skip(header.length - kHeaderLength);
 
@@ -102,7 +94,7 @@ bool ScanMidiFileInfo(const char* path, MidiFileInfo& info)
     if (std::memcmp(tag, "MTrk", 4) != 0 || chunkLength == 0) return false;
 
     const int64_t chunkStart = cache.Tell();
-    TrackBytes in(cache, std::min(fileSize, chunkStart + kMaxScanBytes));
+    TrackBytes in(cache, std::min(cache.FileSize(), chunkStart + kMaxScanBytes));
     uint64_t deltaSum = 0;
     uint8_t runningStatus = 0;
     while (cache.Tell() - chunkStart < static_cast<int64_t>(chunkLength)) {
@@ -132,4 +124,38 @@ bool ScanMidiFileInfo(const char* path, MidiFileInfo& info)
         if (in.CutShort()) return false;
     }
     return false;
+}
+
+}  // namespace
+
+bool ProbeMidiFileFormat(const char* path, int& format)
+{
+    return ProbeAndScanMidiFile(path, format, nullptr, nullptr);
+}
+
+bool ScanMidiFileInfo(const char* path, MidiFileInfo& info)
+{
+    info.found = 0;
+    CRWCache cache(0);
+    if (!path || !cache.Open(path)) return false;
+    int32_t searched = 0;
+    if (!FindMidiHeader(cache, searched)) return false;
+    return ScanFirstTrack(cache, ReadHeaderFields(cache), info);
+}
+
+bool ProbeAndScanMidiFile(const char* path, int& format, MidiFileInfo* info, bool* scanned)
+{
+    if (info) info->found = 0;
+    if (scanned) *scanned = false;
+    CRWCache cache(0);
+    if (!path || !cache.Open(path)) return false;
+    int32_t searched = 0;
+    if (!FindMidiHeader(cache, searched)) return false;
+    const MidiHeader header = ReadHeaderFields(cache);
+    if (!IsPlayableHeader(header, format)) return false;
+    if (info) {
+        const bool ok = ScanFirstTrack(cache, header, *info);
+        if (scanned) *scanned = ok;
+    }
+    return true;
 }

@@ -26,3 +26,7 @@ bool ProbeMidiFileFormat(const char* path, int& format);
 // (up to its first event after time 0). True when the scan got to an end it
 // recognises or found everything requested.
 bool ScanMidiFileInfo(const char* path, MidiFileInfo& info);
+// Both at one opening of the file, for lists of thousands of files: true when
+// ProbeMidiFileFormat would be; then, with `info`, what ScanMidiFileInfo finds
+// (its result in `scanned`).
+bool ProbeAndScanMidiFile(const char* path, int& format, MidiFileInfo* info, bool* scanned);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +43,7 @@ FILE* OpenRegularFile(const char* path, const OpenMode& mode)
         errno = error;
         return nullptr;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: Linux ignores it for regular files.
     FILE* stream = fdopen(fd, mode.streamMode);
     if (!stream) {
         int error = errno;
@@ -111,6 +112,11 @@ int PTellFile(FILE* stream, int64_t& position)
 
 int64_t PGetFileSize(FILE* stream)
 {
+    // A stream only read from has nothing buffered that the file lacks: the
+    // file's own size, without moving the stream (the lists ask this of
+    // thousands of files).
+    struct stat st {};
+    if (stream && !__fwritable(stream) && fstat(fileno(stream), &st) == 0) return static_cast<int64_t>(st.st_size);
     int64_t here = 0;
     if (PTellFile(stream, here) != 0) return -1;
     int64_t size = PSeekFile(stream, 0, SEEK_END);

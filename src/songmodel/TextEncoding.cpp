@@ -207,3 +207,39 @@ bool ORVConvertFromUTF8::Open(int index) { return CIconvert::Open("UTF-8", Iconv
 PKaraokeLanguage::PKaraokeLanguage(int index) : ORVConvertToUTF8(kBufferLength) { Open(index); }
 
 PKaraokeLanguage::~PKaraokeLanguage() { Close(); }
+
+size_t WholeCharacterPrefixLength(std::string_view text, size_t limit, int index)
+{
+    if (text.size() <= limit) return text.size();
+    const char* charset = SystemCharsetName(ORVLang::IconvName(index));
+    if (IsUTF8(charset)) return WholeUTF8Prefix(text.data(), text.size(), limit);
+    iconv_t cd = iconv_open("UTF-32LE", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return limit;
+    // One character at a time: an output room of one code point makes iconv
+    // stop after each, so the input it took is that character's bytes (a
+    // character that decodes into a letter and a mark gets the room of two).
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    size_t whole = 0;
+    while (inLeft > 0) {
+        const size_t before = inLeft;
+        size_t rc = 0;
+        for (size_t room : {size_t(4), size_t(16)}) {
+            char codePoints[16];
+            char* out = codePoints;
+            size_t outLeft = room;
+            rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+            if (inLeft != before || rc != static_cast<size_t>(-1) || errno != E2BIG) break;
+        }
+        if (inLeft == before) {
+            if (rc == static_cast<size_t>(-1) && errno == EINVAL) break;   // the text ends inside a character
+            ++in;                                                          // a byte the set does not know
+            --inLeft;
+        }
+        const size_t consumed = text.size() - inLeft;
+        if (consumed > limit) break;
+        whole = consumed;
+    }
+    iconv_close(cd);
+    return whole;
+}

@@ -61,6 +61,12 @@ struct ORVConvertFromUTF8 : CIconvert, ORVLang {
     bool Open(int index);
 };
 
+// The length of the longest start of `text`, at most `limit` bytes, that
+// ends between two whole characters of the character set `index` (an
+// ORVLang index): a cut there never leaves half a character behind. A byte
+// the set does not know counts as one character.
+size_t WholeCharacterPrefixLength(std::string_view text, size_t limit, int index);
+
 // The converter a karaoke view holds for its lyric lines.
 struct PKaraokeLanguage : ORVConvertToUTF8 {
     static constexpr int32_t kBufferLength = 2000;

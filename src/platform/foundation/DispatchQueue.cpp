@@ -152,6 +152,26 @@ DispatchQueue& DispatchQueue::global()
     return pool;
 }
 
+void DispatchApply(size_t iterations, const std::function<void(size_t)>& work)
+{
+    // Below this many calls a thread costs more than it saves.
+    constexpr size_t kPerThread = 64;
+    constexpr unsigned kMaxThreads = 8;
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads,
+                                             std::max<size_t>(1, iterations / kPerThread)});
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < iterations;
+             i = next.fetch_add(1, std::memory_order_relaxed))
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+    run();
+    for (auto& helper : helpers) helper.join();
+}
+
 void PerformOnMainThread(std::function<void()> work, bool wait)
 {
     if (wait)

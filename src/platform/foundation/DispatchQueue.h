@@ -20,6 +20,13 @@ public:
     virtual void after(double delaySeconds, std::function<void()> work) = 0;
 };
 
+// Calls `work(i)` for every i below `iterations`, spread over a few threads of
+// its own (the calling one among them), and returns when all calls have
+// ended; the order of the calls is not defined, and `work` must not throw.
+// For work bound by the file system, such as reading the headers of every
+// file in a large folder.
+void DispatchApply(size_t iterations, const std::function<void(size_t)>& work);
+
 // Runs `work` on the main thread; waits for it when `wait` is set.
 void PerformOnMainThread(std::function<void()> work, bool wait);
 

@@ -173,22 +173,42 @@ bool RefuseIntoItself(const std::string& from, const std::string& to, const char
 
 std::optional<std::vector<std::string>> FileManager::contentsOfDirectory(const std::string& path, FileError* error)
 {
+    auto entries = contentsOfDirectoryWithKinds(path, error);
+    if (!entries) return std::nullopt;
+    std::vector<std::string> names;
+    names.reserve(entries->size());
+    for (auto& entry : *entries) names.push_back(std::move(entry.name));
+    return names;
+}
+
+std::optional<std::vector<DirectoryEntry>> FileManager::contentsOfDirectoryWithKinds(const std::string& path,
+                                                                                    FileError* error)
+{
     std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
     if (!dir) {
         FailErrno(error, "cannot list folder " + Quoted(path), errno);
         return std::nullopt;
     }
-    std::vector<std::string> names;
+    std::vector<DirectoryEntry> entries;
     errno = 0;
     while (dirent* entry = readdir(dir.get())) {
         std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
+        if (name == "." || name == "..") continue;
+        DirectoryEntry::Kind kind = DirectoryEntry::Kind::Unknown;
+        switch (entry->d_type) {
+        case DT_DIR: kind = DirectoryEntry::Kind::Folder; break;
+        case DT_REG: kind = DirectoryEntry::Kind::File; break;
+        case DT_LNK: kind = DirectoryEntry::Kind::Link; break;
+        case DT_UNKNOWN: break;
+        default: kind = DirectoryEntry::Kind::Other; break;
+        }
+        entries.push_back({std::move(name), kind});
     }
     if (errno != 0) {
         FailErrno(error, "cannot list folder " + Quoted(path), errno);
         return std::nullopt;
     }
-    return names;
+    return entries;
 }
 
 bool FileManager::fileExists(const std::string& path)

@@ -22,11 +22,23 @@ struct FileAttributes {
     int64_t modificationTimeNs = 0;   // since 1970
 };
 
+// One item of a folder as the folder itself describes it (no look at the item).
+struct DirectoryEntry {
+    // Unknown where the file system does not say: ask attributesOfItem.
+    enum class Kind : uint8_t { Unknown, File, Folder, Link, Other };
+    std::string name;
+    Kind kind = Kind::Unknown;
+};
+
 class FileManager {
 public:
     // The names in a folder (dot files too, "." and ".." not), in the order the
     // file system gives them. Lists only this folder, so a link to another folder is just a name.
     static std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path, FileError* error = nullptr);
+    // The same with each item's kind, where the folder tells it: a folder of
+    // thousands of files is sorted out without a look at each.
+    static std::optional<std::vector<DirectoryEntry>> contentsOfDirectoryWithKinds(const std::string& path,
+                                                                                   FileError* error = nullptr);
 
     // These look at the item itself (lstat): a link to a folder is not a folder.
     static bool fileExists(const std::string& path);

@@ -54,7 +54,9 @@ std::shared_ptr<View> MakeBarItemView(BarButtonItem& item, BarItemHost& host)
     }
     if (item.tintColor()) b->setTintColor(item.tintColor());
     b->setEnabled(item.isEnabled());
-    b->setTag(item.tag());
+    // The item's tag is the item's own, as on the platform: screens tag their
+    // bar items and their views with the same numbers (the Files bar's 1000
+    // to 1004, the main screen's middle views 1000 to 1002).
     std::weak_ptr<BarButtonItem> weak = item.weak_from_this();
     b->addAction([weak](Control&, const Event*) {
         if (auto i = weak.lock()) i->trigger();

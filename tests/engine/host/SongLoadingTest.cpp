@@ -143,6 +143,34 @@ TEST_F(SongLoading, ARenameStoresAtMostOneHundredBytesAndSavesThem)
     EXPECT_EQ(std::string(gSongStore->slots[0].name), std::string(100, 'a')) << "the name was saved into the file";
 }
 
+TEST_F(SongLoading, ARenameCutsAtTheLastWholeCharacterOfItsCharacterSet)
+{
+    gFileDisplayType = 1;
+    const std::string path = writeSong("wide.mid", 1, "Old");
+    std::string hiragana;   // fifty times "\u3042" in Shift-JIS, after one narrow letter: 101 bytes
+    for (int i = 0; i < 50; ++i) hiragana += "\x82\xA0";
+    std::string utf8Hiragana;
+    for (int i = 0; i < 50; ++i) utf8Hiragana += "\xE3\x81\x82";
+    struct Case {
+        int32_t encoding;
+        std::string name;
+        size_t stored;
+    } cases[] = {
+        {4, "a" + hiragana, 99},         // a cut at 100 bytes would keep half of the last one
+        {4, "ab" + hiragana, 100},
+        {15, "a" + utf8Hiragana, 100},   // 1 + 33 x 3
+        {15, "ab" + utf8Hiragana, 98},
+        {0, std::string(150, 'a'), 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        gCharacterEncoding = c.encoding;
+        ASSERT_TRUE(engine->loadMidiFile(path, &owner));
+        ASSERT_TRUE(engine->editSequenceNameForCurrentlyLoadedMidiFile(c.name));
+        EXPECT_EQ(std::string(gSongStore->slots[0].name), c.name.substr(0, c.stored));
+    }
+}
+
 class Navigation : public EngineHostTest {
 protected:
     void SetUp() override

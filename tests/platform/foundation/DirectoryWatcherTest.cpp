@@ -124,3 +124,45 @@ TEST(DirectoryWatcher, AMissingFolderIsReportedNotWatched)
     EXPECT_FALSE(watcher.isWatching());
     EXPECT_NE(watcher.error().find("absent"), std::string::npos) << watcher.error();
 }
+
+TEST(DirectoryWatcher, TheWholeTreeIsWatchedAsItGrowsAndShrinks)
+{
+    fndtest::TemporarySandbox sandbox;
+    const std::string docs = sandbox.documents();
+    fnd::FileManager::createDirectory(docs + "/Pop/Rock", true);
+    fnd::FileManager::createDirectory(sandbox.home() + "/Elsewhere", true);
+    ASSERT_EQ(symlink(docs.c_str(), (docs + "/Pop/loop").c_str()), 0);
+    int changes = 0;
+    DirectoryWatcher watcher(docs, [&] { ++changes; }, RunLoop::main(), 0.02, DirectoryWatcher::Scope::WholeTree);
+    ASSERT_TRUE(watcher.isWatching()) << watcher.error();
+    EXPECT_EQ(watcher.watchedFolderCount(), 3u) << "a link to a folder is not followed";
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int expected;
+    };
+    const std::string away = sandbox.home() + "/Elsewhere/Moved";
+    const Step steps[] = {
+        {"a file deep down", [&] { std::ofstream(docs + "/Pop/Rock/song.mid") << "x"; }, 1},
+        {"a new folder", [&] { fnd::FileManager::createDirectory(docs + "/Jazz", false); }, 1},
+        {"a file in the new folder", [&] { std::ofstream(docs + "/Jazz/take.mid") << "x"; }, 1},
+        {"a folder moved in with a folder inside",
+         [&] {
+             fnd::FileManager::createDirectory(sandbox.home() + "/Elsewhere/In/Deep", true);
+             fnd::FileManager::moveItem(sandbox.home() + "/Elsewhere/In", docs + "/In");
+         },
+         1},
+        {"a file in the moved-in folder's folder", [&] { std::ofstream(docs + "/In/Deep/a.mid") << "x"; }, 1},
+        {"the folder moved out", [&] { fnd::FileManager::moveItem(docs + "/In", away); }, 1},
+        {"a file in the moved-out folder", [&] { std::ofstream(away + "/Deep/b.mid") << "x"; }, 0},
+        {"a folder removed", [&] { fnd::FileManager::removeItem(docs + "/Pop"); }, 1},
+    };
+    for (const Step& step : steps) {
+        changes = 0;
+        step.act();
+        RunLoop::main().runFor(0.1);
+        EXPECT_EQ(changes, step.expected) << step.what;
+    }
+    EXPECT_EQ(watcher.watchedFolderCount(), 2u) << "Documents and Jazz";
+}

@@ -146,3 +146,23 @@ TEST(TextEncoding, WithoutADescriptorBytesAreCopiedAndCut)
 }
 
 } // namespace
+
+TEST(TextEncoding, ACutKeepsOnlyWholeCharactersOfEverySet)
+{
+    // Each sample twice after "x": a cut one byte short of the whole text
+    // must not keep the first byte of a last character of several bytes.
+    for (const auto& s : kSamples) {
+        SCOPED_TRACE(ORVLang::DisplayName(s.index));
+        const std::string text = "x" + s.encoded + s.encoded;
+        EXPECT_EQ(WholeCharacterPrefixLength(text, text.size(), s.index), text.size());
+        EXPECT_EQ(WholeCharacterPrefixLength(text, 100, s.index), text.size()) << "a short text is whole";
+        const size_t cut = WholeCharacterPrefixLength(text, text.size() - 1, s.index);
+        ORVConvertToUTF8 to(200);
+        ASSERT_TRUE(to.Open(s.index));
+        const std::string decoded = to.Convert(text.substr(0, cut));
+        EXPECT_EQ(decoded.find('?'), std::string::npos) << "no half character at the end: " << decoded;
+        EXPECT_EQ(("x" + s.utf8 + s.utf8).rfind(decoded, 0), 0u) << decoded;
+    }
+    EXPECT_EQ(WholeCharacterPrefixLength("a\x82\xA0\x82\xA0", 4, 4), 3u);
+    EXPECT_EQ(WholeCharacterPrefixLength("\x82\xA0\xFF\xFF\x82\xA0", 4, 4), 4u) << "bytes the set lacks count one each";
+}

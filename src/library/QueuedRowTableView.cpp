@@ -1,0 +1,49 @@
+#include "library/QueuedRowTableView.h"
+
+#include "platform/ui/TableView.h"
+
+namespace {
+
+ui::TableViewCellSelectionStyle ToUiStyle(CellSelectionStyle style)
+{
+    switch (style) {
+    case CellSelectionStyle::None: return ui::TableViewCellSelectionStyle::None;
+    case CellSelectionStyle::Gray: return ui::TableViewCellSelectionStyle::Gray;
+    case CellSelectionStyle::Blue: break;
+    }
+    return ui::TableViewCellSelectionStyle::Blue;
+}
+
+} // namespace
+
+void QueuedRowTableView::deselectRow(IndexPath row, bool animated)
+{
+    if (auto table = mTable.lock()) table->deselectRowAtIndexPath(ToUiIndexPath(row), animated);
+}
+
+void QueuedRowTableView::deselectSelectedRows(bool animated)
+{
+    auto table = mTable.lock();
+    if (!table) return;
+    const std::vector<ui::IndexPath> selected = table->indexPathsForSelectedRows();
+    for (const ui::IndexPath& row : selected) table->deselectRowAtIndexPath(row, animated);
+}
+
+void QueuedRowTableView::selectRow(IndexPath row, bool animated)
+{
+    if (auto table = mTable.lock()) table->selectRowAtIndexPath(ToUiIndexPath(row), animated, ui::TableViewScrollPosition::Middle);
+}
+
+void QueuedRowTableView::setCellSelectionStyle(IndexPath row, CellSelectionStyle style)
+{
+    auto table = mTable.lock();
+    if (!table) return;
+    if (auto cell = table->cellForRowAtIndexPath(ToUiIndexPath(row))) cell->setSelectionStyle(ToUiStyle(style));
+}
+
+void QueuedRowTableView::setCellHighlighted(IndexPath row, bool highlighted)
+{
+    auto table = mTable.lock();
+    if (!table) return;
+    if (auto cell = table->cellForRowAtIndexPath(ToUiIndexPath(row))) cell->setHighlighted(highlighted);
+}

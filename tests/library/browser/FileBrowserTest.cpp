@@ -1,0 +1,353 @@
+// The Files tab on the real Documents folder of a temporary home: folders and
+// back, the 27 sections and their index, a tapped song loading into the
+// engine, next, previous and random through a folder, the queued row, the
+// save-edits rules, and whatever else Documents may hold.
+
+#include "BrowserFixture.h"
+
+#include "engine/EngineNotifications.h"
+#include "engine/EngineSettings.h"
+#include "engine/MySynthEngine.h"
+#include "engine/OutputRouting.h"
+#include "engine/Sequencer.h"
+#include "engine/Transport.h"
+#include "library/FileInQueue.h"
+#include "library/FilesViewController.h"
+#include "library/PlaylistFile.h"
+#include "library/RecentlyPlayed.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "shell/AppSettings.h"
+#include "shell/OrvantaViewController.h"
+#include "support/foundation/NotificationRecorder.h"
+#include "util/SandboxPaths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <set>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace browsertest {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class FileBrowserTest : public BrowserFixture {
+protected:
+    FileBrowserTest()
+    {
+        gFileDisplayType = 0;   // rows show file names
+        gWhenSongEnds = 1;
+    }
+    std::string loaded() const { return engine().isFileLoaded() ? fnd::LastPathComponent(engine().pathToCurrentFile()) : ""; }
+    Strings recentlyPlayed() const
+    {
+        ORVPlaylist list(PreferencesDirectoryPath() + "/" + RecentlyPlayed::fileName());
+        return list.fileArray() ? *list.fileArray() : Strings{};
+    }
+    // Pushes the browser of a folder below Documents, as a tap on its row does.
+    void open(const std::string& relative)
+    {
+        mainScreen().filesNavigationController()->pushViewController(
+            ui::ViewController::make<FilesViewController>(docs(relative)), false);
+        ui().settle();
+    }
+};
+
+TEST_P(FileBrowserTest, FoldersOpenAndCloseAndTheListHasItsSectionsAndIndex)
+{
+    song("alpha.mid");
+    song("Beta.kar");
+    song("1999.mid");
+    song("Pop/inner.mid");
+    song("Pop/Rock/deep.mid");
+    sandbox.writeFile("Documents/notes.txt", "no song");
+    launchOnDevice();
+    {
+        EXPECT_EQ(rows(), (Strings{"A:alpha.mid", "B:Beta.kar", "P:Pop/", "#:1999.mid"}));
+        ui::TableView& table = *root().tableView();
+        EXPECT_EQ(table.sectionIndexTitles().size(), 27u) << "the index lists every section";
+        EXPECT_EQ(table.rectForHeaderInSection(2).height(), 0) << "an empty section has no header";
+        const float row = root().myComputeHeightForRowOrHeader(false);
+        EXPECT_EQ(table.rectForHeaderInSection(0).height(), std::ceil(row * 0.7f));
+        EXPECT_EQ(root().title(), "All MIDI Files");
+
+        ASSERT_TRUE(tapRow("Pop"));
+        EXPECT_EQ(top().title(), "Pop");
+        EXPECT_EQ(rows(), (Strings{"I:inner.mid", "R:Rock/"}));
+        ASSERT_TRUE(tapRow("Rock"));
+        EXPECT_EQ(rows(), (Strings{"D:deep.mid"}));
+        EXPECT_TRUE(tapRow("deep.mid"));
+        EXPECT_EQ(loaded(), "deep.mid");
+        for (const char* back : {"Rock", "Pop"}) {
+            ui::Button* button = mainScreen().filesNavigationController()->navigationBar().backButton();
+            ASSERT_TRUE(button && ui().tapView(*button)) << back;
+            ui().settle();
+        }
+        EXPECT_EQ(&top(), &root());
+        EXPECT_EQ(recentlyPlayed().front(), "Pop/Rock/deep.mid") << "stored as a path below Documents";
+    }
+}
+
+TEST_P(FileBrowserTest, ATappedSongLoadsAndPlaysAndGoesFirstInRecentlyPlayed)
+{
+    song("a.mid");
+    song("b.mid", "", 40);
+    launchOnDevice();
+    ASSERT_TRUE(tapRow("b.mid"));
+    EXPECT_EQ(loaded(), "b.mid");
+    EXPECT_EQ(engine().playlistOwner(), &root());
+    EXPECT_TRUE(engine().isPlaying()) << "a song chosen is a song heard";
+    // One wake of the sequencer, as the timer thread makes it.
+    time.advanceMs(500);
+    SequencerTick();
+    const auto messages = synth.messageBytes();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const auto& m) {
+        return m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0;
+    })) << "its notes reach the synthesiser";
+    EXPECT_EQ(recentlyPlayed(), (Strings{"b.mid"}));
+    EXPECT_EQ(selectedRows(), (std::vector<ui::IndexPath>{{1, 0}}));
+
+    gSelectionStartsPlayback = false;
+    engine().stop();
+    ASSERT_TRUE(tapRow("a.mid"));
+    EXPECT_EQ(loaded(), "a.mid");
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_EQ(selectedRows(), (std::vector<ui::IndexPath>{{0, 0}})) << "the row before is no longer current";
+    EXPECT_EQ(recentlyPlayed(), (Strings{"a.mid", "b.mid"}));
+}
+
+TEST_P(FileBrowserTest, NextPreviousAndRandomWalkTheFolderAndAlwaysEnd)
+{
+    song("Three/a.mid");
+    song("Three/b.mid");
+    song("Three/c.mid");
+    song("Mixed/a.mid");
+    folder("Mixed/b folder");
+    song("Mixed/c.mid");
+    song("One/solo.mid");
+    folder("Folders/Alpha");
+    folder("Folders/Omega");
+    for (int i = 0; i < 35; ++i) folder("Many/S" + std::to_string(100 + i));
+    song("Many/Song.mid");
+    launchOnDevice();
+    struct Step {
+        const char* action;   // "next", "previous", "random"
+        bool loads;
+        const char* then;     // the song loaded afterwards ("" for the one before)
+    };
+    struct Case {
+        const char* folder;
+        const char* first;    // tapped first; "" for none
+        std::vector<Step> steps;
+    } cases[] = {
+        {"Three", "b.mid", {{"next", true, "c.mid"}, {"next", true, "a.mid"}, {"previous", true, "c.mid"}}},
+        {"Mixed", "a.mid", {{"next", true, "c.mid"}, {"previous", true, "a.mid"}}},
+        // The only file: next does not come round to it, previous reloads it.
+        {"One", "solo.mid", {{"next", false, "solo.mid"}, {"random", false, "solo.mid"}, {"previous", true, "solo.mid"}}},
+        {"Folders", "", {{"next", false, ""}, {"previous", false, ""}, {"random", false, ""}}},
+        // Every folder renews the budget, going either way.
+        {"Many", "Song.mid", {{"next", true, "Song.mid"}, {"previous", true, "Song.mid"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        open(c.folder);
+        engine().stop();
+        if (*c.first) {
+            ASSERT_TRUE(tapRow(c.first));
+        }
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.action);
+            const std::string before = loaded();
+            const std::string what = step.action;
+            const bool loads = what == "next" ? engine().loadNextMidiFile()
+                               : what == "previous" ? engine().loadPrevioustMidiFile()
+                                                    : engine().randomlyLoadMidiFile();
+            EXPECT_EQ(loads, step.loads);
+            EXPECT_EQ(loaded(), *step.then ? std::string(step.then) : before);
+        }
+        mainScreen().filesNavigationController()->popViewController(false);
+    }
+}
+
+TEST_P(FileBrowserTest, RandomPlaysEveryFileOnceBeforeAnyComesAgain)
+{
+    for (const char* name : {"a.mid", "b.mid", "c.mid"}) song(name);
+    launchOnDevice();
+    ASSERT_TRUE(tapRow("a.mid"));
+    std::set<std::string> round;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(engine().randomlyLoadMidiFile());
+        round.insert(loaded());
+    }
+    EXPECT_EQ(round.size(), 3u);
+    // The round is complete: the next one starts afresh, never with the song that ended it.
+    for (int i = 0; i < 20; ++i) {
+        const std::string before = loaded();
+        ASSERT_TRUE(engine().randomlyLoadMidiFile());
+        EXPECT_NE(loaded(), before);
+    }
+}
+
+TEST_P(FileBrowserTest, ARowTappedWhileASongPlaysWaitsBlinkingAndPlaysNext)
+{
+    for (const char* name : {"a.mid", "b.mid", "c.mid"}) song(name, "", 400);
+    folder("Pop");
+    gWhenSongEnds = 3;
+    launchOnDevice();
+    ASSERT_TRUE(tapRow("a.mid"));
+    ASSERT_TRUE(engine().isPlaying());
+    ASSERT_TRUE(tapRow("b.mid"));
+    EXPECT_EQ(loaded(), "a.mid") << "the song that plays goes on";
+    ASSERT_TRUE(gFileInQueue->isValid());
+    EXPECT_EQ(gFileInQueue->indexPath(), (IndexPath{1, 0}));
+    ui::TableViewCell* queued = cell("b.mid");
+    ASSERT_TRUE(queued);
+    const bool before = queued->isHighlighted();
+    time.runMs(400);
+    EXPECT_NE(queued->isHighlighted(), before) << "the queued row blinks";
+
+    ASSERT_TRUE(tapRow("b.mid"));
+    EXPECT_FALSE(gFileInQueue->isValid()) << "tapped again, it waits no longer";
+    ASSERT_TRUE(tapRow("b.mid"));
+    ASSERT_TRUE(gFileInQueue->isValid());
+    ASSERT_TRUE(tapRow("Pop"));
+    EXPECT_FALSE(gFileInQueue->isValid()) << "a folder empties the queue";
+    mainScreen().filesNavigationController()->popViewController(false);
+    ui().settle();
+
+    ASSERT_TRUE(tapRow("c.mid"));
+    ASSERT_TRUE(engine().loadNextMidiFile());
+    EXPECT_EQ(loaded(), "c.mid") << "next plays the queued song, not the one after";
+    EXPECT_FALSE(gFileInQueue->isValid());
+    EXPECT_EQ(selectedRows(), (std::vector<ui::IndexPath>{{2, 0}}));
+}
+
+class SaveEditsTest : public FileBrowserTest {
+protected:
+    void SetUp() override
+    {
+        edited = song("edited.mid");
+        song("other.mid");
+        launchOnDevice();
+        ASSERT_TRUE(tapRow("edited.mid"));
+        engine().stop();
+        SetSongModified(1);
+    }
+    void failWrites() { fnd::SetWriteFunctionForTesting([](int, const void*, size_t) -> ssize_t { errno = EROFS; return -1; }); }
+    ~SaveEditsTest() override { fnd::SetWriteFunctionForTesting(nullptr); }
+    std::string edited;
+};
+
+TEST_P(SaveEditsTest, AskFirstLoadsNothingUntilAnswered)
+{
+    gWhenToSaveEditFile = 2;
+    ASSERT_TRUE(tapRow("other.mid"));
+    EXPECT_EQ(alert(), "MIDI file has changed.|Save edits?");
+    EXPECT_EQ(loaded(), "edited.mid");
+    EXPECT_FALSE(engine().loadNextMidiFile()) << "nothing moves on while the question is open";
+    ASSERT_TRUE(ui().pressAlertButton("No"));
+    ui().settle();
+    EXPECT_EQ(loaded(), "other.mid");
+    EXPECT_FALSE(IsSongModified());
+    EXPECT_EQ(alert(), "");
+}
+
+TEST_P(SaveEditsTest, AFailedSaveAfterYesKeepsTheEditsLoadedAndAsksOnlyOnce)
+{
+    gWhenToSaveEditFile = 2;
+    ASSERT_TRUE(tapRow("other.mid"));
+    failWrites();
+    ASSERT_TRUE(ui().pressAlertButton("Yes"));
+    ui().settle();
+    EXPECT_EQ(alert(), "edited.mid|Failed saving file.\n(Probably write protected).");
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    EXPECT_EQ(alert(), "") << "the question is not asked again by itself";
+    EXPECT_EQ(loaded(), "edited.mid") << "the song with its edits stays";
+    EXPECT_TRUE(IsSongModified());
+    EXPECT_EQ(gSaveEditsAlertShowing, 0);
+}
+
+TEST_P(SaveEditsTest, AlwaysSavesAndAFailedSaveStopsAndAsks)
+{
+    gWhenToSaveEditFile = 1;
+    failWrites();
+    ASSERT_TRUE(tapRow("other.mid"));
+    EXPECT_EQ(loaded(), "edited.mid") << "the edits are not dropped";
+    EXPECT_TRUE(IsSongModified());
+    EXPECT_EQ(alert(), "edited.mid|Failed saving file.\n(Probably write protected).");
+    EXPECT_FALSE(engine().loadNextMidiFile()) << "nothing moves on meanwhile";
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    time.runMs(200);
+    EXPECT_EQ(alert(), "MIDI file has changed.|Save edits?") << "asked once the failure has been read";
+    fnd::SetWriteFunctionForTesting(nullptr);
+    ASSERT_TRUE(ui().pressAlertButton("Yes"));
+    ui().settle();
+    EXPECT_EQ(loaded(), "other.mid");
+
+    fndtest::NotificationRecorder saved(kUpdateFilesViewForFileAfterSaving);
+    ASSERT_TRUE(tapRow("edited.mid"));
+    engine().stop();
+    SetSongModified(1);
+    ASSERT_TRUE(tapRow("other.mid"));
+    EXPECT_EQ(loaded(), "other.mid") << "a save that works goes on without a word";
+    EXPECT_EQ(saved.count(), 1u);
+    EXPECT_EQ(alert(), "");
+}
+
+TEST_P(FileBrowserTest, DocumentsMayHoldAnythingAndBadNamesStillPlay)
+{
+    song("good.mid");
+    const std::string badName = std::string("bad\xFF") + "name.mid";
+    song(badName);
+    ASSERT_EQ(mkfifo(docs("pipe.mid").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("loop.mid", docs("loop.mid").c_str()), 0);
+    ASSERT_EQ(symlink("/nowhere/song.mid", docs("dangling.mid").c_str()), 0);
+    const std::string socketPath = docs("socket.mid");
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    sandbox.writeFile("Documents/.hidden.mid", "x");
+    launchOnDevice();
+    EXPECT_EQ(rows(), (Strings{"B:" + badName, "G:good.mid"})) << "only songs are listed, and nothing hangs";
+    ASSERT_TRUE(tapRow("bad\xEF\xBF\xBDname.mid")) << "shown with a replacement character";
+    EXPECT_EQ(loaded(), badName) << "and opened by its real name";
+    close(fd);
+}
+
+TEST_P(FileBrowserTest, ASongOpenedFromOutsideIsShownAndLoadedAsATapWould)
+{
+    const std::string given = writeSongOutside("Given.mid", 40);
+    song("Pop/inside.mid");
+    launchOnDeviceToStartupScreen();
+    ASSERT_TRUE(ui::Application::shared().openFile(given));
+    time.runMs(200);
+    ui().settle();
+    EXPECT_EQ(loaded(), "Given.mid");
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(selectedRows(), (std::vector<ui::IndexPath>{{6, 0}}));
+    EXPECT_EQ(engine().playlistOwner(), &root());
+
+    // One of Documents' own, while the program runs: its folder's list shows it.
+    ASSERT_TRUE(ui::Application::shared().openFile(docs("Pop/inside.mid")));
+    ui().settle();
+    EXPECT_EQ(top().title(), "Pop");
+    EXPECT_EQ(loaded(), "inside.mid");
+    EXPECT_EQ(engine().playlistOwner(), &top());
+    EXPECT_EQ(selectedRows(), (std::vector<ui::IndexPath>{{8, 0}}));
+}
+
+ORV_BROWSER_DEVICES(FileBrowserTest);
+ORV_BROWSER_DEVICES(SaveEditsTest);
+
+} // namespace
+} // namespace browsertest
