@@ -1,7 +1,8 @@
 // A karaoke song sung on a real X display: the real `orvanta` with a private
 // session bus, the song opened from the Files list, started, paused, moved
-// and skipped by the desktop's media client (playerctl over MPRIS), and the
-// sung (red) part of the lyrics seen growing on the screen.
+// and skipped both by real clicks on the top bar and by the desktop's media
+// client (playerctl over MPRIS), and the sung (red) part of the lyrics seen
+// growing on the screen.
 
 #include "platform/foundation/PropertyList.h"
 #include "support/e2e/DesktopSession.h"
@@ -80,6 +81,25 @@ std::string AwaitPlayerctl(const std::vector<std::string>& args, const std::stri
 
 double Position() { return std::stod("0" + Playerctl({"position"})); }
 
+// The position once `reached` holds for it (or after 3 s).
+template <typename Reached>
+double AwaitPosition(Reached reached)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    double p = Position();
+    while (!reached(p) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        p = Position();
+    }
+    return p;
+}
+
+// The pad's top bar in landscape, in window coordinates: the buttons' row,
+// the play and next buttons, and the cue slider, which grows with the window
+// and keeps the right margin it has in the bar's 768-point layout.
+constexpr int kButtonY = 55, kPlayX = 88, kNextX = 142;
+constexpr int kSliderLeft = 298, kSliderRightMargin = 768 - 298 - 191, kSliderY = 63;
+
 TEST(KaraokeOnTheDesktop, TheMediaClientPlaysAKaraokeSongThatSingsOnScreen)
 {
     fndtest::PrivateSessionBus bus;
@@ -106,7 +126,7 @@ TEST(KaraokeOnTheDesktop, TheMediaClientPlaysAKaraokeSongThatSingsOnScreen)
     }
     if (!opened) {
         if (auto shot = desktop.screenshot()) shot->writePNG(root / "no-song.png");
-        GTEST_SKIP() << "the Files list opens no song in this build";
+        FAIL() << "the Files list opened no song (no-song.png)\n" << program.output();
     }
     const std::string length = Playerctl({"metadata", "--format", "{{mpris:length}}"});
     EXPECT_GT(std::stoll("0" + length), 15'000'000) << "ten bars at 120 BPM, in microseconds";
@@ -114,7 +134,8 @@ TEST(KaraokeOnTheDesktop, TheMediaClientPlaysAKaraokeSongThatSingsOnScreen)
     // The Lyrics tab: the last segment of the control at the bottom.
     desktop.click(window->x + window->width / 2 + 172, window->y + window->height - 22);
 
-    Playerctl({"play"});
+    // The top bar's play button, clicked, starts the song.
+    desktop.click(window->x + kPlayX, window->y + kButtonY);
     EXPECT_EQ(AwaitPlayerctl({"status"}, "Playing"), "Playing");
     // The first line is sung from 2 s on; two pictures a second apart within it and the next.
     std::this_thread::sleep_for(std::chrono::milliseconds(2300));
@@ -132,9 +153,11 @@ TEST(KaraokeOnTheDesktop, TheMediaClientPlaysAKaraokeSongThatSingsOnScreen)
     }
     EXPECT_GT(after, before + 200) << "the sung part of the lyrics grew";
 
-    // Here the top bar's play button pauses and starts the song with a real
-    // click (the top bar's own test, TransportTest.cpp, clicks it).
-
+    // Pause and play, by the button and by the media client.
+    desktop.click(window->x + kPlayX, window->y + kButtonY);
+    EXPECT_EQ(AwaitPlayerctl({"status"}, "Paused"), "Paused");
+    Playerctl({"play"});
+    EXPECT_EQ(AwaitPlayerctl({"status"}, "Playing"), "Playing");
     Playerctl({"pause"});
     EXPECT_EQ(AwaitPlayerctl({"status"}, "Paused"), "Paused");
     const double paused = Position();
@@ -143,11 +166,18 @@ TEST(KaraokeOnTheDesktop, TheMediaClientPlaysAKaraokeSongThatSingsOnScreen)
 
     // A seek goes to the start of its bar: 5 s is in the third bar, which begins at 4 s.
     Playerctl({"position", "5"});
-    const auto seekEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::fabs(Position() - 4.0) > 0.1 && std::chrono::steady_clock::now() < seekEnd)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NEAR(Position(), 4.0, 0.1);
+    EXPECT_NEAR(AwaitPosition([](double p) { return std::fabs(p - 4.0) < 0.1; }), 4.0, 0.1);
+    // A click three quarters along the cue slider goes there (the thumb's
+    // half width aside).
+    const double seconds = std::stoll("0" + length) / 1e6;
+    desktop.click(window->x + kSliderLeft + (window->width - kSliderRightMargin - kSliderLeft) * 3 / 4, window->y + kSliderY);
+    EXPECT_NEAR(AwaitPosition([&](double p) { return p > seconds / 2; }), seconds * 3 / 4, seconds / 10);
 
+    // Next by the button, previous and next by the media client.
+    desktop.click(window->x + kNextX, window->y + kButtonY);
+    EXPECT_EQ(AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Zebra Song"), "Zebra Song");
+    Playerctl({"previous"});
+    EXPECT_EQ(AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Sing Along"), "Sing Along");
     Playerctl({"next"});
     EXPECT_EQ(AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Zebra Song"), "Zebra Song");
 

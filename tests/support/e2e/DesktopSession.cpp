@@ -271,8 +271,9 @@ std::optional<WindowGeometry> DesktopSession::waitForWindow(const std::string& n
 
 void DesktopSession::click(int x, int y)
 {
-    run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
-    run({"xdotool", "click", "1"});
+    // One connection keeps the move before the press; "mousemove --sync"
+    // would wait for ever when the pointer is already there (a second click).
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
 std::optional<ScreenImage> DesktopSession::screenshot()
