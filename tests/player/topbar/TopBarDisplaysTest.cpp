@@ -70,6 +70,7 @@ TEST_F(TopBarDisplays, TheTimesOfTheShownPositionWhileStopped)
     load(writeSong("Long.mid", 1900));  // 1900 bars of two seconds: 1:03:20
     const int32_t end = GetPlayerState()->songEnd;
     ASSERT_EQ(TickToMilliseconds(end), 3'800'000u);
+    EXPECT_EQ(times(), (Times{"0:00", "-1:03:20"})) << "the length shows as soon as the song is loaded";
     struct Case {
         int32_t tick;
         Times shown;
