@@ -100,7 +100,7 @@ double AwaitPosition(Reached reached)
 constexpr int kButtonY = 55, kPlayX = 88, kNextX = 142;
 constexpr int kSliderLeft = 298, kSliderRightMargin = 768 - 298 - 191, kSliderY = 63;
 
-TEST(KaraokeOnTheDesktop, TheMediaClientPlaysAKaraokeSongThatSingsOnScreen)
+TEST(KaraokeOnTheDesktop, ClicksAndTheMediaClientPlayAKaraokeSongThatSingsOnScreen)
 {
     fndtest::PrivateSessionBus bus;
     DesktopSession desktop;
