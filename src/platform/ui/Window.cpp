@@ -51,6 +51,8 @@ constexpr float kTapRepeatDistance = 40;
 constexpr double kTapRepeatSeconds = 0.35;
 // Beyond this many separate rectangles the damage becomes their union.
 constexpr size_t kMaxDamageRects = 12;
+// Rounds of drawing in one frame for views dirtied by others' drawing.
+constexpr int kRedrawRounds = 3;
 
 } // namespace
 
@@ -437,12 +439,21 @@ gfx::ImageContext& Window::surface()
 
 void Window::redrawDirtyViews()
 {
-    auto views = std::move(mDirtyViews);
-    mDirtyViews.clear();
-    for (auto& weak : views) {
-        auto v = weak.lock();
-        if (!v || v->mWindow != this || v->mDirty.isEmpty()) continue;
-        Compositor::redrawCache(*v, scale());
+    // A view may change another one while it draws (a box that sets its
+    // label's text). What it dirties is drawn in the same frame, a few rounds
+    // at most (a view that dirties itself on every draw waits for the next
+    // frame), and each view's damage is asked for again as it is drawn: the
+    // damage asked for when it was dirtied may belong to a frame already
+    // composed, with the view's old drawing.
+    for (int round = 0; round < kRedrawRounds && !mDirtyViews.empty(); ++round) {
+        auto views = std::move(mDirtyViews);
+        mDirtyViews.clear();
+        for (auto& weak : views) {
+            auto v = weak.lock();
+            if (!v || v->mWindow != this || v->mDirty.isEmpty()) continue;
+            if (!v->mHidden) invalidateRect(v->transformToRoot().apply(v->mDirty.intersection(v->mBounds)));
+            Compositor::redrawCache(*v, scale());
+        }
     }
 }
 
