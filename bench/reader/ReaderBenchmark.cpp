@@ -4,11 +4,12 @@
 // file). Both report bytes and events per second.
 
 #include <benchmark/benchmark.h>
-#include <fluidsynth.h>
 
 #include <cstdio>
 #include <string>
 
+#include "../FluidFileLoader.h"
+#include "../LoadBenchmarkStore.h"
 #include "songmodel/ChannelMixerTables.h"
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongAlerts.h"
@@ -54,11 +55,6 @@ const smf::Bytes& Song()
     return song;
 }
 
-class QuietSink : public SongAlertSink {
-public:
-    void ShowInfoAlert(const std::string& text) override { std::fprintf(stderr, "load message: %s\n", text.c_str()); }
-};
-
 // The song as a file in memory, opened by path like any other.
 const smf::MemoryFile& InMemoryFile()
 {
@@ -77,13 +73,8 @@ void ReportRates(benchmark::State& state)
 
 void BM_PLoadMIDI(benchmark::State& state)
 {
-    static bool storeReady = InitSongStore();
-    if (!storeReady) {
-        state.SkipWithError("the song store could not be set up");
-        return;
-    }
-    static QuietSink sink;
-    SetSongAlertSink(&sink);
+    if (!SongStoreReady(state)) return;
+    BenchmarkLoadMessages messages(true);
     // The reader and the scan of the song, without the controller resets
     // the scan would send to an output.
     gAfterLoadingOptions = 0;
@@ -93,36 +84,17 @@ void BM_PLoadMIDI(benchmark::State& state)
         if (!loaded) state.SkipWithError("the song did not load");
         benchmark::DoNotOptimize(loaded);
     }
-    SetSongAlertSink(nullptr);
     ReportRates(state);
 }
 BENCHMARK(BM_PLoadMIDI)->Unit(benchmark::kMillisecond);
 
 void BM_FluidPlayerAddMem(benchmark::State& state)
 {
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-    fluid_settings_t* settings = new_fluid_settings();
-    // Rendering drives the player, so the load happens inside the render call.
-    fluid_settings_setstr(settings, "player.timing-source", "sample");
-    fluid_settings_setint(settings, "synth.lock-memory", 0);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    float left[64];
-    float right[64];
+    FluidFileLoader fluid;
     const smf::Bytes& song = Song();
-    int ticks = 0;
-    for (auto _ : state) {
-        fluid_player_t* player = new_fluid_player(synth);
-        fluid_player_add_mem(player, song.data(), song.size());
-        fluid_player_play(player);
-        fluid_synth_write_float(synth, 64, left, 0, 1, right, 0, 1);
-        ticks = fluid_player_get_total_ticks(player);
-        fluid_player_stop(player);
-        delete_fluid_player(player);
-    }
-    if (ticks <= 0) state.SkipWithError("FluidSynth did not load the song");
-    delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
+    bool loaded = false;
+    for (auto _ : state) loaded = fluid.Load(song.data(), song.size());
+    if (!loaded) state.SkipWithError("FluidSynth did not load the song");
     ReportRates(state);
 }
 BENCHMARK(BM_FluidPlayerAddMem)->Unit(benchmark::kMillisecond);

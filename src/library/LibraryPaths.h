@@ -17,7 +17,11 @@ std::optional<std::string> DocumentsFullPath(std::string_view relative);
 // A playlist's file name in Library/Preferences: one component with the extension "playlist" in any case ("Gig.playlist").
 bool IsValidPlaylistFileName(std::string_view fileName);
 
-// Case-insensitive comparison of names as the lists sort them (ASCII letters
-// folded, other bytes as they are, ties broken by the bytes themselves).
+// Case-insensitive comparison of names as the lists sort them, the same on
+// every machine whatever its locale: letters compared by their full Unicode
+// case folding and decomposed, so that base letters decide first ("Cafe",
+// "Cafz" and "Café" sort as "cafe", "cafz", "cafe"), then the accents
+// ("Cafe" before "Café"), then the bytes themselves ("Élan" before "élan").
+// A name that is no UTF-8 compares by its bytes with ASCII letters folded.
 int CompareNamesCaseInsensitive(std::string_view a, std::string_view b);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

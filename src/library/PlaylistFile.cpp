@@ -158,9 +158,11 @@ ORVAllPlaylists::ORVAllPlaylists(const std::string& pathWithoutExtension)
         if (!mFiles->empty()) save();
     }
     if (!mFiles) {
-        // Not even the empty list could be written: work on one in memory.
+        // Not even the empty list could be written: work in memory on the
+        // list of the playlists on disk, not an empty one (a cloud merge
+        // would otherwise delete every playlist as unlisted).
         mPlaylistDict = fnd::Value::Dictionary{{"Magic", fnd::Value(kPlaylistListMagic)}};
-        mFiles.emplace();
+        mFiles = PlaylistFilesInFolder(fnd::DeletingLastPathComponent(m_filePath));
     }
 }
 

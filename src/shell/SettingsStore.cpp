@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <sstream>
 #include <type_traits>
@@ -84,7 +85,7 @@ SettingKey Global(const char* key, double minimum = kInt32Min, double maximum = 
 {
     return SettingKey{key, Kind, minimum, maximum, rule, 0,
                       [](MySynthEngine*) { return AsValue(Kind, Home); },
-                      [](MySynthEngine*, const Value& v) { Assign(Kind, Home, v); }, nullptr};
+                      [](MySynthEngine*, const Value& v) { Assign(Kind, Home, v); }, nullptr, 0};
 }
 
 template <auto& Home>
@@ -118,7 +119,7 @@ SettingKey StateInteger(const char* key, double minimum, double maximum, OutOfRa
 {
     return SettingKey{key, SettingKind::Integer, minimum, maximum, rule, 0,
                       [](MySynthEngine*) { return AsValue(SettingKind::Integer, GetPlayerState()->*Field); },
-                      [](MySynthEngine*, const Value& v) { Assign(SettingKind::Integer, GetPlayerState()->*Field, v); }, nullptr};
+                      [](MySynthEngine*, const Value& v) { Assign(SettingKind::Integer, GetPlayerState()->*Field, v); }, nullptr, 0};
 }
 
 // One byte per channel; every byte at most `maximumByte`, else the whole
@@ -136,7 +137,16 @@ SettingKey StateChannelBytes(const char* key, int maximumByte)
                           const Value::Data& bytes = *v.asData();
                           for (int c = 0; c < kMidiChannels; ++c) (GetPlayerState()->*Field)[c] = bytes[c];
                       },
-                      nullptr};
+                      nullptr, 0};
+}
+
+// A choice among a few values (each 0-63): anything else reads as the default.
+template <auto& Home>
+SettingKey OneOf(const char* key, std::initializer_list<int> values)
+{
+    SettingKey setting = Global<SettingKind::Integer, Home>(key, std::min(values), std::max(values), OutOfRange::Default);
+    for (int v : values) setting.allowedValues |= uint64_t{1} << v;
+    return setting;
 }
 
 SettingKey Registered(SettingKey key, Value (*registered)(const SettingsDevice&))
@@ -166,7 +176,7 @@ SettingKey DelayBeforePlayback()
                       [](MySynthEngine* engine, const Value& v) {
                           if (engine) engine->setDelayBeforePlaybackSec(static_cast<double>(v.toInteger()));
                       },
-                      nullptr};
+                      nullptr, 0};
 }
 
 // Values of 8 or more (and negative ones) are read as all three buttons.
@@ -238,11 +248,11 @@ const std::vector<SettingKey>& Table()
                    [](const SettingsDevice&) { return Value(true); }),
         Registered(Boolean<gAutoDetectUseAutomaticChordResolution>("AutoDetectUseAutomaticChordResolution"),
                    [](const SettingsDevice&) { return Value(true); }),
-        Registered(Integer<gAutoDetectChordResolution>("AutoDetectChordResolution", 0, kInt32Max),
+        Registered(OneOf<gAutoDetectChordResolution>("AutoDetectChordResolution", {1, 2, 4, 8}),
                    [](const SettingsDevice&) { return Value(1); }),
         Integer<gSelectedCoreMidiClickDevice>("SelectedCoreMidiClickDevice", -1, kInt32Max),
         Choice<gWhatClickOutputUnit>("WhatClickOutputUnit", 4),
-        Integer<gSoloMuteButtonsState>("SoloMuteButtonsState"),
+        Choice<gSoloMuteButtonsState>("SoloMuteButtonsState", 4),
         Boolean<gSearchInEveryFolder>("SearchInEveryFolder"),
         Boolean<gPrependFolderNamesWhenSearching>("PrependFolderNamesWhenSearching"),
         Choice<gSearchLineBreakMode>("SearchLineBreakMode", 6),
@@ -325,6 +335,9 @@ Value SettingsStore::loadedValue(const SettingKey& key) const
     case SettingKind::Integer:
     case SettingKind::Real:
         if (!NumberOf(stored, number)) break;
+        if (key.allowedValues != 0 && number >= key.minimum && number <= key.maximum &&
+            (number != std::trunc(number) || ((key.allowedValues >> static_cast<int>(number)) & 1) == 0))
+            break;  // between the choices, but none of them
         if (number < key.minimum || number > key.maximum) {
             if (key.outOfRange == OutOfRange::Default) break;
             number = key.outOfRange == OutOfRange::Replace ? key.replacement : std::clamp(number, key.minimum, key.maximum);

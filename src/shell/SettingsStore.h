@@ -47,6 +47,9 @@ struct SettingKey {
     void (*apply)(MySynthEngine* engine, const fnd::Value& value);
     // Null: registered with the current value.
     fnd::Value (*registered)(const SettingsDevice& device);
+    // Not 0: the only values the setting can hold, a bit per value 0-63;
+    // any other number reads as the registered default.
+    uint64_t allowedValues;
 };
 
 // Every key in registration order, "WhatMidiManager" included.

@@ -1,7 +1,7 @@
 #include "songmodel/ChordEvent.h"
 
 #include "songmodel/ChordText.h"
-#include "songmodel/ConductorLists.h"
+#include "songmodel/ConductorLookups.h"
 #include "songmodel/EventChain.h"
 #include "songmodel/KaraokeCells.h"
 #include "songmodel/LyricExtraction.h"
@@ -40,8 +40,9 @@ void ForEachTextCell(int track, uint8_t kinds, Visit visit)
 {
     const TrackHeader& header = gCurrentSong->slot->tracks[track];
     if (!header.inUse || header.first == nullptr) return;
-    for (EventCell* cell = header.first; !IsEndCell(cell); cell = NextEvent(cell))
+    ForEachEventFrom(header.first, kNonChannelEvents, [&](EventCell* cell) {
         if (cell->status == kStatusText && (cell->aux & kinds) != 0) visit(cell);
+    });
 }
 
 } // namespace
@@ -88,18 +89,7 @@ bool KaraokeEventsEqual(const CKaraokeEvent& a, const CKaraokeEvent& b)
     return a.tick == b.tick;
 }
 
-MusicKey KeyAtTick(int32_t tick)
-{
-    MusicKey key;
-    if (gConductorLists == nullptr) return key;
-    EventCell* cell = gConductorLists[0].keySignatures.first;
-    for (; cell != nullptr && !IsEndCell(cell) && cell->tick <= tick; cell = NextCell(cell)) {
-        if (cell->status != kStatusKeySignature) continue;
-        key.sharps = int8_t(Clamp<int>(int8_t(cell->data1), -7, 7));
-        key.minor = cell->data2;
-    }
-    return key;
-}
+MusicKey KeyAtTick(int32_t tick) { return KeyInForceAt(tick); }
 
 bool IsChordTrack(int track, uint8_t kinds, int percent)
 {

@@ -228,6 +228,14 @@ void NameGrid(ChordGenerator& generator, KaraokeChordList& chords)
 
 void BuildChordTrack(ChordGenerator& generator, const ChordAnalyser& analyser, KaraokeChordList& chords)
 {
+    // Detected chords are stored as the file's own are, with the letter B:
+    // the display writes B natural "H" under the German option, and only
+    // the letters A-G are transposed and respelled.
+    struct StoredSpelling {
+        const uint8_t germanH = gChordUseGermanH;
+        StoredSpelling() { gChordUseGermanH = 0; }
+        ~StoredSpelling() { gChordUseGermanH = germanH; }
+    } storedSpelling;
     generator.Clear();
     generator.workingResolution = generator.userResolution;
     if (SongBarCount() == 0) return;

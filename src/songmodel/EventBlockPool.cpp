@@ -11,27 +11,9 @@
 
 namespace {
 
-// A batch is aligned to a power of two larger than itself, so the block of any
-// cell is found from its address alone, and it knows its own place in the
-// batch table, so the reference of any block is found in O(1) too.
-struct EventBlockBatch {
-    uint32_t index;
-    uint32_t reserved;
-    EventBlock blocks[kBatchBlocks];
-};
-constexpr std::size_t kBatchAlignment = std::size_t{1} << 17;
 static_assert(sizeof(EventBlockBatch) <= kBatchAlignment);
-constexpr uintptr_t kBatchMask = ~(uintptr_t{kBatchAlignment} - 1);
 
-// Fixed table: an entry, once published, never moves, so the sequencer can
-// resolve references while the main thread adds a batch.
-std::atomic<EventBlockBatch*> gBatchTable[kMaxBatches];
 int gBatchLimit = kMaxBatches;
-
-EventBlockBatch* BatchOfAddress(const void* p)
-{
-    return reinterpret_cast<EventBlockBatch*>(reinterpret_cast<uintptr_t>(p) & kBatchMask);
-}
 
 [[noreturn]] void ThrowOutOfMemory() { throw MyFatalErrorException(1); }
 
@@ -59,7 +41,7 @@ bool AddBatch(EventBlock* after, const char* caller)
         SetCellBlockRef(&block.cells[kLinkCell], i == kBatchBlocks - 1 ? 0 : firstRef + i + 1);
     }
     // Publish before any link can name the batch.
-    gBatchTable[pool.batchCount].store(batch, std::memory_order_release);
+    gEventBlockBatchTable[pool.batchCount].store(batch, std::memory_order_release);
     ++pool.batchCount;
     if (after != nullptr) {
         SetCellBlockRef(&batch->blocks[0].cells[0], RefOfBlock(after));
@@ -102,14 +84,7 @@ EventBlock* DetachFreeTail()
 }  // namespace
 
 EventBlockPool gEventBlockPool;
-
-EventBlock* BlockFromRef(BlockRef ref)
-{
-    if (ref == 0) return nullptr;
-    const uint32_t n = ref - 1;
-    EventBlockBatch* batch = gBatchTable[n / kBatchBlocks].load(std::memory_order_acquire);
-    return &batch->blocks[n % kBatchBlocks];
-}
+std::atomic<EventBlockBatch*> gEventBlockBatchTable[kMaxBatches];
 
 BlockRef RefOfBlock(const EventBlock* block)
 {
@@ -118,25 +93,13 @@ BlockRef RefOfBlock(const EventBlock* block)
     return batch->index * kBatchBlocks + inBatch + 1;
 }
 
-EventBlock* BlockOfCell(const EventCell* cell)
-{
-    EventBlockBatch* batch = BatchOfAddress(cell);
-    const auto offset = reinterpret_cast<const char*>(cell) - reinterpret_cast<const char*>(batch->blocks);
-    return &batch->blocks[offset / static_cast<std::ptrdiff_t>(sizeof(EventBlock))];
-}
-
-int CellIndexInBlock(const EventCell* cell)
-{
-    return static_cast<int>(cell - BlockOfCell(cell)->cells);
-}
-
 int AllocateFirstMemoryBlock()
 {
     // A second call would start a new free chain and lose every block of the old one.
     if (gEventBlockPool.batchCount > 0) return 0;
     if (!AddBatch(nullptr, "AllocateFirstMemoryBlock")) return 1;
     EventBlockPool& pool = gEventBlockPool;
-    EventBlock* first = &gBatchTable[pool.batchCount - 1].load(std::memory_order_relaxed)->blocks[0];
+    EventBlock* first = &gEventBlockBatchTable[pool.batchCount - 1].load(std::memory_order_relaxed)->blocks[0];
     pool.currentBlock = first;
     pool.chainStartBlock = first;
     pool.writeCell = FirstEventCell(first);
@@ -152,7 +115,7 @@ void FreeAllEventBlocks()
 {
     EventBlockPool& pool = gEventBlockPool;
     for (int i = 0; i < pool.batchCount; ++i) {
-        std::free(gBatchTable[i].exchange(nullptr, std::memory_order_acq_rel));
+        std::free(gEventBlockBatchTable[i].exchange(nullptr, std::memory_order_acq_rel));
     }
     pool = EventBlockPool{};
 }
@@ -169,7 +132,7 @@ EventCell* BeginEventChain()
     return pool.writeCell;
 }
 
-EventCell* NextEventCell(EventCell* cell)
+EventCell* NextEventCellAtLink(EventCell* cell)
 {
     EventCell* next = cell + 1;
     if (IsLinkCell(next) && CellIndexInBlock(next) == kLinkCell) {

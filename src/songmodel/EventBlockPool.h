@@ -2,6 +2,10 @@
 
 #include "songmodel/EventCell.h"
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
 // The one allocator of song events. Blocks come in batches of 256; every block
 // that belongs to no chain is on one doubly linked free chain. New chains are
 // written at its head, given-back chains are appended at its tail, and single
@@ -38,7 +42,17 @@ void SetEventBlockBatchLimit(int batches);
 // Writing. Every path that needs a new batch throws MyFatalErrorException when
 // memory runs out.
 EventCell* BeginEventChain();
-EventCell* NextEventCell(EventCell* cell);
+// The cell after `cell` in the open chain, cleared; a new block (or batch)
+// when `cell` was its block's last. The step to a cell that is no link is
+// inline: the reader takes it once per stored event.
+EventCell* NextEventCellAtLink(EventCell* cell);
+inline EventCell* NextEventCell(EventCell* cell)
+{
+    EventCell* next = cell + 1;
+    if (IsLinkCell(next)) return NextEventCellAtLink(cell);
+    *next = EventCell{};
+    return next;
+}
 void EndEventChain(EventCell* cell);
 void CloseEventChain();
 void AbandonEventChain();
@@ -46,11 +60,41 @@ EventBlock* TakeEventBlock();
 void ReleaseEventChain(EventCell*& first);
 void InsertEventCell(EventCell* cell);
 
-// References and addresses.
-EventBlock* BlockFromRef(BlockRef ref);   // nullptr for 0
+// References and addresses, inline: every walk across a block boundary and
+// every move of cells asks for them.
+//
+// A batch is aligned to a power of two larger than itself, so the block of any
+// cell is found from its address alone, and it knows its own place in the
+// batch table, so the reference of any block is found in O(1) too.
+struct EventBlockBatch {
+    uint32_t index;
+    uint32_t reserved;
+    EventBlock blocks[kBatchBlocks];
+};
+inline constexpr std::size_t kBatchAlignment = std::size_t{1} << 17;
+// Fixed table: an entry, once published, never moves, so the sequencer can
+// resolve references while the main thread adds a batch.
+extern std::atomic<EventBlockBatch*> gEventBlockBatchTable[kMaxBatches];
+
+inline EventBlockBatch* BatchOfAddress(const void* p)
+{
+    return reinterpret_cast<EventBlockBatch*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kBatchAlignment} - 1));
+}
+inline EventBlock* BlockFromRef(BlockRef ref)   // nullptr for 0
+{
+    if (ref == 0) return nullptr;
+    const uint32_t n = ref - 1;
+    EventBlockBatch* batch = gEventBlockBatchTable[n / kBatchBlocks].load(std::memory_order_acquire);
+    return &batch->blocks[n % kBatchBlocks];
+}
 BlockRef RefOfBlock(const EventBlock* block);
-EventBlock* BlockOfCell(const EventCell* cell);
-int CellIndexInBlock(const EventCell* cell);
+inline EventBlock* BlockOfCell(const EventCell* cell)
+{
+    EventBlockBatch* batch = BatchOfAddress(cell);
+    const auto offset = reinterpret_cast<const char*>(cell) - reinterpret_cast<const char*>(batch->blocks);
+    return &batch->blocks[offset / static_cast<std::ptrdiff_t>(sizeof(EventBlock))];
+}
+inline int CellIndexInBlock(const EventCell* cell) { return static_cast<int>(cell - BlockOfCell(cell)->cells); }
 inline EventCell* FirstEventCell(EventBlock* block) { return &block->cells[kFirstEventCell]; }
 inline BlockRef PreviousBlockRef(const EventBlock* block) { return CellBlockRef(&block->cells[0]); }
 inline BlockRef NextBlockRef(const EventBlock* block) { return CellBlockRef(&block->cells[kLinkCell]); }

@@ -75,21 +75,21 @@ constexpr int kMaxTextBytes = 1 << 16;  // bounds a walk over damaged text
 
 const EventCell gEndSentinelCell = kSentinel;
 
-EventCell* NextCell(EventCell* cell)
+EventCell* NextCellAcrossBlocks(EventCell* cell)
 {
     if (IsLinkCell(cell)) return AcrossLink(cell);
     EventCell* next = cell + 1;
     return IsLinkCell(next) ? AcrossLink(next) : next;
 }
 
-EventCell* PreviousCell(EventCell* cell)
+EventCell* PreviousCellAcrossBlocks(EventCell* cell)
 {
     if (IsHeadCell(cell)) return AcrossHead(cell);
     EventCell* previous = cell - 1;
     return IsHeadCell(previous) ? AcrossHead(previous) : previous;
 }
 
-EventCell* NextEvent(EventCell* cell)
+EventCell* NextEventAfterPayload(EventCell* cell)
 {
     EventCell* c = IsLinkCell(cell) ? cell : cell + 1;
     for (;;) {
@@ -205,16 +205,27 @@ EventCell* StoreEventText(const char* text, int count, EventCell* cell, int posi
 
 std::string ReadEventText(EventCell* cell)
 {
+    // Gathered in a local run and appended a run at a time: most texts are a
+    // syllable or two, read once per rebuild for every text of a song.
     std::string text;
+    char run[128];
+    size_t inRun = 0;
+    int count = 0;
     PayloadReader reader(cell, 6);
     uint8_t byte = 0;
-    while (static_cast<int>(text.size()) < kMaxTextBytes && reader.next(byte) && byte != 0) {
+    while (count < kMaxTextBytes && reader.next(byte) && byte != 0) {
         if (byte == 0x01) {
             if (!reader.next(byte)) break;
             byte = static_cast<uint8_t>(byte + 128);
         }
-        text.push_back(static_cast<char>(byte));
+        run[inRun++] = static_cast<char>(byte);
+        ++count;
+        if (inRun == sizeof run) {
+            text.append(run, inRun);
+            inRun = 0;
+        }
     }
+    text.append(run, inRun);
     return text;
 }
 

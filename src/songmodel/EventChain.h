@@ -14,10 +14,62 @@
 // so it is only ever compared against, never walked from.
 extern const EventCell gEndSentinelCell;
 
-EventCell* NextCell(EventCell* cell);
-EventCell* PreviousCell(EventCell* cell);
-EventCell* NextEvent(EventCell* cell);
+// The steps across a block boundary (and over payload cells) live out of
+// line; the common step to the neighbouring cell of the same block is inline,
+// because every walk of a song (load, scans, lyrics, sequencer) takes it once
+// per event.
+EventCell* NextCellAcrossBlocks(EventCell* cell);
+EventCell* PreviousCellAcrossBlocks(EventCell* cell);
+EventCell* NextEventAfterPayload(EventCell* cell);
+
+inline EventCell* NextCell(EventCell* cell)
+{
+    if (!IsLinkCell(cell) && !IsLinkCell(cell + 1)) return cell + 1;
+    return NextCellAcrossBlocks(cell);
+}
+inline EventCell* PreviousCell(EventCell* cell)
+{
+    if (!IsHeadCell(cell) && !IsHeadCell(cell - 1)) return cell - 1;
+    return PreviousCellAcrossBlocks(cell);
+}
+inline EventCell* NextEvent(EventCell* cell)
+{
+    if (!IsLinkCell(cell)) {
+        EventCell* next = cell + 1;
+        if (IsEventStart(next) || IsEndCell(next)) return next;
+    }
+    return NextEventAfterPayload(cell);
+}
 EventCell* PreviousEvent(EventCell* cell);
+
+// The events NextEvent steps through from `first` (an event or end cell) to
+// the chain's end, in order, each handed to `visit`: every event when
+// `lowest` is kEveryEvent, only SysEx, meta-kind and conductor cells when it
+// is kNonChannelEvents. The cells are looked at in place, block by block, so
+// a walk that wants only the few non-channel events of a track costs one
+// status test per cell.
+inline constexpr uint8_t kEveryEvent = 0x80;
+inline constexpr uint8_t kNonChannelEvents = 0xF0;
+template <typename Visit>
+void ForEachEventFrom(EventCell* first, uint8_t lowest, Visit&& visit)
+{
+    for (EventCell* cell = first;;) {
+        const uint8_t status = cell->status;
+        if (status >= lowest) {
+            if (status <= kStatusSequencerSpecific) {
+                visit(cell);
+            } else if (status == kStatusEnd) {
+                return;
+            } else if (status == kStatusLink) {
+                EventCell* next = NextCellAcrossBlocks(cell);
+                if (next == cell) return;  // a chain without its end cell stops at the pool's last link
+                cell = next;
+                continue;
+            }
+        }
+        ++cell;
+    }
+}
 EventCell* LastEvent(EventCell* first);
 EventCell* FindChainEnd(EventCell* cell);
 EventCell* NextBlockFirstEvent(EventCell* cell);

@@ -32,6 +32,10 @@ enum : int32_t {
     kTrackHasXFChordSysEx = 0x20,
     kTrackHasKaraokeChordSysEx = 0x40,  // karaoke SysEx type 1
     kTrackHasXFChordMeta = 0x80,
+    // Beyond the classification's eight: the track's texts are ".kar" lyrics
+    // (it has "@KMIDI" or "@L" texts, or line-marked texts that made it the
+    // lyric source).
+    kTrackTextsAreKarLyrics = 0x100,
 };
 
 inline constexpr int kKaraokeTrackCount = 63;  // tracks 0-62 come from the file

@@ -210,6 +210,22 @@ void MoveLeadingSpacesBack(Events& events)
     events = std::move(kept);
 }
 
+// A stable sort by tick. The events come as a few runs already in tick
+// order (the title, then each track's), so only their places are sorted and
+// every event is then moved once, rather than many times by the sort.
+void SortByTick(Events& events)
+{
+    auto byTick = [](const CKaraokeEvent& a, const CKaraokeEvent& b) { return a.tick < b.tick; };
+    if (std::is_sorted(events.begin(), events.end(), byTick)) return;
+    std::vector<uint32_t> order(events.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return events[a].tick < events[b].tick; });
+    Events sorted;
+    sorted.reserve(events.size());
+    for (uint32_t i : order) sorted.push_back(std::move(events[i]));
+    events = std::move(sorted);
+}
+
 bool IsInformation(const CKaraokeEvent& e)
 {
     return e.info == 1;
@@ -263,15 +279,29 @@ bool IsTitleAreaNotice(const CKaraokeEvent& e)
                        [&](std::string_view mark) { return e.text.find(mark) != std::string::npos; });
 }
 
-// Step 6: what stands in the first bar does not run into the song after it.
-// Only a syllable whose next event lies past the first bar gets the space: a
-// word sung within the first bar ("lit", "tle") stays one word.
+// Step 6: the texts of the first bar are separate words: each gets a space
+// after it. Only a word cut into syllables within the bar stays whole
+// ("lit", "tle "): neither piece holds a space between words (a trailing
+// one only ends the word) and the next one goes on in lower case. Header
+// texts ("Words by Jim", "Music by Bob") stay apart.
+bool HasInnerSpace(std::string_view text)
+{
+    const size_t last = text.find_last_not_of(' ');
+    return last != std::string_view::npos && text.substr(0, last).find(' ') != std::string_view::npos;
+}
+
+bool ContinuesAWord(const CKaraokeEvent& e, const CKaraokeEvent& next)
+{
+    return next.tick < kFirstBarEndTick && !HasInnerSpace(e.text) && !HasInnerSpace(next.text) &&
+           !next.text.empty() && next.text[0] >= 'a' && next.text[0] <= 'z';
+}
+
 void SeparateFirstBarFromTheSong(Events& events)
 {
     for (size_t i = 0; i < events.size(); ++i) {
         CKaraokeEvent& e = events[i];
         if (e.tick >= kFirstBarEndTick || EndsWith(e.text, ' ') || EndsWithLineBreak(e.text)) continue;
-        if (i + 1 < events.size() && events[i + 1].tick < kFirstBarEndTick) continue;
+        if (i + 1 < events.size() && ContinuesAWord(e, events[i + 1])) continue;
         e.text += ' ';
     }
 }
@@ -279,13 +309,13 @@ void SeparateFirstBarFromTheSong(Events& events)
 // Of two line feeds in a row only the second stays.
 void RemoveLineFeedRepeats(Events& events)
 {
-    Events kept;
-    kept.reserve(events.size());
+    size_t kept = 0;
     for (size_t i = 0; i < events.size(); ++i) {
         if (events[i].text == kLineFeedText && i + 1 < events.size() && events[i + 1].text == kLineFeedText) continue;
-        kept.push_back(std::move(events[i]));
+        if (kept != i) events[kept] = std::move(events[i]);
+        ++kept;
     }
-    events = std::move(kept);
+    events.erase(events.begin() + std::ptrdiff_t(kept), events.end());
 }
 
 void RemoveFirst(std::string& text, char c)
@@ -294,12 +324,35 @@ void RemoveFirst(std::string& text, char c)
     if (at != std::string::npos) text.erase(at, 1);
 }
 
+bool EndsALine(const CKaraokeEvent& e)
+{
+    return std::any_of(e.text.begin(), e.text.end(), [](char c) { return c == kCarriageReturnChar || c == kLineFeedChar; });
+}
+
+// The number of syllables and text bytes of the line that starts with events[first].
+struct LineSize {
+    size_t syllables = 0;
+    size_t bytes = 0;
+};
+LineSize SizeOfLineAt(const Events& events, size_t first)
+{
+    LineSize size;
+    for (size_t i = first; i < events.size(); ++i) {
+        ++size.syllables;
+        size.bytes += events[i].text.size();
+        if (EndsALine(events[i]) || (i + 1 < events.size() && IsInformation(events[i + 1]))) break;
+    }
+    return size;
+}
+
 void BuildLines(CKaraokeModel& model)
 {
     model.lines.clear();
+    model.lines.reserve(size_t(std::count_if(model.events.begin(), model.events.end(), EndsALine)) + 1);
     CKaraokeLine line;
     bool startsLine = true;
-    for (CKaraokeEvent& e : model.events) {
+    for (size_t i = 0; i < model.events.size(); ++i) {
+        CKaraokeEvent& e = model.events[i];
         if (IsInformation(e)) {
             if (!line.syllables.empty()) {
                 model.lines.push_back(std::move(line));
@@ -312,7 +365,12 @@ void BuildLines(CKaraokeModel& model)
             line.info = 0;
         }
         startsLine = false;
-        const bool breaks = e.text.find_first_of("\r\n") != std::string::npos;
+        if (line.syllables.empty()) {
+            const LineSize size = SizeOfLineAt(model.events, i);
+            line.syllables.reserve(size.syllables);
+            line.text.reserve(line.text.size() + size.bytes);
+        }
+        const bool breaks = EndsALine(e);
         RemoveFirst(e.text, kCarriageReturnChar);
         RemoveFirst(e.text, kLineFeedChar);
         line.text += e.text;
@@ -338,21 +396,38 @@ void DropLineBreakRuns(CKaraokeModel& model)
     std::erase_if(model.events, [](const CKaraokeEvent& e) { return e.text == "\r"; });
 }
 
+// Each pass rebuilds the event list; one that would find nothing to do in
+// this song (most use only a few of the marks) is not run at all.
+template <typename Test>
+bool AnyEvent(const Events& events, Test&& test)
+{
+    return std::any_of(events.begin(), events.end(), test);
+}
+
 void CleanKarLyrics(CKaraokeModel& model)
 {
     const LyricStatistics stats = CountAndTidyMarks(model);
-    TakeChordMarksAndLineStarts(model);
-    TakeParagraphMarks(model, stats.hasLineMarks);
-    TakeLeadingLineMarks(model);
-    TakeTrailingLineMarks(model);
-    if (model.highByteCount < model.asciiWordCount) TakeJoiningMarks(model);
-    EndLastLine(model.events, false);
-    if (stats.unspacedWords) SpaceUnspacedWords(model.events);
-    MoveLeadingSpacesBack(model.events);
+    Events& events = model.events;
+    if (AnyEvent(events, [&](const CKaraokeEvent& e) {
+            return StartsWith(e.text, '%') || StartsWith(e.text, '<') || (e.info == 1 && &e != &events.front());
+        }))
+        TakeChordMarksAndLineStarts(model);
+    if (AnyEvent(events, [](const CKaraokeEvent& e) { return StartsWith(e.text, '\\'); })) TakeParagraphMarks(model, stats.hasLineMarks);
+    if (AnyEvent(events, [](const CKaraokeEvent& e) { return StartsWith(e.text, '/'); })) TakeLeadingLineMarks(model);
+    if (AnyEvent(events, [](const CKaraokeEvent& e) { return EndsWith(e.text, '/'); })) TakeTrailingLineMarks(model);
+    if (model.highByteCount < model.asciiWordCount && AnyEvent(events, [](const CKaraokeEvent& e) { return EndsWith(e.text, '^'); }))
+        TakeJoiningMarks(model);
+    EndLastLine(events, false);
+    if (stats.unspacedWords) SpaceUnspacedWords(events);
+    if (AnyEvent(events, [](const CKaraokeEvent& e) { return StartsWith(e.text, ' '); })) MoveLeadingSpacesBack(events);
 }
 
 void MoveLineStartsBack(CKaraokeModel& model)
 {
+    const bool anyLeads = std::any_of(model.events.begin(), model.events.end(), [](const CKaraokeEvent& e) {
+        return StartsWith(e.text, kCarriageReturnChar) || StartsWith(e.text, ' ');
+    });
+    if (!anyLeads) return;
     Events kept;
     kept.reserve(model.events.size());
     for (CKaraokeEvent& e : model.events) {
@@ -370,12 +445,11 @@ void MoveLineStartsBack(CKaraokeModel& model)
 void FinishLyricLines(CKaraokeModel& model)
 {
     Events& events = model.events;
-    std::stable_sort(events.begin(), events.end(),
-                     [](const CKaraokeEvent& a, const CKaraokeEvent& b) { return a.tick < b.tick; });
+    SortByTick(events);
     events.erase(std::unique(events.begin(), events.end(),
                              [](const CKaraokeEvent& a, const CKaraokeEvent& b) { return KaraokeEventsEqual(a, b); }),
                  events.end());
-    IsolateInformationLines(events);
+    if (std::any_of(events.begin(), events.end(), IsInformation)) IsolateInformationLines(events);
     CentreSpaceLedSyllables(events);
     if (model.source == kLyricSourceKaraokeSysEx) {
         for (size_t i = 2; i < events.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "songmodel/ChordDetection.h"
 #include "songmodel/ChordEvent.h"
+#include "songmodel/ConductorLookups.h"
 #include "songmodel/EventChain.h"
 #include "songmodel/KaraokeCells.h"
 #include "songmodel/LyricCleanup.h"
@@ -30,6 +31,10 @@ constexpr int kTextsThatDecide = 3;
 // The classic karaoke text events start like this.
 constexpr std::string_view kKMidiMark = "@KMIDI";
 constexpr size_t kSysExSyncMarksPerTrack = 100;
+// What a track loses when its texts are not the song's lyrics.
+constexpr int32_t kTrackTextBits = kTrackHasText | kTrackHasLyrics | kTrackTextsAreKarLyrics;
+// Room for the lyric events of a usual song, so the list does not grow step by step.
+constexpr size_t kEventsReserved = 512;
 
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
@@ -41,18 +46,13 @@ TrackHeader& SongTrack(int track)
     return gSongStore->slots[0].tracks[track];
 }
 
-// Every event of a used track of slot 0, in chain order.
+// The events of a used track of slot 0 from `lowest` on (EventChain.h), in chain order.
 template <typename Visit>
-void ForEachTrackEvent(int track, Visit&& visit)
+void ForEachTrackEvent(int track, uint8_t lowest, Visit&& visit)
 {
     const TrackHeader& header = SongTrack(track);
     if (!header.inUse || !header.first) return;
-    for (EventCell* cell = header.first; IsEventStart(cell);) {
-        visit(cell);
-        EventCell* next = NextEvent(cell);
-        if (next == cell) break;
-        cell = next;
-    }
+    ForEachEventFrom(header.first, lowest, visit);
 }
 
 void CopySettings(CKaraokeModel& model)
@@ -74,14 +74,13 @@ void CopySettings(CKaraokeModel& model)
 
 void ClearTextBits(CKaraokeModel& model)
 {
-    for (int32_t& flags : model.trackFlags) flags &= ~(kTrackHasText | kTrackHasLyrics);
+    for (int32_t& flags : model.trackFlags) flags &= ~kTrackTextBits;
 }
 
 // Step 3 of the classification: when several tracks are busy with lyrics,
 // only the busiest keeps them (karaoke files often carry a second copy).
-void KeepBusiestLyricTrack(CKaraokeModel& model, const std::array<int, kKaraokeTrackCount>& counts)
+void KeepBusiestLyricTrack(CKaraokeModel& model, const std::array<int, kKaraokeTrackCount>& counts, int bars)
 {
-    int bars = std::max(1, BarOfTick(KaraokeSongEndTick(), nullptr, nullptr));
     auto busy = [&](int count) { return count > kBusyTrackEvents || double(count) / bars > kBusyEventsPerBar; };
     int busyTracks = 0;
     int busiest = 0;
@@ -91,14 +90,13 @@ void KeepBusiestLyricTrack(CKaraokeModel& model, const std::array<int, kKaraokeT
     }
     if (busyTracks < 2) return;
     for (int t = 0; t < kKaraokeTrackCount; ++t) {
-        if (t != busiest && busy(counts[size_t(t)])) model.trackFlags[size_t(t)] &= ~(kTrackHasText | kTrackHasLyrics);
+        if (t != busiest && busy(counts[size_t(t)])) model.trackFlags[size_t(t)] &= ~kTrackTextBits;
     }
 }
 
 // Step 4: with no lyric source yet, chord SysEx or plain texts decide.
-void ChooseSourceFromOtherTracks(CKaraokeModel& model, const std::array<int, kKaraokeTrackCount>& counts)
+void ChooseSourceFromOtherTracks(CKaraokeModel& model, const std::array<int, kKaraokeTrackCount>& counts, int bars)
 {
-    int bars = std::max(1, BarOfTick(KaraokeSongEndTick(), nullptr, nullptr));
     for (int t = 0; t < kKaraokeTrackCount; ++t) {
         int32_t& flags = model.trackFlags[size_t(t)];
         if (flags & (kTrackHasXFChordSysEx | kTrackHasKaraokeChordSysEx)) {
@@ -162,8 +160,18 @@ TrackChordKinds ClassifyTrackChords(CKaraokeModel& model, int track, int32_t fla
     return kinds;
 }
 
+// The song-start tick carries a file's header texts, which are no lyrics;
+// "%" marks a chord there, and in a ".kar" track a syllable mark ("\" or
+// "/") marks the song's first syllable, which is sung from the very start.
+bool IsHeaderText(std::string_view text, int32_t tick, int32_t trackFlags)
+{
+    if (tick != kSongStartTick || text[0] == '%') return false;
+    return !((trackFlags & kTrackTextsAreKarLyrics) && (text[0] == '\\' || text[0] == '/'));
+}
+
 // Step 3f: one lyric syllable, its chords taken out first.
-void AddLyricCandidate(CKaraokeModel& model, EventCell* cell, const TrackChordKinds& kinds, bool& madeTitle)
+void AddLyricCandidate(CKaraokeModel& model, EventCell* cell, int32_t flags, const TrackChordKinds& kinds,
+                       bool& madeTitle)
 {
     std::string text = EventTextToCString(model, cell);
     const int32_t tick = cell->tick;
@@ -179,8 +187,7 @@ void AddLyricCandidate(CKaraokeModel& model, EventCell* cell, const TrackChordKi
         }
         return;
     }
-    // The song-start tick carries the file's header texts; "%" marks chords.
-    if (tick == kSongStartTick && text[0] != '%') return;
+    if (IsHeaderText(text, tick, flags)) return;
     model.events.emplace_back(std::move(text), tick, 0);
 }
 
@@ -192,14 +199,16 @@ void ExtractTrack(CKaraokeModel& model, int track, bool& madeTitle)
     model.syncMarks.clear();
     model.syncMarks.reserve(kSysExSyncMarksPerTrack);
 
-    ForEachTrackEvent(track, [&](EventCell* cell) {
+    // Only the karaoke SysEx lyrics need channel messages (their timing marks).
+    const bool sysExLyrics = flags & (kTrackHasKaraokeSysExText | kTrackHasKaraokeChordSysEx);
+    ForEachTrackEvent(track, sysExLyrics ? kEveryEvent : kNonChannelEvents, [&](EventCell* cell) {
         if (cell->status == kStatusSequencerSpecific && (flags & kTrackHasXFChordMeta) && model.WantsFileChords()) {
             AddXFChordFromMeta(model, cell, model.chords);
         }
         if (cell->status == kStatusSysEx && (flags & kTrackHasXFChordSysEx) && model.WantsFileChords()) {
             AddXFChordFromSysEx(model, cell, model.chords);
         }
-        if (flags & (kTrackHasKaraokeSysExText | kTrackHasKaraokeChordSysEx)) ReadKaraokeSysExLyrics(model, cell);
+        if (sysExLyrics) ReadKaraokeSysExLyrics(model, cell);
         if (cell->status != kStatusText) return;
 
         const uint8_t kind = cell->aux;
@@ -210,7 +219,7 @@ void ExtractTrack(CKaraokeModel& model, int track, bool& madeTitle)
             if (model.showMarkers && shown) AddInformationLine(model, EventTextToCString(model, cell), cell->tick);
             return;
         }
-        AddLyricCandidate(model, cell, kinds, madeTitle);
+        AddLyricCandidate(model, cell, flags, kinds, madeTitle);
     });
 }
 
@@ -246,20 +255,23 @@ int32_t KaraokeSongEndTick()
     return end == -1 ? kMaxSongTick : end;
 }
 
-void ApplyLyricsSettings()
+void ApplyLyricsSettings(LyricTrackMask tracks)
 {
-    if (gKaraokeModel) ApplyLyricsSettings(*gKaraokeModel);
+    if (gKaraokeModel) ApplyLyricsSettings(*gKaraokeModel, tracks);
 }
 
-void ApplyLyricsSettings(CKaraokeModel& model)
+void ApplyLyricsSettings(CKaraokeModel& model, LyricTrackMask tracks)
 {
+    // The rebuild asks for the bar of every note and chord and the key of
+    // every bar; the conductor lists do not change while it runs.
+    ConductorIndexScope conductorIndex;
     CopySettings(model);
-    ClassifyLyricTracks(model);
+    ClassifyLyricTracks(model, tracks);
     if (model.source != kLyricSourceNone) ExtractLyricLines(model);
     ++model.generation;
 }
 
-void ClassifyLyricTracks(CKaraokeModel& model)
+void ClassifyLyricTracks(CKaraokeModel& model, LyricTrackMask tracks)
 {
     model.source = kLyricSourceNone;
     model.trackFlags.fill(0);
@@ -271,11 +283,13 @@ void ClassifyLyricTracks(CKaraokeModel& model)
 
     bool lyricSeen = false;
     for (int t = 0; t < kKaraokeTrackCount; ++t) {
+        // A track of channel messages only gives no flag and counts nothing.
+        if (((tracks >> t) & 1) == 0) continue;
         int32_t& flags = model.trackFlags[size_t(t)];
         int lineMarkTexts = 0;
         int plainTexts = 0;
         bool sysExLyrics = false;
-        ForEachTrackEvent(t, [&](EventCell* cell) {
+        ForEachTrackEvent(t, kNonChannelEvents, [&](EventCell* cell) {
             if (sysExLyrics) return;
             switch (cell->status) {
             case kStatusSysEx: {
@@ -305,10 +319,11 @@ void ClassifyLyricTracks(CKaraokeModel& model)
                         StartsWith(text, "%")) {
                         model.source = kLyricSourceTextEvents;
                         flags &= ~kTrackTextsAreInfoLines;
+                        if (text[0] == '@') flags |= kTrackTextsAreKarLyrics;
                     } else if (StartsWith(text, "\\") || StartsWith(text, "/")) {
                         if (++lineMarkTexts >= kTextsThatDecide) {
                             model.source = kLyricSourceTextEvents;
-                            flags &= ~kTrackTextsAreInfoLines;
+                            flags = (flags & ~kTrackTextsAreInfoLines) | kTrackTextsAreKarLyrics;
                         }
                     } else if (!text.empty() && !lyricSeen && model.source != kLyricSourceTextEvents &&
                                cell->tick > kFirstBarLastTick) {
@@ -332,8 +347,10 @@ void ClassifyLyricTracks(CKaraokeModel& model)
         }
     }
 
-    KeepBusiestLyricTrack(model, counts);
-    if (model.source == kLyricSourceNone) ChooseSourceFromOtherTracks(model, counts);
+    // The song's bars, its end found once (every track's last event).
+    const int bars = std::max(1, BarOfTick(KaraokeSongEndTick(), nullptr, nullptr));
+    KeepBusiestLyricTrack(model, counts, bars);
+    if (model.source == kLyricSourceNone) ChooseSourceFromOtherTracks(model, counts, bars);
     if (model.source == kLyricSourceNone && model.showChords && model.autoDetect) {
         // A song without lyrics shows the chords detected from its notes.
         model.chordsFromFile = 0;
@@ -351,6 +368,7 @@ bool ExtractLyricLines(CKaraokeModel& model)
         return false;
     }
 
+    model.events.reserve(kEventsReserved);
     bool songNameTitle = false;
     if (model.source != kLyricSourceKaraokeSysEx) {
         size_t before = model.events.size();
@@ -386,7 +404,7 @@ std::string EventTextToCString(CKaraokeModel& model, EventCell* cell)
     std::string text = ReadEventText(cell);
     for (unsigned char c : text) {
         if (c >= 0x80) ++model.highByteCount;
-        else if (std::isalnum(c)) ++model.asciiWordCount;
+        else if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) ++model.asciiWordCount;
     }
     return text;
 }

@@ -11,14 +11,21 @@
 // Turning the loaded song (slot 0) into the karaoke model: where the lyrics
 // come from, the lyric events, the lines and the chord rows. Main thread only.
 
+// A bit per track 0-62 that may hold texts, SysEx or sequencer-specific
+// events: the tracks the classification looks at. A load knows which of its
+// tracks hold nothing but channel messages; a rebuild for a settings change
+// looks at every track.
+using LyricTrackMask = uint64_t;
+inline constexpr LyricTrackMask kEveryLyricTrack = ~LyricTrackMask{0};
+
 // Copies the lyric and chord settings into gKaraokeModel and rebuilds it from
 // the loaded song. Nothing happens while there is no model.
-void ApplyLyricsSettings();
+void ApplyLyricsSettings(LyricTrackMask tracks = kEveryLyricTrack);
 // The same for a given model (tools and tests make their own).
-void ApplyLyricsSettings(CKaraokeModel& model);
+void ApplyLyricsSettings(CKaraokeModel& model, LyricTrackMask tracks = kEveryLyricTrack);
 
 // Decides model.source and the per-track flags; empties the lists.
-void ClassifyLyricTracks(CKaraokeModel& model);
+void ClassifyLyricTracks(CKaraokeModel& model, LyricTrackMask tracks = kEveryLyricTrack);
 // Reads the lyric events and chords of the classified tracks, cleans them
 // and builds the lines. False (and source 0) when nothing was found.
 bool ExtractLyricLines(CKaraokeModel& model);

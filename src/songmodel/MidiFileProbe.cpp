@@ -97,7 +97,7 @@ bool ScanFirstTrack(CRWCache& cache, const MidiHeader& header, MidiFileInfo& inf
     TrackBytes in(cache, std::min(cache.FileSize(), chunkStart + kMaxScanBytes));
     uint64_t deltaSum = 0;
     uint8_t runningStatus = 0;
-    while (cache.Tell() - chunkStart < static_cast<int64_t>(chunkLength)) {
+    while (in.Tell() - chunkStart < static_cast<int64_t>(chunkLength)) {
         deltaSum += in.VariableLength();
         if (deltaSum * kTicksPerQuarter / static_cast<uint64_t>(header.division) != 0) return true;
         uint8_t status = in.Next();

@@ -1,6 +1,7 @@
 #include "songmodel/MidiFileReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
@@ -14,6 +15,7 @@
 #include "songmodel/MidiFileReading.h"
 #include "songmodel/MyException.h"
 #include "songmodel/NoteOrderRepair.h"
+#include "songmodel/PostLoadScan.h"
 #include "songmodel/PostLoadSteps.h"
 #include "songmodel/RWCache.h"
 #include "songmodel/SongAlerts.h"
@@ -123,14 +125,14 @@ private:
     TrackEnd ReadEvent(TrackBytes& in, uint8_t status, int32_t tick, bool conductor, int64_t chunkStart,
                        uint32_t chunkLength, bool& finished);
     void ReadMeta(TrackBytes& in, uint8_t type, int64_t length, int32_t tick, bool conductor);
-    void StoreChannelMessage(TrackBytes& in, uint8_t status, uint8_t data1, int32_t tick);
+    [[gnu::always_inline]] inline void StoreChannelMessage(TrackBytes& in, uint8_t status, uint8_t data1, int32_t tick);
     void StoreSysEx(TrackBytes& in, int64_t length, int32_t tick);
     void StoreText(TrackBytes& in, uint8_t kind, int64_t length, int32_t tick);
     void StoreSequencerSpecific(TrackBytes& in, int64_t length, int32_t tick);
     void ReadTempo(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
     void ReadTimeSignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
     void ReadKeySignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
-    void SkipRestOfChunk(int64_t chunkStart, uint32_t chunkLength);
+    void SkipRestOfChunk(TrackBytes& in, int64_t chunkStart, uint32_t chunkLength);
     void FinishTrack(int track);
     void ApplySongEnd();
     EventCell* BeginChainIfNeeded();
@@ -148,7 +150,7 @@ private:
 
     // Per track chunk.
     uint8_t runningStatus_ = 0;
-    bool channelUsed_[16] = {};
+    uint16_t channelsUsed_ = 0;  // a bit per channel
     char trackName_[kNameCapacity] = {};
     bool chainBegun_ = false;
     EventCell* chainFirst_ = nullptr;
@@ -162,6 +164,14 @@ private:
 
     std::vector<uint8_t> payload_;
     NoteOrderRepair noteOrder_;
+    // The post-load scan's findings, gathered as the events are stored. A
+    // track's channel is the channel of its every message, so the status
+    // gives it.
+    SongChannelScan channelScan_;
+    // A bit per track that holds a SysEx, text or sequencer-specific event:
+    // the only tracks the karaoke rebuild needs to look at.
+    uint64_t otherEventTracks_ = 0;
+    bool trackHasOtherEvents_ = false;
 };
 
 EventCell* MidiFileLoader::BeginChainIfNeeded()
@@ -247,33 +257,34 @@ bool MidiFileLoader::Load()
 
     AlignTimeSignaturesToBars();
     ApplySongEnd();
-    RunPostLoadSteps();
+    RunPostLoadSteps(channelScan_, otherEventTracks_);
     return true;
 }
 
 TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, bool lastChunk)
 {
     runningStatus_ = 0;
-    std::fill(std::begin(channelUsed_), std::end(channelUsed_), false);
+    channelsUsed_ = 0;
     trackName_[0] = 0;
     chainBegun_ = false;
     chainFirst_ = writeCell_ = nullptr;
     firstTempo_ = firstSignature_ = firstKey_ = true;
+    trackHasOtherEvents_ = false;
     noteOrder_.Reset();
 
     TrackBytes in(cache_, fileSize_);
-    const int64_t chunkStart = cache_.Tell();
+    const int64_t chunkStart = in.Tell();
+    const DeltaTimeScale scale(division_);
     uint64_t deltaSum = 0;
     int64_t tick64 = kSongStartTick;
     for (;;) {
         // A track must close with its end-of-track: one that runs out of
         // chunk (or of file) first is damaged.
-        if (cache_.Tell() - chunkStart >= static_cast<int64_t>(length)) return TrackEnd::Damaged;
-        if (uint32_t delta = in.VariableLength()) {
-            deltaSum += delta;
-            tick64 = kSongStartTick +
-                     static_cast<int64_t>(deltaSum * kTicksPerQuarter / static_cast<uint64_t>(division_));
-        }
+        if (in.Tell() - chunkStart >= static_cast<int64_t>(length)) return TrackEnd::Damaged;
+        // Converted whether or not the delta is 0: which it is follows the
+        // music, and a mispredicted test costs more than the multiplication.
+        deltaSum += in.VariableLength();
+        tick64 = kSongStartTick + static_cast<int64_t>(scale.StoreTicks(deltaSum));
         uint8_t status = in.Next();
         if (in.CutShort()) return TrackEnd::Damaged;
         if (tick64 > kMaxSongTick) {
@@ -284,7 +295,7 @@ TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, b
                     ResetSong();
                     throw MyShowInfoException(kTooLong);
                 }
-                SkipRestOfChunk(chunkStart, length);
+                SkipRestOfChunk(in, chunkStart, length);
                 break;
             }
             if (!lastChunk) {
@@ -337,7 +348,7 @@ TrackEnd MidiFileLoader::ReadEvent(TrackBytes& in, uint8_t status, int32_t tick,
         if (type == 0x2F) {
             // The skip to the chunk's end covers the length byte, so a file
             // cut right after "FF 2F" still ends its track.
-            SkipRestOfChunk(chunkStart, chunkLength);
+            SkipRestOfChunk(in, chunkStart, chunkLength);
             finished = true;
             return TrackEnd::Finished;
         }
@@ -356,12 +367,11 @@ void MidiFileLoader::StoreChannelMessage(TrackBytes& in, uint8_t status, uint8_t
 {
     uint8_t data2 = HasSecondDataByte(status) ? DataByte(in.Next()) : 0;
     EventCell* cell = BeginChainIfNeeded();
-    cell->tick = tick;
-    cell->aux = 0;
-    cell->status = status;
-    cell->data1 = DataByte(data1);
-    cell->data2 = data2;
-    channelUsed_[status & 0x0F] = true;
+    // One store of the whole cell: byte stores may alias anything, and
+    // would make the compiler read the reader's state back after each.
+    *cell = EventCell{tick, 0, status, DataByte(data1), data2};
+    channelsUsed_ |= static_cast<uint16_t>(1u << (status & 0x0F));
+    channelScan_.Add(*cell, status & 0x0F);
     runningStatus_ = status;
     writeCell_ = NextEventCell(cell);
     noteOrder_.ChannelEventStored(cell);
@@ -382,6 +392,7 @@ void MidiFileLoader::StoreSysEx(TrackBytes& in, int64_t length, int32_t tick)
     cell->aux = 0;
     writeCell_ = StoreEventBytes(payload_.data(), static_cast<int>(payload_.size()), cell, 0);
     noteOrder_.OtherEventStored();
+    trackHasOtherEvents_ = true;
 }
 
 void MidiFileLoader::StoreText(TrackBytes& in, uint8_t kind, int64_t length, int32_t tick)
@@ -396,6 +407,7 @@ void MidiFileLoader::StoreText(TrackBytes& in, uint8_t kind, int64_t length, int
     cell->status = kStatusText;
     writeCell_ = StoreEventText(text, static_cast<int>(kept), cell, 1);
     noteOrder_.OtherEventStored();
+    trackHasOtherEvents_ = true;
 }
 
 void MidiFileLoader::StoreSequencerSpecific(TrackBytes& in, int64_t length, int32_t tick)
@@ -410,6 +422,7 @@ void MidiFileLoader::StoreSequencerSpecific(TrackBytes& in, int64_t length, int3
     cell->aux = 0;
     writeCell_ = StoreEventBytes(payload_.data(), static_cast<int>(payload_.size()), cell, 0);
     noteOrder_.OtherEventStored();
+    trackHasOtherEvents_ = true;
 }
 
 // `length` bytes are known to be in the file.
@@ -537,13 +550,13 @@ void MidiFileLoader::ReadKeySignature(TrackBytes& in, int64_t length, int32_t ti
 
 // After an end-of-track the chunk's remaining bytes are skipped. A chunk that
 // claims more than the whole file is not believed that far.
-void MidiFileLoader::SkipRestOfChunk(int64_t chunkStart, uint32_t chunkLength)
+void MidiFileLoader::SkipRestOfChunk(TrackBytes& in, int64_t chunkStart, uint32_t chunkLength)
 {
-    int64_t count = cache_.Tell() - chunkStart;
+    int64_t count = in.Tell() - chunkStart;
     int64_t rest = static_cast<int64_t>(chunkLength) - count;
     if (static_cast<int64_t>(chunkLength) > fileSize_)
         rest = std::min({rest, kMaxSkipAfterEndOfTrack, fileSize_ - count});
-    cache_.Skip(rest);
+    in.cache().Skip(rest);
 }
 
 void MidiFileLoader::FinishTrack(int track)
@@ -554,15 +567,10 @@ void MidiFileLoader::FinishTrack(int track)
     TrackHeader& header = gSongStore->slots[0].tracks[track];
     header.first = header.cursor = chainFirst_;
     header.inUse = 1;
-    int used = 0;
-    uint8_t channel = 16;
-    for (int c = 0; c < 16; ++c)
-        if (channelUsed_[c]) {
-            ++used;
-            channel = static_cast<uint8_t>(c);
-        }
-    header.channel = used == 1 ? channel : 16;
+    // The one channel when exactly one was used.
+    header.channel = std::has_single_bit(channelsUsed_) ? static_cast<uint8_t>(std::countr_zero(channelsUsed_)) : 16;
     SetTrackName(0, track, trackName_);
+    if (trackHasOtherEvents_) otherEventTracks_ |= uint64_t{1} << track;
 }
 
 // The song ends at the bar line after its last event. The settings meta's

@@ -2,9 +2,13 @@
 // The low-level reads of a Standard MIDI File over a reading CRWCache, shared
 // by the loader, the format probe and the quick scan.
 
+#include <algorithm>
+#include <bit>
+#include <numeric>
 #include <cstdint>
 
 #include "songmodel/RWCache.h"
+#include "songmodel/TimeBase.h"
 
 // "MThd" must end within the first 201 bytes of a file; a byte 0xFF before it
 // ends the search (such files are taken for something else).
@@ -28,24 +32,66 @@ uint16_t PowerOfTwo(int n);
 // Channel messages other than program change and channel pressure.
 constexpr bool HasSecondDataByte(uint8_t status) { return status < 0xC0 || status >= 0xE0; }
 
+// File ticks to store ticks: (sum of delta times) x 192 / division,
+// truncated, as every event of a track needs it. A 64-bit division per event
+// is much of a load's time. The fraction 192 / division is taken in lowest
+// terms, so the usual divisions (96, 192, 384, 768 ...) need a shift at most;
+// any other quotient comes from a multiplication by the rounded-up
+// reciprocal: for a numerator below 2^48 and a divisor below 2^15 the error
+// of that product stays under 2^-16, less than the distance of any
+// non-integer quotient from the next integer (at least 1/divisor), so the
+// truncation is exact. Larger numerators are divided.
+class DeltaTimeScale {
+public:
+    // A division of 1 to 32767, as a file's header gives it.
+    explicit DeltaTimeScale(int32_t division)
+    {
+        const uint64_t common = std::gcd(static_cast<uint64_t>(kTicksPerQuarter), static_cast<uint64_t>(division));
+        factor_ = static_cast<uint64_t>(kTicksPerQuarter) / common;
+        divisor_ = static_cast<uint64_t>(division) / common;
+        if ((divisor_ & (divisor_ - 1)) == 0) shift_ = std::countr_zero(divisor_);
+        else if (divisor_ < 32768) reciprocal_ = UINT64_MAX / divisor_ + 1;
+    }
+    uint64_t StoreTicks(uint64_t fileTicks) const
+    {
+        const uint64_t scaled = fileTicks * factor_;
+        if (shift_ >= 0) return scaled >> shift_;
+        if (reciprocal_ == 0 || (scaled >> 48) != 0) return scaled / divisor_;
+        return static_cast<uint64_t>((static_cast<unsigned __int128>(scaled) * reciprocal_) >> 64);
+    }
+
+private:
+    uint64_t factor_ = 1;
+    uint64_t divisor_ = 1;
+    int shift_ = -1;           // the divisor is 2^shift_
+    uint64_t reciprocal_ = 0;  // 0: divide
+};
+
 // The bytes of a track as the file really holds them. A cache reads zeros
 // past the end of the file; a track reader must not turn those into events,
 // so every read here stops at `end` (the file size) and marks the track as
 // cut short, and every length is checked against what is left before use.
+//
+// Bytes are taken straight from the cache's buffered block, which a track
+// reader walks once per byte; the cache moves on by what was taken whenever
+// it is reached directly (cache()) and when this reader goes, so the two
+// never disagree about the position. A reference from cache() is good only
+// until the next Next().
 class TrackBytes {
 public:
     TrackBytes(CRWCache& cache, int64_t end) : cache_(cache), end_(end) {}
+    ~TrackBytes() { GiveBackWindow(); }
+    TrackBytes(const TrackBytes&) = delete;
+    TrackBytes& operator=(const TrackBytes&) = delete;
 
     uint8_t Next()
     {
-        if (cache_.Tell() >= end_) {
-            cutShort_ = true;
-            return 0;
-        }
-        return cache_.ReadByte();
+        if (next_ < limit_) return *next_++;
+        return NextFromCache();
     }
     uint32_t VariableLength()
     {
+        if (next_ < limit_ && (*next_ & 0x80) == 0) return *next_++;  // most delta times are one byte
         uint32_t value = 0;
         for (int i = 0; i < kMaxVariableLengthBytes; ++i) {
             uint8_t byte = Next();
@@ -54,7 +100,9 @@ public:
         }
         return value;
     }
-    int64_t Left() const { return end_ - cache_.Tell(); }
+    // The file position of the next byte.
+    int64_t Tell() const { return window_ ? windowStart_ + (next_ - window_) : cache_.Tell(); }
+    int64_t Left() const { return end_ - Tell(); }
     // Whether n more bytes are there; marks the track cut short when not.
     bool Has(int64_t n)
     {
@@ -65,13 +113,45 @@ public:
     // Skips n bytes, or marks the track cut short when they are not there.
     void Skip(int64_t n)
     {
-        if (Has(n)) cache_.Skip(n);
+        if (Has(n)) cache().Skip(n);
     }
     bool CutShort() const { return cutShort_; }
-    CRWCache& cache() { return cache_; }
+    CRWCache& cache()
+    {
+        GiveBackWindow();
+        return cache_;
+    }
 
 private:
+    uint8_t NextFromCache()
+    {
+        GiveBackWindow();
+        if (cache_.Tell() >= end_) {
+            cutShort_ = true;
+            return 0;
+        }
+        const uint8_t* bytes = nullptr;
+        const int64_t available = std::min<int64_t>(cache_.BufferedBytes(bytes), end_ - cache_.Tell());
+        if (available <= 0) return cache_.ReadByte();
+        window_ = next_ = bytes;
+        limit_ = bytes + available;
+        windowStart_ = cache_.Tell();
+        return *next_++;
+    }
+    void GiveBackWindow()
+    {
+        if (window_ == nullptr) return;
+        cache_.Skip(next_ - window_);
+        window_ = next_ = limit_ = nullptr;
+    }
+
     CRWCache& cache_;
     int64_t end_;
     bool cutShort_ = false;
+    // The part of the cache's block being read: [window_, limit_), next_ the
+    // next byte, windowStart_ the file position of window_.
+    const uint8_t* window_ = nullptr;
+    const uint8_t* next_ = nullptr;
+    const uint8_t* limit_ = nullptr;
+    int64_t windowStart_ = 0;
 };

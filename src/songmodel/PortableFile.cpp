@@ -112,11 +112,12 @@ int PTellFile(FILE* stream, int64_t& position)
 
 int64_t PGetFileSize(FILE* stream)
 {
-    // A stream only read from has nothing buffered that the file lacks: the
-    // file's own size, without moving the stream (the lists ask this of
-    // thousands of files).
+    // With no output waiting in the stream's buffer the file system knows
+    // the size: one call, without moving the stream (seeking to the end and
+    // back would make it read the file's tail and then its start again, and
+    // the lists ask this of thousands of files).
     struct stat st {};
-    if (stream && !__fwritable(stream) && fstat(fileno(stream), &st) == 0) return static_cast<int64_t>(st.st_size);
+    if (stream && __fpending(stream) == 0 && fstat(fileno(stream), &st) == 0) return static_cast<int64_t>(st.st_size);
     int64_t here = 0;
     if (PTellFile(stream, here) != 0) return -1;
     int64_t size = PSeekFile(stream, 0, SEEK_END);

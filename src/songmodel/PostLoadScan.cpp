@@ -29,49 +29,24 @@ int16_t gChannelMaxVolume[16];
 namespace {
 
 constexpr int kAnyChannel = 16;
-// A track's set-up scan may stop after this tick once its channels are complete.
-constexpr int32_t kSetupScanTick = 6143;
-// An expression controller this early counts as the song's own set-up.
-constexpr int32_t kEarlyExpressionLimit = 6144;
 constexpr int kWhereToStartFirstNote = 1;
 
-// Found-mask bits of one channel's set-up values.
-enum : uint8_t {
-    kFoundProgram = 1,
-    kFoundVolume = 2,
-    kFoundChorus = 4,
-    kFoundPan = 8,
-    kFoundReverb = 16,
-    kFoundAll = 31,
-};
-
 struct SetupValue {
-    uint8_t found;   // mask bit
     uint8_t kind;    // 0xB0 or 0xC0
     uint8_t number;  // controller number (program: unused)
     SongChannelRow row;
     uint8_t defaultValue;
 };
 
-// In the order missing values are inserted.
-constexpr SetupValue kSetupValues[] = {
-    {kFoundProgram, 0xC0, 0, kSongChannelProgram, kDefaultProgram},
-    {kFoundVolume, 0xB0, 7, kSongChannelVolume, kDefaultVolume},
-    {kFoundChorus, 0xB0, 93, kSongChannelChorus, kDefaultChorus},
-    {kFoundPan, 0xB0, 10, kSongChannelPan, kDefaultPan},
-    {kFoundReverb, 0xB0, 91, kSongChannelReverb, kDefaultReverb},
+// By SetupValueIndex: the order missing values are inserted in.
+constexpr SetupValue kSetupValues[kSetupValueCount] = {
+    {0xC0, 0, kSongChannelProgram, kDefaultProgram},
+    {0xB0, 7, kSongChannelVolume, kDefaultVolume},
+    {0xB0, 93, kSongChannelChorus, kDefaultChorus},
+    {0xB0, 10, kSongChannelPan, kDefaultPan},
+    {0xB0, 91, kSongChannelReverb, kDefaultReverb},
 };
-
-// The set-up value a channel message is, if any.
-const SetupValue* SetupValueOf(const EventCell* cell)
-{
-    const uint8_t kind = cell->status & 0xF0;
-    for (const SetupValue& v : kSetupValues) {
-        if (v.kind != kind) continue;
-        if (kind == 0xC0 || v.number == cell->data1) return &v;
-    }
-    return nullptr;
-}
+constexpr uint8_t kFoundAll = (1u << kSetupValueCount) - 1;
 
 bool IsChannelMessage(uint8_t status) { return status >= 0x80 && status <= 0xEF; }
 
@@ -88,50 +63,15 @@ void ForEachUsedTrack(Visit visit)
         if (slot.tracks[t].inUse && slot.tracks[t].first != nullptr) visit(t, slot.tracks[t]);
 }
 
-void FindUsedChannelsAndFirstNote()
+SongChannelScan WalkSongChannels()
 {
-    ForEachUsedTrack([](int, TrackHeader& track) {
-        for (EventCell* cell = track.first; !IsEndCell(cell); cell = NextEvent(cell)) {
-            if (!IsChannelMessage(cell->status)) continue;
-            const int channel = EventChannel(track, cell);
-            gChannelUsed[channel] = 1;
-            if ((cell->status & 0xF0) == 0x90) gFirstNoteTick = std::min(gFirstNoteTick, cell->tick);
-            if (SetupValueOf(cell) != nullptr)
-                gChannelSetupEndTick[channel] = std::max(gChannelSetupEndTick[channel], cell->tick);
-        }
-    });
-}
-
-struct ChannelSetup {
-    uint8_t found[16] = {};
-    bool earlyExpression[16] = {};
-
-    bool Complete(const TrackHeader& track) const
-    {
-        if (track.channel != kAnyChannel) return found[track.channel] == kFoundAll;
-        for (int c = 0; c < 16; ++c)
-            if (gChannelUsed[c] && found[c] != kFoundAll) return false;
-        return true;
-    }
-};
-
-ChannelSetup FindChannelSetup()
-{
-    ChannelSetup setup;
+    SongChannelScan scan;
     ForEachUsedTrack([&](int, TrackHeader& track) {
-        for (EventCell* cell = track.first; !IsEndCell(cell); cell = NextEvent(cell)) {
-            if (cell->tick > kSetupScanTick && setup.Complete(track)) break;
-            if (!IsChannelMessage(cell->status)) continue;
-            const int channel = EventChannel(track, cell);
-            if ((cell->status & 0xF0) == 0xB0 && cell->data1 == 11 && cell->tick < kEarlyExpressionLimit)
-                setup.earlyExpression[channel] = true;
-            const SetupValue* value = SetupValueOf(cell);
-            if (value == nullptr || (setup.found[channel] & value->found)) continue;
-            gSongChannelTable[value->row][channel] = value->kind == 0xC0 ? cell->data1 : cell->data2;
-            setup.found[channel] |= value->found;
-        }
+        ForEachEventFrom(track.first, kEveryEvent, [&](EventCell* cell) {
+            if (IsChannelMessage(cell->status)) scan.Add(*cell, EventChannel(track, cell));
+        });
     });
-    return setup;
+    return scan;
 }
 
 // The track a channel's missing values go into: its first track, else the
@@ -148,7 +88,7 @@ int TargetTrackOf(int channel)
 
 // Collects every missing value per target track in the order one insertion
 // after another would make them, then inserts each track's share at once.
-void InsertMissingSetup(const ChannelSetup& setup)
+void InsertMissingSetup(const SongChannelScan& setup)
 {
     std::map<int, std::vector<NewTrackEvent>> inserts;
     for (int channel = 0; channel < 16; ++channel) {
@@ -158,8 +98,9 @@ void InsertMissingSetup(const ChannelSetup& setup)
             printf("Did NOT find a track to insert the missing event!\n");
             continue;
         }
-        for (const SetupValue& v : kSetupValues) {
-            if (setup.found[channel] & v.found) continue;
+        for (int i = 0; i < kSetupValueCount; ++i) {
+            const SetupValue& v = kSetupValues[i];
+            if (setup.found[channel] & (1u << i)) continue;
             gSongChannelTable[v.row][channel] = v.defaultValue;
             inserts[target].push_back(v.kind == 0xC0 ? NewTrackEvent{0xC0, uint8_t(channel), v.defaultValue, 0}
                                                      : NewTrackEvent{0xB0, uint8_t(channel), v.number, v.defaultValue});
@@ -204,17 +145,20 @@ void RestoreChannelMixerState()
     s.anySolo = any ? 1 : 0;
 }
 
-void AnalyseLoadedSong()
+void AnalyseLoadedSong() { AnalyseLoadedSong(WalkSongChannels()); }
+
+void AnalyseLoadedSong(const SongChannelScan& setup)
 {
     ClearControllerCache();
-    memset(gChannelUsed, 0, sizeof gChannelUsed);
-    memset(gChannelSetupEndTick, 0, sizeof gChannelSetupEndTick);
     memset(gVolumeConvertedToExpression, 0, sizeof gVolumeConvertedToExpression);
     memset(gChannelMaxVolume, 0, sizeof gChannelMaxVolume);
-    gFirstNoteTick = kNoFirstNote;
-
-    FindUsedChannelsAndFirstNote();
-    const ChannelSetup setup = FindChannelSetup();
+    for (int c = 0; c < 16; ++c) {
+        gChannelUsed[c] = (setup.used >> c) & 1;
+        gChannelSetupEndTick[c] = setup.setupEnd[c];
+        for (int i = 0; i < kSetupValueCount; ++i)
+            if (setup.found[c] & (1u << i)) gSongChannelTable[kSetupValues[i].row][c] = setup.values[i][c];
+    }
+    gFirstNoteTick = setup.firstNote;
 
     const int32_t options = gAfterLoadingOptions;
     if (options & kAfterLoadingInsertMissing) InsertMissingSetup(setup);

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "songmodel/EventCell.h"
+#include "songmodel/SongStore.h"
+
 // Per channel, cleared by each scan.
 extern uint8_t gChannelUsed[16];              // a channel message 0x80-0xEF was seen
 extern int32_t gChannelSetupEndTick[16];      // latest program change or controller 7, 10, 91, 93; 0 when none
@@ -24,7 +27,65 @@ inline constexpr uint8_t kDefaultPan = 64;
 inline constexpr uint8_t kDefaultReverb = 40;
 inline constexpr uint8_t kDefaultExpression = 127;
 
+// Where a song's set-up values stand, in the order missing ones are inserted.
+enum SetupValueIndex : int { kSetupProgram, kSetupVolume, kSetupChorus, kSetupPan, kSetupReverb, kSetupValueCount };
+// The set-up value a channel message is (a program change or controller 7,
+// 93, 10 or 91), or -1.
+inline int SetupValueIndexOf(uint8_t status, uint8_t data1)
+{
+    switch (status & 0xF0) {
+    case 0xC0: return kSetupProgram;
+    case 0xB0:
+        switch (data1) {
+        case 7: return kSetupVolume;
+        case 93: return kSetupChorus;
+        case 10: return kSetupPan;
+        case 91: return kSetupReverb;
+        default: return -1;
+        }
+    default: return -1;
+    }
+}
+
+// What the scan learns from a song's channel messages, handed them in
+// track order (tracks 0-62, each track's events in order): the channels
+// used, the first note, each channel's last set-up tick, its first value of
+// each set-up kind and whether an expression controller stands early. The
+// reader gathers it while it stores the events, so the scan of a loaded
+// song need not walk the song again.
+struct SongChannelScan {
+    // A controller 11 before this tick counts as the song's own set-up.
+    static constexpr int32_t kEarlyExpressionLimit = 6144;
+
+    void Add(const EventCell& cell, int channel)
+    {
+        used |= static_cast<uint16_t>(1u << channel);
+        const uint8_t kind = cell.status & 0xF0;
+        if (kind == 0x90) {
+            if (cell.tick < firstNote) firstNote = cell.tick;
+            return;
+        }
+        if (kind == 0xB0 && cell.data1 == 11 && cell.tick < kEarlyExpressionLimit) earlyExpression[channel] = true;
+        const int setup = SetupValueIndexOf(cell.status, cell.data1);
+        if (setup < 0) return;
+        if (cell.tick > setupEnd[channel]) setupEnd[channel] = cell.tick;
+        const uint8_t bit = static_cast<uint8_t>(1u << setup);
+        if (found[channel] & bit) return;
+        found[channel] |= bit;
+        values[setup][channel] = kind == 0xC0 ? cell.data1 : cell.data2;
+    }
+
+    uint16_t used = 0;                   // bit per channel
+    int32_t firstNote = kNoFirstNote;    // of any note-on (0x9n, any velocity)
+    int32_t setupEnd[16] = {};
+    uint8_t found[16] = {};              // bit per SetupValueIndex
+    uint8_t values[kSetupValueCount][16] = {};
+    bool earlyExpression[16] = {};
+};
+
+// Walks slot 0 for what it holds; the load hands over what it gathered.
 void AnalyseLoadedSong();
+void AnalyseLoadedSong(const SongChannelScan& scanned);
 // Plays everything before the first note without timing and moves there.
 void SkipToFirstNote();
 // The song channel table into the player's sent, shown and pending tables.

@@ -79,6 +79,13 @@ void CRWCache::Skip(int64_t n)
     Seek(logicalPosition + n);
 }
 
+int32_t CRWCache::BufferedBytes(const uint8_t*& bytes)
+{
+    if (pos >= kBufferSize) Refill();
+    bytes = buffer.get() + pos;
+    return std::max(0, lastRefill - pos);
+}
+
 void CRWCache::Write(const void* data, int32_t n)
 {
     const auto* in = static_cast<const uint8_t*>(data);

@@ -34,6 +34,11 @@ public:
     }
     // Moves on n bytes as Read would, without copying them anywhere.
     void Skip(int64_t n);
+    // The file's bytes from the read position to the end of the buffered
+    // block (refilled first when it is used up), without moving on: a
+    // reader takes them from memory and then Skips what it used. Zero bytes
+    // at the end of the file.
+    int32_t BufferedBytes(const uint8_t*& bytes);
     void Write(const void* data, int32_t n);
     void Flush();
     void Seek(int64_t position);

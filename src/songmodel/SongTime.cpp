@@ -2,6 +2,7 @@
 
 #include "engine/PlayerState.h"
 #include "songmodel/ConductorLists.h"
+#include "songmodel/ConductorLookups.h"
 #include "songmodel/EventChain.h"
 #include "songmodel/EventSeek.h"
 #include "songmodel/PositionText.h"
@@ -13,14 +14,7 @@
 
 namespace {
 
-// Without a store (the program ending) no signature change: 4/4 throughout.
-EventCell* ActiveSignatureList()
-{
-    const ConductorList* list = GetPlayerState()->signatureList;
-    return list ? list->first : EmptyConductorList();
-}
-
-EventCell* SignatureAt(int32_t tick) { return FindLastEventAtOrBefore(ActiveSignatureList(), tick); }
+EventCell* SignatureAt(int32_t tick) { return SignatureCellAt(tick); }
 
 int32_t SignatureTick(const EventCell* signature) { return IsEventStart(signature) ? signature->tick : kSongStartTick; }
 
@@ -61,33 +55,17 @@ int32_t BarLengthAt(int32_t tick) { return BarLengthOfCell(SignatureAt(tick)); }
 
 int TickToBarBeatTick(char* text, int32_t tick, int* numerator, int* denominator)
 {
-    EventCell* first = SignatureAt(kSongStartTick);
-    const int32_t n0 = NumeratorOfCell(first);
-    const int32_t d0 = kTicksPerWhole / BeatLengthOfCell(first);
-    const int32_t beat0 = BeatLengthOfCell(first);
-    const int32_t bar0 = n0 * beat0;
-
     // Whole bars before the current signature's segment, counted from tick 0
     // in the first signature, then from each change at its own tick.
-    int64_t bars = 0;
-    int64_t carriedBeats = 0;
-    int64_t carriedTicks = 0;
-    EventCell* current = first;
-    int64_t segmentStart = 0;
-    EventCell* next = FollowingCell(first);
-    if (next != nullptr && next->tick <= tick) {
-        bars = FloorDiv(next->tick, bar0);
-        const int64_t rest = next->tick - bars * bar0;
-        carriedBeats = rest / beat0;
-        carriedTicks = rest % beat0;
-        current = next;
-        segmentStart = next->tick;
-        for (next = FollowingCell(current); next != nullptr && next->tick <= tick; next = FollowingCell(next)) {
-            bars += FloorDiv(next->tick - segmentStart, BarLengthOfCell(current));
-            current = next;
-            segmentStart = next->tick;
-        }
-    }
+    const BarCount count = CountBarsTo(tick);
+    EventCell* first = count.first;
+    EventCell* current = count.current;
+    const int32_t n0 = NumeratorOfCell(first);
+    const int32_t d0 = kTicksPerWhole / BeatLengthOfCell(first);
+    const int64_t bars = count.bars;
+    const int64_t carriedBeats = count.carriedBeats;
+    const int64_t carriedTicks = count.carriedTicks;
+    const int64_t segmentStart = count.segmentStart;
     const int64_t barLength = BarLengthOfCell(current);
     const int64_t beatLength = BeatLengthOfCell(current);
     const int64_t m = carriedTicks + tick - segmentStart;
@@ -120,28 +98,7 @@ int BarOfTick(int32_t tick, int* numerator, int* denominator)
     return TickToBarBeatTick(nullptr, tick, numerator, denominator);
 }
 
-int32_t TickOfBar(int bar)
-{
-    // Bars keep their length from one signature change to the next, so each
-    // run of them is stepped over at once: callers ask for every bar of songs
-    // that can hold hundreds of thousands of short bars. Past the last possible
-    // tick no bar can start; stop there rather than walk on for an absurd bar number.
-    int64_t tick = kSongStartTick;
-    for (int n = 1; n < bar && tick < kMaxSongTick;) {
-        EventCell* signature = SignatureAt(static_cast<int32_t>(tick));
-        const int64_t length = BarLengthOfCell(signature);
-        EventCell* next = IsEventStart(signature) ? FollowingCell(signature) : nullptr;
-        if (!IsEventStart(signature)) {
-            EventCell* first = ActiveSignatureList();
-            next = IsEventStart(first) ? first : nullptr;
-        }
-        const int64_t limit = next ? std::min<int64_t>(next->tick, kMaxSongTick) : kMaxSongTick;
-        const int64_t steps = std::max<int64_t>(1, std::min<int64_t>(bar - n, (limit - tick + length - 1) / length));
-        tick += steps * length;
-        n += static_cast<int>(steps);
-    }
-    return static_cast<int32_t>(std::min<int64_t>(tick, kMaxSongTick));
-}
+int32_t TickOfBar(int bar) { return BarStartOf(bar); }
 
 int32_t BarStartTick(int32_t tick)
 {

@@ -11,6 +11,7 @@
 #include "songmodel/SongStore.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -62,6 +63,30 @@ std::vector<NewTrackEvent> OrderInGap(const std::vector<NewTrackEvent>& events, 
     return gap;
 }
 
+// The position just past the last event cell of the block before the one
+// whose first event cell `firstCell` is.
+EventCell* EndOfPreviousBlock(EventCell* firstCell)
+{
+    return &BlockFromRef(PreviousBlockRef(BlockOfCell(firstCell)))->cells[kLinkCell];
+}
+
+// Moves the cells from `first` up to `last` (not included) of a chain on to
+// end just before `to` (the same number of cells further on in the chain),
+// from the back, one run of a block at a time.
+void MoveCellsOn(EventCell* first, EventCell* last, EventCell* to)
+{
+    EventCell* from = last;
+    while (from != first) {
+        if (CellIndexInBlock(from) == kFirstEventCell) from = EndOfPreviousBlock(from);
+        if (CellIndexInBlock(to) == kFirstEventCell) to = EndOfPreviousBlock(to);
+        ptrdiff_t run = std::min(CellIndexInBlock(from), CellIndexInBlock(to)) - kFirstEventCell;
+        if (BlockOfCell(first) == BlockOfCell(from - 1) && first < from) run = std::min(run, from - first);
+        from -= run;
+        to -= run;
+        std::memmove(to, from, size_t(run) * sizeof(EventCell));
+    }
+}
+
 // Opens `count` free cells in front of `before` by growing the chain at its
 // end and moving the cells after `before` once. The cells left behind by the
 // growing end are made inert (a payload status every walker skips) until the
@@ -76,15 +101,7 @@ void OpenCells(EventCell* before, size_t count)
         end->status = 0; // the end moved on; this cell holds no event yet
         end = moved;
     }
-    if (before == oldEnd) return;
-    EventCell* from = PreviousCell(oldEnd);
-    EventCell* to = PreviousCell(end);
-    for (;;) {
-        *to = *from;
-        if (from == before) break;
-        from = PreviousCell(from);
-        to = PreviousCell(to);
-    }
+    if (before != oldEnd) MoveCellsOn(before, oldEnd, end);
 }
 
 void WriteNewEvent(EventCell* cell, const NewTrackEvent& e, int32_t tick)

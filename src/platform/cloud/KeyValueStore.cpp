@@ -34,14 +34,9 @@ std::string HexOf(const std::string& bytes)
     return out;
 }
 
-// The key of a file name this store wrote ("k<hex>.plist"), or nothing.
-std::optional<std::string> KeyOfFileName(const std::string& name)
+// The key back from its hex form, or nothing.
+std::optional<std::string> KeyOfHex(const std::string& hex)
 {
-    const std::string extension = kFileExtension;
-    if (name.size() <= 1 + extension.size() || name.rfind(kFilePrefix, 0) != 0 ||
-        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
-        return std::nullopt;
-    const std::string hex = name.substr(1, name.size() - 1 - extension.size());
     if (hex.size() % 2 || hex.size() / 2 > KeyValueStore::kMaxKeyBytes) return std::nullopt;
     std::string key;
     for (size_t i = 0; i < hex.size(); i += 2) {
@@ -54,6 +49,16 @@ std::optional<std::string> KeyOfFileName(const std::string& name)
     return key;
 }
 
+// The key of a file name this store wrote ("k<hex>.plist"), or nothing.
+std::optional<std::string> KeyOfFileName(const std::string& name)
+{
+    const std::string extension = kFileExtension;
+    if (name.size() <= 1 + extension.size() || name.rfind(kFilePrefix, 0) != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+        return std::nullopt;
+    return KeyOfHex(name.substr(1, name.size() - 1 - extension.size()));
+}
+
 std::string AccountFolder()
 {
     const char* folder = std::getenv("ORVANTA_CLOUD_DIR");
@@ -61,12 +66,29 @@ std::string AccountFolder()
     return fnd::Sandbox::libraryPath() + "/KeyValueStore";
 }
 
+// A record file's version as this device knows it: a 64-bit digest of its
+// bytes (FNV-1a), so that what it has seen of each key stays small.
+std::string DigestOf(const std::string& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+bool IsInside(const std::string& path, const std::string& folder)
+{
+    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
 }  // namespace
 
 KeyValueStore& KeyValueStore::defaultStore()
 {
     auto& store = DefaultStoreSlot();
-    if (!store) store = std::make_unique<KeyValueStore>(AccountFolder());
+    if (!store) store = std::make_unique<KeyValueStore>(AccountFolder(), fnd::Sandbox::libraryPath() + "/KeyValueStoreSeen.plist");
     return *store;
 }
 
@@ -75,11 +97,18 @@ void KeyValueStore::resetDefaultStore()
     DefaultStoreSlot().reset();
 }
 
-KeyValueStore::KeyValueStore(std::string accountFolder) : mFolder(std::move(accountFolder))
+KeyValueStore::KeyValueStore(std::string accountFolder, std::string seenFile)
+    : mFolder(std::move(accountFolder)), mSeenFile(std::move(seenFile))
 {
     fnd::FileError error;
     if (!fnd::FileManager::createDirectory(mFolder, true, &error))
         std::fprintf(stderr, "KeyValueStore: %s\n", error.message.c_str());
+    if (IsInside(mSeenFile, mFolder)) {
+        // Every device would read it there: what one device has seen is its own.
+        std::fprintf(stderr, "KeyValueStore: %s lies in the account folder; nothing seen is kept\n", mSeenFile.c_str());
+        mSeenFile.clear();
+    }
+    loadSeen();
     if (fnd::RunLoop::isMainThread())
         mWatcher = std::make_unique<fnd::DirectoryWatcher>(mFolder, [this] { pull(false); });
 }
@@ -136,6 +165,7 @@ bool KeyValueStore::synchronize()
 bool KeyValueStore::push()
 {
     bool ok = true;
+    const bool seenChanges = !mPending.empty();
     for (auto it = mPending.begin(); it != mPending.end();) {
         const std::string& key = *it;
         const std::string path = fileForKey(key);
@@ -143,13 +173,14 @@ bool KeyValueStore::push()
         std::string error;
         if (value != mValues.end()) {
             std::string bytes = fnd::WritePropertyList(fnd::Value::Dictionary{{"Key", key}, {"Value", value->second}});
-            if (!fnd::WriteFileAtomically(path, bytes, &error)) {
+            // The account folder is shared: a link in it is not ours to follow.
+            if (!fnd::WriteFileAtomically(path, bytes, &error, std::nullopt, fnd::AtomicLinks::Replace)) {
                 std::fprintf(stderr, "KeyValueStore: could not write %s: %s\n", path.c_str(), error.c_str());
                 ok = false;
                 ++it;
                 continue;
             }
-            mSeen[key] = std::move(bytes);
+            mSeen[key] = DigestOf(bytes);
         } else {
             if (fnd::FileManager::fileExists(path) && !fnd::FileManager::removeItem(path)) {
                 ok = false;
@@ -160,6 +191,7 @@ bool KeyValueStore::push()
         }
         it = mPending.erase(it);
     }
+    if (seenChanges) saveSeen();
     return ok;
 }
 
@@ -177,14 +209,19 @@ void KeyValueStore::pull(bool initial)
         if (mPending.contains(*key)) continue;   // this device's newer value goes out at the next push
         std::string bytes;
         if (!fnd::ReadWholeFile(mFolder + "/" + name, bytes)) continue;
+        const std::string digest = DigestOf(bytes);
         auto seen = mSeen.find(*key);
-        if (seen != mSeen.end() && seen->second == bytes) continue;
+        const bool news = seen == mSeen.end() || seen->second != digest;
+        // A record seen before (in an earlier run too) is no news, but a
+        // store that has just started still needs its value.
+        if (!news && mValues.contains(*key)) continue;
         auto record = fnd::ReadPropertyList(bytes);
         const fnd::Value* storedKey = record ? record->find("Key") : nullptr;
         const fnd::Value* value = record ? record->find("Value") : nullptr;
         if (!storedKey || *storedKey != fnd::Value(*key) || !value) continue;
         mValues[*key] = *value;
-        mSeen[*key] = std::move(bytes);
+        if (!news) continue;
+        mSeen[*key] = digest;
         changed.push_back(*key);
     }
     for (auto it = mSeen.begin(); it != mSeen.end();) {
@@ -196,7 +233,50 @@ void KeyValueStore::pull(bool initial)
         changed.push_back(it->first);
         it = mSeen.erase(it);
     }
+    if (!changed.empty()) saveSeen();
     if (!changed.empty() || initial) announce(initial ? kInitialSyncChange : kServerChange, changed);
+}
+
+// The seen file holds, per account folder, a digest per key (in hex):
+// {"Accounts": {folder: {hexkey: digest}}}.
+namespace {
+
+fnd::Value::Dictionary ReadSeenAccounts(const std::string& seenFile)
+{
+    if (!fnd::FileManager::fileExists(seenFile)) return {};
+    fnd::PropertyListError error;
+    const auto state = fnd::ReadPropertyListFile(seenFile, &error);
+    const fnd::Value* accounts = state ? state->find("Accounts") : nullptr;
+    if (!accounts || !accounts->asDictionary()) {
+        std::fprintf(stderr, "KeyValueStore: %s cannot be read (%s); every record counts as new\n", seenFile.c_str(),
+                     state ? "not a record of what was seen" : error.message().c_str());
+        return {};
+    }
+    return *accounts->asDictionary();
+}
+
+}  // namespace
+
+void KeyValueStore::loadSeen()
+{
+    if (mSeenFile.empty()) return;
+    const fnd::Value::Dictionary accounts = ReadSeenAccounts(mSeenFile);
+    const auto account = accounts.find(mFolder);
+    if (account == accounts.end() || !account->second.asDictionary()) return;
+    for (const auto& [hex, digest] : *account->second.asDictionary())
+        if (auto key = KeyOfHex(hex); key && digest.asString()) mSeen[*key] = *digest.asString();
+}
+
+void KeyValueStore::saveSeen()
+{
+    if (mSeenFile.empty()) return;
+    fnd::Value::Dictionary seen;
+    for (const auto& [key, digest] : mSeen) seen[HexOf(key)] = digest;
+    fnd::Value::Dictionary accounts = ReadSeenAccounts(mSeenFile);
+    accounts[mFolder] = std::move(seen);
+    std::string error;
+    if (!fnd::WritePropertyListFile(mSeenFile, fnd::Value::Dictionary{{"Accounts", std::move(accounts)}}, &error))
+        std::fprintf(stderr, "KeyValueStore: could not keep what was seen: %s\n", error.c_str());
 }
 
 void KeyValueStore::announce(ChangeReason reason, const std::vector<std::string>& keys)

@@ -7,8 +7,15 @@
 // the thread that synchronized. The folder is also watched, so a write by
 // another device is taken without waiting for the next synchronize().
 //
+// Only changes made elsewhere since this device last saw them are announced,
+// also across launches: what this device has seen of each key (a digest of
+// the key's file as it last wrote or read it) is kept in a file of this
+// device's own (never in the shared account folder), replaced atomically.
+//
 // The account folder is $ORVANTA_CLOUD_DIR when set, else
-// Library/KeyValueStore in the sandbox: no account, token or secret is involved.
+// Library/KeyValueStore in the sandbox: no account, token or secret is
+// involved. The default store keeps what it has seen in
+// Library/KeyValueStoreSeen.plist.
 
 #include "platform/foundation/Value.h"
 
@@ -47,7 +54,10 @@ public:
     // Drops the default store (tests give each sandbox its own).
     static void resetDefaultStore();
 
-    explicit KeyValueStore(std::string accountFolder);
+    // `seenFile`: where this device keeps what it has seen of the account
+    // folder; empty for a store that remembers nothing beyond its run (a
+    // device signing in for the first time every time).
+    explicit KeyValueStore(std::string accountFolder, std::string seenFile = "");
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -70,10 +80,14 @@ private:
     bool overQuota() const;
     std::string fileForKey(const std::string& key) const;
     void announce(ChangeReason reason, const std::vector<std::string>& keys);
+    void loadSeen();
+    void saveSeen();
 
     const std::string mFolder;
+    std::string mSeenFile;
     std::map<std::string, fnd::Value> mValues;
-    // The bytes of each key's file as this device last wrote or read it, to tell others' writes apart.
+    // A digest of each key's file as this device last wrote or read it, to
+    // tell others' writes apart; kept in mSeenFile.
     std::map<std::string, std::string> mSeen;
     std::set<std::string> mPending;
     std::unique_ptr<fnd::DirectoryWatcher> mWatcher;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,10 +17,37 @@ namespace fnd {
 namespace {
 
 std::atomic<WriteFunction> gWrite{nullptr};
+std::atomic<ReadFunction> gRead{nullptr};
 
 bool Fail(std::string* error, const std::string& what, int err)
 {
     if (error) *error = what + ": " + std::strerror(err);
+    return false;
+}
+
+// Links are followed this many times at most, as the system does.
+constexpr int kMaxLinkHops = 40;
+
+// The file a path names once its links (and links to links) are followed: a
+// save replaces that file and leaves the links as they are. A link that
+// points nowhere yet names the file the save makes. False (with the errno)
+// for a loop of links or a link that cannot be read.
+bool FollowLinks(const std::string& path, std::string& target, int& err)
+{
+    target = path;
+    for (int hops = 0; hops < kMaxLinkHops; ++hops) {
+        struct stat st{};
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = readlink(target.c_str(), link.data(), link.size());
+        if (n < 0 || static_cast<size_t>(n) >= link.size()) {
+            err = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        link.resize(static_cast<size_t>(n));
+        target = link.front() == '/' ? link : AppendingPathComponent(DeletingLastPathComponent(target), link);
+    }
+    err = ELOOP;
     return false;
 }
 
@@ -69,9 +97,17 @@ void SetWriteFunctionForTesting(WriteFunction function)
     gWrite.store(function);
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error,
-                         std::optional<mode_t> forcedMode)
+void SetReadFunctionForTesting(ReadFunction function)
 {
+    gRead.store(function);
+}
+
+bool WriteFileAtomically(const std::string& linkedPath, std::string_view bytes, std::string* error,
+                         std::optional<mode_t> forcedMode, AtomicLinks links)
+{
+    std::string path = linkedPath;
+    if (int err = 0; links == AtomicLinks::Follow && !FollowLinks(linkedPath, path, err))
+        return Fail(error, "cannot follow the links of \"" + linkedPath + "\"", err);
     // The temporary file must be in the same folder: rename is atomic only within one file system.
     // A dot in front keeps one left by a crash out of the file lists.
     const std::string folder = DeletingLastPathComponent(path);
@@ -85,12 +121,20 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         return Fail(error, what, err);
     };
 
-    // Keep the permissions of the file being replaced; a new file gets the usual ones.
+    // Keep the owner, group and permissions of the file being replaced; a new
+    // file gets the usual ones. The owner only where the system lets us give
+    // it (a user may not give away a file), and before the permissions, since
+    // a change of owner clears the set-id bits.
     // mkostemp makes the file 0600, so a forced 0600 file is never readable by others, not even for a moment.
     struct stat old{};
     mode_t mode = 0644;
+    if (lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        mode = old.st_mode & 07777;
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Refused: the new file keeps our own owner and group.
+        }
+    }
     if (forcedMode) mode = *forcedMode;
-    else if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
     if (fchmod(fd, mode) != 0) return abandon("cannot set the permissions of \"" + temp + "\"", errno);
 
     if (int err = WriteAll(fd, bytes, gWrite.load())) return abandon("cannot write \"" + path + "\"", err);
@@ -143,10 +187,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* err
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Fail(error, "cannot open \"" + path + "\"", errno);
     bytes.clear();
-    int err = ReadChunks(fd, [&](std::string_view chunk) {
-        bytes.append(chunk);
-        return 0;
-    });
+    int err = ReadChunks(
+        fd,
+        [&](std::string_view chunk) {
+            bytes.append(chunk);
+            return 0;
+        },
+        gRead.load());
     if (err) {
         close(fd);
         return Fail(error, "cannot read \"" + path + "\"", err);

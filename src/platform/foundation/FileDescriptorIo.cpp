@@ -20,8 +20,9 @@ int WriteAll(int fd, std::string_view bytes, WriteFunction write)
     return 0;
 }
 
-int ReadChunks(int fd, const std::function<int(std::string_view)>& sink)
+int ReadChunks(int fd, const std::function<int(std::string_view)>& sink, ReadFunction read)
 {
+    if (!read) read = &::read;
     char buffer[65536];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);

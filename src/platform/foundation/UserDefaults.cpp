@@ -6,6 +6,9 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,11 +80,18 @@ UserDefaults::UserDefaults(std::string path) : mPath(std::move(path))
 
 void UserDefaults::load()
 {
-    if (!FileManager::fileExists(mPath)) return;
+    struct stat st {};
+    if (lstat(mPath.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return;  // no settings saved yet
+        mUnreadable = "cannot look at \"" + mPath + "\": " + std::strerror(errno);
+    }
     std::string bytes, readError;
-    if (!ReadWholeFile(mPath, bytes, &readError)) {
-        // Unreadable is not damaged: leave the file where it is.
-        std::fprintf(stderr, "UserDefaults: %s; using the defaults\n", readError.c_str());
+    if (mUnreadable.empty() && !ReadWholeFile(mPath, bytes, &readError)) mUnreadable = readError;
+    if (!mUnreadable.empty()) {
+        // Unreadable is not damaged: the file may hold every setting the user
+        // made, so it is left where it is and never written over.
+        std::fprintf(stderr, "UserDefaults: %s; the settings of this run are kept in memory and not saved\n",
+                     mUnreadable.c_str());
         return;
     }
     PropertyListError error;
@@ -184,6 +194,10 @@ bool UserDefaults::synchronize()
     {
         std::lock_guard lock(mMutex);
         if (!mDirty) return true;
+        if (!mUnreadable.empty()) {
+            mLastError = mUnreadable + "; not saved over it";
+            return false;
+        }
         snapshot = Value(mStored);
         mDirty = false;
     }

@@ -22,7 +22,10 @@ public:
 
     // Reads the stored values at `path`. A file that cannot be read as a
     // dictionary is renamed aside ("<name>.corrupt", numbered when taken) with
-    // one printed line, and the registered values stand.
+    // one printed line, and the registered values stand. A file that is there
+    // but cannot be read at all (no permission, an I/O error) is left alone
+    // and never written over: the values live in memory only, saving fails
+    // with that reason, and one line says so.
     explicit UserDefaults(std::string path);
 
     // Adds to the registration domain; a later call overrides only the keys it names.
@@ -46,7 +49,8 @@ public:
     void removeObjectForKey(const std::string& key) { setObject(key, Value()); }
 
     // Writes the stored values atomically when they changed; false (with a
-    // printed line and lastError()) when the file could not be written.
+    // printed line and lastError()) when the file could not be written, and
+    // false without writing when it could not be read.
     bool synchronize();
     std::string lastError() const;
     const std::string& path() const { return mPath; }
@@ -62,6 +66,7 @@ private:
     Value::Dictionary mStored;
     bool mDirty = false;
     std::string mLastError;
+    std::string mUnreadable;   // why the file could not be read; then it is never written
 };
 
 } // namespace fnd

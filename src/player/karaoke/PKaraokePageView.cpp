@@ -48,8 +48,14 @@ std::vector<KaraokePageStart> PKaraokePageView::ComputePageStarts(const std::vec
     for (size_t p = start; p < lines.size();) {
         size_t s = p;
         if (p != 0) s = FirstPieceOf(lines, p, int(n) - 1);
-        if (s == p) {
-            while (s != last && (IsBlank(lines[s]) || ContinuesTitle(lines, s))) ++s;
+        if (s == p && ContinuesTitle(lines, s)) {
+            // A title's second line opens no page: the page starts at the
+            // title's first line, so no line of it is left off every page.
+            // It stays after the previous page's start, so pages advance.
+            const size_t floor = starts.empty() ? start : size_t(starts.back().line) + 1;
+            while (s > floor && ContinuesTitle(lines, s)) --s;
+        } else if (s == p) {
+            while (s != last && IsBlank(lines[s])) ++s;
         }
         starts.push_back({lines[s].displayTick, int(s)});
         p = s + n;

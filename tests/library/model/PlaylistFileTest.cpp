@@ -4,9 +4,12 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "support/foundation/FailingIo.h"
 #include "support/foundation/TemporarySandbox.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -86,6 +89,19 @@ TEST_F(PlaylistFileTest, ARecreatedListNamesThePlaylistsFoundOnDiskRecentlyPlaye
     RecentlyPlayed::createPlaylistIfNotExisting();
     EXPECT_EQ(listNames(), (Strings{"Recently Played.playlist", "Gig.playlist", "zebra.playlist"}));
     EXPECT_EQ(readEntries("Gig.playlist"), Strings{"a.mid"});
+}
+
+// When not even an empty list can be written, the list in memory still
+// names the playlists on disk, so nothing treats them as unlisted.
+TEST_F(PlaylistFileTest, AListThatCannotBeWrittenIsRebuiltInMemoryFromThePlaylistsOnDisk)
+{
+    writePlaylist("Gig.playlist", {"a.mid"});
+    writePlaylist("Recently Played.playlist", {});
+    fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
+    const Strings names = listNames();
+    fnd::SetWriteFunctionForTesting(nullptr);
+    EXPECT_EQ(names, (Strings{"Recently Played.playlist", "Gig.playlist"}));
+    EXPECT_FALSE(fnd::FileManager::fileExists(prefs("AllPlayLists.plist")));
 }
 
 TEST_F(PlaylistFileTest, UnusableEntriesAreIgnoredAndValidOnesKept)

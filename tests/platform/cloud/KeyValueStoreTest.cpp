@@ -5,7 +5,12 @@
 #include "support/foundation/NotificationRecorder.h"
 #include "support/foundation/TemporarySandbox.h"
 
+#include "platform/foundation/AtomicFile.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,7 +19,8 @@ using Strings = std::vector<std::string>;
 class KeyValueStoreTest : public ::testing::Test {
 protected:
     // The changes announced by `store`, as "reason:key,key".
-    Strings announced(const cloud::KeyValueStore& store) const
+    Strings announced(const cloud::KeyValueStore& store) const { return announced(changes, store); }
+    static Strings announced(const fndtest::NotificationRecorder& changes, const cloud::KeyValueStore& store)
     {
         Strings out;
         for (const auto& r : changes.received()) {
@@ -89,6 +95,75 @@ TEST_F(KeyValueStoreTest, KeysMustFitAndTheQuotaStopsSending)
     cloud::KeyValueStore b(account);
     b.synchronize();
     EXPECT_EQ(b.dictionaryRepresentation().size(), 1u);   // nothing of the oversized batch went out
+}
+
+// What a device has seen of the account outlives its run, in a file of its
+// own: a relaunch announces only what changed elsewhere in between.
+TEST_F(KeyValueStoreTest, WhatADeviceHasSeenOutlivesItsRun)
+{
+    const std::string seen = sandbox.tmp() + "/a-seen.plist";
+    // Each launch announces into a recorder of its own (a new store may take
+    // the address of the one before).
+    auto launch = [&](const std::string& folder, const std::string& seenFile) {
+        fndtest::NotificationRecorder launchChanges(cloud::kDidChangeExternallyNotification);
+        cloud::KeyValueStore device(folder, seenFile);
+        device.synchronize();
+        return announced(launchChanges, device);
+    };
+    {
+        cloud::KeyValueStore a(account, seen);
+        a.setObject("mine", 1);
+        a.synchronize();
+    }
+    cloud::KeyValueStore b(account, sandbox.tmp() + "/b-seen.plist");
+    b.synchronize();
+    b.setObject("theirs", 2);
+    b.synchronize();
+
+    EXPECT_EQ(launch(account, seen), Strings{"1:theirs,"});
+    EXPECT_EQ(launch(account, seen), Strings{"1:"});
+    b.removeObjectForKey("theirs");
+    b.synchronize();
+    EXPECT_EQ(launch(account, seen), Strings{"1:theirs,"});
+    EXPECT_EQ(launch(account, seen), Strings{"1:"});
+    {
+        cloud::KeyValueStore again(account, seen);
+        again.synchronize();
+        EXPECT_EQ(again.objectForKey("mine"), fnd::Value(1)) << "values seen before are still there";
+    }
+
+    // What was seen of one account says nothing of another, and is kept
+    // apart from it.
+    const std::string other = sandbox.tmp() + "/other";
+    cloud::KeyValueStore otherDevice(other, sandbox.tmp() + "/c-seen.plist");
+    otherDevice.setObject("elsewhere", 3);
+    otherDevice.synchronize();
+    EXPECT_EQ(launch(other, seen), Strings{"1:elsewhere,"});
+    EXPECT_EQ(launch(account, seen), Strings{"1:"});
+
+    // Never in the account folder, where every device would read it.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(launch(account, account + "/seen.plist"), Strings{"1:mine,"});
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("lies in the account folder"), std::string::npos);
+    EXPECT_FALSE(fnd::FileManager::fileExists(account + "/seen.plist"));
+}
+
+// The account folder is shared: a link planted there under a record's name
+// is replaced by the record, never written through.
+TEST_F(KeyValueStoreTest, ALinkInTheAccountFolderIsReplacedNotFollowed)
+{
+    const std::string victim = sandbox.writeFile("Documents/song.mid", "the user's song");
+    cloud::KeyValueStore a(account);
+    a.synchronize();
+    ASSERT_EQ(symlink(victim.c_str(), (account + "/k6b.plist").c_str()), 0);  // the file of key "k"
+    a.setObject("k", 1);
+    EXPECT_TRUE(a.synchronize());
+    std::string bytes;
+    ASSERT_TRUE(fnd::ReadWholeFile(victim, bytes));
+    EXPECT_EQ(bytes, "the user's song");
+    struct stat st{};
+    ASSERT_EQ(lstat((account + "/k6b.plist").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 TEST_F(KeyValueStoreTest, ForeignAndDamagedFilesInTheAccountFolderAreIgnored)

@@ -1,10 +1,12 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/foundation/FailingIo.h"
 #include "support/foundation/TemporarySandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 using fnd::UserDefaults;
@@ -126,14 +128,6 @@ TEST(UserDefaults, ACorruptFileIsKeptAsideAndTheRegisteredValuesStand)
     EXPECT_EQ(first, damage[0]);
 }
 
-namespace {
-ssize_t DiskFull(int, const void*, size_t)
-{
-    errno = ENOSPC;
-    return -1;
-}
-} // namespace
-
 TEST(UserDefaults, AFailedSynchronizeKeepsTheOldFileAndTriesAgainNextTime)
 {
     fndtest::TemporarySandbox sandbox;
@@ -142,11 +136,46 @@ TEST(UserDefaults, AFailedSynchronizeKeepsTheOldFileAndTriesAgainNextTime)
     defaults.setInteger("Volume", 1);
     ASSERT_TRUE(defaults.synchronize());
     defaults.setInteger("Volume", 2);
-    fnd::SetWriteFunctionForTesting(&DiskFull);
+    fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
     EXPECT_FALSE(defaults.synchronize());
     fnd::SetWriteFunctionForTesting(nullptr);
     EXPECT_NE(defaults.lastError().find("No space left"), std::string::npos) << defaults.lastError();
     EXPECT_EQ(UserDefaults(path).integerForKey("Volume"), 1);
     EXPECT_TRUE(defaults.synchronize());
     EXPECT_EQ(UserDefaults(path).integerForKey("Volume"), 2);
+}
+
+// A preferences file that is there but cannot be read may hold every setting
+// the user made: it stays as it is, the values of the run live in memory,
+// and saving refuses, said once when the file is opened.
+TEST(UserDefaults, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    fndtest::TemporarySandbox sandbox;
+    const std::string path = sandbox.preferences() + "/d.plist";
+    {
+        UserDefaults stored(path);
+        stored.setInteger("WhenSongEnds", 4);
+        ASSERT_TRUE(stored.synchronize());
+    }
+    std::string before;
+    ASSERT_TRUE(fnd::ReadWholeFile(path, before));
+
+    testing::internal::CaptureStderr();
+    fnd::SetReadFunctionForTesting(&fndtest::FailingRead);
+    UserDefaults defaults(path);
+    fnd::SetReadFunctionForTesting(nullptr);
+    defaults.registerDefaults({{"WhenSongEnds", 1}});
+    EXPECT_EQ(defaults.integerForKey("WhenSongEnds"), 1);
+    defaults.setInteger("SynthVolume", 5);
+    EXPECT_EQ(defaults.integerForKey("SynthVolume"), 5) << "the run goes on with its values in memory";
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_FALSE(defaults.synchronize());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(defaults.lastError().find("Input/output error"), std::string::npos) << defaults.lastError();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    std::string after;
+    ASSERT_TRUE(fnd::ReadWholeFile(path, after));
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(fnd::FileManager::fileExists(path + ".corrupt"));
 }

@@ -219,6 +219,16 @@ TEST_F(SettingsStoreTest, HandEditedValuesAreHeldToWhatTheirSettingCanHold)
         {"DelayBeforePlayback", Value(-4), Value(0)},
         {"WhatMidiManager", Value(2), Value(3)},
         {"WhatMidiManager", Value(1), Value(1)},
+        // Choices of four buttons states and of four chord resolutions.
+        {"SoloMuteButtonsState", Value(3), Value(3)},
+        {"SoloMuteButtonsState", Value(7), Value(0)},
+        {"SoloMuteButtonsState", Value(-1), Value(0)},
+        {"AutoDetectChordResolution", Value(8), Value(8)},
+        {"AutoDetectChordResolution", Value(2), Value(2)},
+        {"AutoDetectChordResolution", Value(3), Value(1)},
+        {"AutoDetectChordResolution", Value(16), Value(1)},
+        {"AutoDetectChordResolution", Value(0), Value(1)},
+        {"AutoDetectChordResolution", Value(4.5), Value(1)},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int C = 0, F = 5, G = 7;
+constexpr int C = 0, E = 4, F = 5, G = 7, B = 11;
 
 class ModelDetectionTest : public DetectionTest {
 protected:
@@ -74,6 +74,26 @@ TEST_F(ModelDetectionTest, SongWithoutChordsGetsDetectedChordRows)
     gAutoDetectChords = 0;
     ApplyLyricsSettings(model_);
     EXPECT_TRUE(model_.chords.empty());
+}
+
+// With German note names on, a detected B chord shows as "H" and moves with
+// the transposition like every other chord: it is stored as "B".
+TEST_F(ModelDetectionTest, DetectedBChordsTransposeWithGermanNames)
+{
+    gUseGermanHChordCharacter = 1;
+    SongBuilder song;
+    WriteProgression(song, {Major(E), Major(B), Over(Major(E), B), Major(E)});
+    song.build();
+    ApplyLyricsSettings(model_);
+    ASSERT_EQ(ChordRows(), (std::vector<DetectedChord>{{Bar(1), "E"}, {Bar(2), "B"}, {Bar(3), "E/B"}, {Bar(4), "E"}}));
+    std::vector<std::string> shown, transposed;
+    for (const auto& c : model_.chords) {
+        if (!c->isChord) continue;
+        shown.push_back(ChordDisplayText(*c, 0));
+        transposed.push_back(ChordDisplayText(*c, 2));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"E", "H", "E/H", "E"}));
+    EXPECT_EQ(transposed, (std::vector<std::string>{"F#", "C#", "F#/C#", "F#"}));
 }
 
 TEST_F(ModelDetectionTest, PreferEmbeddedDecidesBetweenFileAndDetectedChords)

@@ -27,16 +27,17 @@ TEST_F(KaraokeTest, CorpusKarFileGivesItsTitleAndLyricLines)
     ASSERT_GE(model_.lines.size(), 2u);
     EXPECT_EQ(model_.lines[0].text, "Mary Was A Little Lame");
     // The first syllable "\Ma" stands at the song start, where texts are
-    // headers: it is dropped, and the first line begins with the next one.
+    // headers; its ".kar" mark makes it the song's first syllable.
     const CKaraokeLine* first = nullptr;
-    for (const CKaraokeLine& l : model_.lines) {
-        if (l.info == 0 && l.tick > 3072 && !l.text.empty()) {
-            first = &l;
+    for (size_t i = 1; i < model_.lines.size(); ++i) {
+        if (model_.lines[i].info == 0 && !model_.lines[i].text.empty()) {
+            first = &model_.lines[i];
             break;
         }
     }
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->text.rfind("ry was a little lame,", 0), 0u) << first->text;
+    EXPECT_EQ(first->text.rfind("Mary was a little lame,", 0), 0u) << first->text;
+    EXPECT_EQ(first->tick, 3072);
 }
 
 // Every corpus file, sound or damaged, gives a model without a crash.

@@ -206,15 +206,27 @@ TEST(LyricCleanup, KaraokeSysExLinesLoseRunsOfEmptyLines)
     EXPECT_EQ(LinesOf(model), (Lines{{3840, 0, "a"}, {4032, 0, "b"}}));
 }
 
-TEST(LyricCleanup, TheFirstBarEndsWithAWordBreak)
+// The texts of the first bar are words each, apart from one word sung in
+// syllables: two pieces without spaces, the second going on in lower case.
+TEST(LyricCleanup, TheFirstBarsTextsAreWordsUnlessOneIsCutIntoSyllables)
 {
-    CKaraokeModel model;
-    model.source = kLyricSourceTextEvents;
-    // A word sung within the first bar stays whole; its last syllable does
-    // not run into the first one of bar 2.
-    model.events = {{"lit", 3456}, {"tle", 3552}, {"la\r", 3900}};
-    FinishLyricLines(model);
-    EXPECT_EQ(LinesOf(model), (Lines{{3456, 0, "little la"}}));
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* line;
+    } cases[] = {
+        {"lit", "tle", "little la"},
+        {"Hel", "lo", "Hello la"},
+        {"Words by Jim", "Music by Bob", "Words by Jim Music by Bob la"},
+        {"Title", "Artist", "Title Artist la"},
+    };
+    for (const Case& c : cases) {
+        CKaraokeModel model;
+        model.source = kLyricSourceTextEvents;
+        model.events = {{c.first, 3456}, {c.second, 3552}, {"la\r", 3900}};
+        FinishLyricLines(model);
+        EXPECT_EQ(LinesOf(model), (Lines{{3456, 0, c.line}})) << c.first << " / " << c.second;
+    }
 }
 
 TEST(LyricCleanup, RepeatedEventsAndLineFeedRunsGo)

@@ -214,6 +214,28 @@ TEST_F(KaraokeTest, ATextAtTheSongStartIsDroppedUnlessItIsAChordMark)
     EXPECT_EQ(ChordsOf(model_), (Chords{{3072, "Am"}, {3072, "."}, {3840, "G"}, {3840, "."}}));
 }
 
+// A ".kar" song may start singing at the very first tick: its first
+// syllable carries the paragraph mark there and is a lyric, while a header
+// text at that tick (in the lyric track or another) still goes, and so does
+// a marked text at the song start of a song without ".kar" marks.
+TEST_F(KaraokeTest, AKarSongsFirstSyllableAtTheSongStartStays)
+{
+    TimedTrack header;
+    header.Text(0, "Testing the format");
+    TimedTrack words;
+    words.Text(0, "@KMIDI KARAOKE FILE").Text(0, "@TLamb Song").Text(0, "Words by Jim").Text(0, "\\Ma");
+    words.Text(144, "ry ").Text(192, "had ").Text(384, "a ").Text(kBar, "/lit").Text(kBar + 96, "tle ");
+    words.Text(kBar + 192, "lamb");
+    Load(Song(ConductorTrack(), {header.End(), words.End()}));
+    EXPECT_EQ(LinesOf(model_), (Lines{{k3072, 0, "Lamb Song"}, {k3072, 0, ""}, {k3072, 0, "Mary had a "},
+                                      {3840, 0, "little lamb"}}));
+
+    TimedTrack lyrics;
+    lyrics.Lyric(0, "/Ma").Lyric(144, "ry ").Lyric(kBar, "/lamb\r");
+    Load(Song(ConductorTrack(), {lyrics.End()}));
+    EXPECT_EQ(LinesOf(model_), (Lines{{3216, 0, "ry "}, {3840, 0, "lamb"}}));
+}
+
 TEST_F(KaraokeTest, ChordMarksJoinTheOtherChordsOnTheBarGrid)
 {
     // "%G" leaves the lyrics in the clean-up, after the bracketed C was found.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TempDir.h"
 #include "songmodel/MidiFileReading.h"
 #include "songmodel/RWCache.h"
@@ -29,6 +31,31 @@ TEST(ReadTempoBPM, RoundsToTheNearestHundredthAndHoldsTheRange)
         ReadTempoBPM(cache, tempo);
         EXPECT_EQ(tempo, c.bpmTimes100) << c.microseconds;
         EXPECT_EQ(cache.Tell(), 3);
+    }
+}
+
+// The reader's conversion of file ticks takes no division per event; it must
+// give exactly what sum x 192 / division gives, for every division a header
+// can hold, near every multiple and at the largest sums a track can reach.
+TEST(DeltaTimeScale, GivesTheTruncatedQuotientForEveryDivision)
+{
+    uint64_t state = 12345;
+    auto random = [&state] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    for (int32_t division = 1; division < 32768; ++division) {
+        const DeltaTimeScale scale(division);
+        const uint64_t d = static_cast<uint64_t>(division);
+        std::vector<uint64_t> sums = {0, 1, d - 1, d, d + 1, (1ull << 48) / 192 - 1, (1ull << 48) / 192,
+                                      (1ull << 48) / 192 + 1, 0xFFFFFFFFull * 3, 1ull << 50};
+        for (int i = 0; i < 8; ++i) {
+            const uint64_t multiple = (random() % ((1ull << 48) / 192 / d + 1)) * d;
+            sums.push_back(multiple);
+            sums.push_back(multiple + d - 1);
+            sums.push_back(random() % (1ull << 41));
+        }
+        for (uint64_t sum : sums) ASSERT_EQ(scale.StoreTicks(sum), sum * 192 / d) << division << " " << sum;
     }
 }
 

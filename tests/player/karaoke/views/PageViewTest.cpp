@@ -5,8 +5,10 @@
 
 #include "player/karaoke/PKaraokeCenterLineView.h"
 #include "player/karaoke/PKaraokePageView.h"
+#include "songmodel/MusicNames.h"
 #include "support/textmeasure/FixedAdvanceMeasurer.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace views_test;
@@ -48,10 +50,13 @@ TEST_F(PageViews, PageBreaksAvoidBlankLinesWrappedLinesAndSplitTitles)
         {"pieces split at spaces share their line's tick",
          {line(4000, "a"), line(4200, "b1"), line(4200, "b2"), line(4200, "b3"), line(4400, "c"), line(4500, "d")},
          3, {0, 1, 4}},
-        {"a two-line title stays on one page (its second line shown ahead)",
+        {"a page that would open on a title's second line opens on its first",
          {line(4000, "a"), line(4100, "b"), line(4200, "Title", true), line(4200, "Part 2", true), line(4300, "c"),
           line(4400, "d")},
-         3, {0, 4}},
+         3, {0, 2, 5}},
+        {"a title longer than a page is split, every line still on a page",
+         {line(4000, "a"), line(4200, "T1", true), line(4200, "T2", true), line(4200, "T3", true), line(4400, "b")},
+         2, {0, 1, 2, 4}},
         {"the walk back is at most a page, so pages still advance",
          {line(4000, "a1"), line(4000, "a2"), line(4000, "a3"), line(4000, "a4"), line(4000, "a5")}, 2,
          {0, 1, 2, 3}},
@@ -62,6 +67,13 @@ TEST_F(PageViews, PageBreaksAvoidBlankLinesWrappedLinesAndSplitTitles)
         auto starts = PKaraokePageView::ComputePageStarts(c.lines, 0, c.perPage);
         EXPECT_EQ(StartLines(starts), c.starts);
         for (const auto& s : starts) EXPECT_EQ(s.tick, c.lines[size_t(s.line)].displayTick);
+        // Only blank lines may be left off every page.
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const bool shown = std::any_of(starts.begin(), starts.end(), [&](const KaraokePageStart& s) {
+                return int(i) >= s.line && int(i) < s.line + c.perPage;
+            });
+            EXPECT_TRUE(shown || IsBlankString(c.lines[i].text)) << "line " << i << " is on no page";
+        }
     }
 }
 
