@@ -171,6 +171,7 @@ DesktopSession::DesktopSession()
         return;
     }
     // The X tools run with this process's environment.
+    if (const char* old = std::getenv("DISPLAY")) mOldDisplay = old;
     setenv("DISPLAY", mDisplay.c_str(), 1);
 }
 
@@ -214,6 +215,11 @@ DesktopSession::~DesktopSession()
     if (mXvfb > 0) {
         kill(mXvfb, SIGTERM);
         waitpid(mXvfb, nullptr, 0);
+        // Programs the later tests start must not find the display that went.
+        if (mOldDisplay)
+            setenv("DISPLAY", mOldDisplay->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
     }
     if (!mFolder.empty()) {
         std::error_code ignored;
