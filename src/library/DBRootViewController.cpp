@@ -18,6 +18,7 @@
 #include "shell/AppSettings.h"
 #include "util/SandboxPaths.h"
 #include "util/SimpleAlerts.h"
+#include "util/TextFormat.h"
 #include "widgets/MyActivityIndicator.h"
 #include "widgets/MyProgressAlert.h"
 
@@ -263,8 +264,7 @@ void DBRootViewController::loadMetadataFailed(cloud::WebDavClient&, const std::s
 void DBRootViewController::loadedAccountInfo(cloud::WebDavClient&, const cloud::WebDavAccountInfo& info)
 {
     if (!mbIsDropBoxRootFolder) return;
-    std::string text = fnd::Localized("WebDAV ( %@ )");
-    if (size_t at = text.find("%@"); at != std::string::npos) text.replace(at, 2, info.displayName);
+    const std::string text = FillPlaceholders(fnd::Localized("WebDAV ( %@ )"), {info.displayName});
     setTitle(text);
     navigationItem().setTitle(text);
 }

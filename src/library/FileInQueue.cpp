@@ -26,6 +26,18 @@ void FileInQueue::nilifyAll()
     mController = nullptr;
 }
 
+void FileInQueue::queueTappedRow(IndexPath row, QueuedRowTable* table, MySynthEnginePlaylistOwnerDelegate* owner)
+{
+    if (isValid()) mTableView->deselectRow(*mIndexPath, true);
+    setAll(row, table, owner);
+}
+
+void FileInQueue::end(const MySynthEnginePlaylistOwnerDelegate* chooser)
+{
+    if (mController && mController != chooser && mTableView && mIndexPath) mTableView->deselectRow(*mIndexPath, true);
+    nilifyAll();
+}
+
 void FileInQueue::blink()
 {
     if (!isValid()) return;

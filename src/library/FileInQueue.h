@@ -23,6 +23,12 @@ public:
     void setTableView(QueuedRowTable* table) override { mTableView = table; }
     void setController(MySynthEnginePlaylistOwnerDelegate* owner) override { mController = owner; }
     void nilifyAll() override;
+    // A row tapped while a song plays becomes the queued one; the row queued
+    // before it loses its selection.
+    void queueTappedRow(IndexPath row, QueuedRowTable* table, MySynthEnginePlaylistOwnerDelegate* owner);
+    // Empties the queue; its row loses its selection, except in the list of
+    // `chooser`, which chose a row to play and sets its own selection.
+    void end(const MySynthEnginePlaylistOwnerDelegate* chooser = nullptr);
     bool isValid() const override { return mController && mTableView && mIndexPath; }
     void print() const {}
 

@@ -168,10 +168,8 @@ void FilesViewController::editAction()
     mTable->setAllowsMultipleSelection(mbSupportsMultipleSelection && !editing);
     configureRightNavigationBarButtonsIsEditing(editing);
     setLeftNavigationBarButtonsStateIsEditing(editing);
-    if (IsQueueSongEndMode() && gFileInQueue && gFileInQueue->controller() == this && gFileInQueue->indexPath()) {
-        if (gFileInQueue->tableView()) gFileInQueue->tableView()->deselectRow(*gFileInQueue->indexPath(), true);
-        gFileInQueue->nilifyAll();
-    }
+    if (IsQueueSongEndMode() && gFileInQueue && gFileInQueue->controller() == this && gFileInQueue->indexPath())
+        gFileInQueue->end();
     if (validateCurIndexPath()) mySelectRowForTableView(*mTable, mCurrentIndexPath, true, ui::TableViewScrollPosition::Middle);
 }
 

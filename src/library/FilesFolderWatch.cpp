@@ -18,6 +18,7 @@
 #include "shell/OrvantaViewController.h"
 #include "util/SandboxPaths.h"
 #include "util/SimpleAlerts.h"
+#include "util/TextFormat.h"
 
 #include <algorithm>
 
@@ -59,12 +60,8 @@ const std::vector<std::string>& SnapshotOfThisTurn()
 
 std::string MoveErrorText(int failed, int chosen)
 {
-    std::string text = fnd::Localized("Failed to move %d out of %d file(s) or folder(s)");
-    for (int value : {failed, chosen}) {
-        const size_t at = text.find("%d");
-        if (at != std::string::npos) text.replace(at, 2, std::to_string(value));
-    }
-    return text;
+    return FillPlaceholders(fnd::Localized("Failed to move %d out of %d file(s) or folder(s)"),
+                            {std::to_string(failed), std::to_string(chosen)});
 }
 
 } // namespace

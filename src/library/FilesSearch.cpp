@@ -8,9 +8,10 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "library/FileInQueue.h"
+#include "library/LibraryPaths.h"
+#include "library/ListSearch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
-#include "platform/foundation/Utf8.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/SearchBar.h"
 #include "shell/AppSettings.h"
@@ -18,25 +19,12 @@
 #include "shell/OrvantaViewController.h"
 #include "util/ButtonRetitling.h"
 
-#include <glib.h>
-
 #include <cstdio>
 
 namespace {
 
-const gfx::Color kBarTint = gfx::Color::rgba(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1);
 constexpr double kBarCloseSeconds = 0.3;
 constexpr double kDeactivateSeconds = 0.2;
-
-// Names compared as a person reads them: without regard to case in any script.
-std::string Folded(const std::string& text)
-{
-    const std::string drawable = fnd::MakeValidUtf8(text);
-    gchar* folded = g_utf8_casefold(drawable.data(), static_cast<gssize>(drawable.size()));
-    std::string out(folded);
-    g_free(folded);
-    return out;
-}
 
 } // namespace
 
@@ -47,30 +35,15 @@ void FilesViewController::setupForSearch()
 
 void FilesViewController::searchBarAction()
 {
-    if (gFileInQueue && gFileInQueue->isValid()) {
-        gFileInQueue->tableView()->deselectRow(*gFileInQueue->indexPath(), true);
-        gFileInQueue->nilifyAll();
-    }
+    if (gFileInQueue && gFileInQueue->isValid()) gFileInQueue->end();
     createSearchBarAndController();
-    mTable->setContentOffset({0, 0}, false);
-    mSdc->searchBar()->becomeFirstResponder();
+    BeginListSearch(*mTable, *mSdc);
 }
 
 void FilesViewController::createSearchBarAndController()
 {
     if (mSdc) return;
-    auto bar = ui::View::make<ui::SearchBar>(gfx::Rect{0, 0, mTable->bounds().width(), ui::SearchBar::kHeight});
-    bar->sizeToFit();
-    bar->setDelegate(this);
-    bar->setBarTintColor(kBarTint);
-    mTable->setTableHeaderView(bar);
-    mSdc = ui::SearchDisplayController::make(bar, *this);
-    mSdc->setDelegate(this);
-    mSdc->setSearchResultsDataSource(this);
-    mSdc->setSearchResultsDelegate(this);
-    ui::TableView& results = *mSdc->searchResultsTableView();
-    results.setAllowsMultipleSelection(mbSupportsMultipleSelection);
-    results.setBackgroundColor(gfx::Color::white());
+    mSdc = MakeListSearch(*this, *mTable, mbSupportsMultipleSelection);
     mResultsQueueTable.setTable(mSdc->searchResultsTableView());
 }
 
@@ -78,10 +51,7 @@ void FilesViewController::destroySearchBarAndControllerAnimated(bool animated)
 {
     if (!mSdc) return;
     std::shared_ptr<ui::SearchDisplayController> sdc = std::move(mSdc);
-    sdc->setDelegate(nullptr);
-    sdc->setSearchResultsDataSource(nullptr);
-    sdc->setSearchResultsDelegate(nullptr);
-    sdc->searchBar()->setDelegate(nullptr);
+    DetachListSearch(*sdc);
     std::weak_ptr<ui::TableView> weakTable = mTable;
     auto clear = [weakTable, sdc] {
         if (auto table = weakTable.lock(); table && table->tableHeaderView() == sdc->searchBar())
@@ -106,8 +76,8 @@ void FilesViewController::makeSearchKeys()
     if (!source) return;
     for (const auto& [title, section] : source->dictionaryOfFiles())
         for (const auto& entry : section)
-            mSearchKeys.push_back({title, entry, Folded(fnd::DeletingPathExtension(entry->fileName())),
-                                   entry->sequenceName().empty() ? std::string() : Folded(entry->sequenceName())});
+            mSearchKeys.push_back({title, entry, CaseFoldedName(fnd::DeletingPathExtension(entry->fileName())),
+                                   entry->sequenceName().empty() ? std::string() : CaseFoldedName(entry->sequenceName())});
 }
 
 void FilesViewController::createFilteredDictOfFiles()
@@ -135,11 +105,11 @@ std::optional<std::string> FilesViewController::findFileInFilteredFilesAtIndexPa
 std::optional<ui::IndexPath> FilesViewController::getNewIndexPathForFileName(const std::string& name) const
 {
     if (!mFilesDataModel) return std::nullopt;
-    const std::string wanted = Folded(name);
+    const std::string wanted = CaseFoldedName(name);
     for (int s = 0; s < mFilesDataModel->numSections(); ++s) {
         const Section& entries = fileArrayForTableView(*mTable, s);
         for (size_t r = 0; r < entries.size(); ++r)
-            if (!entries[r]->isFolder() && Folded(entries[r]->fileName()) == wanted)
+            if (!entries[r]->isFolder() && CaseFoldedName(entries[r]->fileName()) == wanted)
                 return ui::IndexPath{s, static_cast<int32_t>(r)};
     }
     return std::nullopt;
@@ -216,15 +186,12 @@ void FilesViewController::searchBarTextDidChange(ui::SearchBar& bar, const std::
 {
     if (!mbIsSearchButtonEnabled_UBER_HACK || !mbIsSearching) return;
     myChangeSearchBarButtonTitle(bar, fnd::Localized("Done"));
-    if (gFileInQueue && gFileInQueue->isValid()) {
-        gFileInQueue->tableView()->deselectRow(*gFileInQueue->indexPath(), true);
-        gFileInQueue->nilifyAll();
-    }
+    if (gFileInQueue && gFileInQueue->isValid()) gFileInQueue->end();
     mFilteredDictOfFiles.clear();
     for (const auto& title : mFilesDataModel->sectionIndexTitles()) mFilteredDictOfFiles[title];
     if (!text.empty()) {
         if (mSearchKeys.empty()) makeSearchKeys();
-        const std::string wanted = Folded(text);
+        const std::string wanted = CaseFoldedName(text);
         for (const SearchKey& key : mSearchKeys) {
             const bool hasSequence = !key.sequence.empty();
             // With sequence names alone shown, a song that has one is found only by it.

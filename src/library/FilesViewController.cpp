@@ -378,19 +378,13 @@ void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPa
         if (!editing && mbSupportsMultipleSelection && gFileInQueue) {
             if (IsQueueSongEndMode() && mySynthEngine && mySynthEngine->isPlaying()) {
                 // The song goes on; the tapped row waits, blinking, for its end or for next.
-                if (gFileInQueue->isValid()) gFileInQueue->tableView()->deselectRow(*gFileInQueue->indexPath(), true);
-                gFileInQueue->setAll(ToEngineIndexPath(p), &queueTableFor(tv), this);
+                gFileInQueue->queueTappedRow(ToEngineIndexPath(p), &queueTableFor(tv), this);
                 if (mySynthEngine->playlistOwner() != this && !(mCurrentIndexPath == p)) tv.deselectRowAtIndexPath(mCurrentIndexPath, true);
                 return;
             }
             if (!(mCurrentIndexPath == p)) tv.deselectRowAtIndexPath(mCurrentIndexPath, true);
-            if (gFileInQueue->controller() && gFileInQueue->controller() != this && gFileInQueue->tableView() &&
-                gFileInQueue->indexPath())
-                gFileInQueue->tableView()->deselectRow(*gFileInQueue->indexPath(), true);
-            gFileInQueue->nilifyAll();
-            if (tv.indexPathsForSelectedRows().size() > 1)
-                for (const ui::IndexPath& other : std::vector(tv.indexPathsForSelectedRows()))
-                    if (!(other == p)) tv.deselectRowAtIndexPath(other, true);
+            gFileInQueue->end(this);
+            DeselectRowsOtherThan(tv, p);
         }
         bool skipLoad = false;
         if (editing) {

@@ -1,6 +1,7 @@
 #include "library/LibraryPaths.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Utf8.h"
 
 #include <glib.h>
 
@@ -125,4 +126,13 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     for (size_t i = 0; i < a.size(); ++i)
         if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     return true;
+}
+
+std::string CaseFoldedName(std::string_view name)
+{
+    const std::string valid = fnd::MakeValidUtf8(name);
+    gchar* folded = g_utf8_casefold(valid.data(), static_cast<gssize>(valid.size()));
+    std::string out(folded);
+    g_free(folded);
+    return out;
 }

@@ -25,3 +25,8 @@ bool IsValidPlaylistFileName(std::string_view fileName);
 // A name that is no UTF-8 compares by its bytes with ASCII letters folded.
 int CompareNamesCaseInsensitive(std::string_view a, std::string_view b);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+// A name with every letter case-folded (full Unicode case folding, so "Straße"
+// and "STRASSE" fold alike; bytes that are no UTF-8 are made valid first): the
+// form in which the searches find one name inside another without regard to case.
+std::string CaseFoldedName(std::string_view name);

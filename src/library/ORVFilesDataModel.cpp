@@ -2,6 +2,7 @@
 
 #include "library/FileListing.h"
 #include "library/LibraryPaths.h"
+#include "library/SequenceNameText.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <glib.h>
 #include <set>
 
 namespace {
@@ -24,30 +24,6 @@ constexpr int kSequenceNamesOnly = 3;   // FileDisplayType: sorted by file name,
 
 // Models whose background scan runs; main thread only.
 std::set<const ORVFilesDataModel*> gModelsBeingScanned;
-
-std::string Latin1ToUtf8(const char* bytes)
-{
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes); *p; ++p) {
-        if (*p < 0x80) {
-            out += static_cast<char>(*p);
-        } else {
-            out += static_cast<char>(0xC0 | (*p >> 6));
-            out += static_cast<char>(0x80 | (*p & 0x3F));
-        }
-    }
-    return out;
-}
-
-// The sequence name as the user's character set gives it, else as Latin-1.
-std::string DecodeSequenceName(ORVConvertToUTF8& converter, bool converterOpen, const char* raw)
-{
-    if (converterOpen) {
-        const char* converted = converter.Convert(raw);
-        if (converted && *converted && g_utf8_validate(converted, -1, nullptr)) return converted;
-    }
-    return Latin1ToUtf8(raw);
-}
 
 void ApplyQuickScan(NamePlusAdd& entry, const SongQuickScan& scan, const FilesListSettings& settings,
                     ORVConvertToUTF8& converter, bool converterOpen, std::string& sectionName)

@@ -47,3 +47,10 @@ void QueuedRowTableView::setCellHighlighted(IndexPath row, bool highlighted)
     if (!table) return;
     if (auto cell = table->cellForRowAtIndexPath(ToUiIndexPath(row))) cell->setHighlighted(highlighted);
 }
+
+void DeselectRowsOtherThan(ui::TableView& table, ui::IndexPath keep)
+{
+    if (table.indexPathsForSelectedRows().size() <= 1) return;
+    for (const ui::IndexPath& other : std::vector(table.indexPathsForSelectedRows()))
+        if (!(other == keep)) table.deselectRowAtIndexPath(other, true);
+}

@@ -16,6 +16,9 @@ class TableView;
 inline ui::IndexPath ToUiIndexPath(IndexPath p) { return {p.section, p.row}; }
 inline IndexPath ToEngineIndexPath(ui::IndexPath p) { return {p.section, p.row}; }
 
+// Leaves `keep` the only selected row of a table that allows several.
+void DeselectRowsOtherThan(ui::TableView& table, ui::IndexPath keep);
+
 class QueuedRowTableView final : public QueuedRowTable {
 public:
     explicit QueuedRowTableView(std::weak_ptr<ui::TableView> table = {}) : mTable(std::move(table)) {}

@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
 #include "shell/AppSettings.h"
+#include "util/TextFormat.h"
 
 #include <climits>
 #include <utility>
@@ -19,22 +20,6 @@ std::vector<std::string> LocalizedRows(std::initializer_list<const char*> keys)
     std::vector<std::string> out;
     for (auto* k : keys) out.push_back(fnd::Localized(k));
     return out;
-}
-
-// Fills each "%d" or "%@" of a localised format with the next argument.
-std::string FillFormat(std::string format, std::initializer_list<std::string> args)
-{
-    auto arg = args.begin();
-    for (size_t at = 0; arg != args.end() && (at = format.find('%', at)) != std::string::npos;) {
-        if (at + 1 < format.size() && (format[at + 1] == 'd' || format[at + 1] == '@')) {
-            format.replace(at, 2, *arg);
-            at += arg->size();
-            ++arg;
-        } else {
-            at += 1;
-        }
-    }
-    return format;
 }
 
 std::shared_ptr<OptionScreen> Make(OptionList list) { return std::make_shared<OptionScreen>(std::move(list)); }
@@ -207,7 +192,7 @@ std::shared_ptr<OptionScreen> MakeDelayBeforePlaybackScreen(MySynthEngine& engin
     l.reuseIdentifier = "DelayBeforePlayback";
     l.rows = LocalizedRows({"Never", "1 second"});
     for (int row = 2; row <= 8; ++row)
-        l.rows.push_back(FillFormat(fnd::Localized("%d seconds"), {std::to_string(DelayBeforePlaybackRowToValue(row))}));
+        l.rows.push_back(FillPlaceholders(fnd::Localized("%d seconds"), {std::to_string(DelayBeforePlaybackRowToValue(row))}));
     l.rows.push_back(fnd::Localized("Forever"));
     l.valueToRow = DelayBeforePlaybackValueToRow;
     l.rowToValue = DelayBeforePlaybackRowToValue;
@@ -263,7 +248,7 @@ std::shared_ptr<OptionScreen> MakeChordsPerLineScreen(OptionPlayerScreen& player
     OptionList l;
     l.title = fnd::LocalizedKey("Number of Chords Per Row");
     l.reuseIdentifier = "ChordsPerLine";
-    for (int n = 2; n <= 7; ++n) l.rows.push_back(FillFormat(fnd::Localized("%d chords"), {std::to_string(n)}));
+    for (int n = 2; n <= 7; ++n) l.rows.push_back(FillPlaceholders(fnd::Localized("%d chords"), {std::to_string(n)}));
     l.valueToRow = [](int v) { return v - 2; };
     l.rowToValue = [](int row) { return row + 2; };
     l.read = [&player] { return player.numChordsPerLine(); };
@@ -284,7 +269,7 @@ std::shared_ptr<OptionScreen> MakeSearchLineBreakModeScreen()
     l.rowToValue = [](int row) { return row >= 0 && row < 3 ? kLineBreakModes[row] : 0; };
     Bind(l, gSearchLineBreakMode);
     l.footer = [](int) {
-        return FillFormat(fnd::Localized("%@: \"...wxyz\" - %@: \"ab...yz\" - %@: \"abcd...\""),
+        return FillPlaceholders(fnd::Localized("%@: \"...wxyz\" - %@: \"ab...yz\" - %@: \"abcd...\""),
                           {fnd::Localized("Truncate Head"), fnd::Localized("Truncate Middle"),
                            fnd::Localized("Truncate Tail")});
     };

@@ -30,6 +30,7 @@
 #include "songmodel/MidiFileProbe.h"
 #include "util/DeviceTests.h"
 #include "util/SandboxPaths.h"
+#include "util/StagedCopy.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -256,19 +257,11 @@ bool OrvantaAppDelegate::importFileFromURL(const fnd::Url& url, bool acceptDupli
         if (!acceptDuplicate) return false;
         destination = MakeUniqueFilePath(destination, "-");
     }
-    // Copied beside Documents first, so that the folder's watchers and scans
-    // never see half a file; the move into Documents never replaces one.
-    const std::string staging = MakeUniqueFilePath(fnd::AppendingPathComponent(fnd::Sandbox::tmpPath(), "import-" + name), "-");
     // The lists read the new file themselves; the folder watch is not to take it for someone else's.
     FilesViewController::incrementPreventKQueueMonitoring(1);
     fnd::FileError error;
-    bool copied = !source.empty() && fnd::FileManager::copyItem(source, staging, &error);
+    const bool copied = !source.empty() && CopyFileIntoPlace(source, destination, &error);
     if (source.empty()) error.message = std::strerror(errno);
-    if (copied && !fnd::FileManager::moveItem(staging, destination, &error)) {
-        fnd::FileError ignored;
-        fnd::FileManager::removeItem(staging, &ignored);
-        copied = false;
-    }
     if (!copied) mEngineScreens->showOKAlert(fnd::Localized("The file could not be copied into Documents."), name + "\n" + error.message);
     if (copied && destinationPath) *destinationPath = destination;
     return copied;

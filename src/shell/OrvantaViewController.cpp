@@ -2,6 +2,7 @@
 
 #include "engine/MySynthEngine.h"
 #include "library/AllPlaylistsViewController.h"
+#include "library/FilesImportExport.h"
 #include "library/FileInQueue.h"
 #include "library/FilesViewController.h"
 #include "platform/foundation/Localized.h"
@@ -110,6 +111,8 @@ void OrvantaViewController::viewDidLoad()
     mMiddleViewControllerBkgrView->setAutoresizingMask(ui::FlexibleSize);
     mMiddleViewControllerBkgrView->setClipsToBounds(true);
     main.addSubview(mMiddleViewControllerBkgrView);
+    // The file browsers' add-to-playlist, import and export buttons.
+    InstallFilesBarActions();
     mFilesViewController = ui::ViewController::make<FilesViewController>();
     mFilesNavigationController = ui::ViewController::make<ui::NavigationController>(mFilesViewController);
     putMiddleChild(mFilesNavigationController, kFilesViewTag);

@@ -43,7 +43,16 @@ public:
         cx.beginPath();
         cx.addRoundedRect(bounds(), 12);
         cx.fillPath();
+        // Beside its button, over the list, the sheet needs an edge of its own.
+        if (framed) {
+            cx.setStrokeColor(gfx::Color::white(0.7f));
+            cx.setLineWidth(1);
+            cx.beginPath();
+            cx.addRoundedRect(bounds().insetBy(0.5f, 0.5f), 12);
+            cx.strokePath();
+        }
     }
+    bool framed = false;
     void touchesBegan(const TouchSet&, const Event*) override {}
     void touchesEnded(const TouchSet&, const Event*) override {}
     std::vector<std::shared_ptr<Button>> buttons;
@@ -124,6 +133,7 @@ void AlertController::buildBox()
     }
     mBox = View::make<BoxView>(gfx::Rect{0, 0, 100, 100});
     mBox->setOpaque(false);
+    mBox->framed = popover;
     AlertParts parts;
     parts.sheet = mStyle == AlertControllerStyle::ActionSheet;
     auto titleLabel = MakeAlertLabel(*mBox, title(), mStyle == AlertControllerStyle::Alert);

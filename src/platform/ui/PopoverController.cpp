@@ -34,17 +34,29 @@ public:
 };
 
 // The box: a rounded white panel that clips its content.
-class PopoverBox : public View {
+// The box's edge, drawn above the content, which would otherwise cover it.
+class PopoverEdge : public View {
 public:
     using View::View;
-    std::string className() const override { return "PopoverView"; }
     void drawRect(gfx::Context& cx, gfx::Rect) override
     {
         cx.setStrokeColor(gfx::Color::white(0, 0.25f));
         cx.setLineWidth(1);
-        cx.beginPath();
-        cx.addRoundedRect(bounds().insetBy(0.5f, 0.5f), 10);
-        cx.strokePath();
+        cx.strokeRect(bounds().insetBy(0.5f, 0.5f));
+    }
+};
+
+class PopoverBox : public View {
+public:
+    using View::View;
+    std::string className() const override { return "PopoverView"; }
+    void addEdge()
+    {
+        auto edge = View::make<PopoverEdge>(bounds());
+        edge->setOpaque(false);
+        edge->setUserInteractionEnabled(false);
+        edge->setAutoresizingMask(FlexibleSize);
+        addSubview(edge);
     }
 };
 
@@ -70,7 +82,7 @@ void PopoverController::setContentViewController(std::shared_ptr<ViewController>
         auto v = mContent->view();
         v->setFrame(mBox->bounds());
         v->setAutoresizingMask(FlexibleSize);
-        mBox->addSubview(v);
+        mBox->insertSubview(v, 0);
     }
 }
 
@@ -108,7 +120,9 @@ void PopoverController::present(Window& w, gfx::Rect source, unsigned arrows)
     backdrop->owner = weak_from_this();
     backdrop->passthrough = mPassthrough;
     mBackdrop = backdrop;
-    mBox = View::make<PopoverBox>(PlaceBesideSource(mSize, source, w.bounds().insetBy(10, 10), arrows));
+    auto box = View::make<PopoverBox>(PlaceBesideSource(mSize, source, w.bounds().insetBy(10, 10), arrows));
+    box->addEdge();
+    mBox = box;
     mBox->setClipsToBounds(true);
     mBox->setBackgroundColor(gfx::Color::white());
     w.addSubview(mBackdrop);
@@ -118,7 +132,7 @@ void PopoverController::present(Window& w, gfx::Rect source, unsigned arrows)
         v->setFrame(mBox->bounds());
         v->setAutoresizingMask(FlexibleSize);
         mContent->beginAppearanceTransition(true, false);
-        mBox->addSubview(v);
+        mBox->insertSubview(v, 0);
         mBackdrop->addSubview(mBox);
         mContent->endAppearanceTransition();
     } else {

@@ -434,6 +434,10 @@ void TableView::layoutSubviews()
     ScrollView::layoutSubviews();
     if (!mLoaded) reload(true);
     if (contentSize().width != bounds().width()) setContentSize({bounds().width(), contentSize().height});
+    // The table's own header and footer are as wide as the table, also after it was resized.
+    for (View* v : {mHeaderView.get(), mFooterView.get()})
+        if (v && v->frame().width() != bounds().width())
+            v->setFrame({v->frame().x(), v->frame().y(), bounds().width(), v->frame().height()});
     auto visible = bounds();
     std::map<IndexPath, std::shared_ptr<TableViewCell>> keep;
     std::vector<IndexPath> wanted;
@@ -462,7 +466,8 @@ void TableView::layoutSubviews()
     layoutHeaders(visible);
     if (mReorder) bringSubviewToFront(mReorder->cell.get());
     if (mIndexStrip) {
-        mIndexStrip->setHidden(mIndexTitles.empty());
+        // Under a search's overlay the results show their own index, which this one would cross.
+        mIndexStrip->setHidden(mIndexTitles.empty() || pinnedOverlay() != nullptr);
         mIndexStrip->setFrame({visible.maxX() - kSectionIndexWidth, visible.y(), kSectionIndexWidth, visible.height()});
         bringSubviewToFront(mIndexStrip.get());
     }
@@ -570,7 +575,8 @@ void TableView::cellCommitted(TableViewCell& cell, TableViewCellEditingStyle sty
     cell.showDeleteConfirmation(false);
     if (!ip || !mDataSource) return;
     mDataSource->commitEditingStyle(*this, style, *ip);
-    if (mTableDelegate) mTableDelegate->didEndEditingRowAtIndexPath(*this, *ip);
+    // Only a swiped row had an edit of its own; in the table's editing mode the edit goes on.
+    if (mTableDelegate && !mEditing) mTableDelegate->didEndEditingRowAtIndexPath(*this, *ip);
 }
 
 void TableView::reorderBegan(TableViewCell& cell, float y)

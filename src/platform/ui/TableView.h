@@ -76,6 +76,7 @@ public:
         (void)tv, (void)ip;
         return TableViewCellEditingStyle::Delete;
     }
+    // After the Delete of a swiped row (outside the table's editing mode).
     virtual void didEndEditingRowAtIndexPath(TableView& tv, IndexPath ip) { (void)tv, (void)ip; }
 };
 

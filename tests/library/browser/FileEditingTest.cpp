@@ -185,7 +185,9 @@ TEST_P(FileEditingTest, TheBarButtonsFollowTheStateAndTheInstalledActions)
         return out;
     };
     EXPECT_EQ(titles(false), (Strings{"Search", "Edit"})) << "Edit at the edge";
-    EXPECT_EQ(titles(true), Strings{}) << "nothing to add to a playlist, import or export yet";
+    const Strings importExport{"\xE2\x96\xA4", "\xE2\x86\x91"};
+    EXPECT_EQ(titles(true), isPhone() ? importExport : (Strings{"+", importExport[0], importExport[1]}))
+        << "the program's own buttons: the phone's default leaves out add to playlist";
     edit();
     EXPECT_EQ(titles(false), isPhone() ? (Strings{"Move", "Folder", "Done"}) : (Strings{"Move Songs", "New Folder", "Done"}));
     ASSERT_TRUE(pressBarItem("Done"));

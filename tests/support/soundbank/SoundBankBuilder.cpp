@@ -352,8 +352,12 @@ BankFolder::~BankFolder()
 
 // FluidSynth's DLS loader (libinstpatch on GLib) keeps a few bytes per load for the life of
 // the process. Linked into every test program that builds a DLS bank, which is every one
-// that loads such a bank.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\nleak:libinstpatch-1.0.so\n"; }
+// that loads such a bank. Fontconfig keeps the fonts it matched the same way, for the
+// programs that also draw text (and so cannot link ProjectFonts.cpp beside this).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libglib-2.0.so\nleak:libinstpatch-1.0.so\nleak:libfontconfig.so\n";
+}
 
 // FluidSynth renders and loads samples with OpenMP, whose runtime ThreadSanitizer cannot see
 // into: its own hand-offs look like races.

@@ -105,6 +105,17 @@ void UiDriver::tap(gfx::Point p, int taps)
     }
 }
 
+bool UiDriver::isOnTop(const ui::View& view) const
+{
+    if (!Shown(view)) return false;
+    gfx::Rect r = view.convertRectToView(view.bounds(), nullptr).intersection(mWindow.bounds());
+    if (r.isEmpty()) return false;
+    auto hit = mWindow.hitTest(r.center(), nullptr);
+    for (const ui::View* v = hit.get(); v; v = v->superview())
+        if (v == &view) return true;
+    return false;
+}
+
 bool UiDriver::tapView(const ui::View& view)
 {
     if (!Shown(view)) return false;

@@ -39,6 +39,9 @@ public:
     ui::View* findByTag(int tag) const;
     ui::View* findByTitle(const std::string& title) const;
     ui::View* findByClass(const std::string& className) const;
+    // True when a tap on the middle of the view's visible part reaches it (or
+    // one of its subviews): nothing covers it there, as a person sees it.
+    bool isOnTop(const ui::View& view) const;
     // One line per view, indented by depth: class, frame, tag, title.
     std::string dumpTree() const;
 

@@ -1,0 +1,598 @@
+// The Playlists tab in the real program: the list of playlists with its
+// editing, one playlist played in each order with next, previous, random and
+// shrink mode, adding songs through the add-mode file browser and its search,
+// "Recently Played" and its Clear, the save-edits question, and the
+// add-to-playlist picker of the Files tab.
+
+#include "PlaylistsFixture.h"
+
+#include "engine/EngineSettings.h"
+#include "engine/MySynthEngine.h"
+#include "engine/OutputRouting.h"
+#include "engine/PlayerState.h"
+#include "engine/Transport.h"
+#include "library/AddToPlaylistViewController.h"
+#include "library/AllPlaylistsViewController.h"
+#include "library/ClonePlaylistViewController.h"
+#include "library/CloudPlaylistMirror.h"
+#include "library/FilesViewController.h"
+#include "library/OnePlaylistViewController.h"
+#include "library/PlaylistFile.h"
+#include "library/RecentlyPlayed.h"
+#include "platform/cloud/KeyValueStore.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "shell/AppSettings.h"
+#include "shell/OrvantaViewController.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+#include <filesystem>
+
+namespace playliststest {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class PlaylistScreensTest : public PlaylistsFixture {
+protected:
+    PlaylistScreensTest()
+    {
+        gFileDisplayType = 0;
+        gDisplayBPMKeySignature = 0;
+        gSearchInEveryFolder = false;
+        gWhenSongEnds = 1;
+        gPlayListSortType = 0;
+        gSelectionStartsPlayback = false;
+    }
+    bool exists(const std::string& name) const
+    {
+        return fnd::FileManager::fileExists(fnd::Sandbox::preferencesPath() + "/" + name);
+    }
+    // The controller on top of what `screen` presents.
+    template <typename T> T* presentedBy(ui::ViewController& screen) const
+    {
+        auto presented = screen.presentedViewController();
+        if (auto* navigation = dynamic_cast<ui::NavigationController*>(presented.get()))
+            return dynamic_cast<T*>(navigation->topViewController().get());
+        return dynamic_cast<T*>(presented.get());
+    }
+    void endSong()
+    {
+        gPlayerState->stopAtSongEnd = 1;
+        gPlayerState->songEnded = 1;
+        engine().updateTimerSelector();
+        ui().settle();
+    }
+};
+
+TEST_F(PlaylistScreensTest, MakeRenameDeleteReorderAndClonePlaylists)
+{
+    launchOnPlaylists();
+    AllPlaylistsViewController& screen = lists();
+    ui::TableView& table = *screen.tableView();
+    EXPECT_EQ(rowTexts(table), (Strings{"Recently Played"}));
+    EXPECT_FALSE(screen.canEditRowAtIndexPath(table, {0, 0}));
+    EXPECT_FALSE(screen.canMoveRowAtIndexPath(table, {0, 0}));
+
+    ASSERT_TRUE(pressItemOf(screen, "Edit"));
+    ASSERT_TRUE(table.isEditing());
+    for (const char* name : {"a/b", "Gig"}) {
+        ASSERT_TRUE(pressItemOf(screen, "New"));
+        ASSERT_TRUE(answerAlert(name, "OK"));
+    }
+    EXPECT_EQ(rowTexts(table), (Strings{"Recently Played", "a-b", "Gig"})) << "a slash becomes a dash";
+    EXPECT_EQ(listFile(), (Strings{"Recently Played.playlist", "a-b.playlist", "Gig.playlist"}));
+    EXPECT_TRUE(exists("a-b.playlist"));
+
+    struct Refused {
+        std::string typed, alert;
+    } refused[] = {
+        {"Gig", "File exists, select another name."},
+        {" \t ", "A playlist name can not contain white space only. Please use another name."},
+        {std::string(239, 'x'), "This playlist name is too long. Please use a shorter name."},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.typed);
+        ASSERT_TRUE(pressItemOf(screen, "New"));
+        ASSERT_TRUE(answerAlert(r.typed, "OK"));
+        EXPECT_EQ(alert(), r.alert);
+        ASSERT_TRUE(ui().pressAlertButton("OK"));
+        EXPECT_EQ(listFile().size(), 3u);
+    }
+    ASSERT_TRUE(pressItemOf(screen, "New"));
+    ASSERT_TRUE(answerAlert(std::string(238, 'y'), "OK"));
+    EXPECT_EQ(alert(), "") << "the longest name whose file name fits is taken";
+    EXPECT_TRUE(exists(std::string(238, 'y') + ".playlist"));
+
+    ASSERT_TRUE(tapRowOf(table, "Gig"));
+    ASSERT_TRUE(answerAlert("Show", "OK"));
+    EXPECT_TRUE(exists("Show.playlist"));
+    EXPECT_FALSE(exists("Gig.playlist"));
+    EXPECT_EQ(listFile()[2], "Show.playlist") << "renamed in its place";
+    ASSERT_TRUE(tapRowOf(table, "Show"));
+    ASSERT_TRUE(answerAlert("a-b", "OK"));
+    EXPECT_EQ(alert(), "File exists, select another name.");
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    EXPECT_TRUE(exists("Show.playlist"));
+    ASSERT_TRUE(tapRowOf(table, "Recently Played"));
+    EXPECT_EQ(alert(), "") << "the fixed first playlist keeps its name";
+
+    // A drop on row 0 lands on row 1; the order is saved at once.
+    ASSERT_TRUE(dragRow(table, 2, 0));
+    EXPECT_EQ(listFile(), (Strings{"Recently Played.playlist", "Show.playlist", "a-b.playlist", std::string(238, 'y') + ".playlist"}));
+    ASSERT_TRUE(deleteRow(table, 3));
+    ASSERT_TRUE(deleteRow(table, 2));
+    EXPECT_FALSE(exists("a-b.playlist"));
+    EXPECT_EQ(rowTexts(table), (Strings{"Recently Played", "Show"}));
+
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(pressItemOf(screen, "Clone"));
+        auto* picker = presentedBy<ClonePlaylistViewController>(screen);
+        ASSERT_TRUE(picker);
+        if (i == 0) {
+            EXPECT_EQ(rowTexts(*picker->tableView()), (Strings{"Recently Played", "Show"}));
+        }
+        ASSERT_TRUE(tapRowOf(*picker->tableView(), "Show"));
+        ui().settle();
+        EXPECT_FALSE(screen.presentedViewController()) << "the picker closes";
+    }
+    EXPECT_EQ(rowTexts(table), (Strings{"Recently Played", "Show", "Show-cloned", "Show-cloned-1"}));
+    ASSERT_TRUE(pressItemOf(screen, "Done"));
+    EXPECT_FALSE(table.isEditing());
+
+    // A missing playlist file shows in red and does not open.
+    fnd::FileManager::removeItem(fnd::Sandbox::preferencesPath() + "/Show-cloned.playlist");
+    lists().reloadTableViewNotification();
+    ASSERT_TRUE(tapRowOf(table, "Show-cloned (file is missing)"));
+    EXPECT_EQ(alert(), "This playlist doesn't exist.");
+    EXPECT_EQ(open(), nullptr);
+}
+
+TEST_F(PlaylistScreensTest, APlaylistPlaysInEachSortOrder)
+{
+    const Strings entries{songWith("d.mid", 120, -1, false), songWith("b.mid", 100, 1, false),
+                          songWith("Pop/c.mid", 80, 0, true), songWith("a.mid", 140, 0, false)};
+    struct Case {
+        int32_t sortType;
+        Strings order;
+    } cases[] = {
+        {0, entries},
+        {1, {"a.mid", "b.mid", "d.mid", "Pop/c.mid"}},
+        {2, {"a.mid", "d.mid", "b.mid", "Pop/c.mid"}},
+        {3, {"a.mid", "b.mid", "d.mid", "Pop/c.mid"}},
+    };
+    for (const Case& c : cases) writePlaylist("Sorted" + std::to_string(c.sortType), entries);
+    launchOnPlaylists();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sortType);
+        gPlayListSortType = c.sortType;
+        OnePlaylistViewController* playlist = openPlaylist("Sorted" + std::to_string(c.sortType));
+        ASSERT_TRUE(playlist);
+        EXPECT_EQ(engine().playlistOwner(), nullptr);
+        fnd::NotificationCenter::defaultCenter().post(kSortPlaylistFilesNotification, nullptr);
+        ASSERT_TRUE(tapRowOf(*playlist->tableView(), "1 - " + std::filesystem::path(c.order[0]).filename().string()));
+        Strings played{loadedSong()};
+        for (size_t i = 0; i < c.order.size(); ++i) {
+            ASSERT_TRUE(engine().loadNextMidiFile());
+            played.push_back(loadedSong());
+        }
+        Strings expected = c.order;
+        expected.push_back(c.order[0]);
+        EXPECT_EQ(played, expected) << "next walks the order and wraps";
+        ASSERT_TRUE(engine().loadPrevioustMidiFile());
+        EXPECT_EQ(loadedSong(), c.order.back()) << "previous wraps back";
+        EXPECT_EQ(engine().playlistOwner(), playlist);
+        mainScreen().playlistsNavigationController()->popViewController(false);
+        ui().settle();
+        EXPECT_EQ(engine().playlistOwner(), nullptr) << "a playlist that went is no owner";
+    }
+}
+
+TEST_F(PlaylistScreensTest, RandomPlaysEverySongOnceBeforeRepeating)
+{
+    Strings entries;
+    for (const char* name : {"a.mid", "b.mid", "c.mid", "d.mid"}) entries.push_back(songWith(name, 120, 0, false));
+    writePlaylist("Mix", entries);
+    writePlaylist("One", {entries[0]});
+    launchOnPlaylists();
+    OnePlaylistViewController* playlist = openPlaylist("Mix");
+    ASSERT_TRUE(playlist);
+    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "1 - a.mid"));
+    std::set<std::string> played{loadedSong()};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(engine().randomlyLoadMidiFile());
+        EXPECT_TRUE(played.insert(loadedSong()).second) << loadedSong() << " came again before every song played";
+    }
+    EXPECT_TRUE(engine().randomlyLoadMidiFile()) << "a new cycle starts";
+    mainScreen().playlistsNavigationController()->popViewController(false);
+    ui().settle();
+
+    playlist = openPlaylist("One");
+    ASSERT_TRUE(playlist);
+    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "1 - a.mid"));
+    EXPECT_FALSE(engine().randomlyLoadMidiFile()) << "one song has no other to draw";
+    ASSERT_TRUE(engine().loadNextMidiFile());
+    EXPECT_EQ(loadedSong(), "a.mid");
+}
+
+TEST_F(PlaylistScreensTest, ShrinkModeRemovesEachSongOnceTheEngineMovedPastIt)
+{
+    Strings entries;
+    for (const char* name : {"a.mid", "b.mid", "c.mid", "d.mid", "e.mid"}) entries.push_back(songWith(name, 120, 0, false));
+    writePlaylist("Gig", entries);
+    launchOnPlaylists("iphone", true);
+    OnePlaylistViewController* playlist = openPlaylist("Gig");
+    ASSERT_TRUE(playlist);
+    ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
+    ASSERT_TRUE(pressItemOf(*playlist, "Shrink"));
+    EXPECT_TRUE(playlist->shrinkMode());
+    ASSERT_TRUE(pressItemOf(*playlist, "Done"));
+    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "3 c.mid"));
+
+    endSong();
+    EXPECT_EQ(loadedSong(), "d.mid");
+    EXPECT_EQ(playlistFile("Gig"), (Strings{"a.mid", "b.mid", "d.mid", "e.mid"})) << "the song that ended went";
+    EXPECT_EQ(playlist->currentRow(), 2) << "the song now playing keeps its row";
+
+    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "4 e.mid"));
+    endSong();
+    EXPECT_EQ(loadedSong(), "a.mid") << "after the last row the first";
+    EXPECT_EQ(playlistFile("Gig"), (Strings{"a.mid", "b.mid", "d.mid"}));
+    EXPECT_EQ(playlist->currentRow(), 0);
+    EXPECT_EQ(rowTexts(*playlist->tableView()), (Strings{"1 a.mid", "2 b.mid", "3 d.mid"}));
+}
+
+TEST_F(PlaylistScreensTest, DeletingAndMovingRowsSavesAtTheEndAndKeepsTheCurrentSong)
+{
+    Strings entries;
+    for (const char* name : {"a.mid", "b.mid", "c.mid"}) entries.push_back(songWith(name, 120, 0, false));
+    writePlaylist("Gig", entries);
+    launchOnPlaylists();
+    OnePlaylistViewController* playlist = openPlaylist("Gig");
+    ASSERT_TRUE(playlist);
+    ui::TableView& table = *playlist->tableView();
+    ASSERT_TRUE(tapRowOf(table, "2 - b.mid"));
+    ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
+    ASSERT_TRUE(deleteRow(table, 0));
+    ASSERT_TRUE(dragRow(table, 1, 0));
+    EXPECT_EQ(playlistFile("Gig"), entries) << "nothing is saved while editing";
+    ASSERT_TRUE(pressItemOf(*playlist, "Done"));
+    EXPECT_EQ(playlistFile("Gig"), (Strings{"c.mid", "b.mid"}));
+    ASSERT_TRUE(engine().loadNextMidiFile());
+    EXPECT_EQ(loadedSong(), "c.mid") << "next goes on from the song that played, wherever it moved";
+
+    // Outside editing mode a swiped row's Delete is saved at once.
+    const gfx::Rect row = table.convertRectToView(table.rectForRowAtIndexPath({0, 1}), nullptr);
+    ui().drag({row.midX(), row.midY()}, {row.midX() - 120, row.midY() + 3});
+    ASSERT_TRUE(ui().tapTitle("Delete"));
+    ui().settle();
+    EXPECT_EQ(playlistFile("Gig"), (Strings{"c.mid"}));
+}
+
+TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWholePlaylist)
+{
+    gPlayListSortType = 1;
+    songWith("zulu.mid", 120, 0, false);
+    songWith("Blues/blue moon.mid", 120, 0, false);
+    songWith("Blues/old.mid", 120, 0, false);
+    songWith("bluebird.kar", 120, 0, false);
+    writePlaylist("Gig", {"zulu.mid"});
+    for (const char* device : {"iphone", "ipad"}) {
+        SCOPED_TRACE(device);
+        ui::Application::shared().setDelegate(nullptr);
+        driver.reset();
+        delegate.reset();
+        launchOnPlaylists(device, false);
+        OnePlaylistViewController* playlist = openPlaylist("Gig");
+        ASSERT_TRUE(playlist);
+        ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
+        ASSERT_TRUE(pressItemOf(*playlist, "+"));
+        ui::SearchBar* bar = ui().searchBar();
+        ASSERT_TRUE(bar) << "the picker opens with its search";
+        EXPECT_TRUE(bar->textField().isFirstResponder());
+        ASSERT_TRUE(ui().typeInSearchBar("blue"));
+        // The "+" of a found song, as it shows above the folder's own list.
+        auto plusOf = [&](const std::string& title) -> ui::View* {
+            auto found = ui().findAll([&](const ui::View& v) {
+                auto* button = dynamic_cast<const ui::Button*>(&v);
+                auto* cell = v.superview() ? dynamic_cast<const ui::TableViewCell*>(v.superview()) : nullptr;
+                return button && cell && button->buttonType() == ui::ButtonType::ContactAdd && button->isEnabled() &&
+                       cell->accessibilityTitle() == title && ui().isOnTop(v);
+            });
+            return found.empty() ? nullptr : found.front();
+        };
+        ui::View* plus = plusOf("bluebird.kar");
+        ASSERT_TRUE(plus) << ui().dumpTree();
+        ASSERT_TRUE(ui().tapView(*plus));
+        ui().settle();
+        EXPECT_FALSE(plusOf("bluebird.kar")) << "a song is added once";
+        // A found folder opens in another picker, its search active too.
+        ui::View* folderRow = ui().findByTitle("Blues");
+        ASSERT_TRUE(folderRow) << ui().dumpTree();
+        ASSERT_TRUE(ui().tapView(*folderRow));
+        ui().settle();
+        ASSERT_TRUE(ui().typeInSearchBar("moon"));
+        plus = plusOf("blue moon.mid");
+        ASSERT_TRUE(plus) << ui().dumpTree();
+        ASSERT_TRUE(ui().tapView(*plus));
+        ui().settle();
+        EXPECT_EQ(playlistFile("Gig"), (Strings{"zulu.mid"})) << "nothing is saved while the picker is open";
+        if (std::string(device) == "iphone") {
+            ASSERT_TRUE(ui().pressSearchCancel());
+            ui().settle();
+            EXPECT_FALSE(plusOf("blue moon.mid")) << "a song added from the results shows as added in the folder";
+            EXPECT_TRUE(plusOf("old.mid"));
+            ASSERT_TRUE(ui().tapTitle("Done"));
+        } else {
+            ASSERT_TRUE(playlist->currentPopover());
+            ui().tap({5, 5});   // outside the popover
+        }
+        ui().settle();
+        EXPECT_EQ(playlistFile("Gig"), (Strings{"bluebird.kar", "Blues/blue moon.mid", "zulu.mid"}))
+            << "the whole playlist sorted by name when the picker closed";
+        EXPECT_TRUE(playlist->tableView()->isEditing()) << "the playlist stays in editing mode";
+        ORVPlaylist reset(ORVPlaylist::pathForName("Gig"));
+        *reset.fileArray() = {"zulu.mid"};
+        reset.save();
+    }
+}
+
+TEST_F(PlaylistScreensTest, TheSearchFindsNamesFoldersAndSequenceNamesAndKeepsTheChosenSong)
+{
+    songWith("Blues/old.mid", 120, 0, false);
+    songWith("Straße.mid", 120, 0, false);
+    songWith("tune.mid", 120, 0, false, "Moonlight");
+    songWith("zulu.mid", 120, 0, false);
+    writePlaylist("Gig", {"zulu.mid", "Blues/old.mid", "tune.mid", "Straße.mid"});
+    launchOnPlaylists();
+    OnePlaylistViewController* gig = openPlaylist("Gig");
+    ASSERT_TRUE(gig);
+    auto search = [&](const std::string& text) {
+        if (!pressItemOf(*gig, "Search") || !ui().typeInSearchBar(text) || !gig->sdc()) return Strings{"<no search>"};
+        return rowTexts(*gig->sdc()->searchResultsTableView());
+    };
+    auto endSearch = [&] {
+        ASSERT_TRUE(ui().pressSearchCancel());
+        ui().advanceMs(500);
+        ASSERT_FALSE(gig->sdc());
+    };
+    struct Case {
+        int displayType;
+        std::string text;
+        Strings found;
+    };
+    for (const Case& c : {Case{0, "blues", {" old.mid"}},             // a folder's name finds its songs
+                          Case{0, "moon", {}},                         // file names only
+                          Case{2, "moon", {" (Moonlight) - tune.mid"}},  // and sequence names
+                          Case{1, "tune", {}},                         // sequence names only
+                          Case{0, "STRASSE", {" Straße.mid"}},         // case folded in any script
+                          Case{0, ".mid", {}}}) {                      // never the extension
+        SCOPED_TRACE(c.text);
+        gFileDisplayType = c.displayType;
+        EXPECT_EQ(search(c.text), c.found);
+        endSearch();
+    }
+    gFileDisplayType = 0;
+    ASSERT_EQ(search("e"), (Strings{" old.mid", " tune.mid", " Straße.mid"}));
+    ASSERT_TRUE(tapRowOf(*gig->sdc()->searchResultsTableView(), " tune.mid"));
+    EXPECT_EQ(loadedSong(), "tune.mid");
+    endSearch();
+    EXPECT_EQ(gig->currentRow(), 2) << "the chosen song's row in the whole playlist";
+    EXPECT_EQ(gig->tableView()->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 2}}));
+    EXPECT_TRUE(engine().loadNextMidiFile());
+    EXPECT_EQ(loadedSong(), "Straße.mid") << "and the playlist goes on from there";
+}
+
+TEST_F(PlaylistScreensTest, RecentlyPlayedFillsFromOtherListsAndClearsAfterAsking)
+{
+    songWith("a.mid", 120, 0, false);
+    songWith("b.mid", 120, 0, false);
+    writePlaylist("Gig", {"a.mid", "b.mid"});
+    launchOnPlaylists();
+    OnePlaylistViewController* gig = openPlaylist("Gig");
+    ASSERT_TRUE(gig);
+    ASSERT_TRUE(tapRowOf(*gig->tableView(), "1 - a.mid"));
+    ASSERT_TRUE(engine().loadNextMidiFile());
+    mainScreen().playlistsNavigationController()->popViewController(false);
+    ui().settle();
+    EXPECT_EQ(playlistFile("Recently Played"), (Strings{"b.mid", "a.mid"}));
+
+    OnePlaylistViewController* recent = openPlaylist("Recently Played");
+    ASSERT_TRUE(recent);
+    EXPECT_FALSE(pressItemOf(*recent, "Edit")) << "Recently Played has Clear in place of Edit";
+    ASSERT_TRUE(tapRowOf(*recent->tableView(), "2 - a.mid"));
+    EXPECT_EQ(playlistFile("Recently Played"), (Strings{"b.mid", "a.mid"})) << "its own songs are not added again";
+    ASSERT_TRUE(pressItemOf(*recent, "Clear"));
+    EXPECT_EQ(alert(), "Clear list?");
+    ASSERT_TRUE(ui().pressAlertButton("Cancel"));
+    EXPECT_EQ(playlistFile("Recently Played").size(), 2u);
+    ASSERT_TRUE(pressItemOf(*recent, "Clear"));
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    ui().settle();
+    EXPECT_EQ(playlistFile("Recently Played"), Strings{});
+    EXPECT_EQ(recent->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(engine().loadNextMidiFile()) << "an empty playlist owns no song";
+}
+
+TEST_F(PlaylistScreensTest, TheSaveEditsQuestionHoldsNavigationAndAFailedYesKeepsTheEdits)
+{
+    songWith("edited.mid", 120, 0, false);
+    songWith("other.mid", 120, 0, false);
+    writePlaylist("Gig", {"edited.mid", "other.mid"});
+    launchOnPlaylists();
+    OnePlaylistViewController* playlist = openPlaylist("Gig");
+    ASSERT_TRUE(playlist);
+    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "1 - edited.mid"));
+    SetSongModified(1);
+    gWhenToSaveEditFile = 2;
+
+    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "2 - other.mid"));
+    EXPECT_EQ(alert(), "MIDI file has changed.|Save edits?");
+    EXPECT_EQ(gSaveEditsAlertShowing, 1) << "the question holds next, previous and the queue";
+    EXPECT_FALSE(engine().loadNextMidiFile());
+    fnd::SetWriteFunctionForTesting([](int, const void*, size_t) -> ssize_t {
+        errno = EROFS;
+        return -1;
+    });
+    ASSERT_TRUE(ui().pressAlertButton("Yes"));
+    ui().settle();
+    fnd::SetWriteFunctionForTesting(nullptr);
+    EXPECT_EQ(alert(), "edited.mid|Failed saving file.\n(Probably write protected).");
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    ui().advanceMs(500);
+    EXPECT_EQ(alert(), "") << "asked once, not again by itself";
+    EXPECT_EQ(loadedSong(), "edited.mid");
+    EXPECT_TRUE(IsSongModified()) << "the edits are kept";
+    EXPECT_EQ(gSaveEditsAlertShowing, 0);
+
+    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "2 - other.mid"));
+    ASSERT_TRUE(ui().pressAlertButton("No"));
+    ui().settle();
+    EXPECT_EQ(loadedSong(), "other.mid");
+    EXPECT_FALSE(IsSongModified());
+}
+
+TEST_F(PlaylistScreensTest, AddToPlaylistTakesTheSearchResultAndMarksFollowPlaylists)
+{
+    song("alpha.mid");
+    song("azz.mid");
+    writePlaylist("One", {});
+    writePlaylist("Two", {});
+    launch();
+    ASSERT_TRUE(pressBarItem("Search"));
+    ASSERT_TRUE(ui().typeInSearchBar("zz"));
+    ASSERT_TRUE(tapRow("azz.mid")) << "row 0 of the results; row 0 of the folder's list is alpha.mid";
+    ASSERT_TRUE(pressBarItem("+"));
+    auto* picker = presentedBy<AddToPlaylistViewController>(top());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->fileName(), "azz.mid");
+    ASSERT_TRUE(tapRowOf(*picker->tableView(), "Two"));
+    ASSERT_TRUE(pressItemOf(*picker, "Done"));
+    EXPECT_EQ(alert(), "Added\n\n\"azz.mid\"\n\nto\n\n1 playlists");
+    ui().advanceMs(600);
+    EXPECT_FALSE(top().presentedViewController()) << "closed after half a second";
+    EXPECT_EQ(playlistFile("Two"), (Strings{"azz.mid"}));
+    EXPECT_EQ(playlistFile("One"), Strings{});
+
+    // "Two" moves above "One": its mark goes with it.
+    lists().moveRowAtIndexPath(*lists().tableView(), {0, 2}, {0, 1});
+    ASSERT_TRUE(ui().pressSearchCancel());
+    ASSERT_TRUE(tapRow("alpha.mid"));
+    ASSERT_TRUE(pressBarItem("+"));
+    picker = presentedBy<AddToPlaylistViewController>(top());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->fileName(), "alpha.mid");
+    ui::TableView& table = *picker->tableView();
+    auto checked = [&](int row) { return table.cellForRowAtIndexPath({0, row})->accessoryType() == ui::TableViewCellAccessory::Checkmark; };
+    EXPECT_TRUE(checked(1)) << "Two, now on row 1";
+    EXPECT_FALSE(checked(2)) << "One, now on row 2";
+    ASSERT_TRUE(pressItemOf(*picker, "Clear"));
+    ASSERT_TRUE(pressItemOf(*picker, "Done")) << "disabled but still tappable in the tree";
+    EXPECT_EQ(playlistFile("One"), Strings{});
+    ASSERT_TRUE(pressItemOf(*picker, "Cancel"));
+    ui().settle();
+    EXPECT_FALSE(top().presentedViewController());
+}
+
+TEST_F(PlaylistScreensTest, WithCloudSyncTheListFollowsAnotherDeviceAndAPlaylistDeletedHereStaysDeleted)
+{
+    gCloudSyncPlaylists = true;
+    launchOnPlaylists();
+    cloud::KeyValueStore other{cloud::KeyValueStore::defaultStore().accountFolder()};
+    ASSERT_TRUE(pressItemOf(lists(), "Edit"));
+    ASSERT_TRUE(pressItemOf(lists(), "New"));
+    ASSERT_TRUE(answerAlert("Gig", "OK"));
+    ASSERT_TRUE(pressItemOf(lists(), "Done"));
+    other.synchronize();
+    bool announced = false;
+    for (const auto& [key, value] : other.dictionaryRepresentation())
+        if (const auto* record = value.asDictionary(); record && record->count("AllPlaylistsNewName"))
+            announced = record->at("AllPlaylistsNewName") == fnd::Value("Gig.playlist");
+    EXPECT_TRUE(announced) << "the new playlist reaches the other device";
+
+    // The other device makes a playlist; it arrives at this device's next synchronisation.
+    const double at = SecondsSinceReferenceDate();
+    const Strings names{"Recently Played.playlist", "Gig.playlist", "Remote.playlist"};
+    other.setObject("Remote.playlist", fnd::Value::Dictionary{
+                                           {"TypeID", 11},
+                                           {"LastUsed", at},
+                                           {"OnePlaylistFileName", "Remote.playlist"},
+                                           {"OnePlaylistData", fnd::Value::Dictionary{{"Magic", kPlaylistMagic},
+                                                                                      {"Files", fnd::Value::Array{"a.mid"}}}}});
+    other.setObject("APL_remote", fnd::Value::Dictionary{
+                                      {"TypeID", 10},
+                                      {"LastUsed", at},
+                                      {"AllPlaylistsFileName", "AllPlayLists.plist"},
+                                      {"AllPlaylistsSubType", int64_t{kPlaylistCreated}},
+                                      {"AllPlaylistsNewName", "Remote.playlist"},
+                                      {"AllPlaylistsData", fnd::Value::Dictionary{{"Magic", kPlaylistListMagic},
+                                                                                  {"Files", fnd::Value::Array(names.begin(), names.end())}}}});
+    ASSERT_TRUE(other.synchronize());
+    cloud::KeyValueStore::defaultStore().synchronize();
+    ui().advanceMs(50);
+    ASSERT_EQ(listFile(), names);
+    EXPECT_EQ(playlistFile("Remote"), Strings{"a.mid"});
+
+    // Deleted here, it stays deleted when the program starts again.
+    lists().reloadTableViewNotification();
+    ASSERT_TRUE(pressItemOf(lists(), "Edit"));
+    ASSERT_TRUE(deleteRow(*lists().tableView(), 2));
+    ui::Application::shared().setDelegate(nullptr);
+    driver.reset();
+    delegate.reset();
+    launchOnPlaylists();
+    ui().advanceMs(300);
+    EXPECT_EQ(listFile(), (Strings{"Recently Played.playlist", "Gig.playlist"})) << "after a relaunch too";
+    EXPECT_FALSE(std::filesystem::exists(fnd::Sandbox::preferencesPath() + "/Remote.playlist"));
+    EXPECT_EQ(rowTexts(*lists().tableView()), (Strings{"Recently Played", "Gig"}));
+}
+
+TEST_F(PlaylistScreensTest, ScreensRenderOnEveryDeviceAndOrientation)
+{
+    songWith("Pop/Blue Moon.mid", 120, 2, false, "Blue Moon");
+    songWith("Tango.kar", 96, -3, true, "Tango");
+    writePlaylist("Gig", {"Pop/Blue Moon.mid", "Tango.kar", "gone.mid"});
+    gDisplayBPMKeySignature = 3;
+    const char* build = std::getenv("ORV_BINARY_DIR");
+    const std::string folder = std::string(build ? build : "/tmp") + "/screens/playlists";
+    std::filesystem::create_directories(folder);
+    for (const char* device : {"ipad", "iphone"})
+        for (bool portrait : {false, true}) {
+            SCOPED_TRACE(std::string(device) + (portrait ? " portrait" : " landscape"));
+            ui::Application::shared().setDelegate(nullptr);
+            driver.reset();
+            delegate.reset();
+            launchOnPlaylists(device, portrait);
+            const std::string stem = folder + "/" + device + (portrait ? "-portrait" : "-landscape");
+            ASSERT_TRUE(pressItemOf(lists(), "Edit"));
+            EXPECT_TRUE(ui().renderPNG(stem + "-list-editing.png"));
+            ASSERT_TRUE(pressItemOf(lists(), "Done"));
+            OnePlaylistViewController* playlist = openPlaylist("Gig");
+            ASSERT_TRUE(playlist);
+            ASSERT_TRUE(tapRowOf(*playlist->tableView(), playlist->tableView()->cellForRowAtIndexPath({0, 0})->accessibilityTitle()));
+            EXPECT_TRUE(ui().renderPNG(stem + "-playlist.png"));
+            EXPECT_TRUE(std::filesystem::file_size(stem + "-playlist.png") > 1000);
+            ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
+            ASSERT_TRUE(pressItemOf(*playlist, "Shrink") || pressItemOf(*playlist, "Auto Shrink"));
+            EXPECT_TRUE(ui().renderPNG(stem + "-playlist-editing.png"));
+            ASSERT_TRUE(pressItemOf(*playlist, "+"));
+            EXPECT_TRUE(ui().renderPNG(stem + "-add-picker.png"));
+            ASSERT_TRUE(ui().typeInSearchBar("o"));
+            EXPECT_TRUE(ui().renderPNG(stem + "-add-picker-search.png"));
+        }
+}
+
+} // namespace
+} // namespace playliststest
