@@ -123,11 +123,13 @@ TEST_F(RealTimePlayerTest, LampsAndControlsFollowTheSequencer)
     EXPECT_EQ(State().lampLit[0], 1);
     EXPECT_EQ(State().lampLit[3], 1);
     EXPECT_EQ(State().lampLit[7], 0);
-    const int16_t shown = State().shownVolume[0];
-    EXPECT_GT(shown, 40) << "the song's own volume changes move the fader";
-    EXPECT_EQ(shown, State().sentVolume[0].load()) << "shown as sent, within an update tick";
+    EXPECT_GT(State().shownVolume[0], 40) << "the song's own volume changes move the fader";
+    // Paused, the sequencer sends no more: the next update tick (half a second
+    // apart while stopped) shows what it sent last.
     player().playButtonAction();
-    RunRealMs(1100);
+    RunRealMs(600);
+    EXPECT_EQ(State().shownVolume[0], State().sentVolume[0].load()) << "shown as sent, within an update tick";
+    RunRealMs(500);
     EXPECT_EQ(State().lampLit[0], 0) << "out once the notes stopped";
 }
 
