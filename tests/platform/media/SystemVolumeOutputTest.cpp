@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -58,7 +59,20 @@ std::vector<float> ReadFloats(const std::string& path)
     return samples;
 }
 
-void PlayFor(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// Waits until the disk driver has written at least `frames` more stereo
+// frames: a wait by the clock alone lets a busy machine skip a whole level.
+void PlayFrames(const std::string& file, size_t frames)
+{
+    std::error_code error;
+    const auto start = std::filesystem::file_size(file, error);
+    const auto wanted = (error ? 0 : start) + frames * 2 * sizeof(float);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto size = std::filesystem::file_size(file, error);
+        if (!error && size >= wanted) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 TEST(SystemVolumeOutput, TheVolumeScalesWhatTheOutputPlaysAndGlidesWithoutAJump)
 {
@@ -71,11 +85,11 @@ TEST(SystemVolumeOutput, TheVolumeScalesWhatTheOutputPlaysAndGlidesWithoutAJump)
         ASSERT_TRUE(disk.opened()) << disk.error();
         ASSERT_EQ(disk.output().format().channels, 2);
         ASSERT_EQ(disk.output().start(), audio::kNoErr);
-        PlayFor(120);
+        PlayFrames(file, 4096);
         volume.setVolume(0.5f);
-        PlayFor(120);
+        PlayFrames(file, 4096);
         volume.setVolume(0.0f);
-        PlayFor(200);
+        PlayFrames(file, 8192);
         disk.output().stop();
     }
     volume.setVolume(1.0f);
@@ -113,7 +127,7 @@ TEST(SystemVolumeOutput, AnOutputOpenedAtALowVolumeStartsThere)
         DiskOutput disk(file);
         ASSERT_TRUE(disk.opened()) << disk.error();
         ASSERT_EQ(disk.output().start(), audio::kNoErr);
-        PlayFor(60);
+        PlayFrames(file, 2048);
         disk.output().stop();
     }
     media::SystemVolume::shared().setVolume(1.0f);
