@@ -3,6 +3,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/ui/Device.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace {
@@ -32,11 +33,13 @@ bool TakeValue(std::string_view name, int argc, const char* const* argv, int& i,
 
 std::string OrvantaUsage()
 {
-    return "usage: orvanta [--home DIR] [--device ipad|iphone|iphone5|iphone6] [FILE...]\n"
+    return "usage: orvanta [--home DIR] [--device ipad|iphone|iphone5|iphone6] [--external-display N] [FILE...]\n"
            "  Plays MIDI and karaoke files. Each FILE is copied into the Documents\n"
            "  folder of the home (default $ORVANTA_HOME, else $XDG_DATA_HOME/orvanta,\n"
            "  else ~/.local/share/orvanta); the file itself is left as it is. When\n"
-           "  Orvanta already runs on that home, the files are handed to it.\n";
+           "  Orvanta already runs on that home, the files are handed to it.\n"
+           "  --external-display N shows the lyrics full screen on display N (the\n"
+           "  machine's displays counted from 0), whenever it is connected.\n";
 }
 
 std::optional<OrvantaCommandLine> ParseOrvantaCommandLine(int argc, const char* const* argv, const std::string& workingFolder,
@@ -69,6 +72,13 @@ std::optional<OrvantaCommandLine> ParseOrvantaCommandLine(int argc, const char* 
             if (!ui::Device::profileNamed(*value))
                 return fail("unknown device \"" + *value + "\" (ipad, iphone, iphone5 or iphone6)");
             line.toolkitArguments.insert(line.toolkitArguments.end(), {"--device", *value});
+        } else if (TakeValue("--external-display", argc, argv, i, value)) {
+            int display = -1;
+            const char* end = value->data() + value->size();
+            const auto [last, failed] = std::from_chars(value->data(), end, display);
+            if (value->empty() || failed != std::errc() || last != end || display < 0)
+                return fail("--external-display needs a display number (0, 1, ...)");
+            line.externalDisplay = display;
         } else if (TakeValue("--system-version", argc, argv, i, value) || TakeValue("--png", argc, argv, i, value)) {
             if (value->empty()) return fail(word + " needs a value");
             const std::string name = word.substr(0, word.find('='));

@@ -1,4 +1,4 @@
-// orvanta [--home DIR] [--device ipad|iphone|iphone5|iphone6] [FILE...]
+// orvanta [--home DIR] [--device ipad|iphone|iphone5|iphone6] [--external-display N] [FILE...]
 //
 // Chooses the home, makes sure only one program runs on it (a later start
 // hands its files to the running one), sets up the fonts and the signals that
@@ -11,6 +11,7 @@
 #include "platform/foundation/TerminationSignals.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 #include "shell/OrvantaAppDelegate.h"
 
 #include <climits>
@@ -57,6 +58,9 @@ int main(int argc, char** argv)
     instance.listen([](const std::vector<std::string>& files) {
         for (const auto& file : files) ui::Application::shared().openFile(file);
     });
+
+    // A second monitor shows the lyrics only when asked for.
+    if (line->externalDisplay) ui::Screen::setExternalDisplayIndex(*line->externalDisplay);
 
     std::vector<const char*> arguments;
     for (const auto& a : line->toolkitArguments) arguments.push_back(a.c_str());

@@ -222,7 +222,11 @@ void TopBarViewController::engineValueChanged(std::string_view key)
         if (mCueSlider) mCueSlider->setEnabled(loaded);
         if (mPlayButton) mPlayButton->setEnabled(loaded);
         if (mTransposeView) mTransposeView->setNeedsDisplay();
-        if (loaded) mTotalBars = BarOfTick(GetPlayerState()->songEnd.load(), nullptr, nullptr);
+        if (loaded) {
+            // A song just loaded shows its length before anything moves the position.
+            mTotalBars = BarOfTick(GetPlayerState()->songEnd.load(), nullptr, nullptr);
+            updateTimeLabel();
+        }
     } else if (key == "tempo") {
         if (mTempoView && mTempoView->redrawNeeded()) mTempoView->setNeedsDisplay();
     } else if (key == "midiManager") {

@@ -54,9 +54,17 @@ void ReleaseConductorLists(int slot)
     }
 }
 
+EventCell* EmptyConductorList()
+{
+    static EventCell end{0, 0, kStatusEnd, 0, 0};
+    return &end;
+}
+
+EventCell* TempoListStart() { return gConductorLists ? gConductorLists[0].tempo.first : EmptyConductorList(); }
+
 EventCell* TempoAtTick(int32_t tick, int32_t* bpmTimes100)
 {
-    EventCell* cell = FindLastEventAtOrBefore(gConductorLists[0].tempo.first, tick);
+    EventCell* cell = FindLastEventAtOrBefore(TempoListStart(), tick);
     if (bpmTimes100 != nullptr) *bpmTimes100 = IsEventStart(cell) ? UnpackTempo(cell) : gSongTempo;
     return cell;
 }

@@ -35,3 +35,10 @@ void ReleaseConductorLists(int slot);
 
 // The tempo cell of slot 0's tempo list at or before the tick, and its BPM x 100.
 EventCell* TempoAtTick(int32_t tick, int32_t* bpmTimes100);
+
+// The first cell of slot 0's tempo list. Once the store is shut down (the
+// program ending while a screen still draws its last frame) it is the end
+// cell of an empty list, so the song reads as one without tempo changes.
+EventCell* TempoListStart();
+// The end cell of an empty conductor list.
+EventCell* EmptyConductorList();

@@ -14,7 +14,12 @@
 
 namespace {
 
-EventCell* ActiveSignatureList() { return GetPlayerState()->signatureList->first; }
+// Without a store (the program ending) no signature change: 4/4 throughout.
+EventCell* ActiveSignatureList()
+{
+    const ConductorList* list = GetPlayerState()->signatureList;
+    return list ? list->first : EmptyConductorList();
+}
 
 // The next cell of a conductor list after `cell`, or nullptr at its end.
 EventCell* FollowingCell(EventCell* cell)

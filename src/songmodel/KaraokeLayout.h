@@ -18,6 +18,9 @@ struct PKaraokeLanguage;
 
 struct KaraokeLayoutContext {
     const KaraokeChordList& chords;  // the model's chord list
+    // The lyrics view laying out (its display ticks join those of the other
+    // live views in the sync track); null for a layout of no view's own.
+    const void* owner = nullptr;
 };
 
 // Measures through the installed text measurer (all text fits when none is).

@@ -13,9 +13,17 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <map>
 #include <new>
 
 namespace {
+
+// The ticks each live lyrics view asked for in its last layout (main thread).
+std::map<const void*, std::vector<int32_t>>& ViewTicks()
+{
+    static std::map<const void*, std::vector<int32_t>> ticks;
+    return ticks;
+}
 
 // A single syllable this long is a whole line of text, not a sung syllable:
 // its end says nothing about when the next line is due.
@@ -102,14 +110,28 @@ void WriteKaraokeSyncTrack(KaraokeLayoutContext& context, std::vector<CKaraokeLi
         for (auto& line : lines) line.displayTick = line.tick;
         return;
     }
-    std::vector<int32_t> ticks = ComputeDisplayTicks(lines);
+    std::vector<int32_t> own = ComputeDisplayTicks(lines);
     for (const auto& chord : context.chords)
-        if (chord) ticks.push_back(chord->tick);
-    std::sort(ticks.begin(), ticks.end());
-    ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
+        if (chord) own.push_back(chord->tick);
+
+    TrackHeader& track = gSongStore->slots[0].tracks[kSyncTrack];
+    // An emptied track means a new song (or none): the other views' ticks
+    // belong to the old one, and each view adds its own again as it lays out.
+    std::sort(own.begin(), own.end());
+    own.erase(std::unique(own.begin(), own.end()), own.end());
+    auto& views = ViewTicks();
+    if (!track.inUse) views.clear();
+    std::vector<int32_t>& mine = views[context.owner] = std::move(own);
+    // One view (the usual case) writes its own list as it stands.
+    std::vector<int32_t> merged;
+    if (views.size() > 1) {
+        for (const auto& [owner, viewTicks] : views) merged.insert(merged.end(), viewTicks.begin(), viewTicks.end());
+        std::sort(merged.begin(), merged.end());
+        merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+    }
+    const std::vector<int32_t>& ticks = views.size() > 1 ? merged : mine;
 
     const bool wasPlaying = SuspendPlayback() == 1;
-    TrackHeader& track = gSongStore->slots[0].tracks[kSyncTrack];
     if (track.inUse) FreeTrack(0, kSyncTrack);
     track.first = track.cursor = nullptr;
     try {
@@ -126,3 +148,5 @@ void WriteKaraokeSyncTrack(KaraokeLayoutContext& context, std::vector<CKaraokeLi
     }
     if (wasPlaying) ResumePlayback();
 }
+
+void ForgetKaraokeSyncTicks(const void* owner) { ViewTicks().erase(owner); }

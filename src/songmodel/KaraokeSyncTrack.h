@@ -23,4 +23,12 @@ std::vector<int32_t> ComputeDisplayTicks(std::vector<CKaraokeLine>& lines);
 // Display ticks, then track 63 rewritten with playback suspended; playback
 // resumes with the track positioned at the current tick. When memory runs
 // out the track is left empty and free, playback resumes, and a line is logged.
+//
+// Several lyrics views may show the song at once (the player, full screen,
+// external screens), each laid out for its own size: the track holds the
+// union of the ticks of every view that laid out since the track was last
+// emptied (a new song), so that no view decides alone when the others
+// redraw. A view's later layout replaces its own ticks.
 void WriteKaraokeSyncTrack(KaraokeLayoutContext& context, std::vector<CKaraokeLine>& lines);
+// A lyrics view going away: its ticks leave the next rewrite of the track.
+void ForgetKaraokeSyncTicks(const void* owner);

@@ -115,7 +115,7 @@ uint32_t TickToMilliseconds(int32_t tick)
     if (!state.tempoMapOn) {
         sum = SegmentMilliseconds(int64_t{tick} - kSongStartTick, gSongTempo);
     } else {
-        EventCell* cell = FindLastEventAtOrBefore(gConductorLists[0].tempo.first, kSongStartTick);
+        EventCell* cell = FindLastEventAtOrBefore(TempoListStart(), kSongStartTick);
         int32_t tempo = IsEventStart(cell) ? UnpackTempo(cell) : gSongTempo;
         int64_t segmentStart = kSongStartTick;
         for (EventCell* next = FollowingCell(cell); next != nullptr && next->tick < tick; next = FollowingCell(next)) {

@@ -43,7 +43,11 @@ TEST(CommandLineTest, FilesAndOptionsAreSortedOut)
         Words toolkit(line->toolkitArguments.begin() + 1, line->toolkitArguments.end());
         EXPECT_EQ(toolkit, c.toolkit);
         EXPECT_FALSE(line->showHelp);
+        EXPECT_FALSE(line->externalDisplay);
     }
+    std::string error;
+    EXPECT_EQ(Parse({"--external-display", "1", "a.mid"}, error)->externalDisplay, 1);
+    EXPECT_EQ(Parse({"--external-display=0"}, error)->externalDisplay, 0) << "the desk's own display, when asked for";
 }
 
 TEST(CommandLineTest, MistakesAreNamed)
@@ -58,6 +62,10 @@ TEST(CommandLineTest, MistakesAreNamed)
         {{"--device"}, "unknown device \"\" (ipad, iphone, iphone5 or iphone6)"},
         {{"--volume", "3"}, "unknown option \"--volume\""},
         {{"--png"}, "--png needs a value"},
+        {{"--external-display"}, "--external-display needs a display number (0, 1, ...)"},
+        {{"--external-display", "second"}, "--external-display needs a display number (0, 1, ...)"},
+        {{"--external-display=-1"}, "--external-display needs a display number (0, 1, ...)"},
+        {{"--external-display", "2x"}, "--external-display needs a display number (0, 1, ...)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));

@@ -74,7 +74,7 @@ TEST_F(TransportTest, TheRealPlayButtonStartsAndPausesTheChosenSong)
         click(*window, 200, y);
         loaded = e2e::CountDifferentPixels(desktop.waitForPicture(disabled, playLeft, playTop, 0, 1.5), disabled) > 20;
     }
-    if (!loaded) GTEST_SKIP() << "no song opens from the Files list yet";
+    ASSERT_TRUE(loaded) << "a song opens from the Files list\n" << program.output();
 
     const auto stopped = desktop.screenshot()->crop(playLeft, playTop, 54, 54);
     click(*window, kPlayX, kPlayY);

@@ -15,6 +15,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
+#include <limits>
 #include <cairo.h>
 #include <cstdio>
 #include <cmath>
@@ -50,6 +51,8 @@ constexpr float kTapRepeatDistance = 40;
 constexpr double kTapRepeatSeconds = 0.35;
 // Beyond this many separate rectangles the damage becomes their union.
 constexpr size_t kMaxDamageRects = 12;
+// Rounds of drawing in one frame for views dirtied by others' drawing.
+constexpr int kRedrawRounds = 3;
 
 } // namespace
 
@@ -364,10 +367,36 @@ void Window::invalidateRect(gfx::Rect r)
     // Rectangles the new one covers go.
     std::erase_if(mDamage, [&](const gfx::Rect& d) { return r.intersection(d) == d; });
     mDamage.push_back(r);
-    if (mDamage.size() > kMaxDamageRects) {
-        gfx::Rect u;
-        for (auto& d : mDamage) u = u.unionWith(d);
-        mDamage = {u};
+    if (mDamage.size() <= kMaxDamageRects) return;
+    // Too many rectangles. When they nearly fill their union, the union is
+    // composed in one pass; when they lie scattered over the window (a
+    // mixer's lamps), the two whose union adds the least area become one, so
+    // that the space between them is not composed too.
+    gfx::Rect all;
+    float area = 0;
+    for (const gfx::Rect& d : mDamage) {
+        all = all.unionWith(d);
+        area += d.width() * d.height();
+    }
+    if (all.width() * all.height() <= 2 * area) {
+        mDamage = {all};
+        return;
+    }
+    while (mDamage.size() > kMaxDamageRects) {
+        size_t bi = 0, bj = 1;
+        float least = std::numeric_limits<float>::infinity();
+        for (size_t i = 0; i < mDamage.size(); ++i)
+            for (size_t j = i + 1; j < mDamage.size(); ++j) {
+                const gfx::Rect u = mDamage[i].unionWith(mDamage[j]);
+                const float added = u.width() * u.height() - mDamage[i].width() * mDamage[i].height() -
+                                    mDamage[j].width() * mDamage[j].height();
+                if (added < least) least = added, bi = i, bj = j;
+            }
+        const gfx::Rect u = mDamage[bi].unionWith(mDamage[bj]);
+        std::vector<gfx::Rect> merged{u};
+        for (size_t i = 0; i < mDamage.size(); ++i)
+            if (i != bi && i != bj && u.intersection(mDamage[i]) != mDamage[i]) merged.push_back(mDamage[i]);
+        mDamage = std::move(merged);
     }
 }
 
@@ -410,12 +439,21 @@ gfx::ImageContext& Window::surface()
 
 void Window::redrawDirtyViews()
 {
-    auto views = std::move(mDirtyViews);
-    mDirtyViews.clear();
-    for (auto& weak : views) {
-        auto v = weak.lock();
-        if (!v || v->mWindow != this || v->mDirty.isEmpty()) continue;
-        Compositor::redrawCache(*v, scale());
+    // A view may change another one while it draws (a box that sets its
+    // label's text). What it dirties is drawn in the same frame, a few rounds
+    // at most (a view that dirties itself on every draw waits for the next
+    // frame), and each view's damage is asked for again as it is drawn: the
+    // damage asked for when it was dirtied may belong to a frame already
+    // composed, with the view's old drawing.
+    for (int round = 0; round < kRedrawRounds && !mDirtyViews.empty(); ++round) {
+        auto views = std::move(mDirtyViews);
+        mDirtyViews.clear();
+        for (auto& weak : views) {
+            auto v = weak.lock();
+            if (!v || v->mWindow != this || v->mDirty.isEmpty()) continue;
+            if (!v->mHidden) invalidateRect(v->transformToRoot().apply(v->mDirty.intersection(v->mBounds)));
+            Compositor::redrawCache(*v, scale());
+        }
     }
 }
 

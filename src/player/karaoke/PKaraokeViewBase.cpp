@@ -3,6 +3,7 @@
 #include "player/karaoke/PKaraokeTextDrawer.h"
 #include "songmodel/ChordEvent.h"
 #include "songmodel/KaraokeLayout.h"
+#include "songmodel/KaraokeSyncTrack.h"
 #include "songmodel/PitchClassSet.h"
 #include "songmodel/SongStore.h"
 
@@ -99,7 +100,7 @@ PKaraokeViewBase::PKaraokeViewBase(const KaraokeViewContext& context, int type, 
 {
 }
 
-PKaraokeViewBase::~PKaraokeViewBase() = default;
+PKaraokeViewBase::~PKaraokeViewBase() { ForgetKaraokeSyncTicks(this); }
 
 void PKaraokeViewBase::Setup(int characterSet, const Rect& rect, int lines, int chordsPerRow, bool drawText)
 {
@@ -122,7 +123,7 @@ void PKaraokeViewBase::Setup(int characterSet, const Rect& rect, int lines, int 
     mChordRowList.clear();
     if (!mModel.lines.empty() || !mModel.chords.empty()) {
         mLines = mModel.lines;
-        KaraokeLayoutContext layout{mModel.chords};
+        KaraokeLayoutContext layout{mModel.chords, this};
         LayoutKaraokeLines(layout, mRect, *mConverter, mLineCount, mLines);
         if (!KeepsEmptyLines()) std::erase_if(mLines, [](const CKaraokeLine& l) { return l.text.empty(); });
         BuildChordRows();

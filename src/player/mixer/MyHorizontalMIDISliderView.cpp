@@ -68,11 +68,19 @@ gfx::Rect MyHorizontalMIDISliderView::protectedGetNumberViewRectangle() const
     return r;
 }
 
+void MyHorizontalMIDISliderView::knobLine(gfx::Point& from, gfx::Point& to) const
+{
+    const gfx::Rect b = bounds();
+    const float k = frameLineWidth + std::trunc(btnWidth / 2);
+    const float x = std::round(k + FractionForMIDIValue(modelValue()) * (b.width() - 2 * k));
+    from = {x, kKnobMargin};
+    to = {x, b.height() - kKnobMargin};
+}
+
 void MyHorizontalMIDISliderView::drawRect(gfx::Context& cx, gfx::Rect)
 {
-    gfx::Rect b = bounds();
-    float k = frameLineWidth + std::trunc(btnWidth / 2);
-    float x = std::round(k + FractionForMIDIValue(modelValue()) * (b.width() - 2 * k));
-    drawFader(cx, {0, b.height() / 2}, {b.width(), b.height() / 2}, {x, kKnobMargin}, {x, b.height() - kKnobMargin},
-              btnWidth);
+    const gfx::Rect b = bounds();
+    gfx::Point from, to;
+    knobLine(from, to);
+    drawFader(cx, {0, b.height() / 2}, {b.width(), b.height() / 2}, from, to, btnWidth);
 }

@@ -24,6 +24,7 @@ public:
 protected:
     gfx::Rect protectedGetNumberViewRectangle() const override;
     float knobThickness() const override { return btnWidth; }
+    void knobLine(gfx::Point& from, gfx::Point& to) const override;
     int16_t valueForPoint(gfx::Point p) const override { return pointToValue(p.x - knobInset(), usableLength()); }
 
 private:

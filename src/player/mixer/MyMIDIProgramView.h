@@ -41,6 +41,8 @@ public:
     std::string programName() const;
     const std::shared_ptr<ui::Label>& label() const { return mLabel; }
 
+    // Opens the picker beside the cell (the mixer reopens one after a rotation).
+    void displayPickerPopover();
     // Closes a shown picker and says whether there was one.
     bool dismissPickerViewIfVisible();
     bool isPickerVisible() const { return mQLPopover || mSystemPopover; }
@@ -68,7 +70,6 @@ public:
 
 private:
     class SystemPopoverDelegate;
-    void displayPickerPopover();
     void choose(int program);
     void releasePopover();
     void endTouches(const ui::TouchSet& touches);

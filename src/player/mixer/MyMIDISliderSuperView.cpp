@@ -5,14 +5,38 @@
 #include "player/karaoke/DrawingHelpers.h"
 #include "player/mixer/WidgetColors.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr double kNumberFadeSeconds = 0.25;
 }
 
 void MyMIDISliderSuperView::setFaderColor(const MIDIColor& color)
 {
-    copyColor_invertIfAlmostEqualToBackgroud(color, mFaderColor);
-    setNeedsDisplay();
+    MIDIColor chosen;
+    copyColor_invertIfAlmostEqualToBackgroud(color, chosen);
+    if (chosen == mFaderColor) return;
+    mFaderColor = chosen;
+    setNeedsDisplayInRect(knobRect());
+}
+
+void MyMIDISliderSuperView::redrawKnob()
+{
+    setNeedsDisplayInRect(mDrawnKnob);
+    setNeedsDisplayInRect(knobRect());
+}
+
+gfx::Rect MyMIDISliderSuperView::knobRect() const
+{
+    gfx::Point from, to;
+    knobLine(from, to);
+    const float half = knobThickness() / 2 + 1;
+    const float x = std::min(from.x, to.x), y = std::min(from.y, to.y);
+    // Whole points: no pixel at the edge is drawn half anew.
+    const float x0 = std::floor(x - half), y0 = std::floor(y - half);
+    const float x1 = std::ceil(std::max(from.x, to.x) + half), y1 = std::ceil(std::max(from.y, to.y) + half);
+    return gfx::Rect{x0, y0, x1 - x0, y1 - y0}.intersection(bounds());
 }
 
 void MyMIDISliderSuperView::updateModel(gfx::Point p)
@@ -57,7 +81,7 @@ void MyMIDISliderSuperView::refreshNumberDisplay()
 
 void MyMIDISliderSuperView::hideTemporaySubView()
 {
-    if (!mNumberView) return;
+    if (!mNumberView || mNumberView->alpha() == 0) return;  // nothing shows: nothing to fade
     auto shown = mNumberView;
     ui::Animate(kNumberFadeSeconds, [shown] { shown->setAlpha(0); });
 }
@@ -76,6 +100,7 @@ void MyMIDISliderSuperView::drawFader(gfx::Context& cx, gfx::Point trackFrom, gf
     cx.setLineWidth(thickness);
     cx.setStrokeColor(ColorFromMIDIColor(mFaderColor));
     StrokeLine(cx, knobFrom.x, knobFrom.y, knobTo.x, knobTo.y);
+    mDrawnKnob = knobRect();
     cx.setLineWidth(frameLineWidth);
     cx.setStrokeColor(kWidgetActivityColor);
     cx.strokeRect(bounds());

@@ -12,7 +12,12 @@ public:
     using MyMIDISuperView::MyMIDISuperView;
     std::string className() const override { return "MyMIDISliderSuperView"; }
 
+    // Redraws the knob alone, and only when the colour changes (the lamps
+    // colour the volume knob many times a second).
     void setFaderColor(const MIDIColor& color);
+    // After the bound value changed elsewhere (the song sent a controller):
+    // only where the knob was and where it is now are drawn again.
+    void redrawKnob();
     const MIDIColor& faderColor() const { return mFaderColor; }
     float frameLineWidth = 2;
 
@@ -34,6 +39,13 @@ protected:
     std::shared_ptr<ui::View> enclosingView() const { return mEnclosing.lock(); }
     // The knob's thickness along the fader; the usable length starts half of it and half the frame in.
     virtual float knobThickness() const { return 0; }
+    // The knob's line for the current value, across the fader.
+    virtual void knobLine(gfx::Point& from, gfx::Point& to) const
+    {
+        from = to = bounds().center();
+    }
+    // What the knob covers, with a point to spare.
+    gfx::Rect knobRect() const;
     float knobInset() const { return knobThickness() / 2 + frameLineWidth / 2; }
     // The value a finger at `p` (bounds coordinates, grab offset applied) stands for.
     virtual int16_t valueForPoint(gfx::Point p) const
@@ -54,6 +66,7 @@ protected:
 
 private:
     MIDIColor mFaderColor{0, 0, 0, 1};
+    mutable gfx::Rect mDrawnKnob;  // where the last drawing put the knob
     std::shared_ptr<MyMIDINumberDisplayView> mNumberView;
     std::weak_ptr<ui::View> mEnclosing;
 };

@@ -68,11 +68,19 @@ gfx::Rect MyVerticalMIDISliderView::protectedGetNumberViewRectangle() const
     return {};
 }
 
+void MyVerticalMIDISliderView::knobLine(gfx::Point& from, gfx::Point& to) const
+{
+    const gfx::Rect b = bounds();
+    const float k = frameLineWidth + std::trunc(btnHeight / 2);
+    const float y = std::round(k + (b.height() - 2 * k) * (1 - FractionForMIDIValue(modelValue())));
+    from = {kKnobMargin, y};
+    to = {b.width() - kKnobMargin, y};
+}
+
 void MyVerticalMIDISliderView::drawRect(gfx::Context& cx, gfx::Rect)
 {
-    gfx::Rect b = bounds();
-    float k = frameLineWidth + std::trunc(btnHeight / 2);
-    float y = std::round(k + (b.height() - 2 * k) * (1 - FractionForMIDIValue(modelValue())));
-    drawFader(cx, {b.width() / 2, 0}, {b.width() / 2, b.height()}, {kKnobMargin, y}, {b.width() - kKnobMargin, y},
-              btnHeight);
+    const gfx::Rect b = bounds();
+    gfx::Point from, to;
+    knobLine(from, to);
+    drawFader(cx, {b.width() / 2, 0}, {b.width() / 2, b.height()}, from, to, btnHeight);
 }

@@ -25,6 +25,7 @@ public:
 protected:
     gfx::Rect protectedGetNumberViewRectangle() const override;
     float knobThickness() const override { return btnHeight; }
+    void knobLine(gfx::Point& from, gfx::Point& to) const override;
     int16_t valueForPoint(gfx::Point p) const override { return pointToValue(p.y - knobInset(), usableLength()); }
 
 private:

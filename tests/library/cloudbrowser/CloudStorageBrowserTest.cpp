@@ -454,10 +454,3 @@ TEST_F(HostileServerBrowserTest, EveryFaultEndsInTheErrorAlertAndLeavesNothing)
 
 } // namespace
 
-// Fontconfig's start-up thread fills its cache through mmap, which the race
-// detector cannot see as ordered before pango reads it: not a race of ours.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "race:libfontconfig.so.1\n";
-}
-

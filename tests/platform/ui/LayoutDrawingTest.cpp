@@ -133,6 +133,39 @@ TEST_F(LayoutDrawingTest, ADirtyRegionRedrawsOnlyTheViewsUnderIt)
     ExpectColor(PixelAt(*window, 50, 50), 1, 0, 0, "kept part");
 }
 
+// Sets its child's ink while it draws, as a box sets its label's text.
+class InkingParent : public CountingView {
+public:
+    using CountingView::CountingView;
+    std::shared_ptr<CountingView> child;
+    gfx::Color childInk = gfx::Color::rgba(1, 0, 0);
+    void drawRect(gfx::Context& cx, gfx::Rect dirty) override
+    {
+        CountingView::drawRect(cx, dirty);
+        if (child->ink != childInk) {
+            child->ink = childInk;
+            child->setNeedsDisplay();
+        }
+    }
+};
+
+TEST_F(LayoutDrawingTest, AViewDirtiedByAnotherOnesDrawingShowsItsNewDrawing)
+{
+    auto parent = ui::View::make<InkingParent>(gfx::Rect{0, 0, 100, 100});
+    parent->child = ui::View::make<CountingView>(gfx::Rect{10, 10, 40, 40});
+    parent->addSubview(parent->child);
+    window->addSubview(parent);
+    driver->settle();
+    ExpectColor(PixelAt(*window, 20, 20), 1, 0, 0, "first frame");
+
+    parent->childInk = gfx::Color::rgba(0, 0, 1);
+    parent->setNeedsDisplay();
+    window->displayIfNeeded();
+    ExpectColor(PixelAt(*window, 20, 20), 0, 0, 1, "the same frame shows the child's new ink");
+    window->displayIfNeeded();
+    ExpectColor(PixelAt(*window, 20, 20), 0, 0, 1, "and so does the next");
+}
+
 TEST_F(LayoutDrawingTest, ComposingFollowsBackgroundsAlphaClipsTransformsAndHiddenViews)
 {
     auto red = ui::View::make(gfx::Rect{0, 0, 100, 100});

@@ -9,6 +9,7 @@
 #include "engine/MySynthEngine.h"
 #include "engine/PlayerState.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
@@ -38,14 +39,13 @@ protected:
     }
     using Times = std::pair<std::string, std::string>;
 
-    // The window's colour at a point of the bar.
+    // The window's colour at a point of the bar, read from its surface: the
+    // tests of this program run side by side and would share a file.
     gfx::Color pixelOfBar(gfx::Point p)
     {
-        // In the test's own home: a shared temporary folder lets another run of
-        // this test overwrite the picture between the write and the read.
-        const std::string path = sandbox.home() + "/topbar-pixel.png";
-        EXPECT_TRUE(ui().renderPNG(path));
-        const auto image = gfx::Image::loadPNG(path);
+        ui().settle();
+        ui().window().displayIfNeeded();
+        const auto image = ui().window().surface().makeImage();
         if (!image) return {};
         const gfx::Point w = bar().view()->convertPointToView(p, nullptr);
         const float scale = image->pixelWidth() / windowWidth();
@@ -72,6 +72,7 @@ TEST_F(TopBarDisplays, TheTimesOfTheShownPositionWhileStopped)
     load(writeSong("Long.mid", 1900));  // 1900 bars of two seconds: 1:03:20
     const int32_t end = GetPlayerState()->songEnd;
     ASSERT_EQ(TickToMilliseconds(end), 3'800'000u);
+    EXPECT_EQ(times(), (Times{"0:00", "-1:03:20"})) << "the length shows as soon as the song is loaded";
     struct Case {
         int32_t tick;
         Times shown;

@@ -119,6 +119,37 @@ TEST_F(SyncTrack, HoldsOneEventPerDisplayAndChordTick)
     EXPECT_EQ(TrackTicks(kSyncTrack, &syncOnly), (std::vector<int32_t>{3286}));
 }
 
+TEST_F(SyncTrack, HoldsTheTicksOfEveryLiveViewUntilTheTrackIsEmptied)
+{
+    // Two views of one song, laid out differently: neither decides alone
+    // when the other redraws, and a later layout of one replaces only its own.
+    auto chords = Chords({9000});
+    const int player = 0, external = 0;
+    KaraokeLayoutContext playerView{chords, &player}, externalView{chords, &external};
+    std::vector<CKaraokeLine> lines = {MakeLine({{3072, "a"}}), MakeLine({{3500, "b"}})};  // display tick 3286
+    WriteKaraokeSyncTrack(playerView, lines);
+    std::vector<CKaraokeLine> other = {MakeLine({{3072, "a"}}), MakeLine({{4000, "c"}})};  // 3536
+    WriteKaraokeSyncTrack(externalView, other);
+    bool syncOnly = false;
+    EXPECT_EQ(TrackTicks(kSyncTrack, &syncOnly), (std::vector<int32_t>{3286, 3536, 9000}));
+
+    std::vector<CKaraokeLine> relaid = {MakeLine({{3072, "a"}}), MakeLine({{3300, "d"}})};  // 3186
+    WriteKaraokeSyncTrack(playerView, relaid);
+    EXPECT_EQ(TrackTicks(kSyncTrack, &syncOnly), (std::vector<int32_t>{3186, 3536, 9000}));
+
+    ForgetKaraokeSyncTicks(&external);  // that view is gone
+    WriteKaraokeSyncTrack(playerView, relaid);
+    EXPECT_EQ(TrackTicks(kSyncTrack, &syncOnly), (std::vector<int32_t>{3186, 9000}));
+
+    // A new song empties the track: the old song's ticks of a view not laid
+    // out again are gone with it.
+    WriteKaraokeSyncTrack(externalView, other);
+    BuildSong();
+    ASSERT_FALSE(gSongStore->slots[0].tracks[kSyncTrack].inUse);
+    WriteKaraokeSyncTrack(playerView, lines);
+    EXPECT_EQ(TrackTicks(kSyncTrack, &syncOnly), (std::vector<int32_t>{3286, 9000}));
+}
+
 TEST_F(SyncTrack, IsNeverSavedNorSent)
 {
     enginetest::PlaybackHarness h;

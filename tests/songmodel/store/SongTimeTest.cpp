@@ -3,7 +3,9 @@
 #include "SongFixture.h"
 
 #include "engine/PlaybackCompanions.h"
+#include "songmodel/ConductorLists.h"
 #include "songmodel/PositionText.h"
+#include "songmodel/SongStore.h"
 #include "songmodel/SongTime.h"
 
 #include <cstdio>
@@ -230,3 +232,25 @@ TEST_F(SongTimeTest, AgreesWithABarWalkerOverRandomSignatureLists)
 }
 
 }  // namespace
+
+// The program's end shuts the store down while screens may still draw one
+// last frame with positions in it: they read a plain 4/4 song, never the
+// freed lists.
+TEST_F(SongTimeTest, AShutDownStoreReadsAsASongWithoutChanges)
+{
+    state().tempoMapOn = 1;
+    ShutdownSongStore();
+    char text[32] = {};
+    int numerator = 0, denominator = 0;
+    TickToBarBeatTick(text, kSongStartTick + 768 + 192, &numerator, &denominator);
+    EXPECT_STREQ(text, "   2  2   0  ") << "bar 2, beat 2";
+    EXPECT_EQ(numerator, 4);
+    EXPECT_EQ(denominator, 4);
+    EXPECT_EQ(BarStartTick(kSongStartTick + 1000), kSongStartTick + 768);
+    int32_t tempo = 0;
+    TempoAtTick(kSongStartTick, &tempo);
+    EXPECT_EQ(tempo, gSongTempo);
+    EXPECT_GT(TickToMilliseconds(kSongStartTick + 192), 0u);
+    state().tempoMapOn = 0;
+    ASSERT_TRUE(EnsureSongStore());
+}

@@ -171,6 +171,7 @@ DesktopSession::DesktopSession()
         return;
     }
     // The X tools run with this process's environment.
+    if (const char* old = std::getenv("DISPLAY")) mOldDisplay = old;
     setenv("DISPLAY", mDisplay.c_str(), 1);
 }
 
@@ -214,6 +215,11 @@ DesktopSession::~DesktopSession()
     if (mXvfb > 0) {
         kill(mXvfb, SIGTERM);
         waitpid(mXvfb, nullptr, 0);
+        // Programs the later tests start must not find the display that went.
+        if (mOldDisplay)
+            setenv("DISPLAY", mOldDisplay->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
     }
     if (!mFolder.empty()) {
         std::error_code ignored;
@@ -271,8 +277,9 @@ std::optional<WindowGeometry> DesktopSession::waitForWindow(const std::string& n
 
 void DesktopSession::click(int x, int y)
 {
-    run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
-    run({"xdotool", "click", "1"});
+    // One connection keeps the move before the press; "mousemove --sync"
+    // would wait for ever when the pointer is already there (a second click).
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
 std::optional<ScreenImage> DesktopSession::screenshot()

@@ -87,6 +87,8 @@ private:
 
     pid_t mXvfb = -1;
     std::string mDisplay;
+    // The process's DISPLAY before the session set its own, put back when it ends.
+    std::optional<std::string> mOldDisplay;
     std::string mFolder;
     std::string mWhyNotReady;
     int mRuns = 0;

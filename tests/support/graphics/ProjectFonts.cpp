@@ -20,3 +20,11 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
 }
+
+// Fontconfig's start-up thread (pango's "FcInit") fills its cache through
+// mmap, which the race detector cannot see as ordered before pango reads it:
+// not a race of ours.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libfontconfig.so.1\n";
+}

@@ -26,6 +26,12 @@ TimedTrack& TimedTrack::Control(uint32_t tick, int channel, int controller, int 
     return *this;
 }
 
+TimedTrack& TimedTrack::Program(uint32_t tick, int channel, int program)
+{
+    track_.Program(Delta(tick), channel, program);
+    return *this;
+}
+
 TimedTrack& TimedTrack::NoteOn(uint32_t tick, int channel, int note)
 {
     track_.NoteOn(Delta(tick), channel, note, 100);
@@ -144,6 +150,38 @@ smf::FileBuilder ChordSyllableSong()
         tick += 96;
     }
     return Song(ConductorTrack(), {lyrics.End()});
+}
+
+smf::FileBuilder SingAlongSong()
+{
+    static const char* const kWords[kSingAlongLines][4] = {
+        {"[C]Twin", "kle ", "lit", "tle star\r"}, {"[G]How ", "I ", "won", "der\r"},
+        {"[Am]What ", "you ", "are ", "so\r"},    {},
+        {"[C]Like ", "a ", "dia", "mond\r"},      {"[G]In ", "the ", "sky ", "bright\r"},
+        {"[Am]When ", "the ", "sun ", "sets\r"},  {"[F]Then ", "you ", "shine ", "again\r"},
+    };
+    TimedTrack words;
+    for (int line = 0; line < kSingAlongLines; ++line) {
+        if (line == 3) {
+            // One long syllable: a narrow view splits it at its spaces.
+            words.Lyric(kBar * 4, "[F]Up above the world so high\r");
+            continue;
+        }
+        for (int s = 0; s < 4; ++s) words.Lyric(kBar * uint32_t(line + 1) + kBeat * uint32_t(s), kWords[line][s]);
+    }
+
+    // Each part: its set-up at the start, then a note on every beat of bars 1 to 10.
+    auto part = [](int channel, int program, int note) {
+        TimedTrack t;
+        t.Program(0, channel, program).Control(0, channel, 7, 100).Control(0, channel, 10, 64);
+        t.Control(0, channel, 91, 40).Control(0, channel, 93, 0);
+        for (uint32_t beat = 0; beat < 40; ++beat) {
+            t.NoteOn(beat * kBeat, channel, note);
+            t.NoteOff(beat * kBeat + kBeat / 2, channel, note);
+        }
+        return t.End();
+    };
+    return Song(ConductorTrack("Sing Along"), {words.End(), part(0, 0, 72), part(1, 33, 36), part(9, 0, 38)});
 }
 
 }  // namespace karaoke

@@ -26,6 +26,7 @@ public:
     // The body after F0; the closing F7 is added.
     TimedTrack& SysEx(uint32_t tick, const smf::Bytes& body);
     TimedTrack& Control(uint32_t tick, int channel, int controller, int value);
+    TimedTrack& Program(uint32_t tick, int channel, int program);
     TimedTrack& NoteOn(uint32_t tick, int channel, int note);
     TimedTrack& NoteOff(uint32_t tick, int channel, int note);
     // The track closed with its end-of-track event.
@@ -74,5 +75,14 @@ smf::FileBuilder BracketChordSong();
 // A lyric track whose whole-chord syllables Am, F and G7 stand among the
 // words of "We all live in a yellow submarine", 96 ticks apart from bar 2.
 smf::FileBuilder ChordSyllableSong();
+
+// A song to sing along with, named "Sing Along" (its sequence name): eight
+// lyric lines (lyric events) of four syllables a beat apart, one line a bar
+// from bar 2 (file tick 768), but the fourth, one long syllable; chords in
+// brackets ([C], [G], [Am], [F] at each line's start); a melody on channel 1 (program 0, volume 100, pan
+// 64, reverb 40, chorus 0), a bass on channel 2 (program 33) and drums on
+// channel 10, a note on each beat from bar 1 to bar 10. 40 beats at 120 BPM.
+smf::FileBuilder SingAlongSong();
+inline constexpr int kSingAlongLines = 8;
 
 }  // namespace karaoke

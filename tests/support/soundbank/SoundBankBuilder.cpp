@@ -360,5 +360,10 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 // FluidSynth renders and loads samples with OpenMP, whose runtime ThreadSanitizer cannot see
-// into: its own hand-offs look like races.
-extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libgomp.so.1\nrace:libgomp.so.1\n"; }
+// into: its own hand-offs look like races. Fontconfig's start-up thread fills its cache
+// through mmap, which the race detector cannot see as ordered before pango reads it, as
+// ProjectFonts.cpp says for the programs that only draw text.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libgomp.so.1\nrace:libgomp.so.1\nrace:libfontconfig.so.1\n";
+}
