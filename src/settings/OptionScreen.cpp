@@ -1,9 +1,6 @@
 #include "settings/OptionScreen.h"
 
 #include "platform/foundation/Localized.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/TableViewCell.h"
 
 #include <algorithm>
 
@@ -27,99 +24,48 @@ std::function<int(int)> TableRowToValue(std::vector<int> valuesByRow)
     };
 }
 
-OptionScreen::OptionScreen(OptionList list) : mList(std::move(list)) {}
-
-OptionScreen::~OptionScreen()
-{
-    // The table may outlive this screen (a superview or an animation still holds it).
-    if (mTable) {
-        mTable->setDataSource(nullptr);
-        mTable->setDelegate(nullptr);
-    }
-}
-
-void OptionScreen::loadView()
-{
-    mTable = ui::View::make<ui::TableView>(gfx::Rect{0, 0, 320, 480}, ui::TableViewStyle::Grouped);
-    mTable->setDataSource(this);
-    mTable->setDelegate(this);
-    setView(mTable);
-}
-
-void OptionScreen::viewDidLoad()
-{
-    ORVTableViewControllerWithBlockedActivityView::viewDidLoad();
-    navigationItem().setTitle(fnd::Localized(mList.title));
-    navigationItem().setRightBarButtonItem(
-        ui::BarButtonItem::system(ui::BarButtonSystemItem::Done, [this](ui::BarButtonItem&) { doneButtonClicked(); }));
-}
+OptionScreen::OptionScreen(OptionList list) : OptionRowsScreen(list.className, list.title), mList(std::move(list)) {}
 
 void OptionScreen::viewWillAppear(bool animated)
 {
-    ORVTableViewControllerWithBlockedActivityView::viewWillAppear(animated);
-    // A value changed elsewhere, or on a screen pushed above, shows at once.
-    if (!mTable) return;
-    mTable->reloadData();
-    int row = mList.valueToRow(mList.read());
-    if (mList.scrollsChosenRowToMiddle && row >= 0 && row < static_cast<int>(mList.rows.size()))
-        mTable->scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Middle, false);
+    OptionRowsScreen::viewWillAppear(animated);
+    if (mList.scrollsChosenRowToMiddle) scrollRowToMiddle({0, mList.valueToRow(mList.read())});
 }
 
-int OptionScreen::numberOfRowsInSection(ui::TableView&, int section)
+std::optional<int> OptionScreen::chosenRow() const
 {
-    return section == 0 ? static_cast<int>(mList.rows.size()) : 0;
+    const int value = mList.read();
+    for (int row = 0; row < static_cast<int>(mList.rows.size()); ++row)
+        if (mList.rowToValue(row) == value) return row;
+    return std::nullopt;
 }
 
-void OptionScreen::showChosen(ui::TableViewCell& cell, bool chosen)
+void OptionScreen::choose(int row)
 {
-    cell.setAccessoryType(chosen ? ui::TableViewCellAccessory::Checkmark : ui::TableViewCellAccessory::None);
-    // Taken from the accessory just set, so the mark and the colour always agree.
-    bool marked = cell.accessoryType() == ui::TableViewCellAccessory::Checkmark;
-    cell.textLabel().setTextColor(marked ? kChosenOptionColor : gfx::Color::black());
-}
-
-std::shared_ptr<ui::TableViewCell> OptionScreen::cellForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip)
-{
-    auto cell = tv.dequeueReusableCell(mList.reuseIdentifier);
-    if (!cell) {
-        cell = ui::View::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, mList.reuseIdentifier);
-        if (!mList.deselectsRow) cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    }
-    cell->textLabel().setText(mList.rows[ip.row]);
-    showChosen(*cell, ip.row == mList.valueToRow(mList.read()));
-    return cell;
-}
-
-std::string OptionScreen::titleForFooterInSection(ui::TableView&, int section)
-{
-    if (section != 0 || !mList.footer) return {};
-    return mList.footer(mList.read());
-}
-
-void OptionScreen::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip)
-{
-    if (ip.section != 0) return;
-    if (mList.deselectsRow) tv.deselectRowAtIndexPath(ip, true);
-    int chosenRow = mList.valueToRow(mList.read());
-    if (ip.row == chosenRow) return;
-
-    if (auto cell = tv.cellForRowAtIndexPath(ip); cell && cell->accessoryType() == ui::TableViewCellAccessory::None)
-        showChosen(*cell, true);
-    // The previous row may be off screen; its cell is then built afresh when shown.
-    if (auto old = chosenRow >= 0 && chosenRow < static_cast<int>(mList.rows.size())
-                       ? tv.cellForRowAtIndexPath({0, chosenRow})
-                       : nullptr;
-        old && old->accessoryType() == ui::TableViewCellAccessory::Checkmark)
-        showChosen(*old, false);
-
-    mList.write(mList.rowToValue(ip.row));
+    if (row < 0 || row >= static_cast<int>(mList.rows.size())) return;
+    // Compared by value: a stored value that only maps near this row still lets the row store its own.
+    const int value = mList.rowToValue(row);
+    if (value == mList.read()) return;
+    mList.write(value);
     if (mList.afterChange) mList.afterChange();
-    if (mList.reloadsAfterChange) tv.reloadData();
-    if (mList.reorganisesFiles) displayBlockedActivityAndReorganizeFiles(*view(), nullptr);
+    if (mList.reorganisesFiles && view()) displayBlockedActivityAndReorganizeFiles(*view(), nullptr);
 }
 
-void OptionScreen::doneButtonClicked()
+std::vector<OptionSection> OptionScreen::buildSections()
 {
-    // Dismisses the modal Settings navigation controller this screen sits in.
-    dismissViewController(true);
+    const auto chosen = chosenRow();
+    OptionSection choices;
+    if (mList.footer) choices.footer = mList.footer(mList.read());
+    for (int row = 0; row < static_cast<int>(mList.rows.size()); ++row) {
+        OptionRow r;
+        r.text = mList.rows[row];
+        r.checked = chosen == row;
+        r.highlights = mList.deselectsRow;
+        if (mList.help) r.height = kHelpListRowHeight;
+        r.tap = [this, row] { choose(row); };
+        choices.rows.push_back(std::move(r));
+    }
+    std::vector<OptionSection> sections{std::move(choices)};
+    if (mList.help) sections.push_back({fnd::Localized("Explanation"), {}, {*mList.help}});
+    return sections;
 }

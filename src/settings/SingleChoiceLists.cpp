@@ -7,6 +7,7 @@
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
+#include "player/PlayerOptions.h"
 #include "shell/AppSettings.h"
 #include "util/TextFormat.h"
 
@@ -25,22 +26,22 @@ std::vector<std::string> LocalizedRows(std::initializer_list<const char*> keys)
 std::shared_ptr<OptionScreen> Make(OptionList list) { return std::make_shared<OptionScreen>(std::move(list)); }
 
 // A list whose rows show their values in display order 0, 1, 2, ...
-OptionList Identity(const char* title, const char* reuse, std::vector<std::string> rows)
+OptionList Identity(const char* title, const char* className, std::vector<std::string> rows)
 {
     OptionList l;
     l.title = title;
-    l.reuseIdentifier = reuse;
+    l.className = className;
     l.valueToRow = IdentityRowMapping(static_cast<int>(rows.size()));
     l.rowToValue = [](int row) { return row; };
     l.rows = std::move(rows);
     return l;
 }
 
-OptionList Tabled(const char* title, const char* reuse, std::vector<std::string> rows, std::vector<int> values)
+OptionList Tabled(const char* title, const char* className, std::vector<std::string> rows, std::vector<int> values)
 {
     OptionList l;
     l.title = title;
-    l.reuseIdentifier = reuse;
+    l.className = className;
     l.rows = std::move(rows);
     l.valueToRow = TableValueToRow(values);
     l.rowToValue = TableRowToValue(values);
@@ -70,7 +71,7 @@ const std::vector<int> kChordResolutions{1, 2, 4, 8};
 
 OptionList WhenSongEndsList()
 {
-    auto l = Tabled(fnd::LocalizedKey("When Song Ends"), "WhenSongEnds",
+    auto l = Tabled(fnd::LocalizedKey("When Song Ends"), "WhenSongEndsViewController",
                     LocalizedRows({"Stop Playback", "Select Next Song", "Replay Current Song", "Select Next Song In Queue",
                                    "Next Song In Queue - Replay Current If Empty Queue", "Randomly Select Next Song"}),
                     kWhenSongEndsValues);
@@ -82,7 +83,7 @@ OptionList WhenSongEndsList()
 
 OptionList SoloMuteList(OptionPlayerScreen* player)
 {
-    auto l = Identity(fnd::LocalizedKey("Solo - Mute Buttons"), "SoloMute", LocalizedRows({"Show Both", "Hide Solo", "Hide Mute", "Hide Both"}));
+    auto l = Identity(fnd::LocalizedKey("Solo - Mute Buttons"), "SoloMuteButtonsViewController", LocalizedRows({"Show Both", "Hide Solo", "Hide Mute", "Hide Both"}));
     Bind(l, gSoloMuteButtonsState);
     l.deselectsRow = false;
     if (player)
@@ -95,7 +96,7 @@ OptionList SoloMuteList(OptionPlayerScreen* player)
 
 OptionList ExternalScreenList(OptionPlayerScreen* player)
 {
-    auto l = Identity(fnd::LocalizedKey("External Screen Shows"), "ExternalScreen",
+    auto l = Identity(fnd::LocalizedKey("External Screen Shows"), "ExternalScreenSettingsViewController",
                       LocalizedRows({"Lyrics / Chords", "Lyrics Only", "Chords Only"}));
     Bind(l, gExternalScreenDisplayType);
     l.deselectsRow = false;
@@ -105,12 +106,12 @@ OptionList ExternalScreenList(OptionPlayerScreen* player)
 
 OptionList AutoChordResolutionList(OptionPlayerScreen* player)
 {
-    auto l = Tabled(fnd::LocalizedKey("Chord Resolution"), "ChordResolution",
+    auto l = Tabled(fnd::LocalizedKey("Chord Resolution"), "AutoChordResolutionViewController",
                     LocalizedRows({"One Chord Per Bar", "Two Chords Per Bar", "Each Quarter Note Beat", "Each Eight Note Beat"}),
                     kChordResolutions);
     if (player) {
-        l.read = [player] { return player->autoDetectChordResolution(); };
-        l.write = [player](int v) { player->setAutoDetectChordResolution(v); };
+        l.read = [player] { return player->options().autoDetectChordResolution(); };
+        l.write = [player](int v) { player->options().setAutoDetectChordResolution(v); };
     }
     return l;
 }
@@ -135,28 +136,27 @@ int DelayBeforePlaybackRowToValue(int row)
 
 std::shared_ptr<OptionScreen> MakeWhenToSaveEditsScreen()
 {
-    auto l = Identity(fnd::LocalizedKey("Save Edited File"), "WhenToSaveEdits", LocalizedRows({"Never", "Always", "Ask First"}));
+    auto l = Identity(fnd::LocalizedKey("Save Edited File"), "WhenToSaveEditsViewController", LocalizedRows({"Never", "Always", "Ask First"}));
     Bind(l, gWhenToSaveEditFile);
     return Make(std::move(l));
 }
 
 std::shared_ptr<OptionScreen> MakeFileDisplayTypeScreen()
 {
-    auto l = Tabled(fnd::LocalizedKey("Display"), "FileDisplayType",
+    auto l = Tabled(fnd::LocalizedKey("Display"), "FileDisplayTypeViewController",
                     LocalizedRows({"File Name", "File - Sequence Name", "Sequence Name", "Sequence - File Name"}),
                     kFileDisplayValues);
     Bind(l, gFileDisplayType);
     l.footer = [](int v) {
         return fnd::Localized(v == 0 || v == 3 ? "file_name_footer_text" : "sequence_name_footer_text");
     };
-    l.reloadsAfterChange = true;
     l.reorganisesFiles = true;
     return Make(std::move(l));
 }
 
 std::shared_ptr<OptionScreen> MakeTempoKeySignDisplayScreen()
 {
-    auto l = Identity(fnd::LocalizedKey("Display BPM / Key Signature"), "TempoKeySign",
+    auto l = Identity(fnd::LocalizedKey("Display BPM / Key Signature"), "TempoKeySignDisplayViewController",
                       LocalizedRows({"None", "BPM Only", "Key Signature Only", "Both"}));
     Bind(l, gDisplayBPMKeySignature);
     l.reorganisesFiles = true;
@@ -169,7 +169,7 @@ std::shared_ptr<OptionScreen> MakeWhenSongEndsScreen() { return Make(WhenSongEnd
 
 std::shared_ptr<OptionScreen> MakeStartPlaybackAutoShowScreen()
 {
-    auto l = Identity(fnd::LocalizedKey("Start Playback Automatically Shows"), "AutoShow",
+    auto l = Identity(fnd::LocalizedKey("Start Playback Automatically Shows"), "StartPlaybackAutoShowViewController",
                       LocalizedRows({"Current View", "Mixer View", "Lyrics View", "Lyrics View - Full Screen"}));
     Bind(l, gAutoShowView);
     return Make(std::move(l));
@@ -177,7 +177,7 @@ std::shared_ptr<OptionScreen> MakeStartPlaybackAutoShowScreen()
 
 std::shared_ptr<OptionScreen> MakeWhenSelectingFileScreen()
 {
-    auto l = Tabled(fnd::LocalizedKey("When Selecting a Song"), "WhenSelectingFile",
+    auto l = Tabled(fnd::LocalizedKey("When Selecting a Song"), "WhenSelectingFileViewController",
                     LocalizedRows({"Start Playing Automatically", "Wait For Playback Command"}), {1, 0});
     Bind(l, gSelectionStartsPlayback);
     l.afterChange = [] { Post(kSetFlowButtonStateNotification); };
@@ -189,7 +189,7 @@ std::shared_ptr<OptionScreen> MakeDelayBeforePlaybackScreen(MySynthEngine& engin
 {
     OptionList l;
     l.title = fnd::LocalizedKey("Delay Playback");
-    l.reuseIdentifier = "DelayBeforePlayback";
+    l.className = "DelayBeforePlaybackViewController";
     l.rows = LocalizedRows({"Never", "1 second"});
     for (int row = 2; row <= 8; ++row)
         l.rows.push_back(FillPlaceholders(fnd::Localized("%d seconds"), {std::to_string(DelayBeforePlaybackRowToValue(row))}));
@@ -207,8 +207,9 @@ std::shared_ptr<OptionScreen> MakeDelayBeforePlaybackScreen(MySynthEngine& engin
 
 std::shared_ptr<OptionScreen> MakeSelectSplitScreenModeScreen()
 {
-    auto l = Tabled(fnd::LocalizedKey("Split Screen Mode"), "SplitScreenMode", LocalizedRows({"Off", "On"}), {0, 1});
+    auto l = Tabled(fnd::LocalizedKey("Split Screen Mode"), "SelectSplitScreenModeViewController", LocalizedRows({"Off", "On"}), {0, 1});
     Bind(l, gSplitScreenMode);
+    l.help = HelpRow("SplitScreenHelp");
     return Make(std::move(l));
 }
 
@@ -219,7 +220,7 @@ std::shared_ptr<OptionScreen> MakeExternalScreenSettingsScreen(OptionPlayerScree
 
 std::shared_ptr<OptionScreen> MakeTopCueSliderDisplayScreen(MySynthEngine& engine)
 {
-    auto l = Tabled(fnd::LocalizedKey("Top Bar Slider Display"), "TopCueSlider", LocalizedRows({"Time", "Bars"}), {0, 1});
+    auto l = Tabled(fnd::LocalizedKey("Top Bar Slider Display"), "TopCueSliderDisplayViewController", LocalizedRows({"Time", "Bars"}), {0, 1});
     Bind(l, gTopCueSliderDisplayBars);
     // Setting the position to itself makes every observer redraw it in the new form.
     l.afterChange = [&engine] { engine.setPosition(engine.position()); };
@@ -230,7 +231,7 @@ std::shared_ptr<OptionScreen> MakeTopBarContainsScreen()
 {
     const char* second = ui::Device::current().isPad() ? fnd::LocalizedKey("Big Play Button")
                                                         : fnd::LocalizedKey("Play and Wait/Auto Buttons");
-    auto l = Tabled(fnd::LocalizedKey("Top Bar Contains"), "TopBarContains", LocalizedRows({"Play and Previous/Next Buttons", second}), {0, 1});
+    auto l = Tabled(fnd::LocalizedKey("Top Bar Contains"), "TopBarContainsViewController", LocalizedRows({"Play and Previous/Next Buttons", second}), {0, 1});
     Bind(l, gTopBarContainsLessTransportButtons);
     l.afterChange = [] { Post(kSetFlowOrNextButtonNotification); };
     return Make(std::move(l));
@@ -238,7 +239,7 @@ std::shared_ptr<OptionScreen> MakeTopBarContainsScreen()
 
 std::shared_ptr<OptionScreen> MakeStartPlaybackFromScreen()
 {
-    auto l = Identity(fnd::LocalizedKey("Start Playback From"), "StartPlaybackFrom", LocalizedRows({"First Bar", "First Note", "Bar Before First"}));
+    auto l = Identity(fnd::LocalizedKey("Start Playback From"), "StartPlaybackFromViewController", LocalizedRows({"First Bar", "First Note", "Bar Before First"}));
     Bind(l, gWhereToStart);
     return Make(std::move(l));
 }
@@ -247,12 +248,12 @@ std::shared_ptr<OptionScreen> MakeChordsPerLineScreen(OptionPlayerScreen& player
 {
     OptionList l;
     l.title = fnd::LocalizedKey("Number of Chords Per Row");
-    l.reuseIdentifier = "ChordsPerLine";
+    l.className = "ChordsPerLineViewController";
     for (int n = 2; n <= 7; ++n) l.rows.push_back(FillPlaceholders(fnd::Localized("%d chords"), {std::to_string(n)}));
     l.valueToRow = [](int v) { return v - 2; };
     l.rowToValue = [](int row) { return row + 2; };
-    l.read = [&player] { return player.numChordsPerLine(); };
-    l.write = [&player](int v) { player.setNumChordsPerLine(v); };
+    l.read = [&player] { return player.options().numChordsPerLine(); };
+    l.write = [&player](int v) { player.options().setNumChordsPerLine(v); };
     l.scrollsChosenRowToMiddle = true;
     return Make(std::move(l));
 }
@@ -264,7 +265,7 @@ std::shared_ptr<OptionScreen> MakeAutoChordResolutionScreen(OptionPlayerScreen& 
 
 std::shared_ptr<OptionScreen> MakeSearchLineBreakModeScreen()
 {
-    auto l = Tabled(fnd::LocalizedKey("Line Break Mode"), "SearchLineBreakMode",
+    auto l = Tabled(fnd::LocalizedKey("Line Break Mode"), "SearchLineBreakModeViewController",
                     LocalizedRows({"Truncate Head", "Truncate Middle", "Truncate Tail"}), kLineBreakModes);
     l.rowToValue = [](int row) { return row >= 0 && row < 3 ? kLineBreakModes[row] : 0; };
     Bind(l, gSearchLineBreakMode);

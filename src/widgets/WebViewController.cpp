@@ -41,8 +41,10 @@ bool HasScheme(const std::string& href, std::string_view scheme)
     return true;
 }
 
+} // namespace
+
 // "Other.htm" (or "Other.htm#part") names a help page beside this one.
-std::optional<std::string> HelpPageName(const std::string& href)
+std::optional<std::string> HelpPageOfLink(const std::string& href)
 {
     const std::string file = href.substr(0, href.find('#'));
     const std::string ext = ".htm";
@@ -53,7 +55,21 @@ std::optional<std::string> HelpPageName(const std::string& href)
     return file.substr(0, file.size() - ext.size());
 }
 
-} // namespace
+bool OpenHelpLinkOutside(const std::string& href)
+{
+    if (HasScheme(href, "http") || HasScheme(href, "https") || HasScheme(href, "mailto"))
+        return ui::Application::shared().openURL(href);
+    return false;
+}
+
+std::vector<HelpBlock> LoadHelpPage(const fnd::Bundle& bundle, const std::string& name)
+{
+    if (auto text = ReadPage(bundle, name))
+        return ParseHelpPage(*text);
+    HelpBlock missing;
+    missing.text = fnd::Localized("This help page is missing.");
+    return {missing};
+}
 
 HelpPageView::HelpPageView(gfx::Rect frame, LinkHandler onLink) : ui::ScrollView(frame), mOnLink(std::move(onLink))
 {
@@ -92,19 +108,36 @@ void HelpPageView::setBlocks(std::vector<HelpBlock> blocks)
     setNeedsLayout();
 }
 
-void HelpPageView::layoutSubviews()
+namespace {
+
+// Lays the items out one below the other at a width; the height they take.
+template <class Place>
+float StackHelpItems(const std::vector<std::shared_ptr<ui::View>>& items, float boundsWidth, Place place)
 {
-    ui::ScrollView::layoutSubviews();
-    const float width = std::max(0.0f, bounds().width() - 2 * kMargin);
-    float y = kMargin;
-    for (auto& item : mItems) {
+    const float width = std::max(0.0f, boundsWidth - 2 * HelpPageView::kMargin);
+    float y = HelpPageView::kMargin;
+    for (auto& item : items) {
         gfx::Size fit = item->sizeThatFits({width, 0});
         const bool isLink = item->className() != "Label";
         const float w = isLink ? std::min(width, fit.width) : width;
-        item->setFrame({kMargin, y, w, fit.height});
+        place(*item, gfx::Rect{HelpPageView::kMargin, y, w, fit.height});
         y += fit.height + (isLink ? 4 : 12);
     }
-    setContentSize({bounds().width(), y + kMargin});
+    return y + HelpPageView::kMargin;
+}
+
+} // namespace
+
+void HelpPageView::layoutSubviews()
+{
+    ui::ScrollView::layoutSubviews();
+    const float height = StackHelpItems(mItems, bounds().width(), [](ui::View& item, gfx::Rect f) { item.setFrame(f); });
+    setContentSize({bounds().width(), height});
+}
+
+gfx::Size HelpPageView::sizeThatFits(gfx::Size size) const
+{
+    return {size.width, StackHelpItems(mItems, size.width, [](ui::View&, gfx::Rect) {})};
 }
 
 WebViewController::WebViewController(std::string fileName, fnd::Bundle bundle)
@@ -146,9 +179,9 @@ void WebViewController::doneButtonClicked()
 
 bool WebViewController::followLink(const std::string& href)
 {
-    if (HasScheme(href, "http") || HasScheme(href, "https") || HasScheme(href, "mailto"))
-        return ui::Application::shared().openURL(href);
-    if (auto page = HelpPageName(href)) {
+    if (OpenHelpLinkOutside(href))
+        return true;
+    if (auto page = HelpPageOfLink(href)) {
         showPage(*page);
         return true;
     }
@@ -158,13 +191,6 @@ bool WebViewController::followLink(const std::string& href)
 void WebViewController::showPage(const std::string& name)
 {
     mCurrentPage = name;
-    if (!mPageView)
-        return;
-    if (auto text = ReadPage(mBundle, name)) {
-        mPageView->setBlocks(ParseHelpPage(*text));
-        return;
-    }
-    HelpBlock missing;
-    missing.text = fnd::Localized("This help page is missing.");
-    mPageView->setBlocks({missing});
+    if (mPageView)
+        mPageView->setBlocks(LoadHelpPage(mBundle, name));
 }

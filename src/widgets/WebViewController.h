@@ -11,6 +11,7 @@
 #include "widgets/HelpPageText.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     void setBlocks(std::vector<HelpBlock> blocks);
     const std::vector<HelpBlock>& blocks() const { return mBlocks; }
     void layoutSubviews() override;
+    // The page's whole height at the given width (its content size then).
+    gfx::Size sizeThatFits(gfx::Size size) const override;
 
     static constexpr float kMargin = 20;
 
@@ -31,6 +34,14 @@ private:
     std::vector<std::shared_ptr<ui::View>> mItems;
     LinkHandler mOnLink;
 };
+
+// A help page of the resources as blocks; a short notice when it is missing.
+std::vector<HelpBlock> LoadHelpPage(const fnd::Bundle& bundle, const std::string& name);
+// What a link of a help page leads to: another help page ("Other.htm"), or
+// (web and mail addresses) nothing here: `OpenHelpLinkOutside` opens those.
+std::optional<std::string> HelpPageOfLink(const std::string& href);
+// Opens a web or mail address with the desktop; false for anything else.
+bool OpenHelpLinkOutside(const std::string& href);
 
 class WebViewController : public ui::ViewController {
 public:

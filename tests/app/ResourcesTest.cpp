@@ -5,7 +5,8 @@
 // How a key is found: a string literal inside the parentheses of a call whose
 // name holds "Localized" (fnd::Localized, LocalizedRows, fnd::LocalizedKey for
 // a key written in one place and looked up in another). A help page: a
-// literal inside the parentheses of a WebViewController's construction.
+// literal inside the parentheses of a WebViewController's construction or of
+// a help row of the option screens (HelpRow).
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
@@ -165,7 +166,7 @@ TEST(ResourcesTest, ExplanationKeysReadAsSentences)
 
 TEST(ResourcesTest, EveryHelpPageTheCodeOpensExistsAndItsLinksLeadSomewhere)
 {
-    const auto opened = FindInCode(std::regex("\\bWebViewController\\s*>?\\s*\\("));
+    const auto opened = FindInCode(std::regex("\\b(WebViewController\\s*>?|HelpRow)\\s*\\("));
     std::set<std::string> pages;
     for (const CodeUse& use : opened) {
         EXPECT_TRUE(fnd::Bundle::main().pathForResource(use.text, "htm")) << use.file << " opens \"" << use.text << "\"";

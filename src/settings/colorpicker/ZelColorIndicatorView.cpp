@@ -6,13 +6,23 @@
 
 #include <cmath>
 
+namespace {
+
+// A control too small for its insets (a layout squeezed to 40 points or less)
+// has no inset track: the whole length is the track then.
+bool HasInsetTrack(float length) { return length > 2 * kColorPickerInset; }
+
+} // namespace
+
 float ColorTrackFraction(float position, float length)
 {
+    if (!HasInsetTrack(length)) return length > 0 && std::isfinite(position) ? ClampFloat(0, position / length, 1) : 0;
     return ClampFloat(0, (position - kColorPickerInset) / (length - 2 * kColorPickerInset), 1);
 }
 
 float ColorTrackPosition(float fraction, float length)
 {
+    if (!HasInsetTrack(length)) return length > 0 ? fraction * length : 0;
     return fraction * (length - 2 * kColorPickerInset) + kColorPickerInset;
 }
 

@@ -9,7 +9,8 @@
 constexpr float kColorPickerInset = 20;
 constexpr float kColorIndicatorSize = 24;
 
-// Where `position` lies along a track of `length` inset at both ends, 0..1.
+// Where `position` lies along a track of `length` inset at both ends, 0..1
+// (a length of 40 points or less has no room for the insets: then along all of it).
 float ColorTrackFraction(float position, float length);
 // The position of a fraction 0..1 along such a track.
 float ColorTrackPosition(float fraction, float length);

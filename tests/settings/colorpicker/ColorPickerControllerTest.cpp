@@ -14,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "support/widgets/WindowFixture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -299,6 +300,47 @@ TEST_F(ColorPickerTest, BothLayoutsFitTheirScreensAndThePhoneScalesTheSquare)
     ASSERT_EQ(panel->subviews().size(), 4u);
     ExpectPartsFit(*panel, {panel->subviews()[0].get(), panel->subviews()[1].get(), panel->subviews()[2].get(),
                             panel->subviews()[3].get()});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ColorPickerTest, ABarOrSquareOfFortyPointsOrLessStillGivesAColour)
+{
+    show("iphone");
+    picker->setSourceColor(gfx::Color::hsb(0.5f, 0.8f, 0.6f));
+    // Squeezed below the room of its insets, the track is the whole control.
+    for (float size : {40.0f, 30.0f, 0.0f}) {
+        SCOPED_TRACE(size);
+        auto& bar = *picker->barPicker();
+        bar.setFrame({bar.frame().x(), bar.frame().y(), size, bar.frame().height()});
+        auto& square = *picker->squarePicker();
+        square.setFrame({square.frame().x(), square.frame().y(), size, size});
+        driver->settle();
+        const int finger = driver->touchDown(inWindow(bar, {size * 0.75f, bar.bounds().height() / 2}));
+        driver->touchUp(finger);
+        EXPECT_TRUE(std::isfinite(picker->hue()));
+        EXPECT_GE(picker->hue(), 0);
+        EXPECT_LE(picker->hue(), 1);
+        if (size > 0) {
+            const int onSquare = driver->touchDown(inWindow(square, {size * 0.5f, size * 0.25f}));
+            driver->touchUp(onSquare);
+        }
+        EXPECT_TRUE(std::isfinite(picker->squarePicker()->value().x));
+        EXPECT_TRUE(std::isfinite(picker->squarePicker()->value().y));
+        ASSERT_TRUE(picker->resultColor());
+        float r = 0, g = 0, b = 0, a = 0;
+        ASSERT_TRUE(picker->resultColor()->getRGBA(&r, &g, &b, &a));
+        EXPECT_TRUE(std::isfinite(r) && std::isfinite(g) && std::isfinite(b));
+        ASSERT_TRUE(square.indicator());
+        EXPECT_TRUE(std::isfinite(square.indicator()->center().x) && std::isfinite(square.indicator()->center().y));
+    }
+    EXPECT_EQ(ColorTrackFraction(30, 40), 0.75f);
+    EXPECT_EQ(ColorTrackFraction(50, 40), 1.0f);
+    EXPECT_EQ(ColorTrackFraction(10, 0), 0.0f);
+    EXPECT_EQ(ColorTrackPosition(0.5f, 40), 20.0f);
+    EXPECT_EQ(ColorTrackFraction(30, 80), 0.25f) << "with room, the track keeps its insets";
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
+#include "player/PlayerOptions.h"
+#include "songmodel/LyricSettings.h"
 #include "shell/AppSettings.h"
 #include "support/foundation/NotificationRecorder.h"
 #include "support/foundation/VirtualTime.h"
@@ -107,8 +109,8 @@ TEST_F(OptionScreensTest, TapStoresAtOnceAndMovesTheMarkAndColour)
          [] { return gWhenToSaveEditFile; }, 2, 2, 0, 0},
         {"song ends: rows 4 and 5 swap values", MakeWhenSongEndsScreen, [](int v) { gWhenSongEnds = v; },
          [] { return gWhenSongEnds.load(); }, 4, 5, 4, 5},
-        {"song ends: unknown value on row 0", MakeWhenSongEndsScreen, [](int v) { gWhenSongEnds = v; },
-         [] { return gWhenSongEnds.load(); }, 9, 0, 2, 2},
+        {"song ends: an unknown value marks no row", MakeWhenSongEndsScreen, [](int v) { gWhenSongEnds = v; },
+         [] { return gWhenSongEnds.load(); }, 9, -1, 0, 0},
         {"display order differs from values", MakeFileDisplayTypeScreen, [](int v) { gFileDisplayType = v; },
          [] { return gFileDisplayType; }, 3, 1, 3, 2},
         {"selecting a song: YES is row 0", MakeWhenSelectingFileScreen, [](int v) { gSelectionStartsPlayback = v; },
@@ -122,7 +124,7 @@ TEST_F(OptionScreensTest, TapStoresAtOnceAndMovesTheMarkAndColour)
         SCOPED_TRACE(c.name);
         c.store(c.initialValue);
         open(c.make());
-        EXPECT_EQ(checkedRows(), std::vector<int>{c.initialRow});
+        EXPECT_EQ(checkedRows(), c.initialRow < 0 ? std::vector<int>{} : std::vector<int>{c.initialRow});
         tapRow(c.tappedRow);
         EXPECT_EQ(c.stored(), c.expectedValue);
         EXPECT_EQ(checkedRows(), std::vector<int>{c.tappedRow});
@@ -181,16 +183,35 @@ TEST_F(OptionScreensTest, ReorganisingBlocksTouchesUntilTheRescanIsPosted)
     EXPECT_EQ(gFileDisplayType, 2);
 }
 
-struct FakePlayer : OptionPlayerScreen {
+// The player screen's side with real options over a plain mixer.
+struct FakePlayer : OptionPlayerScreen, PlayerOptionsHost, PlayerMixerOptions {
     bool karaoke = false;
     int rebuilds = 0;
-    int chords = 4, resolution = 1;
+    int setting = 0;
+    gfx::Color fader, button;
+    PlayerOptions playerOptions{*this, *this};
+    int32_t savedChords = gNumChordsPerLine, savedResolution = gAutoDetectChordResolution;
+    ~FakePlayer() override
+    {
+        gNumChordsPerLine = savedChords;
+        gAutoDetectChordResolution = savedResolution;
+    }
+
     bool isKaraokeMode() const override { return karaoke; }
     void publicRecomputeAndUpdate() override { ++rebuilds; }
-    int numChordsPerLine() const override { return chords; }
-    void setNumChordsPerLine(int n) override { chords = n; }
-    int autoDetectChordResolution() const override { return resolution; }
-    void setAutoDetectChordResolution(int r) override { resolution = r; }
+    void publicUpdateSubViews() override {}
+    PlayerOptions& options() override { return playerOptions; }
+    void recomputeAndUpdate() override {}
+    void replaceKaraokeView(int) override {}
+    int curSelectedVisibleChannelsSetting() const override { return setting; }
+    void setCurSelectedVisibleChannelsSetting(int s) override { setting = s; }
+    int numVisibleChannelsPortraitForSetting(int s) const override { return s + 1; }
+    int numVisibleChannelsLandscapeForSetting(int s) const override { return s + 2; }
+    gfx::Color faderViewColor() const override { return fader; }
+    void setFaderViewColor(const gfx::Color& c) override { fader = c; }
+    gfx::Color buttonViewColor() const override { return button; }
+    void setButtonViewColor(const gfx::Color& c) override { button = c; }
+    void updateAllSubviews() override {}
 };
 
 TEST_F(OptionScreensTest, PlayerScreenSettings)
@@ -206,27 +227,37 @@ TEST_F(OptionScreensTest, PlayerScreenSettings)
     tapRow(1);
     EXPECT_EQ(player.rebuilds, 1);
 
+    gAutoDetectChordResolution = 1;
     open(MakeAutoChordResolutionScreen(player));
     EXPECT_EQ(checkedRows(), std::vector<int>{0});
     tapRow(3);
-    EXPECT_EQ(player.resolution, 8);
+    EXPECT_EQ(gAutoDetectChordResolution, 8);
 
+    gNumChordsPerLine = 4;
     open(MakeChordsPerLineScreen(player));
     EXPECT_EQ(checkedRows(), std::vector<int>{2});
     tapRow(5);
-    EXPECT_EQ(player.chords, 7);
+    EXPECT_EQ(gNumChordsPerLine, 7);
 }
 
 TEST_F(OptionScreensTest, EngineSettings)
 {
     GetPlayerState();
     auto engine = std::make_unique<MySynthEngine>();
-    for (auto [stored, row] : {std::pair{15.0, 7}, std::pair{45.0, 9}, std::pair{double(kDelayForever), 9}}) {
+    // The row whose value is stored is chosen; a delay no row stands for marks
+    // none, and its nearest row still stores its own value.
+    for (auto [stored, rows] : {std::pair{15.0, std::vector<int>{}}, std::pair{45.0, std::vector<int>{}},
+                                std::pair{20.0, std::vector<int>{7}}, std::pair{double(kDelayForever), std::vector<int>{9}}}) {
         SCOPED_TRACE(stored);
         engine->setDelayBeforePlaybackSec(stored);
         open(MakeDelayBeforePlaybackScreen(*engine));
-        EXPECT_EQ(checkedRows(), std::vector<int>{row});
+        EXPECT_EQ(checkedRows(), rows);
     }
+    engine->setDelayBeforePlaybackSec(15);
+    open(MakeDelayBeforePlaybackScreen(*engine));
+    tapRow(7);
+    EXPECT_EQ(engine->delayBeforePlaybackSec(), 20.0);
+    EXPECT_EQ(checkedRows(), std::vector<int>{7});
     EXPECT_EQ(screen->list().rows.at(6), "10 seconds");
 
     // The slider form: every observer of the position redraws it.

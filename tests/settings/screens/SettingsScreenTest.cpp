@@ -1,0 +1,416 @@
+// The Settings screen of the running program: every row of its seven
+// sections as it shows, the device differences, the search-mode guard, the
+// switches, the sliders and the rows of the last section.
+
+#include "SettingsFixture.h"
+
+#include "engine/CMidiInput.h"
+#include "engine/CMidiOutput.h"
+#include "engine/EngineSettings.h"
+#include "engine/MyMIDIInput.h"
+#include "engine/MySynthEngine.h"
+#include "engine/OutputRouting.h"
+#include "engine/PlayerState.h"
+#include "library/CloudPlaylistMirror.h"
+#include "platform/audio/AudioSession.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Localized.h"
+#include "platform/mail/MailComposeViewController.h"
+#include "platform/mail/Outbox.h"
+#include "platform/midi/VirtualEndpoints.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Slider.h"
+#include "player/PlayerOptions.h"
+#include "player/PlayerViewController.h"
+#include "settings/SettingsViewController.h"
+#include "settings/SupportMail.h"
+#include "shell/AppSettings.h"
+#include "shell/OrvantaAppDelegate.h"
+#include "shell/OrvantaViewController.h"
+#include "songmodel/LyricSettings.h"
+#include "songmodel/MidiFileReader.h"
+#include "support/foundation/NotificationRecorder.h"
+#include "widgets/MyTableViewSliderCell.h"
+#include "widgets/MyTableViewSwitchCell.h"
+#include "widgets/WebViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+class SettingsScreenTest : public settingstest::SettingsFixture {
+protected:
+    // What a row shows on screen: its value, a switch's state, a slider's label.
+    std::string shown(ui::IndexPath ip)
+    {
+        ui::TableView& table = *top().tableView();
+        table.scrollToRowAtIndexPath(ip, ui::TableViewScrollPosition::Middle, false);
+        ui().settle();
+        auto cell = table.cellForRowAtIndexPath(ip);
+        if (!cell) return "(no cell)";
+        if (auto* sw = dynamic_cast<MyTableViewSwitchCell*>(cell.get())) return sw->theSwitch().isOn() ? "on" : "off";
+        return cell->detailTextLabel() ? cell->detailTextLabel()->text() : "";
+    }
+    MyTableViewSliderCell& sliderCell(const std::string& title)
+    {
+        auto ip = *top().indexPathOfRow(fnd::Localized(title));
+        top().tableView()->scrollToRowAtIndexPath(ip, ui::TableViewScrollPosition::Middle, false);
+        ui().settle();
+        return dynamic_cast<MyTableViewSliderCell&>(*top().tableView()->cellForRowAtIndexPath(ip));
+    }
+    // Drags the slider's thumb to a position 0..1 of its track, as a finger
+    // would; the finger stays down unless `lift` (its id is returned).
+    int slideTo(MyTableViewSliderCell& cell, float position, bool lift = true)
+    {
+        ui::Slider& slider = cell.slider();
+        const gfx::Rect trackInSlider = slider.trackRectForBounds(slider.bounds());
+        const gfx::Rect thumb =
+            slider.convertRectToView(slider.thumbRectForBounds(slider.bounds(), trackInSlider, slider.value()), nullptr);
+        const gfx::Rect track = slider.convertRectToView(trackInSlider, nullptr);
+        const int finger = ui().touchDown(thumb.center());
+        ui().touchMove(finger, {track.x() + position * track.width(), thumb.midY()});
+        if (lift) ui().touchUp(finger);
+        ui().settle();
+        return finger;
+    }
+};
+
+// Texts that went through the localisation table never show a key of the
+// lower-case explanation kind or an unfilled placeholder.
+void ExpectNoRawKey(const std::string& text)
+{
+    static const std::regex explanationKey("[a-z0-9]+(_[a-z0-9]+)+");
+    EXPECT_FALSE(std::regex_match(text, explanationKey)) << text;
+    EXPECT_EQ(text.find("%@"), std::string::npos) << text;
+    EXPECT_EQ(text.find("%d"), std::string::npos) << text;
+}
+
+struct RowCase {
+    const char* title;
+    std::string value;  // as shown; "on"/"off" for a switch
+};
+
+TEST_F(SettingsScreenTest, EveryRowOfTheSevenSectionsShowsItsTitleAndValue)
+{
+    for (const char* device : {"ipad", "iphone"}) {
+        SCOPED_TRACE(device);
+        const bool pad = std::string(device) == "ipad";
+        launch(device);
+        openSettings();
+        PlayerOptions& options = player().options();
+        const int visible = options.curSelectedVisibleChannelsSetting();
+        const std::string channels = "Portrait " + std::to_string(options.numVisibleChannelsPortraitForSetting(visible)) +
+                                     " / Landscape " + std::to_string(options.numVisibleChannelsLandscapeForSetting(visible));
+        std::vector<std::pair<const char*, std::vector<RowCase>>> sections = {
+            {"Appearance - Files / Playlists",
+             {{"Display", "Sequence - File Name"},
+              {"Display BPM / Key Signature", "Both"},
+              {"Show All Files", "off"},
+              {"Files / Playlists Font Size", "20"},
+              {"Files View Bar Buttons", pad ? "Multiple" : "Multiple"},
+              {"Playlist File Sorting", "No Sorting"}}},
+            {"Appearance - Mixer / Lyrics",
+             {{"Lyrics Display Type", "Full Page"},
+              {"Lyric Lines", "Portrait 18 / Landscape 12"},
+              {"Character Set", "English (Windows Latin 1)"},
+              {"Chord Display", "On"},
+              {"Show MIDI Markers", "on"},
+              {"Visible Mixer Channels", channels},
+              {"Solo - Mute Buttons", "Show Both"},
+              {"Colors", "Select"}}},
+            {"Appearance - Various",
+             {{"Start Playback Automatically Shows", "Current View"},
+              {"Dismiss Full Screen at Song End", "off"},
+              {"Split Screen Mode", "Off"},
+              {"External Screen Shows", "Lyrics / Chords"},
+              {"Top Bar Slider Display", "Time"},
+              {"Top Bar Contains", "Play and Previous/Next Buttons"}}},
+            {"Player",
+             {{"When Selecting a Song", "Start Playing Automatically"},
+              {"When Song Ends", "Select Next Song"},
+              {"After Loading a File", "Multiple Options"},
+              {"Start Playback From", "First Bar"},
+              {"Delay Playback", "Never"},
+              {"Save Edited File", "Ask First"},
+              {"Save File in Original Time Base", "off"},
+              {"Drum Channel", "MIDI Channel 10"},
+              {"Always Mute Channel", "No Selected"},
+              {"Metronome", "Disabled"}}},
+            {"Sound",
+             {{"Output Type", "Internal Software Synth"},
+              {"DLS File", "Default"},
+              {"Mix With Other Audio", "off"},
+              {"Fine Tuning", pad ? "0 Cent" : "0"},
+              {"Reverb Level", "100 %"},
+              {"Synth Volume", "70 %"}}},
+            {"Other Settings",
+             {{"Search in", "Current Folder Only"},
+              {"MIDI Input Device", "No device selected"},
+              {"Allow Sleep", "on"},
+              {"Sync Playlists", "off"}}},
+            {"Info", {{"Help", ""}, {"About", ""}, {"Send an email to Halmira", ""}, {"Visit the Orvanta Home Page", ""}}},
+        };
+        if (!pad) {
+            // The 3.5-inch phone has no room for the BPM and key column, nor a split screen.
+            auto& files = sections[0].second;
+            files.erase(files.begin() + 1);
+            auto& various = sections[2].second;
+            various.erase(various.begin() + 2);
+        }
+        ui::TableView& table = *top().tableView();
+        ASSERT_EQ(table.numberOfSections(), 7);
+        for (int s = 0; s < 7; ++s) {
+            const auto& [header, rows] = sections[static_cast<size_t>(s)];
+            EXPECT_EQ(top().sections()[static_cast<size_t>(s)].header, header);
+            ExpectNoRawKey(top().sections()[static_cast<size_t>(s)].footer);
+            ASSERT_EQ(table.numberOfRowsInSection(s), static_cast<int>(rows.size())) << header;
+            for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+                SCOPED_TRACE(rows[static_cast<size_t>(r)].title);
+                EXPECT_EQ(top().rowAt({s, r})->text, rows[static_cast<size_t>(r)].title);
+                const std::string value = shown({s, r});
+                EXPECT_EQ(value, rows[static_cast<size_t>(r)].value);
+                ExpectNoRawKey(value);
+            }
+        }
+        EXPECT_EQ(top().sections()[4].footer, fnd::Localized("synth_volume_explanation"));
+    }
+}
+
+TEST_F(SettingsScreenTest, WithMidiOutputTheSoundSectionNamesTheDeviceAndTheNoteVelocity)
+{
+    auto destination = midi::VirtualDestination::create({"Piano", "Piano", ""});
+    launch();
+    delegate->mySynthEngine()->setMidiManager(kOutputCoreMIDI);
+    gLastSelectedCoreMIDIOutputDevice.store(5);
+    openSettings();
+    const int index = g_theMidiOutput.GetNumberOfDestinations() - 1;
+    EXPECT_EQ(detailOf("MIDI Output Device"), g_theMidiOutput.GetDestinationName(index));
+    EXPECT_EQ(gLastSelectedCoreMIDIOutputDevice.load(), index) << "held to the last destination and stored back";
+    EXPECT_TRUE(top().indexPathOfRow("Note Velocity"));
+    EXPECT_EQ(top().sections()[4].footer, fnd::Localized("core_midi_note_velocity_explanation"));
+    gLastSelectedCoreMIDIOutputDevice.store(-1);
+    top().reload();
+    EXPECT_EQ(detailOf("MIDI Output Device"), "No device selected");
+}
+
+TEST_F(SettingsScreenTest, InSearchModeTheListSettingsCannotBeChanged)
+{
+    launch();
+    mainScreen().setIsInSearchMode(true);
+    openSettings();
+    for (const char* title : {"Display", "Display BPM / Key Signature", "Playlist File Sorting", "Character Set"}) {
+        SCOPED_TRACE(title);
+        ASSERT_TRUE(tapRow(title));
+        EXPECT_EQ(topClass(), "SettingsViewController") << "nothing is pushed";
+        EXPECT_NE(ui().findByTitle("This setting can't be changed when app is in search mode."), nullptr);
+        ASSERT_TRUE(ui().pressAlertButton("OK"));
+    }
+    ASSERT_TRUE(toggleSwitch("Show All Files"));
+    EXPECT_NE(ui().findByTitle("This setting can't be changed when app is in search mode."), nullptr);
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    EXPECT_FALSE(gShowAllFiles);
+    EXPECT_EQ(shown(*top().indexPathOfRow("Show All Files")), "off") << "the switch goes back";
+    mainScreen().setIsInSearchMode(false);
+}
+
+TEST_F(SettingsScreenTest, SearchScopeChangesOnlyWhileTheFilesTabShowsItsRoot)
+{
+    launch();
+    mainScreen().filesNavigationController()->pushViewController(ui::ViewController::make<ui::ViewController>(), false);
+    openSettings();
+    ASSERT_TRUE(tapRow("Search in"));
+    EXPECT_EQ(topClass(), "SettingsViewController");
+    EXPECT_NE(ui().findByTitle("This setting can only be changed when \"Files\" view is showing the root folder content (\"All MIDI Files\")."),
+              nullptr);
+}
+
+TEST_F(SettingsScreenTest, SwitchesChangeTheirSettingAtOnceAndTheSavedPreferences)
+{
+    openSettings();
+    fndtest::NotificationRecorder rescan(kRescanFilesNotificationName);
+    ASSERT_TRUE(toggleSwitch("Show All Files"));
+    EXPECT_TRUE(gShowAllFiles);
+    EXPECT_TRUE(settings().isBlockedActivityShown()) << "the file lists are built again";
+    time.runMs(110);
+    EXPECT_EQ(rescan.count(), 1u);
+
+    ASSERT_TRUE(toggleSwitch("Show MIDI Markers"));
+    EXPECT_FALSE(player().options().showMIDIMarkerEvents());
+    ASSERT_TRUE(toggleSwitch("Dismiss Full Screen at Song End"));
+    ASSERT_TRUE(toggleSwitch("Save File in Original Time Base"));
+    EXPECT_TRUE(gSaveFileInOriginalTimeBase);
+
+    ASSERT_TRUE(toggleSwitch("Allow Sleep"));
+    EXPECT_FALSE(gAllowSleeping);
+    EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
+
+    ASSERT_TRUE(toggleSwitch("Mix With Other Audio"));
+    EXPECT_TRUE(audio::Session::shared().mixWithOthers());
+    EXPECT_NE(ui().findByTitle(fnd::Localized("mix_with_other_audio")), nullptr);
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+
+    ASSERT_TRUE(toggleSwitch("Sync Playlists"));
+    EXPECT_TRUE(gCloudSyncPlaylists);
+
+    fnd::UserDefaults saved = savedPreferences();
+    for (const char* key : {"ShowAllFiles", "DismissFullScreenAtSongEnd", "SaveFileInOriginalTimeBase", "MixWithOtherAudio",
+                            "CloudSyncPlaylists"})
+        EXPECT_TRUE(saved.boolForKey(key)) << key;
+    EXPECT_FALSE(saved.boolForKey("AllowSleeping"));
+    EXPECT_FALSE(saved.boolForKey("ShowMIDIMarkerEvents"));
+    audio::Session::shared().setMixWithOthers(false);
+    ui::Application::shared().setIdleTimerDisabled(false);
+}
+
+TEST_F(SettingsScreenTest, TheSlidersTuneReverbAndVolumeThroughTheDeadZone)
+{
+    openSettings("iphone");
+    synth.clear();
+    slideTo(sliderCell("Fine Tuning"), 0);
+    EXPECT_EQ(GetPlayerState()->masterFineTuneCents.load(), -100);
+    EXPECT_EQ(sliderCell("Fine Tuning").detailTextLabel()->text(), "-100") << "the phone shows the bare number";
+    bool sentTune = false;
+    for (const auto& bytes : synth.messageBytes()) sentTune |= bytes.size() > 4 && bytes[0] == 0xF0;
+    EXPECT_TRUE(sentTune) << "the master tune goes out at once";
+    slideTo(sliderCell("Fine Tuning"), 0.52f);
+    EXPECT_EQ(GetPlayerState()->masterFineTuneCents.load(), 0) << "inside the dead zone";
+    EXPECT_EQ(sliderCell("Fine Tuning").slider().value(), 0.5f) << "the thumb jumps to the centre";
+
+    // The reverb is stored when the finger lifts, and the channels' reverb is sent again.
+    const float factor = gMIDIMasterReverbFactor.load();
+    const int finger = slideTo(sliderCell("Reverb Level"), 1.0f, false);
+    EXPECT_EQ(gMIDIMasterReverbFactor.load(), factor);
+    EXPECT_EQ(sliderCell("Reverb Level").detailTextLabel()->text(), "200 %");
+    ui().touchUp(finger);
+    ui().settle();
+    EXPECT_FLOAT_EQ(gMIDIMasterReverbFactor.load(), 2.0f);
+    EXPECT_EQ(GetPlayerState()->reqReverbResend.load(), 1);
+    GetPlayerState()->reqReverbResend.store(0);
+
+    slideTo(sliderCell("Synth Volume"), 1.0f);
+    EXPECT_FLOAT_EQ(gSynthVolume, 1.0f);
+    EXPECT_EQ(sliderCell("Synth Volume").detailTextLabel()->text(), "100 %");
+    slideTo(sliderCell("Synth Volume"), 0.5f);
+    EXPECT_FLOAT_EQ(gSynthVolume, 0.7f);
+
+    fnd::UserDefaults saved = savedPreferences();
+    EXPECT_FLOAT_EQ(saved.floatForKey("MIDIMasterReverbFactor"), 2.0f);
+    EXPECT_FLOAT_EQ(saved.floatForKey("SynthVolume"), 0.7f);
+}
+
+TEST(SettingsSliderLabels, PercentagesComeFromTheConvertersWholeValue)
+{
+    // 1.14 x 100 in floating point is 113.999...: truncated it read "113 %".
+    EXPECT_EQ(SettingsViewController::ReverbPercent(14), 114);
+    EXPECT_EQ(SettingsViewController::ReverbPercent(-100), 0);
+    const std::pair<int, int> volumes[] = {{-100, 0}, {-50, 35}, {0, 70}, {10, 73}, {45, 83}, {100, 100}};
+    for (auto [value, percent] : volumes) EXPECT_EQ(SettingsViewController::VolumePercent(value), percent) << value;
+}
+
+TEST_F(SettingsScreenTest, AConverterValueOf14ShowsAsIt)
+{
+    openSettings();
+    // The thumb where the converter gives 14: 0.55 + 0.0045 x 14.
+    MyTableViewSliderCell& reverb = sliderCell("Reverb Level");
+    reverb.slider().setValue(0.55f + 0.0045f * 14);
+    settings().myTableViewSliderCellEventValueChanged(reverb);
+    EXPECT_EQ(reverb.detailTextLabel()->text(), "114 %");
+}
+
+TEST_F(SettingsScreenTest, OpeningTheScreenDoesNotReconnectTheMidiInput)
+{
+    // A source that counts how often the program connects to it.
+    class CountingSource final : public midi::Endpoint {
+    public:
+        CountingSource() : Endpoint(midi::EndpointKind::Source, {"Keys", "Keys", ""}) {}
+        midi::Status connect(const std::shared_ptr<midi::InputPort>&) override
+        {
+            ++connects;
+            return midi::kNoError;
+        }
+        void disconnect(const midi::InputPort*) override { ++disconnects; }
+        int connects = 0, disconnects = 0;
+    };
+    auto source = std::make_shared<CountingSource>();
+    midi::RegisterEndpoint(source);
+    launch();
+    const int32_t index = g_theIOSMidiInput.GetNumberOfSources() - 1;
+    gLastSelectedCoreMIDIInputDevice = index;
+    ASSERT_EQ(g_theIOSMidiInput.ConnectSource(index), index);
+    ASSERT_EQ(source->connects, 1);
+    openSettings();
+    EXPECT_EQ(detailOf("MIDI Input Device"), "Keys");
+    top().reload();
+    top().reload();
+    EXPECT_EQ(source->connects, 1) << "building the row again drops nothing the source sends";
+    EXPECT_EQ(source->disconnects, 0);
+
+    // A stored source past the end is held to the last one, and that one is connected.
+    gLastSelectedCoreMIDIInputDevice = index + 3;
+    top().reload();
+    EXPECT_EQ(gLastSelectedCoreMIDIInputDevice, index);
+    g_theIOSMidiInput.DisconnectSource();
+    gLastSelectedCoreMIDIInputDevice = -1;
+    midi::UnregisterEndpoint(source.get());
+}
+
+TEST_F(SettingsScreenTest, HelpAndAboutOpenTheirPages)
+{
+    openSettings();
+    for (auto [title, page] : {std::pair{"Help", "ORV_iOS_Help"}, std::pair{"About", "About"}}) {
+        ASSERT_TRUE(tapRow(title));
+        ASSERT_EQ(topClass(), "WebViewController");
+        EXPECT_EQ(static_cast<WebViewController&>(*settingsStack().topViewController()).currentPage(), page);
+        EXPECT_EQ(ui().findByTitle("This help page is missing."), nullptr);
+        back();
+    }
+}
+
+TEST_F(SettingsScreenTest, TheHomePageRowOpensTheProjectsPage)
+{
+    std::vector<std::string> opened;
+    ui::Application::shared().setURLOpenerForTesting([&](const std::vector<std::string>& argv) {
+        opened.push_back(argv.back());
+        return true;
+    });
+    openSettings();
+    ASSERT_TRUE(tapRow("Visit the Orvanta Home Page"));
+    ui::Application::shared().setURLOpenerForTesting({});
+    EXPECT_EQ(opened, std::vector<std::string>{kOrvantaHomePage});
+}
+
+TEST_F(SettingsScreenTest, TheSupportEmailIsComposedOnlyWhenMailCanBeKept)
+{
+    openSettings();
+    // Where no outgoing mail can be kept, the user is told so and no composer opens.
+    const std::string blocker = sandbox.writeFile("Outbox", "a file, not a folder");
+    ASSERT_FALSE(mail::MailComposeViewController::canSendMail());
+    ASSERT_TRUE(tapRow("Send an email to Halmira"));
+    EXPECT_EQ(settingsStack().presentedViewController(), nullptr);
+    EXPECT_NE(ui().findByTitle("Cannot send the e-mail."), nullptr);
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+
+    ASSERT_TRUE(fnd::FileManager::removeItem(blocker));
+    ASSERT_TRUE(tapRow("Send an email to Halmira"));
+    auto* composer = dynamic_cast<mail::MailComposeViewController*>(settingsStack().presentedViewController().get());
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->message().to, std::vector<std::string>{kOrvantaSupportAddress});
+    EXPECT_EQ(composer->message().subject.rfind("Orvanta for Linux version ", 0), 0u) << composer->message().subject;
+    EXPECT_NE(composer->message().body.find(HardwareModelName()), std::string::npos);
+    composer->cancel();
+    ui().settle();
+    EXPECT_EQ(settingsStack().presentedViewController(), nullptr) << "the Settings screen dismisses the composer";
+    EXPECT_EQ(mainScreen().presentedViewController().get(), &settingsStack());
+}
+
+TEST_F(SettingsScreenTest, DoneClosesTheSettingsScreen)
+{
+    openSettings();
+    ASSERT_TRUE(tapDone());
+    EXPECT_EQ(mainScreen().presentedViewController(), nullptr);
+}
+
+} // namespace
