@@ -370,6 +370,9 @@ std::shared_ptr<TableViewCell> TableView::makeCell(IndexPath ip)
     auto cell = mDataSource->cellForRowAtIndexPath(*this, ip);
     if (!cell) cell = View::make<TableViewCell>();
     cell->setFrame(rectForRowAtIndexPath(ip));
+    // A reused cell keeps its size, so its new texts would be laid out in the
+    // frames measured for the row it showed before.
+    cell->setNeedsLayout();
     configure(*cell, ip);
     if (mTableDelegate) mTableDelegate->willDisplayCell(*this, *cell, ip);
     insertSubview(cell, 0);

@@ -6,6 +6,7 @@
 
 #include "platform/ui/TableView.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
     Log log;
     std::optional<ui::IndexPath> veto;
     std::optional<std::pair<ui::IndexPath, ui::IndexPath>> redirect;
+    std::function<std::string(ui::IndexPath)> detail;  // the cells' detail texts, when set
 
     int numberOfSectionsInTableView(ui::TableView&) override { return static_cast<int>(sections.size()); }
     int numberOfRowsInSection(ui::TableView&, int s) override { return static_cast<int>(sections[s].rows.size()); }
@@ -35,6 +37,7 @@ struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
             cell = ui::View::make<ui::TableViewCell>(ui::TableViewCellStyle::Value1, "row");
         }
         cell->textLabel().setText(sections[ip.section].rows[ip.row]);
+        if (detail) cell->detailTextLabel()->setText(detail(ip));
         return cell;
     }
     std::string titleForHeaderInSection(ui::TableView&, int s) override { return sections[s].title; }

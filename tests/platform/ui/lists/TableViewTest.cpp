@@ -253,6 +253,20 @@ TEST_F(TableViewTest, CellsReusedFromThePoolAreClean)
     EXPECT_EQ(table->dequeueReusableCell("other"), nullptr);
 }
 
+TEST_F(TableViewTest, AReusedCellLaysOutItsNewTexts)
+{
+    data.detail = [](IndexPath ip) { return ip.row < 40 ? std::string("x") : std::string("Internal Software Synth"); };
+    makeTable({100}, ui::TableViewStyle::Plain, false);
+    driver->settle();
+    table->scrollToRowAtIndexPath({0, 60}, ui::TableViewScrollPosition::Top, false);
+    driver->settle();
+    ASSERT_LT(data.cellsMade, 100) << "the rows further down reuse cells";
+    auto cell = table->cellForRowAtIndexPath({0, 60});
+    ASSERT_NE(cell, nullptr);
+    ui::Label* detail = cell->detailTextLabel();
+    EXPECT_GE(detail->frame().width() + 0.5f, detail->sizeThatFits({1000, 44}).width) << "the long detail text is not cut";
+}
+
 TEST_F(TableViewTest, ReloadRowsAsksForThoseCellsOnly)
 {
     makeTable({10});
