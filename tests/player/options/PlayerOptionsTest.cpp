@@ -7,6 +7,7 @@
 #include "player/karaoke/KaraokeRowPlan.h"
 #include "songmodel/LyricSettings.h"
 #include "support/foundation/TemporarySandbox.h"
+#include "support/player/PlainMixer.h"
 
 #include <gtest/gtest.h>
 
@@ -32,24 +33,7 @@ public:
     std::vector<int> replacedTypes;
 };
 
-// The mixer's side as plain values.
-class PlainMixer : public PlayerMixerOptions {
-public:
-    int curSelectedVisibleChannelsSetting() const override { return setting; }
-    void setCurSelectedVisibleChannelsSetting(int s) override { setting = s; }
-    int numVisibleChannelsPortraitForSetting(int s) const override { return s + 1; }
-    int numVisibleChannelsLandscapeForSetting(int s) const override { return s + 2; }
-    gfx::Color faderViewColor() const override { return fader; }
-    void setFaderViewColor(const gfx::Color& c) override { fader = c; }
-    gfx::Color buttonViewColor() const override { return button; }
-    void setButtonViewColor(const gfx::Color& c) override { button = c; }
-    void updateAllSubviews() override { ++repaints; }
-
-    int setting = 3;
-    gfx::Color fader{0.25f, 0.5f, 0.75f, 1};
-    gfx::Color button{0.5f, 0.5f, 0.5f, 1};
-    int repaints = 0;
-};
+using playertest::PlainMixer;
 
 // The option globals are the process's; every test starts from the program's initial values.
 struct LyricGlobals {

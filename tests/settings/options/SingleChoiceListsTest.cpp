@@ -21,6 +21,7 @@
 #include "shell/AppSettings.h"
 #include "support/foundation/NotificationRecorder.h"
 #include "support/foundation/VirtualTime.h"
+#include "support/player/PlainMixer.h"
 #include "support/ui/UiDriver.h"
 
 #include <gtest/gtest.h>
@@ -184,13 +185,12 @@ TEST_F(OptionScreensTest, ReorganisingBlocksTouchesUntilTheRescanIsPosted)
 }
 
 // The player screen's side with real options over a plain mixer.
-struct FakePlayer : OptionPlayerScreen, PlayerOptionsHost, PlayerMixerOptions {
+struct FakePlayer : OptionPlayerScreen, PlayerOptionsHost, playertest::PlainMixer {
     bool karaoke = false;
     int rebuilds = 0;
-    int setting = 0;
-    gfx::Color fader, button;
     PlayerOptions playerOptions{*this, *this};
     int32_t savedChords = gNumChordsPerLine, savedResolution = gAutoDetectChordResolution;
+    FakePlayer() { setting = 0; }
     ~FakePlayer() override
     {
         gNumChordsPerLine = savedChords;
@@ -203,15 +203,6 @@ struct FakePlayer : OptionPlayerScreen, PlayerOptionsHost, PlayerMixerOptions {
     PlayerOptions& options() override { return playerOptions; }
     void recomputeAndUpdate() override {}
     void replaceKaraokeView(int) override {}
-    int curSelectedVisibleChannelsSetting() const override { return setting; }
-    void setCurSelectedVisibleChannelsSetting(int s) override { setting = s; }
-    int numVisibleChannelsPortraitForSetting(int s) const override { return s + 1; }
-    int numVisibleChannelsLandscapeForSetting(int s) const override { return s + 2; }
-    gfx::Color faderViewColor() const override { return fader; }
-    void setFaderViewColor(const gfx::Color& c) override { fader = c; }
-    gfx::Color buttonViewColor() const override { return button; }
-    void setButtonViewColor(const gfx::Color& c) override { button = c; }
-    void updateAllSubviews() override {}
 };
 
 TEST_F(OptionScreensTest, PlayerScreenSettings)
