@@ -67,6 +67,19 @@ void InstallFluidLogFilter()
     });
 }
 
+// FluidSynth shares the samples of a bank loaded by several synthesisers in one
+// process-wide cache, locked with a GLib mutex that the race detector cannot see
+// (it waits on a futex of its own). Loading and freeing banks one at a time
+// costs nothing that matters (two exports, or an export beside a bank change)
+// and keeps the race detector's view of our threads exact.
+namespace {
+std::mutex& BankCacheLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+}  // namespace
+
 FluidCore::~FluidCore() { release(); }
 
 int FluidCore::create(CoreKind kind, const char* bankPath)
@@ -106,7 +119,12 @@ int FluidCore::build()
         release();
         return kErrOutOfMemory;
     }
-    if (fluid_synth_sfload(synth_, bankPath_.c_str(), 1) == FLUID_FAILED) {
+    int loaded;
+    {
+        std::lock_guard lock(BankCacheLock());
+        loaded = fluid_synth_sfload(synth_, bankPath_.c_str(), 1);
+    }
+    if (loaded == FLUID_FAILED) {
         std::fprintf(stderr, "synthkit: cannot load the sound bank \"%s\": it is missing, or neither a SoundFont 2 "
                              "bank nor a DLS bank the DLS loader reads\n", bankPath_.c_str());
         release();
@@ -117,7 +135,10 @@ int FluidCore::build()
 
 void FluidCore::release()
 {
-    if (synth_) delete_fluid_synth(synth_);  // frees the bank with it
+    if (synth_) {
+        std::lock_guard lock(BankCacheLock());
+        delete_fluid_synth(synth_);  // frees the bank with it
+    }
     if (settings_) delete_fluid_settings(settings_);
     synth_ = nullptr;
     settings_ = nullptr;
