@@ -282,11 +282,7 @@ void FilesViewController::mySelectRowForTableView(ui::TableView& table, ui::Inde
                                                   ui::TableViewScrollPosition position)
 {
     if (!mbFirstSongSelected) return;
-    try {
-        table.selectRowAtIndexPath(row, animated, position);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "FilesViewController: selecting a row: %s\n", e.what());
-    }
+    SelectListRow(table, row, animated, position, "FilesViewController");
 }
 
 void FilesViewController::reselectValidTableViewRows()

@@ -337,11 +337,7 @@ void OnePlaylistViewController::mySelectRowForTableView(ui::TableView& table, ui
                                                         ui::TableViewScrollPosition position)
 {
     if (!mbFirstSongSelected) return;
-    try {
-        table.selectRowAtIndexPath(row, animated, position);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "OnePlaylistViewController: selecting row %d: %s\n", row.row, e.what());
-    }
+    SelectListRow(table, row, animated, position, "OnePlaylistViewController");
 }
 
 void OnePlaylistViewController::reselectValidTableViewRows()

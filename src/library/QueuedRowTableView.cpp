@@ -2,6 +2,9 @@
 
 #include "platform/ui/TableView.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace {
 
 ui::TableViewCellSelectionStyle ToUiStyle(CellSelectionStyle style)
@@ -46,6 +49,16 @@ void QueuedRowTableView::setCellHighlighted(IndexPath row, bool highlighted)
     auto table = mTable.lock();
     if (!table) return;
     if (auto cell = table->cellForRowAtIndexPath(ToUiIndexPath(row))) cell->setHighlighted(highlighted);
+}
+
+void SelectListRow(ui::TableView& table, ui::IndexPath row, bool animated, ui::TableViewScrollPosition position,
+                   const char* owner)
+{
+    try {
+        table.selectRowAtIndexPath(row, animated, position);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: selecting row %d of section %d: %s\n", owner, row.row, row.section, e.what());
+    }
 }
 
 void DeselectRowsOtherThan(ui::TableView& table, ui::IndexPath keep)

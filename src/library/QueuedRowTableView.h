@@ -11,6 +11,7 @@
 
 namespace ui {
 class TableView;
+enum class TableViewScrollPosition;
 }
 
 inline ui::IndexPath ToUiIndexPath(IndexPath p) { return {p.section, p.row}; }
@@ -18,6 +19,11 @@ inline IndexPath ToEngineIndexPath(ui::IndexPath p) { return {p.section, p.row};
 
 // Leaves `keep` the only selected row of a table that allows several.
 void DeselectRowsOtherThan(ui::TableView& table, ui::IndexPath keep);
+
+// Selects a row the list screen's model still names; a row the table no longer
+// holds is reported for `owner` and changes nothing.
+void SelectListRow(ui::TableView& table, ui::IndexPath row, bool animated, ui::TableViewScrollPosition position,
+                   const char* owner);
 
 class QueuedRowTableView final : public QueuedRowTable {
 public:
