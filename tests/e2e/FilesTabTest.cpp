@@ -3,9 +3,10 @@
 // in the list, and a row clicked with the mouse loads its song. What is
 // loaded is asked of the program as the desktop asks it, over MPRIS.
 
+#include "support/e2e/DesktopMedia.h"
 #include "support/e2e/DesktopSession.h"
+#include "support/e2e/ProgramFiles.h"
 #include "support/foundation/PrivateSessionBus.h"
-#include "support/smf/SmfBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,32 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteSong(const fs::path& path)
-{
-    smf::TrackBuilder track;
-    for (int i = 0; i < 400; ++i) track.NoteOn(0, 0, 60 + i % 12, 90).NoteOff(240, 0, 60 + i % 12);
-    track.EndOfTrack();
-    const smf::Bytes bytes = smf::FileBuilder(0, 480).Track(track).Build();
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// The title of the song the player has loaded, as the desktop reads it from
-// the program's MPRIS player, waited for.
-bool LoadedTitleIs(const std::string& title, double seconds = 10)
-{
-    const std::string expected = "string \"" + title + "\"";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        const auto answer = fndtest::RunClient({"dbus-send", "--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.orvanta",
-                                                "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties.Get",
-                                                "string:org.mpris.MediaPlayer2.Player", "string:Metadata"});
-        if (answer.exitCode == 0 && answer.output.find(expected) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
 
 // The grey of a chosen row.
 bool IsSelected(uint32_t pixel)
@@ -61,14 +36,14 @@ TEST(FilesTab, ASongOfTheCommandLineComesUpLoadedAndAClickedRowLoads)
     fndtest::PrivateSessionBus bus;
     if (bus.address().empty()) GTEST_SKIP() << bus.error();
     const fs::path root = desktop.folder(), home = root / "home";
-    WriteSong(home / "Documents/Alpha.mid");
-    WriteSong(home / "Documents/Beta.mid");
-    WriteSong(root / "music/Given.mid");
+    e2e::WriteSong(home / "Documents/Alpha.mid", 400);
+    e2e::WriteSong(home / "Documents/Beta.mid", 400);
+    e2e::WriteSong(root / "music/Given.mid", 400);
 
     auto program = desktop.start({"--home", home, root / "music/Given.mid"});
     const auto window = desktop.waitForWindow("Orvanta");
     ASSERT_TRUE(window) << program.output();
-    EXPECT_TRUE(LoadedTitleIs("Given.mid")) << program.output();
+    EXPECT_TRUE(e2e::LoadedTitleIs("Given.mid")) << program.output();
 
     // The iPad's list in landscape: 20 points of status bar, the 70-point top
     // bar and the 44-point navigation bar, then per section a 28-point header
@@ -80,7 +55,7 @@ TEST(FilesTab, ASongOfTheCommandLineComesUpLoadedAndAClickedRowLoads)
     EXPECT_TRUE(IsSelected(shown.at(window->x + 400, rowMiddle(2)))) << "the given song is the chosen row";
 
     desktop.click(window->x + 200, rowMiddle(1));
-    EXPECT_TRUE(LoadedTitleIs("Beta.mid")) << program.output();
+    EXPECT_TRUE(e2e::LoadedTitleIs("Beta.mid")) << program.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto after = desktop.screenshot();
     ASSERT_TRUE(after);

@@ -5,7 +5,9 @@
 // growing on the screen.
 
 #include "platform/foundation/PropertyList.h"
+#include "support/e2e/DesktopMedia.h"
 #include "support/e2e/DesktopSession.h"
+#include "support/e2e/ProgramFiles.h"
 #include "support/foundation/PrivateSessionBus.h"
 #include "support/karaoke/KaraokeFiles.h"
 
@@ -39,14 +41,6 @@ smf::Bytes SecondSong()
     return smf::FileBuilder(0, 192).Track(track).Build();
 }
 
-// Opening a song from the list leaves it stopped, so that the desktop starts it.
-void WriteSettings(const fs::path& home)
-{
-    fs::create_directories(home / "Library/Preferences");
-    fnd::Value::Dictionary settings{{"SelectionStartsPlayback", fnd::Value(false)}};
-    ASSERT_TRUE(fnd::WritePropertyListFile((home / "Library/Preferences/org.orvanta.Orvanta.plist").string(), settings));
-}
-
 // The lyrics' sung colour (pure red) in a picture.
 size_t RedPixels(const e2e::ScreenImage& image)
 {
@@ -64,19 +58,6 @@ std::string Playerctl(std::vector<std::string> args)
     const fndtest::ClientResult r = fndtest::Playerctl(std::move(args));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return r.exitCode == 0 ? r.output : std::string();
-}
-
-// Asks until the answer is `wanted` (or `seconds` pass); the last answer.
-std::string AwaitPlayerctl(const std::vector<std::string>& args, const std::string& wanted, double seconds = 5)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    std::string answer;
-    do {
-        answer = fndtest::Playerctl(args).output;
-        if (answer == wanted) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (std::chrono::steady_clock::now() < end);
-    return answer;
 }
 
 double Position() { return std::stod("0" + Playerctl({"position"})); }
@@ -107,14 +88,15 @@ TEST(KaraokeOnTheDesktop, ClicksAndTheMediaClientPlayAKaraokeSongThatSingsOnScre
     if (!desktop.ready()) GTEST_SKIP() << desktop.whyNotReady();
     if (bus.address().empty()) GTEST_SKIP() << bus.error();
     const fs::path root = desktop.folder(), home = root / "home";
-    WriteSettings(home);
+    // Opening a song from the list leaves it stopped, so that the desktop starts it.
+    e2e::WriteSettings(home, {{"SelectionStartsPlayback", fnd::Value(false)}});
     WriteFile(home / "Documents/Sing Along.kar", karaoke::SingAlongSong().Build());
     WriteFile(home / "Documents/Zebra.mid", SecondSong());
 
     auto program = desktop.start({"--home", home});
     const auto window = desktop.waitForWindow("Orvanta");
     ASSERT_TRUE(window) << program.output();
-    ASSERT_EQ(AwaitPlayerctl({"status"}, "Stopped"), "Stopped") << "the program is the desktop's media player";
+    ASSERT_EQ(e2e::AwaitPlayerctl({"status"}, "Stopped"), "Stopped") << "the program is the desktop's media player";
 
     // The first row of the Files list opens the song: below the status bar (20),
     // the top bar (70), the list's bar (44) and the section header "S" (28).
@@ -122,7 +104,7 @@ TEST(KaraokeOnTheDesktop, ClicksAndTheMediaClientPlayAKaraokeSongThatSingsOnScre
     bool opened = false;
     for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
         desktop.click(window->x + window->width / 4, window->y + 20 + 70 + 44 + 28 + 20);
-        opened = AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Sing Along", 1) == "Sing Along";
+        opened = e2e::AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Sing Along", 1) == "Sing Along";
     }
     if (!opened) {
         if (auto shot = desktop.screenshot()) shot->writePNG(root / "no-song.png");
@@ -136,7 +118,7 @@ TEST(KaraokeOnTheDesktop, ClicksAndTheMediaClientPlayAKaraokeSongThatSingsOnScre
 
     // The top bar's play button, clicked, starts the song.
     desktop.click(window->x + kPlayX, window->y + kButtonY);
-    EXPECT_EQ(AwaitPlayerctl({"status"}, "Playing"), "Playing");
+    EXPECT_EQ(e2e::AwaitPlayerctl({"status"}, "Playing"), "Playing");
     // The first line is sung from 2 s on; two pictures a second apart within it and the next.
     std::this_thread::sleep_for(std::chrono::milliseconds(2300));
     auto lyricsOf = [&](const e2e::ScreenImage& shot) {
@@ -155,11 +137,11 @@ TEST(KaraokeOnTheDesktop, ClicksAndTheMediaClientPlayAKaraokeSongThatSingsOnScre
 
     // Pause and play, by the button and by the media client.
     desktop.click(window->x + kPlayX, window->y + kButtonY);
-    EXPECT_EQ(AwaitPlayerctl({"status"}, "Paused"), "Paused");
+    EXPECT_EQ(e2e::AwaitPlayerctl({"status"}, "Paused"), "Paused");
     Playerctl({"play"});
-    EXPECT_EQ(AwaitPlayerctl({"status"}, "Playing"), "Playing");
+    EXPECT_EQ(e2e::AwaitPlayerctl({"status"}, "Playing"), "Playing");
     Playerctl({"pause"});
-    EXPECT_EQ(AwaitPlayerctl({"status"}, "Paused"), "Paused");
+    EXPECT_EQ(e2e::AwaitPlayerctl({"status"}, "Paused"), "Paused");
     const double paused = Position();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_NEAR(Position(), paused, 0.05) << "a paused song stays where it is";
@@ -175,11 +157,11 @@ TEST(KaraokeOnTheDesktop, ClicksAndTheMediaClientPlayAKaraokeSongThatSingsOnScre
 
     // Next by the button, previous and next by the media client.
     desktop.click(window->x + kNextX, window->y + kButtonY);
-    EXPECT_EQ(AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Zebra Song"), "Zebra Song");
+    EXPECT_EQ(e2e::AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Zebra Song"), "Zebra Song");
     Playerctl({"previous"});
-    EXPECT_EQ(AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Sing Along"), "Sing Along");
+    EXPECT_EQ(e2e::AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Sing Along"), "Sing Along");
     Playerctl({"next"});
-    EXPECT_EQ(AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Zebra Song"), "Zebra Song");
+    EXPECT_EQ(e2e::AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Zebra Song"), "Zebra Song");
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(6), 0) << program.output();

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "support/e2e/DesktopSession.h"
-#include "support/smf/SmfBuilder.h"
+#include "support/e2e/ProgramFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -34,31 +34,15 @@ std::string Contents(const fs::path& path)
     return s.str();
 }
 
-void WriteSong(const fs::path& path, int notes)
-{
-    smf::TrackBuilder track;
-    track.TrackName(0, "Test Song");
-    for (int i = 0; i < notes; ++i) track.NoteOn(0, 0, 60 + i % 12, 90).NoteOff(240, 0, 60 + i % 12);
-    track.EndOfTrack();
-    const smf::Bytes bytes = smf::FileBuilder(0, 480).Track(track).Build();
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // A stored setting outside what it can hold: the program clamps it on loading
 // and writes the clamped value when it saves.
-void WriteClampedSetting(const fs::path& home)
-{
-    fs::create_directories(home / "Library/Preferences");
-    fnd::Value::Dictionary settings{{"CharacterEncoding", fnd::Value(int64_t(20))}};
-    ASSERT_TRUE(fnd::WritePropertyListFile((home / "Library/Preferences/org.orvanta.Orvanta.plist").string(), settings));
-}
+void WriteClampedSetting(const fs::path& home) { e2e::WriteSettings(home, {{"CharacterEncoding", fnd::Value(int64_t(20))}}); }
 
 int64_t SavedCharacterEncoding(const fs::path& home)
 {
-    auto stored = fnd::ReadPropertyListFile((home / "Library/Preferences/org.orvanta.Orvanta.plist").string());
-    const fnd::Value* value = stored ? stored->find("CharacterEncoding") : nullptr;
-    return value ? value->toInteger(-1) : -1;
+    const auto stored = e2e::ReadSettings(home);
+    if (!stored || !stored->count("CharacterEncoding")) return -1;
+    return stored->at("CharacterEncoding").toInteger(-1);
 }
 
 class ProgramTest : public ::testing::Test {
@@ -87,8 +71,8 @@ protected:
 TEST_F(ProgramTest, ShowsItsMainScreenTakesItsSongsAndEndsOnSigterm)
 {
     const fs::path home = root / "home", song = root / "music/First.mid", second = root / "music/Second.kar";
-    WriteSong(song, 24);
-    WriteSong(second, 12);
+    e2e::WriteSong(song, 24, "Test Song");
+    e2e::WriteSong(second, 12, "Test Song");
     const auto songTime = fs::last_write_time(song);
     const std::string songBytes = Contents(song);
     WriteClampedSetting(home);
@@ -153,7 +137,7 @@ TEST_F(ProgramTest, CtrlCEndsTheProgramAndTheSynthesiserTool)
 
 #ifdef ORV_SMFPLAY
     const fs::path song = root / "long.mid";
-    WriteSong(song, 2000);
+    e2e::WriteSong(song, 2000, "Test Song");
     auto tool = desktop.start({"--synth", song}, ORV_SMFPLAY);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(tool.isRunning()) << tool.output();

@@ -4,7 +4,7 @@
 // (the engine's state) shows.
 
 #include "support/e2e/DesktopSession.h"
-#include "support/smf/SmfBuilder.h"
+#include "support/e2e/ProgramFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +24,6 @@ constexpr int kPlayX = 88, kPlayY = 55, kFlowX = 204, kFlowY = 55;
 // The Files list below the top bar (90) and its navigation bar.
 constexpr int kListTop = 134;
 
-void WriteSong(const fs::path& path)
-{
-    smf::TrackBuilder track;
-    track.TrackName(0, "Clicked Song");
-    for (int i = 0; i < 200; ++i) track.NoteOn(0, 0, 60 + i % 12, 90).NoteOff(480, 0, 60 + i % 12);
-    track.EndOfTrack();
-    const smf::Bytes bytes = smf::FileBuilder(0, 480).Track(track).Build();
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 class TransportTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,7 +39,7 @@ protected:
 TEST_F(TransportTest, TheRealPlayButtonStartsAndPausesTheChosenSong)
 {
     const fs::path home = fs::path(desktop.folder()) / "home";
-    WriteSong(home / "Documents/Clicked.mid");
+    e2e::WriteSong(home / "Documents/Clicked.mid", 200, "Clicked Song", 480);
     auto program = desktop.start({"--home", home});
     const auto window = desktop.waitForWindow("Orvanta");
     ASSERT_TRUE(window) << program.output();

@@ -150,7 +150,7 @@ std::string ProgramRun::output() const { return ReadFile(mOutput) + ReadFile(mOu
 
 // --------------------------------------------------------- DesktopSession
 
-DesktopSession::DesktopSession()
+DesktopSession::DesktopSession(int width, int height)
 {
     for (const char* tool : {"Xvfb", "xdotool", "xwd"})
         if (!OnPath(tool)) {
@@ -165,7 +165,7 @@ DesktopSession::DesktopSession()
     // only where neither a lock file nor such a socket is.
     const int base = 200 + static_cast<int>(getpid() % 400);
     for (int n = base; n < base + 64 && mDisplay.empty(); ++n)
-        if (DisplayLooksFree(n)) startXvfb(n);
+        if (DisplayLooksFree(n)) startXvfb(n, width, height);
     if (mXvfb <= 0) {
         mWhyNotReady = "Xvfb did not start: " + ReadFile(mFolder + "/xvfb.log");
         return;
@@ -175,7 +175,7 @@ DesktopSession::DesktopSession()
     setenv("DISPLAY", mDisplay.c_str(), 1);
 }
 
-void DesktopSession::startXvfb(int display)
+void DesktopSession::startXvfb(int display, int width, int height)
 {
     // Xvfb names the display on this pipe once it listens (its end becomes
     // the child's descriptor 3, so neither end may already be 3).
@@ -187,7 +187,7 @@ void DesktopSession::startXvfb(int display)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const pid_t pid = Spawn({"Xvfb", ":" + std::to_string(display), "-displayfd", "3", "-screen", "0", screen, "-nolisten",
                              "tcp", "-noreset"},
                             {}, mFolder + "/xvfb.log", &actions);
@@ -227,7 +227,8 @@ DesktopSession::~DesktopSession()
     }
 }
 
-ProgramRun DesktopSession::start(const std::vector<std::string>& arguments, const std::string& program)
+ProgramRun DesktopSession::start(const std::vector<std::string>& arguments, const std::string& program,
+                                 const std::vector<std::string>& environment)
 {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -237,7 +238,9 @@ ProgramRun DesktopSession::start(const std::vector<std::string>& arguments, cons
     // code's leaks are checked where the program runs headless (the shell's tests).
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string sanitizer = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
-    const pid_t pid = Spawn(argv, {"DISPLAY=" + mDisplay, "SDL_AUDIODRIVER=dummy", sanitizer}, output);
+    std::vector<std::string> env{"DISPLAY=" + mDisplay, "SDL_AUDIODRIVER=dummy", sanitizer};
+    env.insert(env.end(), environment.begin(), environment.end());
+    const pid_t pid = Spawn(argv, env, output);
     return ProgramRun(pid, output);
 }
 
@@ -280,6 +283,16 @@ void DesktopSession::click(int x, int y)
     // One connection keeps the move before the press; "mousemove --sync"
     // would wait for ever when the pointer is already there (a second click).
     run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+void DesktopSession::key(const std::string& keys)
+{
+    run({"xdotool", "key", "--clearmodifiers", keys});
+}
+
+void DesktopSession::type(const std::string& text)
+{
+    run({"xdotool", "type", "--delay", "20", text}, 30);
 }
 
 std::optional<ScreenImage> DesktopSession::screenshot()

@@ -56,9 +56,10 @@ public:
     static constexpr int kScreenWidth = 1280;
     static constexpr int kScreenHeight = 1024;
 
-    // Starts Xvfb. Not ready when it, xdotool or xwd is missing or the display
-    // does not start: the test then skips with `whyNotReady()`.
-    DesktopSession();
+    // Starts Xvfb with a screen of `width` x `height` pixels. Not ready when it,
+    // xdotool or xwd is missing or the display does not start: the test then
+    // skips with `whyNotReady()`.
+    explicit DesktopSession(int width = kScreenWidth, int height = kScreenHeight);
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
@@ -69,21 +70,28 @@ public:
     // A folder of the session's own, removed with it.
     const std::string& folder() const { return mFolder; }
 
-    // Starts `program` (default orvanta) on the display with SDL's dummy audio.
-    ProgramRun start(const std::vector<std::string>& arguments, const std::string& program = OrvantaProgram());
+    // Starts `program` (default orvanta) on the display with SDL's dummy audio,
+    // and with `environment` ("NAME=value", "NAME=" empties one) over this process's.
+    ProgramRun start(const std::vector<std::string>& arguments, const std::string& program = OrvantaProgram(),
+                     const std::vector<std::string>& environment = {});
     // Runs a program (an X tool) to its end on the display; its standard
     // output, nullopt when it failed.
     std::optional<std::string> run(const std::vector<std::string>& argv, double seconds = 10);
 
     std::optional<WindowGeometry> waitForWindow(const std::string& name, double seconds = 10);
     void click(int x, int y);
+    // Keys as xdotool names them ("space", "ctrl+Right", "Escape"), sent to the
+    // window that has the keyboard focus.
+    void key(const std::string& keys);
+    // Text typed a character at a time into the focused window.
+    void type(const std::string& text);
     std::optional<ScreenImage> screenshot();
     // Reads the screen until the rectangle shows `expected` (at most `maxDifferent`
     // pixels off), or `seconds` pass; the last picture of the rectangle either way.
     ScreenImage waitForPicture(const ScreenImage& expected, int x, int y, size_t maxDifferent, double seconds = 10);
 
 private:
-    void startXvfb(int display);
+    void startXvfb(int display, int width, int height);
 
     pid_t mXvfb = -1;
     std::string mDisplay;
