@@ -13,6 +13,7 @@
 #include "songmodel/EventBlockPool.h"
 #include "songmodel/EventChain.h"
 #include "songmodel/MidiFileReading.h"
+#include "songmodel/MusicNames.h"
 #include "songmodel/MyException.h"
 #include "songmodel/NoteOrderRepair.h"
 #include "songmodel/PostLoadScan.h"
@@ -147,6 +148,7 @@ private:
 
     SongSettingsMeta settings_;
     bool settingsRead_ = false;
+    bool songNamed_ = false;
 
     // Per track chunk.
     uint8_t runningStatus_ = 0;
@@ -438,9 +440,13 @@ void MidiFileLoader::ReadMeta(TrackBytes& in, uint8_t type, int64_t length, int3
         cache.Read(trackName_, static_cast<int32_t>(kept));
         trackName_[kept] = 0;
         cache.Skip(length - kept);
-        if (conductor) {
+        // The song keeps the first name of the conductor track that is not
+        // blank: the one the file lists show. Files name the work first and
+        // then a movement or an arranger, and a save writes one name only.
+        if (conductor && !songNamed_ && !IsBlankString(trackName_)) {
             char* songName = gSongStore->slots[0].name;
             std::memcpy(songName, trackName_, static_cast<size_t>(kept) + 1);
+            songNamed_ = true;
         }
         return;
     }

@@ -2,12 +2,14 @@
 #include "songmodel/ChannelMixerTables.h"
 #include "songmodel/ConductorLists.h"
 #include "songmodel/EventChain.h"
+#include "songmodel/MidiFileProbe.h"
 #include "songmodel/MidiFileWriter.h"
 #include "support/songmodel/SongBuilder.h"
 
 #include <cstring>
 #include <fluidsynth.h>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -83,6 +85,26 @@ std::vector<std::string> CorpusFiles()
     return files;
 }
 
+// The sequence name the file lists show for a file ("" for none).
+std::string ListedName(const std::string& path)
+{
+    char name[100] = {};
+    MidiFileInfo info;
+    info.requested = kMidiInfoName;
+    info.name = name;
+    info.nameSize = sizeof name;
+    ScanMidiFileInfo(path.c_str(), info);
+    return (info.found & kMidiInfoName) ? name : "";
+}
+
+// Loads `path`, saves it untouched to `saved`: the name the lists show
+// afterwards, or nullopt when the song did not load or save.
+std::optional<std::string> ListedNameAfterUntouchedSave(const std::string& path, const std::string& saved)
+{
+    if (!PLoadMIDI(nullptr, path.c_str(), true, true) || !PSaveMIDI(nullptr, saved.c_str(), 0)) return std::nullopt;
+    return ListedName(saved);
+}
+
 // Note-ons (velocity above 0) FluidSynth's own file player sends for a file;
 // -1 when it cannot load the file.
 int FluidNoteOnCount(const std::string& path)
@@ -144,6 +166,11 @@ TEST(SaveRoundTrip, EveryCorpusFileThatLoadsComesBackTheSame)
         EXPECT_EQ(after.conductor, before.conductor);
         // A song without a name takes its first track's name.
         EXPECT_EQ(after.songName, before.songName.empty() ? before.firstTrackName : before.songName);
+        // The lists show the name they showed; a song they showed none for may show its track's now.
+        const std::string listed = ListedName(file);
+        if (!listed.empty()) {
+            EXPECT_EQ(ListedName(saved), listed);
+        }
         // A format-0 file of several tracks comes back as format 1.
         EXPECT_EQ(gLoadedFileFormat, format == 0 && before.tracks.size() > 1 ? 1 : format);
         // And an independent reader plays the same notes.
@@ -152,6 +179,43 @@ TEST(SaveRoundTrip, EveryCorpusFileThatLoadsComesBackTheSame)
     gAfterLoadingOptions = savedOptions;
     std::cout << roundTrips << " of " << files.size() << " corpus files loaded and came back the same\n";
     EXPECT_GT(roundTrips, 10);
+}
+
+// A real symphony file names its first track twice, the work and then the
+// movement; the lists show the first. A save of the untouched song must not
+// move it elsewhere in the list.
+TEST(SaveRoundTrip, AnUntouchedSaveKeepsTheNameTheListsShow)
+{
+    ASSERT_TRUE(EnsureSongStore());
+    struct Case {
+        const char* what;
+        int format;
+        std::vector<std::pair<uint32_t, std::string>> names;  // delta, name in the first track
+    } cases[] = {
+        {"format 1, two names", 1, {{0, "Symphony n\xB0 9 in C Major D. 944"}, {0, "IV - Finale : Allegro vivace"}}},
+        {"format 1, three names", 1, {{0, "Title"}, {0, "Composer"}, {0, "Arranger"}}},
+        {"format 0, two names", 0, {{0, "Title"}, {0, "Movement"}}},
+        {"format 0, a second name later", 0, {{0, "Title"}, {480, "Chorus"}}},
+        {"a blank name first", 1, {{0, "  "}, {0, "Title"}, {0, "Movement"}}},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smf::TrackBuilder first;
+        for (const auto& [delta, name] : c.names) first.TrackName(delta, name);
+        smf::TrackBuilder notes;
+        notes.TrackName(0, "Piano").NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).EndOfTrack();
+        smf::FileBuilder file(c.format, 480);
+        if (c.format == 0) {
+            first.NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).EndOfTrack();
+            file.Track(first);
+        } else {
+            file.Track(first.EndOfTrack()).Track(notes);
+        }
+        const std::string path = folder.File("song.mid");
+        ASSERT_TRUE(file.WriteTo(path));
+        EXPECT_EQ(ListedNameAfterUntouchedSave(path, folder.File("saved.mid")), ListedName(path));
+    }
 }
 
 } // namespace
