@@ -386,7 +386,7 @@ void FilesViewController::answerSequenceName(const std::string& text)
     ORVConvertFromUTF8 converter(static_cast<int32_t>(kSequenceNameBytes));
     if (!converter.Open(gCharacterEncoding)) return;
     const std::string converted = converter.Convert(text);
-    if (converted.empty()) {
+    if (converted.empty() || converter.ReplacedUnconvertible()) {
         presentOKAlert(fnd::Localized("Text_encoding_failed"), "");
         return;
     }

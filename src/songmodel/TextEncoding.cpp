@@ -108,6 +108,7 @@ void CIconvert::Close()
 const char* CIconvert::Convert(std::string_view text)
 {
     size_t produced = 0;
+    mbReplaced = false;
     if (m_cd == kNoDescriptor) {
         produced = text.size() < size_t(m_n) ? text.size() : size_t(m_n);
         memcpy(m_buffer.get(), text.data(), produced);
@@ -140,6 +141,7 @@ void CIconvert::ConvertOpen(std::string_view text, size_t& produced)
         if (!converted) {
             *out++ = '?';
             --outLeft;
+            mbReplaced = true;
         }
     }
     iconv(m_cd, nullptr, nullptr, &out, &outLeft);

@@ -33,6 +33,10 @@ public:
 
     // The result stays valid until the next conversion or the destruction.
     const char* Convert(std::string_view text);
+    // Whether the last conversion put a "?" in place of something it could
+    // not convert: a text the user types must not be saved with its letters
+    // silently lost.
+    bool ReplacedUnconvertible() const { return mbReplaced; }
 
     int32_t BufferLength() const { return m_n; }
 
@@ -49,6 +53,7 @@ private:
     bool mbFromUTF8 = false;      // an unmappable character skips its whole UTF-8 sequence
     bool mbComposeResult = false; // the source set decodes into decomposed characters
     bool mbDecomposeInput = false; // the target set holds some letters only as base + mark
+    bool mbReplaced = false;
 };
 
 struct ORVConvertToUTF8 : CIconvert, ORVLang {

@@ -8,6 +8,7 @@
 #include "engine/MySynthEngine.h"
 #include "library/FilesViewController.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Localized.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationItem.h"
@@ -166,11 +167,18 @@ TEST_P(FileEditingTest, ASequenceNameIsSavedInTheSongsCharacterSetAndReadBack)
     time.runMs(200);
     EXPECT_EQ(sequenceNameBytes("Blue Moon.mid"), "Blue Moon");
 
+    // A letter the set lacks would be saved as "?": the edit is refused and nothing is written.
+    gCharacterEncoding = 0;   // English (Windows Latin 1)
+    for (const char* typed : {"\xE6\x97\xA5", "rv\xC3\xADzt\xC5\x91r"}) {   // "日", "rvíztőr"
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(tapRow("Blue Moon"));
+        ASSERT_TRUE(answerAlert(typed, "OK"));
+        EXPECT_EQ(alert(), fnd::Localized("Text_encoding_failed"));
+        ASSERT_TRUE(ui().pressAlertButton("OK"));
+        time.runMs(200);
+        EXPECT_EQ(sequenceNameBytes("Blue Moon.mid"), "Blue Moon");
+    }
     ASSERT_TRUE(tapRow("Blue Moon"));
-    ASSERT_TRUE(answerAlert("\xE6\x97\xA5", "OK"));   // a letter the set lacks becomes "?"
-    time.runMs(200);
-    EXPECT_EQ(sequenceNameBytes("Blue Moon.mid"), "?");
-    ASSERT_TRUE(tapRow("?"));
     ASSERT_TRUE(answerAlert(std::string(200, 'x'), "OK"));
     EXPECT_EQ(alert(), "Failed to get the text.\nThe text is probably too long.");
 }

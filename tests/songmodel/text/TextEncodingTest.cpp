@@ -70,6 +70,7 @@ TEST(TextEncoding, VietnameseIsComposed)
     const std::string name = "Ti\u1EBFng Vi\u1EC7t \u1EA3 \u01B0\u1EDD";
     const std::string bytes = from.Convert(name);
     EXPECT_EQ(bytes.find('?'), std::string::npos) << bytes;
+    EXPECT_FALSE(from.ReplacedUnconvertible());
     EXPECT_EQ(to.Convert(bytes), name);
 }
 
@@ -103,11 +104,15 @@ TEST(TextEncoding, UnmappableCharactersBecomeOneQuestionMarkEach)
         {6, "\U0001F600x", "?x"},      // four UTF-8 bytes, one "?"
         {0, "a\xFF" "b", "a?b"},       // invalid UTF-8 input
         {0, "ab\xE2\x82", "ab?"},      // a sequence cut off at the end
+        {0, "why?", "why?"},           // a question mark of the text's own
     };
     for (const auto& c : cases) {
         ORVConvertFromUTF8 from(100);
         ASSERT_TRUE(from.Open(c.index));
         EXPECT_EQ(from.Convert(c.input), c.expected) << ORVLang::IconvName(c.index);
+        // Said, so that a text the user types is not saved with letters lost.
+        EXPECT_EQ(from.ReplacedUnconvertible(), c.input != c.expected && c.expected.find('?') != std::string::npos)
+            << c.input;
     }
 }
 
