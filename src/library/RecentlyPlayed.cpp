@@ -12,23 +12,32 @@ std::string RecentlyPlayed::fileName()
     return std::string(kName) + "." + ORVPlaylist::getPathExtension();
 }
 
+namespace {
+
+// A list whose file was deleted or lost would never record a song again: it
+// starts again, empty. A file that is there, even one that cannot be read, is
+// left as it is.
+void MakePlaylistFileWhenMissing()
+{
+    ORVPlaylist::createNewFileNoExt(fnd::Sandbox::preferencesPath() + "/" + RecentlyPlayed::kName);
+}
+
+} // namespace
+
 void RecentlyPlayed::createPlaylistIfNotExisting()
 {
     ORVAllPlaylists list = ORVAllPlaylists::openStandard();
     auto& names = *list.fileArray();
     const std::string name = fileName();
-    if (std::find(names.begin(), names.end(), name) != names.end()) {
-        list.save();
-        return;
-    }
-    names.insert(names.begin(), name);
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.insert(names.begin(), name);
     list.save();
-    ORVPlaylist::createNewFileNoExt(fnd::Sandbox::preferencesPath() + "/" + kName);
+    MakePlaylistFileWhenMissing();
 }
 
 void RecentlyPlayed::addFile(const std::string& relativePath, bool first)
 {
     if (!IsSafeDocumentsRelativePath(relativePath)) return;
+    MakePlaylistFileWhenMissing();
     ORVPlaylist playlist(ORVPlaylist::pathForName(kName));
     auto* files = playlist.fileArray();
     if (!files) return;

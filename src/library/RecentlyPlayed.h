@@ -12,6 +12,7 @@ public:
     static std::string fileName();
     // At launch: the list file exists and names Recently Played first, and its playlist file exists.
     static void createPlaylistIfNotExisting();
-    // After a song (Documents-relative path) loaded: put it first (or last) and save.
+    // After a song (Documents-relative path) loaded: put it first (or last) and
+    // save; a playlist file that has gone missing is made again first.
     static void addFile(const std::string& relativePath, bool first);
 };

@@ -225,13 +225,32 @@ TEST_F(RecentlyPlayedTest, AFullListDropsItsLastEntryInBothModes)
     EXPECT_EQ(recent(), expected);
 }
 
-TEST_F(RecentlyPlayedTest, AMissingPlaylistFileOrAnUnsafePathChangesNothing)
+TEST_F(RecentlyPlayedTest, AnUnsafePathChangesNothing)
 {
     RecentlyPlayed::addFile("../outside.mid", true);
     EXPECT_EQ(recent(), Strings{});
+}
+
+TEST_F(RecentlyPlayedTest, AMissingPlaylistFileIsMadeAgainAndADamagedOneLeftAsItIs)
+{
+    // Lost while the program runs: the next song played starts it again.
     fnd::FileManager::removeItem(prefs("Recently Played.playlist"));
     RecentlyPlayed::addFile("a.mid", true);
-    EXPECT_FALSE(fnd::FileManager::fileExists(prefs("Recently Played.playlist")));
+    RecentlyPlayed::addFile("b.mid", true);
+    EXPECT_EQ(recent(), (Strings{"b.mid", "a.mid"}));
+
+    // Lost while it did not run: the launch makes it again.
+    fnd::FileManager::removeItem(prefs("Recently Played.playlist"));
+    RecentlyPlayed::createPlaylistIfNotExisting();
+    EXPECT_EQ(recent(), Strings{});
+    EXPECT_EQ(listNames(), Strings{"Recently Played.playlist"});
+
+    sandbox.writeFile("Library/Preferences/Recently Played.playlist", "not a property list");
+    RecentlyPlayed::addFile("a.mid", true);
+    RecentlyPlayed::createPlaylistIfNotExisting();
+    std::string bytes;
+    ASSERT_TRUE(fnd::ReadWholeFile(prefs("Recently Played.playlist"), bytes));
+    EXPECT_EQ(bytes, "not a property list");
 }
 
 }  // namespace
