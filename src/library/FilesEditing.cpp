@@ -9,6 +9,7 @@
 #include "engine/OutputRouting.h"
 #include "library/FileInQueue.h"
 #include "library/MoveFilesViewController.h"
+#include "library/PlaylistsFollowMoves.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -346,6 +347,7 @@ void FilesViewController::answerRename(const std::string& typed)
         presentOKAlert(fnd::Localized("Failed to rename file."), error.message);
         return;
     }
+    PlaylistsFollowMoves({{oldPath, newPath}});
     entry->setFileName(name);
     updateORVFilesDataModelsAndBlockView();
     if (entry->isFolder()) {

@@ -9,6 +9,7 @@
 #include "library/FilesViewController.h"
 
 #include "library/MoveFilesViewController.h"
+#include "library/PlaylistsFollowMoves.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -200,13 +201,18 @@ void FilesViewController::move_selected_songs_clicked()
     const std::string from = MoveFilesViewController::moveFromDirectory();
     incrementPreventKQueueMonitoring(1);
     int failed = 0;
+    std::vector<std::pair<std::string, std::string>> moved;
     for (const std::string& name : names) {
         // Names come from the picker's list; each must stay one item of its folder.
         const auto source = PathInFolder(from, name);
         const auto target = PathInFolder(mCurrentPath, name);
         // Never onto an item that is there already.
-        if (!source || !target || !fnd::FileManager::moveItem(*source, *target)) ++failed;
+        if (!source || !target || !fnd::FileManager::moveItem(*source, *target))
+            ++failed;
+        else
+            moved.emplace_back(*source, *target);
     }
+    PlaylistsFollowMoves(moved);
     const int chosen = static_cast<int>(names.size());
     if (failed < chosen) {
         MoveFilesViewController::setHaveFilesToMove(false);

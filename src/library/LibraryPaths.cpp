@@ -40,6 +40,17 @@ std::optional<std::string> DocumentsFullPath(std::string_view relative)
     return fnd::Sandbox::documentsPath() + "/" + std::string(relative);
 }
 
+std::optional<std::string> DocumentsRelativePath(std::string_view fullPath)
+{
+    const std::string documents = fnd::Sandbox::documentsPath();
+    if (fullPath.size() <= documents.size() + 1 || fullPath.compare(0, documents.size(), documents) != 0 ||
+        fullPath[documents.size()] != '/')
+        return std::nullopt;
+    std::string relative(fullPath.substr(documents.size() + 1));
+    if (!IsSafeDocumentsRelativePath(relative)) return std::nullopt;
+    return relative;
+}
+
 bool IsValidPlaylistFileName(std::string_view fileName)
 {
     static constexpr std::string_view kExtension = ".playlist";

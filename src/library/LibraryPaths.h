@@ -13,6 +13,9 @@ bool IsSafeDocumentsRelativePath(std::string_view relative);
 
 // The full path of a Documents-relative entry, or nothing when it is unsafe.
 std::optional<std::string> DocumentsFullPath(std::string_view relative);
+// And back: the entry for a full path below Documents, or nothing for a path
+// elsewhere (Documents itself included).
+std::optional<std::string> DocumentsRelativePath(std::string_view fullPath);
 
 // A playlist's file name in Library/Preferences: one component with the extension "playlist" in any case ("Gig.playlist").
 bool IsValidPlaylistFileName(std::string_view fileName);

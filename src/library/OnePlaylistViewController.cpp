@@ -17,6 +17,7 @@
 #include "library/ORVFilesTableViewCell.h"
 #include "library/PlaylistFile.h"
 #include "library/PlaylistSorting.h"
+#include "library/PlaylistsFollowMoves.h"
 #include "library/RecentlyPlayed.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
@@ -203,6 +204,14 @@ void OnePlaylistViewController::observeNotifications()
     });
     observe(kRescanFilesNotificationName, [this](const fnd::Notification&) { reloadAndReselect(); });
     observe(kReloadTableViewNotification, [this](const fnd::Notification&) { reloadAndReselect(); });
+    // The file has followed already; what this screen holds follows the same way.
+    observe(kPlaylistEntriesMovedNotification, [this](const fnd::Notification& n) {
+        for (const DocumentsMove& move : MovesOfNotification(n.userInfo)) {
+            FollowMove(files(), move);
+            if (mFilteredArrayOfPlaylistFiles) FollowMove(*mFilteredArrayOfPlaylistFiles, move);
+        }
+        reloadAndReselect();
+    });
     observe(kUpdateFilesViewForFileAfterSaving, [this](const fnd::Notification&) {
         if (gDisplayBPMKeySignature != 0) reloadAndReselect();
     });

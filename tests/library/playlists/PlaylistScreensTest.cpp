@@ -16,6 +16,7 @@
 #include "library/ClonePlaylistViewController.h"
 #include "library/CloudPlaylistMirror.h"
 #include "library/FilesViewController.h"
+#include "library/MoveFilesViewController.h"
 #include "library/OnePlaylistViewController.h"
 #include "library/PlaylistFile.h"
 #include "library/RecentlyPlayed.h"
@@ -26,6 +27,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
@@ -557,6 +559,53 @@ TEST_F(PlaylistScreensTest, WithCloudSyncTheListFollowsAnotherDeviceAndAPlaylist
     EXPECT_EQ(listFile(), (Strings{"Recently Played.playlist", "Gig.playlist"})) << "after a relaunch too";
     EXPECT_FALSE(std::filesystem::exists(fnd::Sandbox::preferencesPath() + "/Remote.playlist"));
     EXPECT_EQ(rowTexts(*lists().tableView()), (Strings{"Recently Played", "Gig"}));
+}
+
+TEST_F(PlaylistScreensTest, PlaylistsFollowWhatTheFilesTabRenamesAndMoves)
+{
+    gCloudSyncPlaylists = true;
+    songWith("a.mid", 120, 0, false);
+    songWith("Pop/b.mid", 120, 0, false);
+    songWith("Pop Songs/c.mid", 120, 0, false);
+    writePlaylist("Gig", {"a.mid", "Pop/b.mid", "Pop Songs/c.mid", "a.mid"});
+    writePlaylist("Other", {"Pop Songs/c.mid"});
+    launchOnPlaylists();
+    OnePlaylistViewController* gig = openPlaylist("Gig");
+    ASSERT_TRUE(gig);
+    ASSERT_TRUE(tapRowOf(*gig->tableView(), "1 - a.mid"));
+    ASSERT_EQ(playlistFile("Recently Played"), Strings{"a.mid"});
+
+    // In the Files tab: the song renamed, the folder renamed, the song moved into it.
+    tapTab(0);
+    ASSERT_TRUE(pressBarItem("Edit"));
+    for (const auto& [row, typed] : {std::pair{"a.mid", "Alpha"}, std::pair{"Pop", "Jazz"}}) {
+        ASSERT_TRUE(tapRow(row)) << row;
+        ASSERT_TRUE(answerAlert(typed, "OK"));
+        ui().advanceMs(300);
+    }
+    ASSERT_TRUE(pressBarItem(ui::Device::current().isPad() ? "Move Songs" : "Move"));
+    auto* picker = dynamic_cast<MoveFilesViewController*>(mainScreen().filesNavigationController()->topViewController().get());
+    ASSERT_TRUE(picker);
+    for (const auto& c : picker->tableView()->visibleCells())
+        if (c->accessibilityTitle() == "Alpha.mid") ui().tapView(c->contentView());
+    mainScreen().filesNavigationController()->popViewController(false);
+    ui().settle();
+    ASSERT_TRUE(tapRow("Jazz"));
+    ASSERT_TRUE(pressBarItem("Move Here"));
+    ui().advanceMs(300);
+    ASSERT_TRUE(fnd::FileManager::fileExists(docs("Jazz/Alpha.mid")));
+
+    const Strings followed{"Jazz/Alpha.mid", "Jazz/b.mid", "Pop Songs/c.mid", "Jazz/Alpha.mid"};
+    EXPECT_EQ(playlistFile("Gig"), followed);
+    EXPECT_EQ(playlistFile("Recently Played"), Strings{"Jazz/Alpha.mid"});
+    EXPECT_EQ(playlistFile("Other"), Strings{"Pop Songs/c.mid"}) << "a folder whose name begins the same is another folder";
+    // The playlist left open shows where its songs are now, and a device that mirrors it hears of it.
+    tapTab(1);
+    for (const std::string& text : rowTexts(*gig->tableView()))
+        EXPECT_EQ(text.find("missing"), std::string::npos) << text;
+    const fnd::Value record = cloud::KeyValueStore::defaultStore().objectForKey("Gig.playlist");
+    ASSERT_FALSE(record.isNull());
+    EXPECT_EQ(*record.find("OnePlaylistData")->find("Files"), fnd::Value(fnd::Value::Array(followed.begin(), followed.end())));
 }
 
 TEST_F(PlaylistScreensTest, ScreensRenderOnEveryDeviceAndOrientation)
