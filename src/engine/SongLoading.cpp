@@ -96,7 +96,8 @@ bool MySynthEngine::loadMidiFile(const std::string& path, MySynthEnginePlaylistO
         setPlaylistOwner(nullptr);
         setFilename(fnd::Localized("Failed to load file."));
         setNowPlayingTitle("");
-        showOKAlert(fnd::Localized("Failed to load file."), fnd::LastPathComponent(path));
+        const char* unplayable = path.empty() ? nullptr : UnplayableFormatMessage(path.c_str());
+        showOKAlert(unplayable ? unplayable : fnd::Localized("Failed to load file."), fnd::LastPathComponent(path));
         mPathToCurrentFileUTF8.clear();
     }
     if (mPlayViewDelegate) mPlayViewDelegate->publicUpdateSubViews();

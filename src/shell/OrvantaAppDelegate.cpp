@@ -238,7 +238,8 @@ bool OrvantaAppDelegate::openURL(ui::Application& app, const fnd::Url& url)
         return true;
     }
     // Refused, and left where it is: it is the user's own file.
-    mEngineScreens->showOKAlert(fnd::Localized("This is not a MIDI file."), name);
+    const char* unplayable = S_ISREG(st.st_mode) ? UnplayableFormatMessage(path.c_str()) : nullptr;
+    mEngineScreens->showOKAlert(unplayable ? unplayable : fnd::Localized("This is not a MIDI file."), name);
     return false;
 }
 

@@ -133,6 +133,15 @@ bool ProbeMidiFileFormat(const char* path, int& format)
     return ProbeAndScanMidiFile(path, format, nullptr, nullptr);
 }
 
+const char* UnplayableFormatMessage(const char* path)
+{
+    CRWCache cache(0);
+    if (!path || !cache.Open(path)) return nullptr;
+    int32_t searched = 0;
+    if (!FindMidiHeader(cache, searched)) return nullptr;
+    return ReadHeaderFields(cache).format > 1 ? kNotFormat01Message : nullptr;
+}
+
 bool ScanMidiFileInfo(const char* path, MidiFileInfo& info)
 {
     info.found = 0;

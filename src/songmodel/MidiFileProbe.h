@@ -21,7 +21,14 @@ struct MidiFileInfo {
     uint8_t minor = 0;       // the key signature's second byte as read
 };
 
+// The reader's refusal of a file in a format other than 0 or 1.
+inline constexpr const char* kNotFormat01Message = "Not an MIDI file format 0 or 1.";
+
 bool ProbeMidiFileFormat(const char* path, int& format);
+// For a file ProbeMidiFileFormat refuses: kNotFormat01Message when its header
+// names a format the player cannot play (a format 2 file is a MIDI file
+// all the same, and calling it none misleads), else null.
+const char* UnplayableFormatMessage(const char* path);
 // The sequence name, first tempo and key from the start of the first track
 // (up to its first event after time 0). True when the scan got to an end it
 // recognises or found everything requested.

@@ -12,6 +12,7 @@
 #include "songmodel/ConductorLists.h"
 #include "songmodel/EventBlockPool.h"
 #include "songmodel/EventChain.h"
+#include "songmodel/MidiFileProbe.h"
 #include "songmodel/MidiFileReading.h"
 #include "songmodel/MusicNames.h"
 #include "songmodel/MyException.h"
@@ -44,7 +45,6 @@ constexpr const char* kCouldNotOpen = "Could not open file";
 constexpr const char* kNoHeader = "File lacks header chunk.";
 constexpr const char* kNotTicks =
     "MIDI file delta-time must be specified as \"ticks\", can't handle this file.";
-constexpr const char* kNotFormat01 = "Not an MIDI file format 0 or 1.";
 constexpr const char* kMissingMTrk = "Invalid MIDI file! Missing MTrk header.";
 constexpr const char* kTooLong = "This file is too long!\nCan't load it.";
 constexpr const char* kTooLongLoadedSome = "This file is too long!\nDid load as much as possible.";
@@ -216,7 +216,7 @@ bool MidiFileLoader::Load()
     }
     gSaveDivision = gSaveFileInOriginalTimeBase ? division_ : kTicksPerQuarter;
     if (format != 0 && format != 1) {
-        Fail(kNotFormat01);
+        Fail(kNotFormat01Message);
         return false;
     }
     gLoadedFileFormat = format;

@@ -84,6 +84,12 @@ TEST_F(SongLoading, AFileThatIsNoMidiFileFailsWithItsNameAndLeavesNothingLoaded)
     // Nothing to save or rename until a song loads again.
     EXPECT_FALSE(engine->saveCurrentMidiFile());
     EXPECT_FALSE(engine->editSequenceNameForCurrentlyLoadedMidiFile("x"));
+
+    // A MIDI file of a format the player cannot play is not called "no MIDI file".
+    const smf::Bytes format2 = smf::FileBuilder(2, 480).Track(smf::TrackBuilder().NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).EndOfTrack()).Build();
+    EXPECT_FALSE(engine->loadMidiFile(writeFile("patterns.mid", std::string(format2.begin(), format2.end())), &owner));
+    ASSERT_EQ(screens.alerts.size(), 2u);
+    EXPECT_EQ(screens.alerts[1], "Not an MIDI file format 0 or 1.|patterns.mid");
 }
 
 TEST_F(SongLoading, TheReadersTrackLimitNoticeIsNotShown)

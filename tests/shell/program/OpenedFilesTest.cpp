@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "shell/OrvantaAppDelegate.h"
 #include "support/shell/ShellFixture.h"
+#include "support/smf/SmfBuilder.h"
 
 #include <fstream>
 #include <sstream>
@@ -33,7 +34,7 @@ protected:
     {
         ui().settle();
         std::string shown;
-        for (const char* title : {"This is not a MIDI file.", "The file could not be opened.",
+        for (const char* title : {"This is not a MIDI file.", "Not an MIDI file format 0 or 1.", "The file could not be opened.",
                                   "The file could not be copied into Documents."})
             if (ui().findByTitle(title)) shown = title;
         if (!shown.empty()) ui().pressAlertButton("OK");
@@ -75,6 +76,8 @@ TEST_F(OpenedFilesTest, ASoundBankIsCopiedOnlyWhenItsNameIsFree)
 TEST_F(OpenedFilesTest, WhatIsNoSongIsRefusedAndLeftAlone)
 {
     const std::string text = sandbox.writeFile("Outside/notes.txt", "not a song");
+    const smf::Bytes patterns = smf::FileBuilder(2, 480).Track(smf::TrackBuilder().NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).EndOfTrack()).Build();
+    const std::string format2 = sandbox.writeFile("Outside/patterns.mid", std::string(patterns.begin(), patterns.end()));
     const std::string fifo = outside() + "/pipe.mid";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
@@ -82,6 +85,7 @@ TEST_F(OpenedFilesTest, WhatIsNoSongIsRefusedAndLeftAlone)
         const char* alert;
     } cases[] = {
         {text, "This is not a MIDI file."},
+        {format2, "Not an MIDI file format 0 or 1."},   // a MIDI file all the same
         {outside(), "This is not a MIDI file."},
         {fifo, "This is not a MIDI file."},   // never read: it would wait for a writer
         {outside() + "/gone.mid", "The file could not be opened."},
@@ -93,6 +97,7 @@ TEST_F(OpenedFilesTest, WhatIsNoSongIsRefusedAndLeftAlone)
     }
     EXPECT_EQ(Contents(text), "not a song");
     EXPECT_FALSE(inDocuments("notes.txt"));
+    EXPECT_FALSE(inDocuments("patterns.mid"));
     EXPECT_TRUE(fnd::FileManager::fileExists(fifo));
 }
 
