@@ -55,9 +55,7 @@ int main(int argc, char** argv)
 
     if (auto fonts = fnd::Bundle::main().pathForResource("fonts", "conf", "fonts")) gfx::UseFontConfiguration(*fonts);
     fnd::HandleTerminationSignals([] { ui::Application::shared().terminate(); });
-    instance.listen([](const std::vector<std::string>& files) {
-        for (const auto& file : files) ui::Application::shared().openFile(file);
-    });
+    instance.listen([](const std::vector<std::string>& files) { ui::Application::shared().openFiles(files); });
 
     // A second monitor shows the lyrics only when asked for.
     if (line->externalDisplay) ui::Screen::setExternalDisplayIndex(*line->externalDisplay);

@@ -94,6 +94,12 @@ public:
 
     // --- Loading, saving, navigation ---
     bool loadMidiFile(const std::string& path, MySynthEnginePlaylistOwnerDelegate* owner);
+    // While set, a load that fails hands its path and the first reason the
+    // user would have read to `report` in place of its alerts (the song
+    // model's and its own), so that files handed over together are named in
+    // one alert. Empty: the alerts show.
+    using LoadFailureReport = std::function<void(const std::string& path, const std::string& reason)>;
+    void setLoadFailureReport(LoadFailureReport report) { mLoadFailureReport = std::move(report); }
     bool saveCurrentMidiFile();
     // `name`: the new sequence name in the lyric character set.
     bool editSequenceNameForCurrentlyLoadedMidiFile(const std::string& name);
@@ -190,6 +196,7 @@ private:
     MySynthEnginePlaylistOwnerDelegate* mPlaylistOwner = nullptr;
     const void* mFilesDataModel = nullptr;
     std::function<std::vector<std::string>()> mFilesDataModelBanks;
+    LoadFailureReport mLoadFailureReport;
 
     bool mbAppHasResignedActive = false;
     bool mbAppIsInBackgroundMode = false;

@@ -15,6 +15,7 @@
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/MidiFileWriter.h"
 #include "songmodel/PostLoadScan.h"
+#include "songmodel/SongAlerts.h"
 #include "songmodel/SongStore.h"
 #include "songmodel/TextEncoding.h"
 
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -76,11 +78,18 @@ bool MySynthEngine::loadMidiFile(const std::string& path, MySynthEnginePlaylistO
     // of it) before the store under it is emptied.
     if (isPlaying()) stop();
     SetSongModified(0);
-    int format = 0;
-    if (!path.empty() && ProbeMidiFileFormat(path.c_str(), format))
-        PLoadMIDI(this, path.c_str(), true, false);
-    else
-        gSongLoaded.store(false);
+    // What the song model says of a failure goes to the report, when there is one.
+    std::vector<std::string> modelAlerts;
+    {
+        std::optional<SongAlertCapture> capture;
+        if (mLoadFailureReport) capture.emplace();
+        int format = 0;
+        if (!path.empty() && ProbeMidiFileFormat(path.c_str(), format))
+            PLoadMIDI(this, path.c_str(), true, false);
+        else
+            gSongLoaded.store(false);
+        if (capture) modelAlerts = capture->Texts();
+    }
     const bool loaded = gSongLoaded.load();
     setFileLoaded(loaded);
     if (loaded) {
@@ -97,7 +106,11 @@ bool MySynthEngine::loadMidiFile(const std::string& path, MySynthEnginePlaylistO
         setFilename(fnd::Localized("Failed to load file."));
         setNowPlayingTitle("");
         const char* unplayable = path.empty() ? nullptr : UnplayableFormatMessage(path.c_str());
-        showOKAlert(unplayable ? unplayable : fnd::Localized("Failed to load file."), fnd::LastPathComponent(path));
+        const std::string failed = unplayable ? unplayable : fnd::Localized("Failed to load file.");
+        if (mLoadFailureReport)
+            mLoadFailureReport(path, modelAlerts.empty() ? failed : modelAlerts.front());
+        else
+            showOKAlert(failed, fnd::LastPathComponent(path));
         mPathToCurrentFileUTF8.clear();
     }
     if (mPlayViewDelegate) mPlayViewDelegate->publicUpdateSubViews();

@@ -426,7 +426,7 @@ bool FilesViewController::showAndLoadFileNamed(const std::string& fileName)
     return true;
 }
 
-bool FilesViewController::revealAndLoadFile(const std::string& fullPath)
+bool FilesViewController::revealAndLoadFile(const std::string& fullPath, bool readListsFirst)
 {
     const std::string documents = DocumentsDirectoryPath();
     if (!mbIsRootFolder || fullPath.size() <= documents.size() + 1 || fullPath.compare(0, documents.size(), documents) != 0 ||
@@ -436,8 +436,8 @@ bool FilesViewController::revealAndLoadFile(const std::string& fullPath)
     if (navigation) navigation->popToRootViewController(false);
     // The file is new to the lists: they read the tree again first.
     auto& center = fnd::NotificationCenter::defaultCenter();
-    center.post(kRescanFilesNotificationName, mFilesDataModel.get());
-    if (gSearchInEveryFolder && mAppDelegate && mAppDelegate->searchFilesDataModel())
+    if (readListsFirst) center.post(kRescanFilesNotificationName, mFilesDataModel.get());
+    if (readListsFirst && gSearchInEveryFolder && mAppDelegate && mAppDelegate->searchFilesDataModel())
         center.post(kRescanFilesNotificationName, mAppDelegate->searchFilesDataModel().get());
     FilesViewController* screen = this;
     std::string folder = documents;

@@ -76,7 +76,9 @@ public:
     bool showAndLoadFileNamed(const std::string& fileName);
     // On the Documents screen: brings the Files tab's list to the folder of a
     // file of the Documents tree (full path) and shows and loads it there.
-    bool revealAndLoadFile(const std::string& fullPath);
+    // The lists read the tree first unless told they have read it since it
+    // changed (the later songs of files handed over together).
+    bool revealAndLoadFile(const std::string& fullPath, bool readListsFirst = true);
 
     // --- Table and selection ---
     // The search results while they show, else the screen's own table.

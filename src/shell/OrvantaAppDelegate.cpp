@@ -15,6 +15,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/Color.h"
 #include "platform/media/MprisBridge.h"
 #include "platform/ui/Device.h"
@@ -31,6 +32,7 @@
 #include "util/DeviceTests.h"
 #include "util/SandboxPaths.h"
 #include "util/StagedCopy.h"
+#include "util/TextFormat.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sys/stat.h>
 #include <thread>
 
@@ -179,12 +182,15 @@ void OrvantaAppDelegate::loadViewControllerAndMore()
     mWindow->setTintColor(gfx::Color::black());
     mMySynthEngine->setMidiManager(gWhatMidiManager.load());
     CloudPlaylistMirror::shared().setup_iCloudKeyValueStore(mViewController.get());
-    if (!mPendingOpenedSong.empty()) {
+    if (!mPendingOpened.empty()) {
         // Once the main screen has been laid out and the Files list shows.
         mPendingOpenedSongTimer = fnd::RunLoop::main().performAfter(0, [this] {
-            const std::string song = std::move(mPendingOpenedSong);
-            mPendingOpenedSong.clear();
-            showOpenedSong(song);
+            std::vector<OpenedFile> opened = std::move(mPendingOpened);
+            mPendingOpened.clear();
+            if (opened.size() == 1 && opened.front().problem.empty())
+                showOpenedSong(opened.front().song);
+            else
+                loadFirstOpenedSong(std::move(opened));
         });
     }
 }
@@ -216,44 +222,74 @@ bool OrvantaAppDelegate::openURL(ui::Application& app, const fnd::Url& url)
     // A link has nothing to do here: the cloud storage's sign-in ends in its
     // own dialog (sessionDidEndSignIn), not in a callback link.
     if (!url.isFileUrl()) return true;
+    const OpenedFile opened = takeOpenedFile(url);
+    if (!opened.problem.empty())
+        mEngineScreens->showOKAlert(opened.problem, opened.detail.empty() ? opened.name : opened.name + "\n" + opened.detail);
+    if (!opened.song.empty()) showOpenedSong(opened.song);
+    return opened.taken;
+}
+
+bool OrvantaAppDelegate::openURLs(ui::Application& app, const std::vector<fnd::Url>& urls)
+{
+    if (urls.size() == 1) return openURL(app, urls.front());
+    std::vector<OpenedFile> opened;
+    bool taken = false;
+    for (const fnd::Url& url : urls) {
+        if (!url.isFileUrl()) continue;
+        opened.push_back(takeOpenedFile(url));
+        taken = opened.back().taken || taken;
+    }
+    loadFirstOpenedSong(std::move(opened));
+    return taken;
+}
+
+OrvantaAppDelegate::OpenedFile OrvantaAppDelegate::takeOpenedFile(const fnd::Url& url)
+{
     const std::string& path = url.path();
-    const std::string name = fnd::LastPathComponent(path);
+    OpenedFile opened;
+    opened.name = fnd::LastPathComponent(path);
     struct stat st{};
     if (stat(path.c_str(), &st) != 0) {
-        mEngineScreens->showOKAlert(fnd::Localized("The file could not be opened."), name + "\n" + std::strerror(errno));
-        return false;
+        opened.problem = fnd::Localized("The file could not be opened.");
+        opened.detail = std::strerror(errno);
+        return opened;
     }
     // Only a plain file is read: a folder is no song, and a pipe or device would never end.
     int format = 0;
     if (S_ISREG(st.st_mode) && ProbeMidiFileFormat(path.c_str(), format)) {
-        std::string imported;
-        if (importFileFromURL(url, true, &imported)) showOpenedSong(imported);
-        return true;
+        opened.taken = true;
+        if (!importFileFromURL(url, true, &opened.song, &opened.detail))
+            opened.problem = fnd::Localized("The file could not be copied into Documents.");
+        return opened;
     }
     char bankName[256];
     uint8_t isBank = 0;
     if (S_ISREG(st.st_mode)) ReadSoundBankName(path.c_str(), bankName, sizeof bankName, &isBank);
     if (isBank) {
-        importFileFromURL(url, false);
-        return true;
+        opened.taken = true;
+        // A bank whose name is taken stays where it is, said or not.
+        std::string ignored;
+        if (!importFileFromURL(url, false, &ignored, &opened.detail) && !opened.detail.empty())
+            opened.problem = fnd::Localized("The file could not be copied into Documents.");
+        return opened;
     }
     // Refused, and left where it is: it is the user's own file.
     const char* unplayable = S_ISREG(st.st_mode) ? UnplayableFormatMessage(path.c_str()) : nullptr;
-    mEngineScreens->showOKAlert(unplayable ? unplayable : fnd::Localized("This is not a MIDI file."), name);
-    return false;
+    opened.problem = unplayable ? unplayable : fnd::Localized("This is not a MIDI file.");
+    return opened;
 }
 
-bool OrvantaAppDelegate::importFileFromURL(const fnd::Url& url, bool acceptDuplicate, std::string* destinationPath)
+bool OrvantaAppDelegate::importFileFromURL(const fnd::Url& url, bool acceptDuplicate, std::string* destinationPath,
+                                           std::string* failure)
 {
     const std::string source = RealPath(url.path());
-    const std::string name = fnd::LastPathComponent(url.path());
     const std::string documents = RealPath(DocumentsDirectoryPath());
     if (!source.empty() && !documents.empty() && IsInsideFolder(source, documents)) {
         if (destinationPath) *destinationPath = DocumentsDirectoryPath() + source.substr(documents.size());
         return true;
     }
 
-    std::string destination = fnd::AppendingPathComponent(DocumentsDirectoryPath(), name);
+    std::string destination = fnd::AppendingPathComponent(DocumentsDirectoryPath(), fnd::LastPathComponent(url.path()));
     if (fnd::FileManager::fileExists(destination)) {
         if (!acceptDuplicate) return false;
         destination = MakeUniqueFilePath(destination, "-");
@@ -263,7 +299,7 @@ bool OrvantaAppDelegate::importFileFromURL(const fnd::Url& url, bool acceptDupli
     fnd::FileError error;
     const bool copied = !source.empty() && CopyFileIntoPlace(source, destination, &error);
     if (source.empty()) error.message = std::strerror(errno);
-    if (!copied) mEngineScreens->showOKAlert(fnd::Localized("The file could not be copied into Documents."), name + "\n" + error.message);
+    if (!copied && failure) *failure = error.message;
     if (copied && destinationPath) *destinationPath = destination;
     return copied;
 }
@@ -272,11 +308,72 @@ void OrvantaAppDelegate::showOpenedSong(const std::string& path)
 {
     FilesViewController* files = mViewController ? mViewController->filesRootViewController() : nullptr;
     if (!files || !mWindow || mWindow->rootViewController() != mViewController) {
-        if (mPendingOpenedSong.empty()) mPendingOpenedSong = path;
+        if (mPendingOpened.empty()) {
+            OpenedFile song;
+            song.name = fnd::LastPathComponent(path);
+            song.song = path;
+            mPendingOpened.push_back(std::move(song));
+        }
         return;
     }
     files->view();
     files->revealAndLoadFile(path);
+}
+
+void OrvantaAppDelegate::loadFirstOpenedSong(std::vector<OpenedFile> opened)
+{
+    FilesViewController* files = mViewController ? mViewController->filesRootViewController() : nullptr;
+    if (!files || !mWindow || mWindow->rootViewController() != mViewController) {
+        std::move(opened.begin(), opened.end(), std::back_inserter(mPendingOpened));
+        return;
+    }
+    files->view();
+    // The songs are tried in the order given; those that fail say why in the one alert.
+    std::string failure;
+    mMySynthEngine->setLoadFailureReport([&failure](const std::string&, const std::string& reason) { failure = reason; });
+    bool listsRead = false;
+    for (OpenedFile& file : opened) {
+        if (file.song.empty()) continue;
+        failure.clear();
+        if (files->revealAndLoadFile(file.song, !listsRead)) break;
+        listsRead = true;
+        if (!failure.empty()) file.problem = failure;
+        // A question about the loaded song's edits is open: its answer loads this one.
+        if (gSaveEditsAlertShowing) break;
+    }
+    mMySynthEngine->setLoadFailureReport({});
+    showOpenedFilesProblems(opened);
+}
+
+void OrvantaAppDelegate::showOpenedFilesProblems(const std::vector<OpenedFile>& opened)
+{
+    // Hundreds of damaged files share a few reasons: one line per reason,
+    // naming its first few files, keeps the alert on the screen.
+    constexpr size_t kNamesPerReason = 3;
+    struct Reason {
+        std::string text;
+        std::vector<std::string> names;
+        size_t count = 0;
+    };
+    std::vector<Reason> reasons;
+    for (const OpenedFile& file : opened) {
+        if (file.problem.empty()) continue;
+        std::string text = file.detail.empty() ? file.problem : file.problem + " (" + file.detail + ")";
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        auto reason = std::find_if(reasons.begin(), reasons.end(), [&](const Reason& r) { return r.text == text; });
+        if (reason == reasons.end()) reason = reasons.insert(reasons.end(), Reason{std::move(text), {}, 0});
+        if (++reason->count <= kNamesPerReason) reason->names.push_back(fnd::MakeValidUtf8(file.name));
+    }
+    if (reasons.empty()) return;
+    std::string message;
+    for (const Reason& reason : reasons) {
+        std::string names;
+        for (const std::string& name : reason.names) names += (names.empty() ? "" : ", ") + name;
+        if (reason.count > reason.names.size())
+            names += " " + FillPlaceholders(fnd::Localized("and %d more"), {std::to_string(reason.count - reason.names.size())});
+        message += (message.empty() ? "" : "\n") + names + ": " + reason.text;
+    }
+    mEngineScreens->showOKAlert(fnd::Localized("Not every file could be opened."), message);
 }
 
 // --------------------------------------------------------- timers, watcher

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 class Window;
@@ -65,6 +66,12 @@ public:
     // Files tab and loaded as a tap on its row would (the first of those
     // given at launch, once the main screen shows).
     bool openURL(ui::Application& app, const fnd::Url& url) override;
+    // Files handed over together (a command line, one drop, a later start's
+    // hand-over) are one operation: each is taken as openURL takes it, but
+    // only the first song that loads is loaded (and goes into Recently
+    // Played), and one alert names the files refused or failed, with why.
+    // A single file is openURL's.
+    bool openURLs(ui::Application& app, const std::vector<fnd::Url>& urls) override;
 
     // The start-up screen's call, once it has shown: the files data models,
     // then the main screen as the window's root.
@@ -72,9 +79,10 @@ public:
     // Copies the file into Documents under its own name; a taken name gets
     // "-" and the first free number (with `acceptDuplicate`) or leaves
     // everything as it is (without). A file already in Documents stays where
-    // it is. A failed copy is reported in an alert naming the file and the
-    // reason. True when the file is now in Documents (at `destination`).
-    bool importFileFromURL(const fnd::Url& url, bool acceptDuplicate, std::string* destination = nullptr);
+    // it is. True when the file is now in Documents (at `destination`); a
+    // copy that failed says why in `failure`.
+    bool importFileFromURL(const fnd::Url& url, bool acceptDuplicate, std::string* destination = nullptr,
+                           std::string* failure = nullptr);
     // The blink timer's tick: the queued file's row blinks.
     void toggleSelectionTimerSelector();
     // The folder watcher's call: something in Documents changed.
@@ -101,7 +109,21 @@ public:
 
 private:
     void decideScreenFlags();
+    // A file handed to the program, as taking it left it.
+    struct OpenedFile {
+        std::string name;     // its own name, as the user knows it
+        std::string song;     // the song's place in Documents; empty for no song
+        std::string problem;  // why it was refused or did not load; empty when all went well
+        std::string detail;   // the system's reason, when there is one
+        bool taken = false;   // a MIDI file or a sound bank
+    };
+    // Refuses, copies and classifies; shows nothing.
+    OpenedFile takeOpenedFile(const fnd::Url& url);
     void showOpenedSong(const std::string& path);
+    // Loads the first song of those handed over together that loads, then
+    // names every problem in one alert (once the main screen shows).
+    void loadFirstOpenedSong(std::vector<OpenedFile> opened);
+    void showOpenedFilesProblems(const std::vector<OpenedFile>& opened);
 
     std::shared_ptr<ui::Window> mWindow;
     std::shared_ptr<OrvantaViewController> mViewController;
@@ -112,7 +134,7 @@ private:
     std::shared_ptr<ORVFilesDataModel> mSearchFilesDataModel;
     std::unique_ptr<fnd::DirectoryWatcher> mDocWatcher;
     fnd::TimerRef mToggleSelectionTimer;
-    std::string mPendingOpenedSong;   // given before the main screen showed
+    std::vector<OpenedFile> mPendingOpened;   // given before the main screen showed
     fnd::TimerRef mPendingOpenedSongTimer;
     int mNetworkRequests = 0;
 };

@@ -53,6 +53,13 @@ SongAlertSink& GetSongAlertSink()
     return sink ? *sink : Headless();
 }
 
+SongAlertCapture::SongAlertCapture() : previous_(gInstalledSink.load(std::memory_order_acquire))
+{
+    SetSongAlertSink(this);
+}
+
+SongAlertCapture::~SongAlertCapture() { SetSongAlertSink(previous_); }
+
 std::vector<std::string> RecordedSongAlerts()
 {
     return Headless().Texts();

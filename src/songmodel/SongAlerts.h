@@ -18,6 +18,24 @@ public:
 void SetSongAlertSink(SongAlertSink* sink);
 SongAlertSink& GetSongAlertSink();
 
+// Takes the song model's alerts in place of the installed sink while it
+// lives, for a caller that tells the user of a failure in its own way; the
+// sink before it is put back at its end. Main thread.
+class SongAlertCapture final : public SongAlertSink {
+public:
+    SongAlertCapture();
+    ~SongAlertCapture() override;
+    SongAlertCapture(const SongAlertCapture&) = delete;
+    SongAlertCapture& operator=(const SongAlertCapture&) = delete;
+
+    void ShowInfoAlert(const std::string& text) override { texts_.push_back(text); }
+    const std::vector<std::string>& Texts() const { return texts_; }
+
+private:
+    SongAlertSink* previous_;
+    std::vector<std::string> texts_;
+};
+
 // What the headless sink has been given, oldest first.
 std::vector<std::string> RecordedSongAlerts();
 void ClearRecordedSongAlerts();

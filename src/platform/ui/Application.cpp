@@ -130,6 +130,22 @@ bool Application::openFile(const std::string& path)
     return mDelegate && mDelegate->openURL(*this, fnd::Url::fileUrl(AbsolutePath(path)));
 }
 
+bool Application::openFiles(const std::vector<std::string>& paths)
+{
+    if (!mDelegate || paths.empty()) return false;
+    std::vector<fnd::Url> urls;
+    urls.reserve(paths.size());
+    for (const std::string& path : paths) urls.push_back(fnd::Url::fileUrl(AbsolutePath(path)));
+    return mDelegate->openURLs(*this, urls);
+}
+
+bool ApplicationDelegate::openURLs(Application& app, const std::vector<fnd::Url>& urls)
+{
+    bool taken = false;
+    for (const fnd::Url& url : urls) taken = openURL(app, url) || taken;
+    return taken;
+}
+
 void Application::setIdleTimerDisabled(bool disabled)
 {
     mIdleDisabled = disabled;
@@ -204,7 +220,7 @@ int ApplicationMain(int argc, const char* const* argv,
     auto& app = Application::shared();
     app.setDelegate(makeDelegate(*options));
     app.launch();
-    for (auto& f : options->files) app.openFile(f);
+    app.openFiles(options->files);
     if (options->pngDir) {
         // Headless: let start-up settle, then picture every window.
         fnd::RunLoop::main().runFor(0.5);

@@ -32,6 +32,9 @@ public:
     virtual void willTerminate(Application&) {}
     // A file or link handed to the program; false when it was not taken.
     virtual bool openURL(Application&, const fnd::Url& url) { (void)url; return false; }
+    // Files handed over together (a command line, one drop): by default each
+    // as its own openURL. True when any was taken.
+    virtual bool openURLs(Application& app, const std::vector<fnd::Url>& urls);
 };
 
 enum class ApplicationState { Inactive, Active, Background };
@@ -75,6 +78,8 @@ public:
     void setURLOpenerForTesting(std::function<bool(const std::vector<std::string>& argv)> opener);
     // A file from the command line or dropped on a window: the delegate's openURL.
     bool openFile(const std::string& path);
+    // Files handed over together: the delegate's openURLs.
+    bool openFiles(const std::vector<std::string>& paths);
 
     bool isIdleTimerDisabled() const { return mIdleDisabled; }
     void setIdleTimerDisabled(bool disabled);

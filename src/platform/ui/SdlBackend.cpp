@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <cairo.h>
 #include <cstdio>
+#include <utility>
 
 namespace ui {
 
@@ -221,11 +222,23 @@ void SdlBackend::handle(const SDL_Event& e)
             if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) r->insertReturn();
         }
         break;
+    // A drop of several files comes framed by a begin and a complete: they are
+    // handed over together, as one command line's are.
+    case SDL_DROPBEGIN:
+        mDropping = true;
+        break;
     case SDL_DROPFILE:
         if (e.drop.file) {
-            app.openFile(e.drop.file);
+            if (mDropping)
+                mDroppedFiles.emplace_back(e.drop.file);
+            else
+                app.openFile(e.drop.file);
             SDL_free(e.drop.file);
         }
+        break;
+    case SDL_DROPCOMPLETE:
+        mDropping = false;
+        if (!mDroppedFiles.empty()) app.openFiles(std::exchange(mDroppedFiles, {}));
         break;
     case SDL_QUIT: app.terminate(); break;
     case SDL_AUDIODEVICEREMOVED:

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -77,6 +78,8 @@ private:
 
     std::map<const Window*, Shown> mShown;
     float mScale = 1;
+    bool mDropping = false;                  // between a drop's begin and its complete
+    std::vector<std::string> mDroppedFiles;  // what it has brought so far
     std::shared_ptr<fnd::Timer> mPump;
     bool mMouseDown = false;
     bool mSecondFinger = false;

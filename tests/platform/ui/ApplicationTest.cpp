@@ -27,6 +27,14 @@ struct RecordingDelegate : ui::ApplicationDelegate {
     void willEnterForeground(ui::Application&) override { log.add("foreground"); }
     void willTerminate(ui::Application&) override { log.add("terminate"); }
     bool openURL(ui::Application&, const fnd::Url& url) override { return opened.push_back(url.path()), true; }
+    // Files handed over together, as one call each; each then as its own openURL.
+    std::vector<std::vector<std::string>> together;
+    bool openURLs(ui::Application& app, const std::vector<fnd::Url>& urls) override
+    {
+        together.emplace_back();
+        for (const fnd::Url& url : urls) together.back().push_back(url.path());
+        return ui::ApplicationDelegate::openURLs(app, urls);
+    }
 };
 
 class ApplicationTest : public UiFixture {};
@@ -75,6 +83,9 @@ TEST_F(ApplicationTest, LifeCycleCallsComeInOrderWithTheirNotifications)
 
     EXPECT_TRUE(app.openFile("/music/song.kar"));
     EXPECT_EQ(delegate->opened, (std::vector<std::string>{"/music/song.kar"}));
+    EXPECT_TRUE(app.openFiles({"/music/a.mid", "/music/b.mid"}));
+    EXPECT_EQ(delegate->together, (std::vector<std::vector<std::string>>{{"/music/a.mid", "/music/b.mid"}}));
+    EXPECT_EQ(delegate->opened, (std::vector<std::string>{"/music/song.kar", "/music/a.mid", "/music/b.mid"}));
 
     app.terminate();
     EXPECT_EQ(delegate->log.lines.back(), "terminate");
@@ -198,6 +209,21 @@ TEST_F(ApplicationTest, SdlBackendTurnsMouseKeysAndWindowEventsIntoTouchesAndLif
     app.setDelegate(delegate);
     app.becomeActive();
     delegate->log.lines.clear();
+    // Dropped together: one hand-over, as SDL frames a drop of several files.
+    auto drop = [&](Uint32 type, const char* file) {
+        SDL_Event d{};
+        d.type = type;
+        d.drop.file = file ? SDL_strdup(file) : nullptr;
+        d.drop.windowID = id;
+        backend->handle(d);
+    };
+    drop(SDL_DROPBEGIN, nullptr);
+    drop(SDL_DROPFILE, "/music/c.mid");
+    drop(SDL_DROPFILE, "/music/d.mid");
+    drop(SDL_DROPCOMPLETE, nullptr);
+    drop(SDL_DROPFILE, "/music/e.mid");   // a file dropped without a frame is taken at once
+    EXPECT_EQ(delegate->together, (std::vector<std::vector<std::string>>{{"/music/c.mid", "/music/d.mid"}}));
+    EXPECT_EQ(delegate->opened, (std::vector<std::string>{"/music/c.mid", "/music/d.mid", "/music/e.mid"}));
     SDL_Event we{};
     we.type = SDL_WINDOWEVENT;
     we.window.windowID = id;

@@ -4,7 +4,13 @@
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Url.h"
+#include "library/PlaylistFile.h"
+#include "library/RecentlyPlayed.h"
+#include "platform/ui/AlertSurface.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "engine/MySynthEngine.h"
 #include "shell/OrvantaAppDelegate.h"
 #include "support/shell/ShellFixture.h"
 #include "support/smf/SmfBuilder.h"
@@ -21,6 +27,15 @@ std::string Contents(const std::string& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The texts an alert shows, its buttons' titles aside, in order.
+void CollectLabels(const ui::View& view, std::vector<std::string>& out)
+{
+    if (dynamic_cast<const ui::Button*>(&view)) return;
+    if (auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->isHidden() && !label->text().empty())
+        out.push_back(label->text());
+    for (const auto& child : view.subviews()) CollectLabels(*child, out);
 }
 
 class OpenedFilesTest : public shelltest::ShellFixture {
@@ -125,6 +140,88 @@ TEST_F(OpenedFilesTest, AFailedCopyIsReportedWithTheFileAndTheReason)
     }).size(), 0u) << "the message names the file, then the reason";
     EXPECT_FALSE(inDocuments("Song.mid"));
     EXPECT_TRUE(fnd::FileManager::fileExists(song));
+}
+
+// Files handed over together: a second start's command line, one drop.
+class OpenedTogetherTest : public OpenedFilesTest {
+protected:
+    void SetUp() override {}
+    std::string writeOutside(const std::string& name, const smf::Bytes& bytes) const
+    {
+        return sandbox.writeFile("Outside/" + name, std::string(bytes.begin(), bytes.end()));
+    }
+    // The alerts on the screen, "title|message" each.
+    std::vector<std::string> alerts()
+    {
+        ui().settle();
+        std::vector<std::string> shown;
+        for (ui::View* view : ui().findAll([](const ui::View& v) { return dynamic_cast<const ui::AlertSurface*>(&v) != nullptr; })) {
+            std::vector<std::string> texts;
+            CollectLabels(*view, texts);
+            shown.push_back(texts.empty() ? "" : texts.size() == 1 ? texts[0] : texts[0] + "|" + texts[1]);
+        }
+        return shown;
+    }
+    std::vector<std::string> recentlyPlayed() const
+    {
+        const ORVPlaylist recent(ORVPlaylist::pathForName(RecentlyPlayed::kName));
+        return recent.fileArray() ? *recent.fileArray() : std::vector<std::string>{"<nil>"};
+    }
+};
+
+TEST_F(OpenedTogetherTest, TheFirstSongThatLoadsIsLoadedAndOneAlertNamesTheRest)
+{
+    const smf::Bytes noTrack = smf::FileBuilder(1, 480).Chunk("JUNK", {1, 2, 3}).Build();
+    const smf::Bytes noNotes = smf::FileBuilder(0, 480).Track(smf::TrackBuilder().TrackName(0, "Empty").EndOfTrack()).Build();
+    const smf::Bytes patterns = smf::FileBuilder(2, 480).Track(smf::TrackBuilder().NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).EndOfTrack()).Build();
+    const std::vector<std::string> given{writeOutside("damaged.mid", noTrack),
+                                         writeOutside("silent.mid", noNotes),
+                                         sandbox.writeFile("Outside/notes.txt", "not a song"),
+                                         writeSongOutside("first.mid"),
+                                         writeSongOutside("second.mid"),
+                                         outside() + "/gone.mid",
+                                         writeOutside("patterns.mid", patterns)};
+    const std::string expected = "Not every file could be opened.|"
+                                 "damaged.mid: Invalid MIDI file! Missing MTrk header.\n"
+                                 "silent.mid: Failed to load file.\n"
+                                 "notes.txt: This is not a MIDI file.\n"
+                                 "gone.mid: The file could not be opened. (No such file or directory)\n"
+                                 "patterns.mid: Not an MIDI file format 0 or 1.";
+    // Handed to the running program, and given at launch before the main screen shows.
+    for (bool atLaunch : {false, true}) {
+        SCOPED_TRACE(atLaunch ? "at launch" : "while running");
+        for (const char* name : {"damaged.mid", "silent.mid", "first.mid", "second.mid"})
+            fnd::FileManager::removeItem(sandbox.documents() + "/" + name);
+        if (atLaunch) launchToStartupScreen(); else launch();
+        fnd::FileManager::removeItem(ORVPlaylist::pathForName(RecentlyPlayed::kName));
+        EXPECT_TRUE(ui::Application::shared().openFiles(given));
+        time.runMs(300);
+        ASSERT_EQ(alerts(), std::vector<std::string>{expected});
+        EXPECT_EQ(fnd::LastPathComponent(delegate->mySynthEngine()->pathToCurrentFile()), "first.mid");
+        EXPECT_EQ(recentlyPlayed(), std::vector<std::string>{"first.mid"});
+        for (const char* name : {"damaged.mid", "silent.mid", "first.mid", "second.mid"}) EXPECT_TRUE(inDocuments(name)) << name;
+        for (const char* name : {"notes.txt", "patterns.mid"}) EXPECT_FALSE(inDocuments(name)) << name;
+        ui().pressAlertButton("OK");
+        terminate();
+    }
+}
+
+TEST_F(OpenedTogetherTest, ManyFilesThatFailGiveOneShortAlert)
+{
+    launch();
+    const smf::Bytes noTrack = smf::FileBuilder(1, 480).Chunk("JUNK", {1, 2, 3}).Build();
+    std::vector<std::string> given;
+    for (int i = 0; i < 30; ++i) given.push_back(writeOutside("damaged" + std::to_string(i) + ".mid", noTrack));
+    given.push_back(sandbox.writeFile("Outside/notes.txt", "not a song"));
+    EXPECT_TRUE(ui::Application::shared().openFiles(given));
+    time.runMs(300);
+    // One line per reason, so that hundreds of damaged files do not push the alert off the screen.
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Not every file could be opened.|"
+                                                 "damaged0.mid, damaged1.mid, damaged2.mid and 27 more: "
+                                                 "Invalid MIDI file! Missing MTrk header.\n"
+                                                 "notes.txt: This is not a MIDI file."});
+    EXPECT_FALSE(delegate->mySynthEngine()->isFileLoaded());
+    EXPECT_EQ(recentlyPlayed(), std::vector<std::string>{});
 }
 
 TEST_F(OpenedFilesTest, LinksOfNoConcernAreTakenWithoutAction)
