@@ -1,0 +1,122 @@
+// The real `orvanta` on a private X display saves a song edited with real
+// clicks (a channel muted in the mixer, saved as another song is chosen): the
+// song keeps the name the Files list showed for it, and its place there,
+// though its first track names the work and then the movement.
+
+#include "songmodel/MidiFileProbe.h"
+#include "support/e2e/DesktopMedia.h"
+#include "support/e2e/DesktopSession.h"
+#include "support/e2e/ProgramFiles.h"
+#include "support/foundation/PrivateSessionBus.h"
+#include "support/smf/SmfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The work, then the movement, as a real symphony file names its first track (Windows Latin 1).
+const std::string kWork = "Symphony n\xB0 9 in C Major D. 944";
+
+void WriteSymphony(const fs::path& path)
+{
+    smf::TrackBuilder names;
+    names.TrackName(0, kWork).TrackName(0, "IV - Finale : Allegro vivace").Tempo(0, 500000).EndOfTrack();
+    smf::TrackBuilder notes;
+    for (int i = 0; i < 400; ++i) notes.NoteOn(0, 0, 60 + i % 12, 90).NoteOff(240, 0, 60 + i % 12);
+    notes.EndOfTrack();
+    fs::create_directories(path.parent_path());
+    ASSERT_TRUE(smf::FileBuilder(1, 480).Track(names).Track(notes).WriteTo(path));
+}
+
+void WriteSongs(const fs::path& home)
+{
+    e2e::WriteSong(home / "Documents/a.mid", 400, "Adagio");
+    WriteSymphony(home / "Documents/symphony.mid");
+    e2e::WriteSong(home / "Documents/z.mid", 400, "Zeta");
+    // The list shows sequence names; a song left with edits is saved when another is chosen.
+    e2e::WriteSettings(home, {{"FileDisplayType", fnd::Value(int64_t(1))}, {"WhenToSaveEditFile", fnd::Value(int64_t(1))}});
+}
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The name the Files list shows for a file, as it reads it.
+std::string ListedName(const fs::path& path)
+{
+    char name[100] = {};
+    MidiFileInfo info;
+    info.requested = kMidiInfoName;
+    info.name = name;
+    info.nameSize = sizeof name;
+    return ScanMidiFileInfo(path.c_str(), info) && (info.found & kMidiInfoName) ? name : "";
+}
+
+TEST(SavedSong, AnEditedSongKeepsTheNameAndThePlaceTheListShowed)
+{
+    e2e::DesktopSession desktop;
+    if (!desktop.ready()) GTEST_SKIP() << desktop.whyNotReady();
+    fndtest::PrivateSessionBus bus;
+    if (bus.address().empty()) GTEST_SKIP() << bus.error();
+    const fs::path root = desktop.folder(), home = root / "home", untouched = root / "untouched";
+    WriteSongs(home);
+    WriteSongs(untouched);
+    const std::string before = Contents(home / "Documents/symphony.mid");
+
+    auto program = desktop.start({"--home", home});
+    const auto window = desktop.waitForWindow("Orvanta");
+    ASSERT_TRUE(window) << program.output();
+    // The iPad's list in landscape: 20 points of status bar, the 70-point top
+    // bar and the 44-point navigation bar, then per section a 28-point header
+    // and 40-point rows: A (Adagio), S (the symphony), Z (Zeta).
+    constexpr int kListTop = 20 + 70 + 44, kHeader = 28, kRow = 40;
+    auto rowMiddle = [&](int section) { return window->y + kListTop + section * (kHeader + kRow) + kHeader + kRow / 2; };
+    // The tabs at the bottom (Files, Playlists, Mixer, Lyrics), 115 points each about the middle.
+    auto tab = [&](int index) { desktop.click(window->x + window->width / 2 - 172 + 115 * index, window->y + window->height - 22); };
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    desktop.click(window->x + 200, rowMiddle(1));
+    ASSERT_TRUE(e2e::LoadedTitleIs("Symphony n\xC2\xB0 9 in C Major D. 944")) << program.output();
+    tab(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    desktop.click(window->x + 102, window->y + 514);   // the mute button of channel 1
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tab(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    desktop.click(window->x + 200, rowMiddle(2));
+    ASSERT_TRUE(e2e::LoadedTitleIs("Zeta")) << program.output();
+
+    EXPECT_NE(Contents(home / "Documents/symphony.mid"), before) << "the edit was saved";
+    EXPECT_EQ(ListedName(home / "Documents/symphony.mid"), kWork);
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+
+    // Read again by the program, the list is the list of the untouched songs.
+    auto listOf = [&](const fs::path& of, const std::string& pictures) -> std::optional<e2e::ScreenImage> {
+        fs::create_directories(root / pictures);
+        auto run = desktop.start({"--home", of, "--png", root / pictures});
+        EXPECT_EQ(run.waitForExit(20), 0) << run.output();
+        auto picture = e2e::ReadPNG(root / pictures / "window0.png");
+        if (!picture) return std::nullopt;
+        return picture->crop(0, kListTop, picture->width, 3 * (kHeader + kRow));
+    };
+    const auto saved = listOf(home, "saved");
+    const auto expected = listOf(untouched, "expected");
+    ASSERT_TRUE(saved && expected);
+    EXPECT_EQ(e2e::CountDifferentPixels(*saved, *expected), 0u) << "the symphony still stands under S";
+}
+
+} // namespace
