@@ -1,11 +1,13 @@
 // The real `orvanta` on a private X display: it shows the main screen exactly
 // as the headless rendering draws it, takes the song of its command line into
 // Documents without touching the original, lets a second start hand over its
-// song, takes clicks, and ends on SIGTERM and Ctrl+C with its settings saved.
+// song (and many files as one operation), takes clicks, and ends on SIGTERM
+// and Ctrl+C with its settings saved.
 
 #include "platform/foundation/PropertyList.h"
 #include "support/e2e/DesktopSession.h"
 #include "support/e2e/ProgramFiles.h"
+#include "support/smf/SmfBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,55 @@ TEST_F(ProgramTest, ShowsItsMainScreenTakesItsSongsAndEndsOnSigterm)
     EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
     EXPECT_EQ(SavedCharacterEncoding(home), 15) << "the settings were saved on the way out";
     EXPECT_FALSE(fs::exists(home / "tmp/orvanta.socket"));
+}
+
+// Many files handed to the running program by a second start: one song
+// loads and goes into Recently Played, one alert names the files refused.
+TEST_F(ProgramTest, ManyFilesHandedOverLoadOneSongAndShowOneAlert)
+{
+    const fs::path home = root / "home", music = root / "music";
+    const smf::Bytes broken = smf::FileBuilder(1, 480).Chunk("JUNK", {1, 2, 3}).Build();
+    std::vector<std::string> files;
+    for (const char* name : {"broken1.mid", "broken2.mid"}) files.push_back(music / name);
+    for (int i = 1; i <= 12; ++i) files.push_back(music / ("song" + std::to_string(100 + i).substr(1) + ".mid"));
+    files.push_back(music / "notes.txt");
+    files.push_back(music / "broken3.mid");
+    fs::create_directories(music);
+    for (const std::string& file : files) {
+        if (file.find("song") != std::string::npos) e2e::WriteSong(file, 24, "Test Song");
+        else if (file.find("broken") != std::string::npos) ASSERT_TRUE(smf::WriteBytes(file, broken));
+        else std::ofstream(file) << "not a song";
+    }
+    const auto expected = headlessPicture(files);
+    ASSERT_TRUE(expected);
+
+    auto program = desktop.start({"--home", home});
+    const auto window = desktop.waitForWindow("Orvanta");
+    ASSERT_TRUE(window) << program.output();
+    std::vector<std::string> later{"--home", home};
+    later.insert(later.end(), files.begin(), files.end());
+    auto second = desktop.start(later);
+    EXPECT_EQ(second.waitForExit(5), 0) << second.output();
+
+    // The alert over the list, on its backdrop: one more alert would darken it.
+    constexpr int kAround = 300;
+    const int left = window->x + window->width / 2 - kAround, top = window->y + window->height / 2 - kAround;
+    const auto wanted = expected->crop(window->width / 2 - kAround, window->height / 2 - kAround, 2 * kAround, 2 * kAround);
+    const auto shown = desktop.waitForPicture(wanted, left, top, wanted.pixels.size() / 1000);
+    const size_t different = e2e::CountDifferentPixels(shown, wanted);
+    if (different > wanted.pixels.size() / 1000) {
+        shown.writePNG(root / "shown.png");
+        wanted.writePNG(root / "expected.png");
+    }
+    EXPECT_LE(different, wanted.pixels.size() / 1000) << "of " << wanted.pixels.size() << " pixels";
+    const auto recent = fnd::ReadPropertyListFile((home / "Library/Preferences/Recently Played.playlist").string());
+    ASSERT_TRUE(recent && recent->find("Files"));
+    EXPECT_EQ(*recent->find("Files"), fnd::Value(fnd::Value::Array{fnd::Value("song01.mid")}));
+    for (const char* name : {"broken1.mid", "song01.mid", "song12.mid", "broken3.mid"}) EXPECT_TRUE(fs::exists(home / "Documents" / name)) << name;
+    EXPECT_FALSE(fs::exists(home / "Documents/notes.txt"));
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
 }
 
 TEST_F(ProgramTest, ClicksReachTheTabs)
