@@ -3,11 +3,11 @@
 // song keeps the name the Files list showed for it, and its place there,
 // though its first track names the work and then the movement.
 
-#include "songmodel/MidiFileProbe.h"
 #include "support/e2e/DesktopMedia.h"
 #include "support/e2e/DesktopSession.h"
 #include "support/e2e/ProgramFiles.h"
 #include "support/foundation/PrivateSessionBus.h"
+#include "support/songmodel/ListedName.h"
 #include "support/smf/SmfBuilder.h"
 
 #include <gtest/gtest.h>
@@ -54,17 +54,6 @@ std::string Contents(const fs::path& path)
     return s.str();
 }
 
-// The name the Files list shows for a file, as it reads it.
-std::string ListedName(const fs::path& path)
-{
-    char name[100] = {};
-    MidiFileInfo info;
-    info.requested = kMidiInfoName;
-    info.name = name;
-    info.nameSize = sizeof name;
-    return ScanMidiFileInfo(path.c_str(), info) && (info.found & kMidiInfoName) ? name : "";
-}
-
 TEST(SavedSong, AnEditedSongKeepsTheNameAndThePlaceTheListShowed)
 {
     e2e::DesktopSession desktop;
@@ -100,7 +89,7 @@ TEST(SavedSong, AnEditedSongKeepsTheNameAndThePlaceTheListShowed)
     ASSERT_TRUE(e2e::LoadedTitleIs("Zeta")) << program.output();
 
     EXPECT_NE(Contents(home / "Documents/symphony.mid"), before) << "the edit was saved";
-    EXPECT_EQ(ListedName(home / "Documents/symphony.mid"), kWork);
+    EXPECT_EQ(ListedSequenceName(home / "Documents/symphony.mid"), kWork);
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(5), 0) << program.output();
 

@@ -2,8 +2,8 @@
 #include "songmodel/ChannelMixerTables.h"
 #include "songmodel/ConductorLists.h"
 #include "songmodel/EventChain.h"
-#include "songmodel/MidiFileProbe.h"
 #include "songmodel/MidiFileWriter.h"
+#include "support/songmodel/ListedName.h"
 #include "support/songmodel/SongBuilder.h"
 
 #include <cstring>
@@ -85,24 +85,12 @@ std::vector<std::string> CorpusFiles()
     return files;
 }
 
-// The sequence name the file lists show for a file ("" for none).
-std::string ListedName(const std::string& path)
-{
-    char name[100] = {};
-    MidiFileInfo info;
-    info.requested = kMidiInfoName;
-    info.name = name;
-    info.nameSize = sizeof name;
-    ScanMidiFileInfo(path.c_str(), info);
-    return (info.found & kMidiInfoName) ? name : "";
-}
-
 // Loads `path`, saves it untouched to `saved`: the name the lists show
 // afterwards, or nullopt when the song did not load or save.
 std::optional<std::string> ListedNameAfterUntouchedSave(const std::string& path, const std::string& saved)
 {
     if (!PLoadMIDI(nullptr, path.c_str(), true, true) || !PSaveMIDI(nullptr, saved.c_str(), 0)) return std::nullopt;
-    return ListedName(saved);
+    return ListedSequenceName(saved);
 }
 
 // Note-ons (velocity above 0) FluidSynth's own file player sends for a file;
@@ -167,9 +155,9 @@ TEST(SaveRoundTrip, EveryCorpusFileThatLoadsComesBackTheSame)
         // A song without a name takes its first track's name.
         EXPECT_EQ(after.songName, before.songName.empty() ? before.firstTrackName : before.songName);
         // The lists show the name they showed; a song they showed none for may show its track's now.
-        const std::string listed = ListedName(file);
+        const std::string listed = ListedSequenceName(file);
         if (!listed.empty()) {
-            EXPECT_EQ(ListedName(saved), listed);
+            EXPECT_EQ(ListedSequenceName(saved), listed);
         }
         // A format-0 file of several tracks comes back as format 1.
         EXPECT_EQ(gLoadedFileFormat, format == 0 && before.tracks.size() > 1 ? 1 : format);
@@ -214,7 +202,7 @@ TEST(SaveRoundTrip, AnUntouchedSaveKeepsTheNameTheListsShow)
         }
         const std::string path = folder.File("song.mid");
         ASSERT_TRUE(file.WriteTo(path));
-        EXPECT_EQ(ListedNameAfterUntouchedSave(path, folder.File("saved.mid")), ListedName(path));
+        EXPECT_EQ(ListedNameAfterUntouchedSave(path, folder.File("saved.mid")), ListedSequenceName(path));
     }
 }
 
