@@ -10,7 +10,7 @@
 namespace ui {
 
 enum class Key : uint8_t {
-    Other,      // a key nothing here knows (function keys, ...)
+    Other,      // none of these (the backends send no such key)
     Character,  // a letter or digit, in `KeyEvent::character`
     Space,
     Return,

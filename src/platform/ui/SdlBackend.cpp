@@ -268,8 +268,9 @@ void SdlBackend::handle(const SDL_Event& e)
     case SDL_TEXTINPUT:
         if (auto* s = find(e.text.windowID)) s->window->sendText(e.text.text);
         break;
+    // Keys the toolkit has no name for (the modifiers alone, function keys) go nowhere.
     case SDL_KEYDOWN:
-        if (auto* s = find(e.key.windowID)) s->window->sendKey(ToKeyEvent(e.key));
+        if (auto* s = find(e.key.windowID); s && ToKey(e.key.keysym.sym) != Key::Other) s->window->sendKey(ToKeyEvent(e.key));
         break;
     case SDL_DROPFILE:
         if (e.drop.file) {
