@@ -212,6 +212,7 @@ TEST_F(ApplicationTest, SdlBackendTurnsMouseKeysAndWindowEventsIntoTouchesAndLif
     ke.key.keysym.sym = SDLK_BACKSPACE;
     backend->handle(ke);
     EXPECT_EQ(field->text(), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+    w->endEditing(true);  // the keyboard goes with the editing, for the tests after this one
 
     auto& app = ui::Application::shared();
     auto delegate = std::make_shared<RecordingDelegate>();

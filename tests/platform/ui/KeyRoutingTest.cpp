@@ -18,14 +18,11 @@ namespace {
 
 using ui::Key;
 
-class KeyRoutingTest : public UiFixture {
+class KeyRoutingTest : public RootFixture {
 protected:
     void SetUp() override
     {
-        UiFixture::SetUp();
-        root = ui::ViewController::make();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
+        RootFixture::SetUp();
         program = ui::Application::shared().addKeyHandler([this](const ui::KeyEvent& key) {
             programKeys.push_back(key.key);
             return true;
@@ -38,7 +35,6 @@ protected:
         driver->pressKey(key);
         return programKeys == std::vector<Key>{key.key};
     }
-    std::shared_ptr<ui::ViewController> root;
     std::vector<Key> programKeys;
     fnd::ObserverToken program;
 };

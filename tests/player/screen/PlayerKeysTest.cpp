@@ -15,18 +15,11 @@
 namespace {
 
 using playertest::PlayerScreenFixture;
+using playertest::RecordingOwner;
 using ui::Key;
 
 constexpr int32_t S = kSongStartTick;
 constexpr int32_t kBar = 768;  // the sing-along song is in 4/4
-
-struct RecordingOwner final : MySynthEnginePlaylistOwnerDelegate {
-    std::vector<std::string> calls;
-    bool selectNewMIDIFileAtIndexPath(IndexPath) override { return false; }
-    bool randomlyLoadMidiFile() override { return calls.push_back("random"), false; }
-    bool loadNextMidiFile() override { return calls.push_back("next"), false; }
-    bool loadPrevioustMidiFile() override { return calls.push_back("previous"), false; }
-};
 
 class PlayerKeysTest : public PlayerScreenFixture {
 protected:
