@@ -141,6 +141,12 @@ int AlertController::returnActionIndex() const
     return only;
 }
 
+void AlertController::setMessage(std::string m)
+{
+    mMessage = std::move(m);
+    if (isViewLoaded()) buildBox();
+}
+
 std::vector<TextField*> AlertController::textFields() const
 {
     std::vector<TextField*> out;
