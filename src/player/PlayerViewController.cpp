@@ -1,8 +1,10 @@
 // The player screen's views, layout and life cycle. Its link with the engine
 // is in PlayerEngineLink.cpp, the remote commands in PlayerRemoteCommands.cpp,
-// the external screens in PlayerExternalScreens.cpp.
+// the keys in PlayerKeys.cpp, the external screens in PlayerExternalScreens.cpp.
 
 #include "player/PlayerViewController.h"
+
+#include "platform/ui/Application.h"
 
 #include "engine/CueGlobals.h"
 #include "engine/EngineNotifications.h"
@@ -11,6 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
@@ -141,6 +144,7 @@ void PlayerViewController::viewDidLoad()
     if (mySynthEngine) mySynthEngine->setPlayViewDelegate(this);
     addOrRemoveSynthEngineObservers(true);
 
+    mKeyHandler = ui::Application::shared().addKeyHandler([this](const ui::KeyEvent& key) { return handleKey(key); });
     auto& center = fnd::NotificationCenter::defaultCenter();
     mNotifications.push_back(center.addObserver(kBarCounterViewHasSetNewPlaybackPosition, nullptr, [this](const fnd::Notification& n) {
         if (!n.userInfo.isNull()) setNewPlaybackPosition(static_cast<int32_t>(n.userInfo.toInteger()));
@@ -252,6 +256,7 @@ void PlayerViewController::releaseViewItemsAndMore()
     addOrRemoveSynthEngineObservers(false);
     mNotifications.clear();
     mRemoteCommands.clear();
+    mKeyHandler.reset();
     if (mySynthEngine && mySynthEngine->playViewDelegate() == this) mySynthEngine->setPlayViewDelegate(nullptr);
     if (mCueSlider) mCueSlider->setDelegate(nullptr);
     MyMIDIProgramView::setScreen(nullptr);

@@ -18,6 +18,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ObserverList.h"
 #include "platform/media/RemoteCommandCenter.h"
+#include "platform/ui/KeyEvent.h"
 #include "platform/ui/ViewController.h"
 #include "player/PlayerOptions.h"
 #include "player/mixer/ProgramCellScreen.h"
@@ -121,6 +122,11 @@ public:
     media::CommandStatus onChangePlaybackPositionCommand(double positionSeconds);
     // Offers the commands exactly while the synthesiser is open and a song is loaded.
     void updateRemoteCommandGate();
+
+    // --- Keys (PlayerKeys.cpp; from the view's loading on) ---
+    // Space, the media keys, Ctrl+Left and Ctrl+Right as remote commands,
+    // Left and Right a bar back or on, Escape out of full screen; true when taken.
+    bool handleKey(const ui::KeyEvent& key);
 
     // --- External screens (every screen besides the main one shows the lyrics) ---
     void checkForExternalScreensAndInitializeIfPresent();
@@ -235,4 +241,5 @@ private:
     std::vector<fnd::ObserverToken> mEngineObservers;
     std::vector<fnd::ObserverToken> mNotifications;
     std::vector<fnd::ObserverToken> mRemoteCommands;
+    fnd::ObserverToken mKeyHandler;
 };

@@ -46,9 +46,12 @@ void MyCustomAlertView::build(const std::string& title, const std::string& messa
         // The handlers hold the wrapper once it is presented: the shown controller keeps it alive.
         auto cell = mKeeper.cell();
         auto add = [&](const std::string& t, ui::AlertActionStyle style, int number) {
-            controller->addAction(ui::AlertAction::make(t, style, [cell, number](ui::AlertAction&) {
+            auto action = ui::AlertAction::make(t, style, [cell, number](ui::AlertAction&) {
                 if (auto self = *cell) self->actionChosen(number);
-            }));
+            });
+            controller->addAction(action);
+            // Return answers with the first other button, as in the alert view form.
+            if (number == mFirstOtherButtonIndex) controller->setPreferredAction(action);
         };
         if (hasCancel) add(cancelButtonTitle, ui::AlertActionStyle::Cancel, 0);
         int number = hasCancel ? 1 : 0;

@@ -158,6 +158,11 @@ void QLPopoverController::presentPopoverFromRect(gfx::Rect rect, ui::View& prese
     view->setProperties(mProperties);
 
     if (!modal()) {
+        // Escape is a tap outside; a modal popover closes only by its owner.
+        std::weak_ptr<QLPopoverController> weakOwner = shared_from_this();
+        view->setEscapeAction([weakOwner] {
+            if (auto self = weakOwner.lock()) self->dismissAsAsked();
+        });
         ui::View* target = mOverlayFrame.isEmpty() ? &presenting : static_cast<ui::View*>(view.get());
         if (!isPassthrough(target)) {
             std::weak_ptr<QLPopoverController> weakSelf = shared_from_this();
@@ -225,6 +230,13 @@ void QLPopoverController::dismissOnTap(ui::GestureRecognizer& tap)
 {
     if (!mView || !mView->superview()) return;
     if (popoverFrame().contains(tap.locationInView(mView->superview()))) return;
+    dismissAsAsked();
+}
+
+// The person's dismissal (a tap outside, Escape): the delegate may refuse it, and hears of it.
+void QLPopoverController::dismissAsAsked()
+{
+    if (!mView) return;
     if (mDelegate && !mDelegate->popoverControllerShouldDismissPopover(*this)) return;
     auto keep = shared_from_this();  // delegates usually let us go in the call below
     dismissPopoverAnimated(true);

@@ -1,7 +1,7 @@
 #pragma once
 // Presents a content controller in a popover anchored at a rectangle of a
 // view, on any device: sized from the content, faded in and out, dismissed
-// by a tap outside unless modal, telling its delegate.
+// by a tap outside or Escape unless modal, telling its delegate.
 
 #include "platform/ui/GestureRecognizer.h"
 #include "widgets/QLPopoverContentViewController.h"
@@ -67,6 +67,7 @@ private:
     void workOutDefaultContentSize();
     void workOutDefaultFrames(ui::View& presenting);
     void dismissOnTap(ui::GestureRecognizer& tap);
+    void dismissAsAsked();
     void removeTapGesture();
     bool isPassthrough(const ui::View* view) const;
 

@@ -274,6 +274,14 @@ void QLPopoverView::layoutSubviews()
     }
 }
 
+bool QLPopoverView::handleKey(const ui::KeyEvent& key)
+{
+    if (key.key != ui::Key::Escape || key.repeat || !mEscape) return false;
+    auto keep = shared_from_this();
+    mEscape();
+    return true;
+}
+
 std::shared_ptr<ui::View> QLPopoverView::hitTest(gfx::Point p, const ui::Event* event)
 {
     if (mbTestHits) return nullptr;

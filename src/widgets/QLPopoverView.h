@@ -4,22 +4,25 @@
 // below) that shows most of it inside the allowed area, draws the background
 // and the arrow, holds the content view, and, when it covers the whole
 // presenting view, catches touches outside the box (for dismissal) while
-// letting touches through to the passthrough views.
+// letting touches through to the passthrough views. Escape runs its escape
+// action (the controller's dismissal).
 //
 // Every rectangle is in the presenting view's coordinates, which are also
 // those of this view's own frame.
 
+#include "platform/ui/KeyRouting.h"
 #include "platform/ui/PopoverPresentation.h"
 #include "platform/ui/View.h"
 #include "widgets/QLPopoverViewProperties.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 // Arrow directions are the system popover's (ui::PopoverArrowUp ... Any): where
 // the arrow points, the box lying the other way (up: the box below the anchor).
 
-class QLPopoverView : public ui::View {
+class QLPopoverView : public ui::View, public ui::KeyTarget {
 public:
     explicit QLPopoverView(gfx::Rect frame = {});
     std::string className() const override { return "QLPopoverView"; }
@@ -53,6 +56,9 @@ public:
     // The view or one of its ancestors is a passthrough view.
     bool isPassthroughView(const ui::View* view) const;
 
+    void setEscapeAction(std::function<void()> action) { mEscape = std::move(action); }
+    bool handleKey(const ui::KeyEvent& key) override;
+
     std::shared_ptr<ui::View> hitTest(gfx::Point p, const ui::Event* event) override;
     void layoutSubviews() override;
 
@@ -72,6 +78,7 @@ private:
     gfx::Rect mAnchor, mClipFrame, mDisplayFrame, mOverlayFrame;
     gfx::Size mContentSize;
     bool mbTestHits = false;
+    std::function<void()> mEscape;
 };
 
 // The placement alone, for the view and its tests: where the box and its

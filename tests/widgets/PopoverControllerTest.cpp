@@ -82,6 +82,25 @@ TEST_F(PopoverControllerTest, ATapOutsideAsksTellsAndClosesATapInsideDoesNot)
     EXPECT_EQ(content->qlParentPopoverController(), nullptr);
 }
 
+TEST_F(PopoverControllerTest, EscapeIsATapOutsideAndAModalPopoverLetsItPass)
+{
+    present();
+    delegate.allow = false;
+    EXPECT_TRUE(driver->pressKey({ui::Key::Escape}));
+    EXPECT_EQ(delegate.asked, 1);
+    EXPECT_TRUE(popover->isPopoverVisible());
+    delegate.allow = true;
+    driver->pressKey({ui::Key::Escape});
+    driver->advanceMs(300);
+    EXPECT_EQ(delegate.told, 1);
+    EXPECT_FALSE(popover->isPopoverVisible());
+
+    popover->setModal(true);
+    present();
+    EXPECT_FALSE(driver->pressKey({ui::Key::Escape}));
+    EXPECT_TRUE(popover->isPopoverVisible());
+}
+
 TEST_F(PopoverControllerTest, AViewThatGoesWhileItsPopoverShowsIsNotReachedWhenThePopoverCloses)
 {
     auto host = ui::View::make(gfx::Rect{0, 0, 1024, 768});

@@ -1,5 +1,7 @@
 #include "platform/foundation/Utf8.h"
 
+#include <algorithm>
+
 namespace fnd {
 
 namespace {
@@ -58,6 +60,34 @@ std::string MakeValidUtf8(std::string_view s)
         while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80 && !ValidSequenceAt(s, i)) ++i;
     }
     return out;
+}
+
+namespace {
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+} // namespace
+
+size_t PreviousCharacter(std::string_view s, size_t i)
+{
+    i = std::min(i, s.size());
+    if (i == 0) return 0;
+    do --i;
+    while (i > 0 && IsContinuation(s[i]));
+    return i;
+}
+
+size_t NextCharacter(std::string_view s, size_t i)
+{
+    if (i >= s.size()) return s.size();
+    do ++i;
+    while (i < s.size() && IsContinuation(s[i]));
+    return i;
+}
+
+size_t CharacterCount(std::string_view s)
+{
+    size_t n = 0;
+    for (char c : s) n += !IsContinuation(c);
+    return n;
 }
 
 } // namespace fnd

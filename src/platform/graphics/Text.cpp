@@ -127,6 +127,27 @@ Rect LineInkBounds(const Font& font, std::string_view utf8)
             float(ink.height) / PANGO_SCALE};
 }
 
+float LineOffsetOfIndex(const Font& font, std::string_view utf8, std::size_t index)
+{
+    if (!IsDrawable(utf8) || index == 0) return 0;
+    PangoLayout* layout = TextEngine::forThisThread().lineLayout(font, utf8, nullptr);
+    PangoRectangle pos;
+    pango_layout_index_to_pos(layout, int(ToCharBoundary(utf8, std::min(index, utf8.size()))), &pos);
+    return float(pos.x) / PANGO_SCALE;
+}
+
+std::size_t LineIndexAtOffset(const Font& font, std::string_view utf8, float x)
+{
+    if (!IsDrawable(utf8) || x <= 0) return 0;
+    PangoLayout* layout = TextEngine::forThisThread().lineLayout(font, utf8, nullptr);
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(layout, int(x * PANGO_SCALE), 0, &index, &trailing);
+    // Past the middle of a character the caret goes after it.
+    const char* at = utf8.data() + index;
+    while (trailing-- > 0 && at < utf8.data() + utf8.size()) at = g_utf8_next_char(at);
+    return std::min(utf8.size(), std::size_t(at - utf8.data()));
+}
+
 void DrawLine(Context& cx, const Font& font, std::string_view utf8, Point lineTop, std::span<const TextRun> runs,
               float kerning)
 {

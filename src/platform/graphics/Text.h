@@ -46,6 +46,12 @@ void DrawLine(Context& cx, const Font& font, std::string_view utf8, Point lineTo
 void DrawLine(Context& cx, const Font& font, std::string_view utf8, Point lineTop, const Color& color,
               float kerning = 0);
 
+// A caret in a single line: the x (from the line's left) of the boundary at
+// the byte offset, and the character boundary (a byte offset) nearest to an x.
+// Both follow the line's shaping, so the caret stands where the glyphs are.
+float LineOffsetOfIndex(const Font& font, std::string_view utf8, std::size_t index);
+std::size_t LineIndexAtOffset(const Font& font, std::string_view utf8, float x);
+
 // The glyphs no font of the configuration has (drawn as boxes): 0 when the
 // script is covered.
 int UnknownGlyphCount(const Font& font, std::string_view utf8);

@@ -48,6 +48,9 @@ public:
     void dismissWithClickedButtonIndex(int index, bool animated);
 
     std::vector<Button*> alertButtons() const override;
+    // Escape is the cancel button (shown or not); a menu has no default for Return.
+    int escapeButtonIndex() const override { return mCancelIndex; }
+    int returnButtonIndex() const override { return -1; }
     // Touches on the sheet between its buttons stay on it (they would reach the backdrop and cancel).
     void touchesBegan(const TouchSet&, const Event*) override {}
     void touchesEnded(const TouchSet&, const Event*) override {}

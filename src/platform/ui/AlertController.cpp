@@ -9,6 +9,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 
+#include <algorithm>
+
 namespace ui {
 
 std::shared_ptr<AlertAction> AlertAction::make(std::string title, AlertActionStyle style, Handler handler)
@@ -37,6 +39,8 @@ public:
         for (auto& f : fields) out.push_back(f.get());
         return out;
     }
+    int escapeButtonIndex() const override { return escapeIndex; }
+    int returnButtonIndex() const override { return returnIndex; }
     void drawRect(gfx::Context& cx, gfx::Rect) override
     {
         cx.setFillColor(gfx::Color::white(0.97f, 0.98f));
@@ -57,6 +61,7 @@ public:
     void touchesEnded(const TouchSet&, const Event*) override {}
     std::vector<std::shared_ptr<Button>> buttons;
     std::vector<std::shared_ptr<TextField>> fields;
+    int escapeIndex = -1, returnIndex = -1;
 };
 
 // The full-window view behind the box; a tap on it cancels a popover sheet.
@@ -94,8 +99,46 @@ void AlertController::addAction(std::shared_ptr<AlertAction> action)
 void AlertController::addTextField(std::function<void(TextField&)> configure)
 {
     if (mStyle != AlertControllerStyle::Alert) return;  // sheets have no fields, as on the platform
-    mFieldSetups.push_back(std::move(configure));
+    auto field = MakeAlertField("", false);
+    if (configure) configure(*field);
+    mFields.push_back(std::move(field));
     if (isViewLoaded()) buildBox();
+}
+
+void AlertController::setPreferredAction(std::shared_ptr<AlertAction> action)
+{
+    mPreferred = std::find(mActions.begin(), mActions.end(), action) != mActions.end() ? std::move(action) : nullptr;
+    if (isViewLoaded()) buildBox();
+}
+
+// An alert of one action that destroys nothing is a message to acknowledge:
+// both keys take it.
+static bool IsAcknowledgement(AlertControllerStyle style, const std::vector<std::shared_ptr<AlertAction>>& actions)
+{
+    return style == AlertControllerStyle::Alert && actions.size() == 1 &&
+           actions[0]->style() != AlertActionStyle::Destructive;
+}
+
+int AlertController::escapeActionIndex() const
+{
+    for (size_t i = 0; i < mActions.size(); ++i)
+        if (mActions[i]->style() == AlertActionStyle::Cancel) return static_cast<int>(i);
+    return IsAcknowledgement(mStyle, mActions) ? 0 : -1;
+}
+
+int AlertController::returnActionIndex() const
+{
+    if (mStyle != AlertControllerStyle::Alert) return -1;
+    if (IsAcknowledgement(mStyle, mActions)) return 0;
+    if (auto it = std::find(mActions.begin(), mActions.end(), mPreferred); mPreferred && it != mActions.end())
+        return static_cast<int>(it - mActions.begin());
+    int only = -1;
+    for (size_t i = 0; i < mActions.size(); ++i) {
+        if (mActions[i]->style() != AlertActionStyle::Default) continue;
+        if (only >= 0) return -1;  // two choices: Return takes neither
+        only = static_cast<int>(i);
+    }
+    return only;
 }
 
 void AlertController::setMessage(std::string m)
@@ -106,8 +149,9 @@ void AlertController::setMessage(std::string m)
 
 std::vector<TextField*> AlertController::textFields() const
 {
-    if (mBox) return mBox->alertTextFields();
-    return {};
+    std::vector<TextField*> out;
+    for (auto& f : mFields) out.push_back(f.get());
+    return out;
 }
 
 void AlertController::loadView()
@@ -125,12 +169,7 @@ void AlertController::buildBox()
     bool popover = pad && mStyle == AlertControllerStyle::ActionSheet && source.hasSource();
     auto backdrop = std::static_pointer_cast<AlertBackdropView>(view());
     backdrop->setBackgroundColor(popover ? gfx::Color::clear() : gfx::Color::white(0, 0.4f));
-    // What was typed survives a rebuild.
-    std::vector<std::string> typed;
-    if (mBox) {
-        for (auto& f : mBox->fields) typed.push_back(f->text());
-        mBox->removeFromSuperview();
-    }
+    if (mBox) mBox->removeFromSuperview();
     mBox = View::make<BoxView>(gfx::Rect{0, 0, 100, 100});
     mBox->setOpaque(false);
     mBox->framed = popover;
@@ -140,13 +179,13 @@ void AlertController::buildBox()
     auto messageLabel = MakeAlertLabel(*mBox, mMessage, false);
     parts.title = titleLabel.get();
     parts.message = messageLabel.get();
-    for (auto& setup : mFieldSetups) {
-        auto f = MakeAlertField(*mBox, "", false);
-        if (setup) setup(*f);
-        if (mBox->fields.size() < typed.size()) f->setText(typed[mBox->fields.size()]);
+    for (auto& f : mFields) {
+        mBox->addSubview(f);
         mBox->fields.push_back(f);
         parts.fields.push_back(f.get());
     }
+    mBox->escapeIndex = escapeActionIndex();
+    mBox->returnIndex = returnActionIndex();
     std::weak_ptr<ViewController> weak = weak_from_this();
     int cancelIndex = -1;
     for (size_t i = 0; i < mActions.size(); ++i) {

@@ -1,10 +1,14 @@
 #pragma once
 // The alert controller: an alert or an action sheet presented as a
 // controller, with actions (default, cancel, destructive) whose handlers run
-// once the alert has gone, and text fields for alerts. On the iPad an action
-// sheet with a source (a view and rectangle, or a bar item, set on
-// `popoverPresentationController()`) shows beside it, without its cancel
-// action; a tap outside then counts as that action.
+// once the alert has gone, and text fields for alerts (there from the call
+// that adds them, so a caller can fill them before the alert shows). On the
+// iPad an action sheet with a source (a view and rectangle, or a bar item,
+// set on `popoverPresentationController()`) shows beside it, without its
+// cancel action; a tap outside then counts as that action.
+//
+// Escape is the cancel action; Return the preferred action of an alert, else
+// its only default-style action (an alert of one plain action gives it both).
 
 #include "platform/ui/AlertLayout.h"
 #include "platform/ui/AlertSurface.h"
@@ -51,6 +55,9 @@ public:
     AlertControllerStyle preferredStyle() const { return mStyle; }
     void addAction(std::shared_ptr<AlertAction> action);
     const std::vector<std::shared_ptr<AlertAction>>& actions() const { return mActions; }
+    // One of the actions, for Return; null for none.
+    void setPreferredAction(std::shared_ptr<AlertAction> action);
+    const std::shared_ptr<AlertAction>& preferredAction() const { return mPreferred; }
     // Alerts only; the configuration runs on the new field.
     void addTextField(std::function<void(TextField&)> configure = {});
     std::vector<TextField*> textFields() const;
@@ -63,10 +70,13 @@ public:
 private:
     class BoxView;
     void buildBox();
+    int escapeActionIndex() const;
+    int returnActionIndex() const;
     std::string mMessage;
     AlertControllerStyle mStyle;
     std::vector<std::shared_ptr<AlertAction>> mActions;
-    std::vector<std::function<void(TextField&)>> mFieldSetups;
+    std::shared_ptr<AlertAction> mPreferred;
+    std::vector<std::shared_ptr<TextField>> mFields;
     std::shared_ptr<BoxView> mBox;
     bool mActed = false;
 };

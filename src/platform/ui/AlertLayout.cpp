@@ -38,7 +38,7 @@ std::shared_ptr<Button> MakeAlertButton(View& box, const std::string& title, Ale
     return b;
 }
 
-std::shared_ptr<TextField> MakeAlertField(View& box, const std::string& placeholder, bool secure)
+std::shared_ptr<TextField> MakeAlertField(const std::string& placeholder, bool secure)
 {
     auto f = View::make<TextField>();
     f->setPlaceholder(placeholder);
@@ -46,7 +46,6 @@ std::shared_ptr<TextField> MakeAlertField(View& box, const std::string& placehol
     f->setBorderStyle(TextBorderStyle::Line);
     f->setFont(gfx::Font::systemFont(13));
     f->setBackgroundColor(gfx::Color::white());
-    box.addSubview(f);
     return f;
 }
 

@@ -31,10 +31,10 @@ struct AlertParts {
 inline constexpr float kAlertWidth = 270;
 inline constexpr float kSheetWidth = 304;
 
-// Makes the parts' views (subviews of `box`).
+// Makes the parts' views (subviews of `box`; a field outlives the boxes it is put in).
 std::shared_ptr<Label> MakeAlertLabel(View& box, const std::string& text, bool title);
 std::shared_ptr<Button> MakeAlertButton(View& box, const std::string& title, AlertButtonRole role);
-std::shared_ptr<TextField> MakeAlertField(View& box, const std::string& placeholder, bool secure);
+std::shared_ptr<TextField> MakeAlertField(const std::string& placeholder, bool secure);
 
 // Lays the parts out from the top of the box at the width; returns the height they take.
 float LayoutAlertParts(const AlertParts& parts, float width);

@@ -93,6 +93,14 @@ std::vector<TextField*> AlertView::alertTextFields() const
     return out;
 }
 
+int AlertView::escapeButtonIndex() const { return mCancelIndex >= 0 ? mCancelIndex : numberOfButtons() == 1 ? 0 : -1; }
+
+int AlertView::returnButtonIndex() const
+{
+    const int other = firstOtherButtonIndex();
+    return other >= 0 ? other : numberOfButtons() == 1 ? 0 : -1;
+}
+
 int AlertView::indexOfButton(const View* v) const
 {
     for (size_t i = 0; i < mButtons.size(); ++i)
@@ -116,8 +124,8 @@ void AlertView::rebuild()
     }
     while (mFields.size() < wanted) {
         bool secure = mStyle == AlertViewStyle::SecureTextInput || mFields.size() == 1;
-        mFields.push_back(MakeAlertField(*this, mFields.empty() && wanted == 2 ? "Login" : wanted == 2 ? "Password" : "",
-                                         secure));
+        mFields.push_back(MakeAlertField(mFields.empty() && wanted == 2 ? "Login" : wanted == 2 ? "Password" : "", secure));
+        addSubview(mFields.back());
     }
     mTitleLabel = MakeAlertLabel(*this, mTitle, true);
     mMessageLabel = MakeAlertLabel(*this, mMessage, false);

@@ -69,6 +69,10 @@ public:
     // Buttons in index order.
     std::vector<Button*> alertButtons() const override;
     std::vector<TextField*> alertTextFields() const override;
+    // Escape cancels and Return takes the first other button; an alert of one
+    // button (a message to acknowledge) gives both to it.
+    int escapeButtonIndex() const override;
+    int returnButtonIndex() const override;
     // The button's index, or -1 for a view that is none of them.
     int indexOfButton(const View* v) const;
 

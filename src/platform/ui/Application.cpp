@@ -159,6 +159,20 @@ Window* Application::keyWindow() const
     return nullptr;
 }
 
+fnd::ObserverToken Application::addKeyHandler(KeyHandler handler)
+{
+    return mKeyHandlers.add(AnyKey{}, [handler = std::move(handler)](const KeyEvent& key, bool& taken) {
+        if (!taken) taken = handler(key);
+    });
+}
+
+bool Application::handleKey(const KeyEvent& key) const
+{
+    bool taken = false;
+    mKeyHandlers.notify([](const AnyKey&) { return true; }, key, taken);
+    return taken;
+}
+
 std::optional<LaunchOptions> ParseLaunchArguments(int argc, const char* const* argv, std::string& error)
 {
     LaunchOptions o;

@@ -4,9 +4,11 @@
 // idle timer, and the program's main function that ties the device profile,
 // the backend and the run loop together.
 
+#include "platform/foundation/ObserverList.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/ApplicationNotifications.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/KeyEvent.h"
 
 #include <functional>
 #include <memory>
@@ -86,6 +88,13 @@ public:
 
     Window* keyWindow() const;
 
+    // The program's own keys: what no text field, alert, popover or search
+    // took (KeyRouting.h). Handlers are asked in the order they were added
+    // until one says it took the key; each stays until its token goes.
+    using KeyHandler = std::function<bool(const KeyEvent&)>;
+    [[nodiscard]] fnd::ObserverToken addKeyHandler(KeyHandler handler);
+    bool handleKey(const KeyEvent& key) const;
+
 private:
     void post(const char* name);
     std::shared_ptr<ApplicationDelegate> mDelegate;
@@ -96,6 +105,8 @@ private:
     BackgroundTaskId mNextTask = 1;
     std::vector<std::pair<BackgroundTaskId, std::function<void()>>> mTasks;
     std::function<bool(const std::vector<std::string>&)> mOpener;
+    struct AnyKey {};
+    fnd::ObserverList<AnyKey, const KeyEvent&, bool&> mKeyHandlers;
 };
 
 // What the command line asks for. Unknown options are errors with a message.

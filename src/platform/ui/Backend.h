@@ -4,6 +4,7 @@
 
 #include "platform/graphics/Geometry.h"
 
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -27,6 +28,13 @@ public:
     // Whether a keyboard slides over the window when a text field takes focus
     // (the headless backend models the device's; a desktop types on its own).
     virtual bool hasOnScreenKeyboard() const { return true; }
+    // The desktop's clipboard, text only (the headless backend keeps its own,
+    // which tests read and fill).
+    virtual std::string clipboardText() const { return mClipboard; }
+    virtual void setClipboardText(const std::string& text) { mClipboard = text; }
+
+private:
+    std::string mClipboard;
 };
 
 // The backend windows attach to when they are made (headless until one is installed).

@@ -3,15 +3,22 @@
 #include "platform/graphics/Context.h"
 #include "platform/ui/AlertLayout.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/KeyRouting.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
 
 // Catches the touches outside the box. Passthrough views under it still get
-// theirs: its hit test lets them through.
-class PopoverController::Backdrop : public View {
+// theirs: its hit test lets them through. Escape counts as a tap outside.
+class PopoverController::Backdrop : public View, public KeyTarget {
 public:
     using View::View;
+    bool handleKey(const KeyEvent& key) override
+    {
+        if (key.key != Key::Escape || key.repeat) return false;
+        if (auto o = owner.lock()) o->tappedOutside({});
+        return true;
+    }
     std::weak_ptr<PopoverController> owner;
     std::vector<std::weak_ptr<View>> passthrough;
     std::shared_ptr<View> hitTest(gfx::Point p, const Event* e) override

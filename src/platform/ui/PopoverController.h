@@ -2,8 +2,8 @@
 // The iPad's popover: a controller's view in a box beside a rectangle of a
 // view or beside a bar button item, with the permitted arrow directions and
 // a content size. A tap outside it (unless on one of the passthrough views)
-// asks the delegate whether to dismiss, then dismisses and tells it; code
-// dismisses without asking or telling.
+// or Escape asks the delegate whether to dismiss, then dismisses and tells
+// it; code dismisses without asking or telling.
 
 #include "platform/ui/PopoverPresentation.h"
 #include "platform/ui/ViewController.h"

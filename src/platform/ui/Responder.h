@@ -1,8 +1,10 @@
 #pragma once
-// The responder chain: touches a responder does not handle go to the next
-// one (a view's controller, then its superview, up to the window), and one
-// responder at a time may be first responder (the one that gets typed text).
+// The responder chain: touches and keys a responder does not handle go to
+// the next one (a view's controller, then its superview, up to the window),
+// and one responder at a time may be first responder (the one that gets
+// typed text and the keys first).
 
+#include "platform/ui/KeyEvent.h"
 #include "platform/ui/Touch.h"
 
 #include <memory>
@@ -30,10 +32,11 @@ public:
     // Virtual for views that edit through a part of themselves (a search bar's field).
     virtual bool isFirstResponder() const;
 
-    // Typed text and keys for the first responder (the keyboard of the backend).
+    // Typed text, for the first responder.
     virtual void insertText(const std::string& text) { (void)text; }
-    virtual void deleteBackward() {}
-    virtual void insertReturn() {}
+    // A key, for the first responder and then the responders after it; true
+    // when this one took it.
+    virtual bool keyDown(const KeyEvent& key) { (void)key; return false; }
 
 protected:
     // The window whose first responder this would be.

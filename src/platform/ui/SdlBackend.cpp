@@ -22,6 +22,46 @@ constexpr int kMouseFinger = 1;
 constexpr int kMirrorFinger = 2;
 constexpr double kPumpSeconds = 1.0 / 120;
 
+Key ToKey(SDL_Keycode sym)
+{
+    switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_DELETE: return Key::Delete;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_END: return Key::End;
+    // SDL gives a keyboard's pause key as its play key: the two are one toggle.
+    case SDLK_AUDIOPLAY: return Key::PlayPause;
+    case SDLK_AUDIOSTOP: return Key::Stop;
+    case SDLK_AUDIONEXT: return Key::NextTrack;
+    case SDLK_AUDIOPREV: return Key::PreviousTrack;
+    default: break;
+    }
+    const bool letter = sym >= SDLK_a && sym <= SDLK_z, digit = sym >= SDLK_0 && sym <= SDLK_9;
+    return letter || digit ? Key::Character : Key::Other;
+}
+
+// The key as the keyboard's layout names it (Ctrl+C is where that layout has its C).
+KeyEvent ToKeyEvent(const SDL_KeyboardEvent& k)
+{
+    KeyEvent key;
+    key.key = ToKey(k.keysym.sym);
+    if (key.key == Key::Character) key.character = static_cast<char>(k.keysym.sym);
+    if (k.keysym.mod & KMOD_SHIFT) key.modifiers |= KeyModifierShift;
+    if (k.keysym.mod & KMOD_CTRL) key.modifiers |= KeyModifierControl;
+    if (k.keysym.mod & KMOD_ALT) key.modifiers |= KeyModifierAlt;
+    key.repeat = k.repeat != 0;
+    return key;
+}
+
 } // namespace
 
 Backend* MakeSdlBackend() { return SdlBackend::create().release(); }
@@ -153,6 +193,20 @@ void SdlBackend::present(Window& w, const std::vector<gfx::Rect>& damage)
     if (it != mShown.end()) upload(it->second, damage);
 }
 
+std::string SdlBackend::clipboardText() const
+{
+    char* text = SDL_GetClipboardText();  // "" when there is none
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
+void SdlBackend::setClipboardText(const std::string& text)
+{
+    if (SDL_SetClipboardText(text.c_str()) != 0)
+        std::printf("SdlBackend::setClipboardText()  SDL_SetClipboardText: %s\n", SDL_GetError());
+}
+
 void SdlBackend::setIdleTimerDisabled(bool disabled)
 {
     if (disabled) SDL_DisableScreenSaver();
@@ -210,17 +264,14 @@ void SdlBackend::handle(const SDL_Event& e)
             ScrollWheelAt(*s->window, at, {dx, dy});
         }
         break;
+    // An input method hands over what it composed as one text, in pieces
+    // of whole characters when it is long.
     case SDL_TEXTINPUT:
-        if (auto* s = find(e.text.windowID))
-            if (auto* r = s->window->firstResponder()) r->insertText(e.text.text);
+        if (auto* s = find(e.text.windowID)) s->window->sendText(e.text.text);
         break;
+    // Keys the toolkit has no name for (the modifiers alone, function keys) go nowhere.
     case SDL_KEYDOWN:
-        if (auto* s = find(e.key.windowID)) {
-            auto* r = s->window->firstResponder();
-            if (!r) break;
-            if (e.key.keysym.sym == SDLK_BACKSPACE) r->deleteBackward();
-            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) r->insertReturn();
-        }
+        if (auto* s = find(e.key.windowID); s && ToKey(e.key.keysym.sym) != Key::Other) s->window->sendKey(ToKeyEvent(e.key));
         break;
     // A drop of several files comes framed by a begin and a complete: they are
     // handed over together, as one command line's are.

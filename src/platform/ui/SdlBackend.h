@@ -1,8 +1,9 @@
 #pragma once
 // Shows each window in an SDL window of its own and turns the person's input
 // into the toolkit's: the mouse is one finger (with Ctrl held a second finger
-// mirrors it about the window's centre, for the two-finger screens), typed
-// text and Backspace and Return go to the first responder, focus makes the
+// mirrors it about the window's centre, for the two-finger screens), keys and
+// typed text (an input method's whole) go the toolkit's way (KeyRouting.h),
+// the clipboard is the desktop's, focus makes the
 // application active or not, no window of the main screen left on the screen
 // (each minimised or hidden) sends it to the background and the first one back
 // brings it to the foreground, closing the last open window ends it (another
@@ -46,6 +47,8 @@ public:
     void setIdleTimerDisabled(bool disabled) override;
     float scale() const override { return mScale; }
     bool hasOnScreenKeyboard() const override { return false; }
+    std::string clipboardText() const override;
+    void setClipboardText(const std::string& text) override;
 
     // Handles what SDL has queued (the run loop does this 120 times a second).
     void pumpEvents();

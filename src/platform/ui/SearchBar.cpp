@@ -207,6 +207,13 @@ void SearchBar::searchButton()
     if (mController) mController->barSearchButton();
 }
 
+bool SearchBar::handleKey(const KeyEvent& key)
+{
+    if (key.key != Key::Escape || key.repeat || !mShowsCancel) return false;
+    cancelTapped();
+    return true;
+}
+
 void SearchBar::cancelTapped()
 {
     auto keep = shared_from_this();

@@ -8,7 +8,9 @@
 //
 // Asked to become first responder before it is in a window, the bar does so
 // once it is shown (a screen may open with its search already active).
+// Escape, while the Cancel button shows, is that button.
 
+#include "platform/ui/KeyRouting.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -38,7 +40,7 @@ public:
     virtual void searchBarCancelButtonClicked(SearchBar&) {}
 };
 
-class SearchBar : public View {
+class SearchBar : public View, public KeyTarget {
 public:
     explicit SearchBar(gfx::Rect frame = {});
     ~SearchBar() override;
@@ -75,6 +77,7 @@ public:
     void layoutSubviews() override;
     void drawRect(gfx::Context& cx, gfx::Rect dirty) override;
     void didMoveToWindow() override;
+    bool handleKey(const KeyEvent& key) override;
 
     static constexpr float kHeight = 44;
 

@@ -1,7 +1,9 @@
 #include "platform/ui/TextField.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/Context.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
@@ -12,14 +14,33 @@ namespace ui {
 // The clear button's square at the right end of the field.
 static constexpr float kClearButtonSize = 19;
 static constexpr float kTextInset = 7;
+static constexpr float kCaretWidth = 2;
+
+static bool IsSpace(char c) { return c == ' '; }
+
+// One line of text: line breaks and tabs become spaces, other control
+// characters go, and what is not UTF-8 becomes replacement characters.
+static std::string OneLine(const std::string& typed)
+{
+    std::string out;
+    for (char c : fnd::MakeValidUtf8(typed)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '\n' || c == '\r' || c == '\t') out += ' ';
+        else if (b >= 0x20 && b != 0x7F) out += c;
+    }
+    return out;
+}
 
 TextField::TextField(gfx::Rect frame) : Control(frame) { setOpaque(false); }
 
 void TextField::setText(std::string t)
 {
-    if (t == mText) return;
+    const bool changed = t != mText;
     mText = std::move(t);
-    setNeedsDisplay();
+    mCaret = mAnchor = mText.size();
+    if (mEditing) revealCaret();
+    else mScroll = 0;
+    if (changed) setNeedsDisplay();
 }
 void TextField::setPlaceholder(std::string p) { setDrawn(mPlaceholder, std::move(p)); }
 void TextField::setFont(const gfx::Font& f) { setDrawn(mFont, f); }
@@ -28,6 +49,14 @@ void TextField::setTextAlignment(gfx::TextAlignment a) { setDrawn(mAlignment, a)
 void TextField::setBorderStyle(TextBorderStyle s) { setDrawn(mBorder, s); }
 void TextField::setClearButtonMode(TextFieldViewMode m) { setDrawn(mClearMode, m); }
 void TextField::setSecureTextEntry(bool on) { setDrawn(mSecure, on); }
+
+void TextField::selectAll()
+{
+    mAnchor = 0;
+    mCaret = mText.size();
+    revealCaret();
+    setNeedsDisplay();
+}
 
 bool TextField::clearButtonShown() const
 {
@@ -53,6 +82,9 @@ void TextField::firstResponderChanged(bool isFirst)
 {
     auto keep = shared_from_this();
     mEditing = isFirst;
+    // A selection belongs to one editing; the caret stays where it was.
+    mAnchor = mCaret;
+    if (isFirst) revealCaret();
     setNeedsDisplay();
     if (isFirst) {
         if (window()) Keyboard::show(*window());
@@ -65,43 +97,178 @@ void TextField::firstResponderChanged(bool isFirst)
     }
 }
 
-void TextField::replace(size_t start, size_t count, const std::string& with)
+// ------------------------------------------------------------------ editing
+
+bool TextField::replace(size_t start, size_t count, const std::string& with)
 {
     start = std::min(start, mText.size());
     count = std::min(count, mText.size() - start);
-    if (mDelegate && !mDelegate->textFieldShouldChangeCharacters(*this, start, count, with)) return;
+    if (count == 0 && with.empty()) return true;
+    if (mDelegate && !mDelegate->textFieldShouldChangeCharacters(*this, start, count, with)) return false;
     mText.replace(start, count, with);
+    mCaret = mAnchor = start + with.size();
+    revealCaret();
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEventEditingChanged);
     fnd::NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, this);
+    return true;
 }
+
+bool TextField::replaceSelection(const std::string& with) { return replace(selectionStart(), selectionLength(), with); }
 
 void TextField::insertText(const std::string& text)
 {
-    if (!mEditing || text.empty()) return;
-    replace(mText.size(), 0, text);
-}
-
-void TextField::deleteBackward()
-{
-    if (!mEditing || mText.empty()) return;
-    // One whole UTF-8 character: back over its continuation bytes.
-    size_t i = mText.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(mText[i]) & 0xC0) == 0x80) --i;
-    replace(i, mText.size() - i, "");
-}
-
-void TextField::insertReturn()
-{
     if (!mEditing) return;
-    if (mDelegate && !mDelegate->textFieldShouldReturn(*this)) return;
-    sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
+    const std::string line = OneLine(text);
+    if (!line.empty()) replaceSelection(line);
 }
+
+void TextField::moveCaret(size_t to, bool extend)
+{
+    mCaret = std::min(to, mText.size());
+    if (!extend) mAnchor = mCaret;
+    revealCaret();
+    setNeedsDisplay();
+}
+
+// Words are what lies between spaces; a secure field shows none, so a word
+// step there goes to the end.
+size_t TextField::wordBefore(size_t i) const
+{
+    if (mSecure) return 0;
+    while (i > 0 && IsSpace(mText[i - 1])) --i;
+    while (i > 0 && !IsSpace(mText[i - 1])) --i;
+    return i;
+}
+
+size_t TextField::wordAfter(size_t i) const
+{
+    if (mSecure) return mText.size();
+    while (i < mText.size() && IsSpace(mText[i])) ++i;
+    while (i < mText.size() && !IsSpace(mText[i])) ++i;
+    return i;
+}
+
+Backend& TextField::backend() const { return window() && window()->backend() ? *window()->backend() : CurrentBackend(); }
+
+void TextField::copySelection() const
+{
+    if (mSecure || selectionLength() == 0) return;
+    backend().setClipboardText(mText.substr(selectionStart(), selectionLength()));
+}
+
+// Return ends the field's part when the delegate lets it; the key then goes
+// on to the dialog around the field (its default button).
+bool TextField::returnPressed()
+{
+    if (mDelegate && !mDelegate->textFieldShouldReturn(*this)) return true;
+    sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
+    return false;
+}
+
+bool TextField::keyDown(const KeyEvent& key)
+{
+    if (!mEditing) return false;
+    auto keep = shared_from_this();
+    const bool extend = key.shift();
+    const bool selection = selectionLength() > 0;
+    switch (key.key) {
+    case Key::Left:
+        if (selection && !extend) moveCaret(selectionStart(), false);
+        else moveCaret(key.control() ? wordBefore(mCaret) : fnd::PreviousCharacter(mText, mCaret), extend);
+        return true;
+    case Key::Right:
+        if (selection && !extend) moveCaret(selectionStart() + selectionLength(), false);
+        else moveCaret(key.control() ? wordAfter(mCaret) : fnd::NextCharacter(mText, mCaret), extend);
+        return true;
+    case Key::Home: moveCaret(0, extend); return true;
+    case Key::End: moveCaret(mText.size(), extend); return true;
+    case Key::Backspace:
+        if (selection) replaceSelection("");
+        else replace(fnd::PreviousCharacter(mText, mCaret), mCaret - fnd::PreviousCharacter(mText, mCaret), "");
+        return true;
+    case Key::Delete:
+        if (selection) replaceSelection("");
+        else replace(mCaret, fnd::NextCharacter(mText, mCaret) - mCaret, "");
+        return true;
+    case Key::Return: return returnPressed();
+    default: break;
+    }
+    if (key.isControlLetter('a')) {
+        selectAll();
+        return true;
+    }
+    if (key.isControlLetter('c')) {
+        copySelection();
+        return true;
+    }
+    if (key.isControlLetter('x')) {
+        if (mSecure) return true;
+        copySelection();
+        replaceSelection("");
+        return true;
+    }
+    if (key.isControlLetter('v')) {
+        insertText(backend().clipboardText());
+        return true;
+    }
+    // The text of a typing key arrives apart; the key itself is the field's
+    // (a space typed is no command for the screens behind it).
+    return key.types();
+}
+
+// ---------------------------------------------------------------- the caret
+
+std::string TextField::shownText() const { return mSecure ? std::string(fnd::CharacterCount(mText), '*') : mText; }
+
+size_t TextField::shownIndex(size_t i) const
+{
+    return mSecure ? fnd::CharacterCount(std::string_view(mText).substr(0, std::min(i, mText.size()))) : i;
+}
+
+size_t TextField::textIndex(size_t shown) const
+{
+    if (!mSecure) return std::min(shown, mText.size());
+    size_t i = 0;
+    for (size_t n = 0; n < shown && i < mText.size(); ++n) i = fnd::NextCharacter(mText, i);
+    return i;
+}
+
+// The scroll keeps the caret inside the text rectangle and leaves no room
+// after the text's end; text that fits does not scroll.
+void TextField::revealCaret()
+{
+    const float width = textRectForBounds(bounds()).width();
+    const std::string shown = shownText();
+    const float textWidth = gfx::MeasureLine(mFont, shown);
+    if (textWidth + kCaretWidth <= width) {
+        mScroll = 0;
+        return;
+    }
+    const float caret = gfx::LineOffsetOfIndex(mFont, shown, shownIndex(mCaret));
+    mScroll = std::clamp(mScroll, caret + kCaretWidth - width, caret);
+    mScroll = std::clamp(mScroll, 0.0f, textWidth + kCaretWidth - width);
+}
+
+float TextField::textOriginX(const gfx::Rect& box) const
+{
+    const float room = box.width() - gfx::MeasureLine(mFont, shownText()) - kCaretWidth;
+    if (room < 0) return box.x() - mScroll;
+    switch (mAlignment) {
+    case gfx::TextAlignment::Left: return box.x();
+    case gfx::TextAlignment::Center: return box.x() + room / 2;
+    case gfx::TextAlignment::Right: return box.x() + room;
+    }
+    return box.x();
+}
+
+// ---------------------------------------------------------------- touches
 
 void TextField::touchesEnded(const TouchSet& touches, const Event* event)
 {
-    bool inside = !touches.empty() && bounds().contains(touches.front()->locationInView(this));
-    bool onClear = inside && clearButtonShown() && clearButtonRect().insetBy(-6, -6).contains(touches.front()->locationInView(this));
+    const gfx::Point at = touches.empty() ? gfx::Point{} : touches.front()->locationInView(this);
+    bool inside = !touches.empty() && bounds().contains(at);
+    bool onClear = inside && clearButtonShown() && clearButtonRect().insetBy(-6, -6).contains(at);
     Control::touchesEnded(touches, event);
     if (!inside || !isEnabled()) return;
     if (onClear) {
@@ -109,6 +276,9 @@ void TextField::touchesEnded(const TouchSet& touches, const Event* event)
         return;
     }
     if (!mEditing && (!mDelegate || mDelegate->textFieldShouldBeginEditing(*this))) becomeFirstResponder();
+    if (!mEditing) return;
+    const gfx::Rect box = textRectForBounds(bounds());
+    moveCaret(textIndex(gfx::LineIndexAtOffset(mFont, shownText(), at.x - textOriginX(box))), false);
 }
 
 gfx::Rect TextField::textRectForBounds(gfx::Rect b) const
@@ -146,18 +316,28 @@ void TextField::drawRect(gfx::Context& cx, gfx::Rect)
         cx.strokePath();
         break;
     }
+    // The rectangle may have changed since the last edit (a resize, the clear button).
+    if (mEditing) revealCaret();
     gfx::Rect box = textRectForBounds(b);
-    gfx::TextBoxStyle style{mAlignment, gfx::LineBreak::Clip, 1};
-    std::string shown = mSecure ? std::string(mText.size(), '*') : mText;
+    const std::string shown = shownText();
     if (shown.empty() && !mPlaceholder.empty())
-        gfx::DrawTextBox(cx, mFont, mPlaceholder, box, gfx::Color::white(0.7f), style);
-    else
-        gfx::DrawTextBox(cx, mFont, shown, box, isEnabled() ? mColor : mColor.withAlpha(0.45f), style);
-    if (mEditing) {
-        float x = box.x() + std::min(box.width(), gfx::MeasureLine(mFont, shown));
-        cx.setFillColor(tintColor());
-        cx.fillRect({x, box.y(), 2, box.height()});
+        gfx::DrawTextBox(cx, mFont, mPlaceholder, box, gfx::Color::white(0.7f),
+                         gfx::TextBoxStyle{mAlignment, gfx::LineBreak::Clip, 1});
+    const float origin = textOriginX(box);
+    auto xOf = [&](size_t textIndex) { return origin + gfx::LineOffsetOfIndex(mFont, shown, shownIndex(textIndex)); };
+    cx.saveGState();
+    cx.clipToRect({box.x(), b.y(), box.width() + kCaretWidth, b.height()});
+    if (mEditing && selectionLength() > 0) {
+        const float from = xOf(selectionStart()), to = xOf(selectionStart() + selectionLength());
+        cx.setFillColor(tintColor().withAlpha(0.3f));
+        cx.fillRect({from, box.y(), to - from, box.height()});
     }
+    gfx::DrawLine(cx, mFont, shown, {origin, box.y()}, isEnabled() ? mColor : mColor.withAlpha(0.45f));
+    if (mEditing && selectionLength() == 0) {
+        cx.setFillColor(tintColor());
+        cx.fillRect({xOf(mCaret), box.y(), kCaretWidth, box.height()});
+    }
+    cx.restoreGState();
     if (clearButtonShown()) {
         gfx::Rect c = clearButtonRect();
         cx.setFillColor(gfx::Color::white(0.7f));

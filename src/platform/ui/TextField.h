@@ -1,17 +1,26 @@
 #pragma once
-// A one-line text field. A tap makes it first responder (the keyboard shows
-// and typed text arrives through insertText); a clear button shows while it
-// is edited and holds text; the delegate may refuse to begin or end editing,
-// veto a change and act on return.
+// A one-line text field that edits as a desktop's do. A click makes it first
+// responder (the keyboard shows and typed text arrives through insertText)
+// and puts the caret where it lands; the text scrolls to keep the caret in
+// sight. Left and Right (a word with Ctrl), Home and End move the caret,
+// Shift extends the selection, Ctrl+A selects everything; typing, Backspace
+// and Delete replace the selection or remove one whole character; Ctrl+C, X
+// and V go through the desktop's clipboard (never out of a secure field).
+// Keys it does not use (Escape, Tab, Return when the delegate lets it pass)
+// go on to the dialog around it. A clear button shows while it is edited and
+// holds text; the delegate may refuse to begin or end editing, veto a change
+// and act on return.
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Control.h"
 
+#include <algorithm>
 #include <string>
 
 namespace ui {
 
+class Backend;
 class TextField;
 
 inline constexpr const char* kTextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
@@ -46,7 +55,16 @@ public:
     std::string accessibilityTitle() const override { return mText.empty() ? mPlaceholder : mText; }
 
     const std::string& text() const { return mText; }
+    // Puts the caret at the end of the new text, with nothing selected.
     void setText(std::string t);
+    // The caret and the selection as byte offsets at character boundaries:
+    // the selection runs between the anchor and the caret (empty where they meet).
+    size_t caretPosition() const { return mCaret; }
+    size_t selectionStart() const { return std::min(mAnchor, mCaret); }
+    size_t selectionLength() const { return std::max(mAnchor, mCaret) - selectionStart(); }
+    void selectAll();
+    // How far the text is scrolled left to keep the caret in sight.
+    float textScrollOffset() const { return mScroll; }
     const std::string& placeholder() const { return mPlaceholder; }
     void setPlaceholder(std::string p);
     const gfx::Font& font() const { return mFont; }
@@ -69,9 +87,10 @@ public:
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool canResignFirstResponder() const override;
+    // Line breaks and tabs become spaces and other control characters go:
+    // the field holds one line.
     void insertText(const std::string& text) override;
-    void deleteBackward() override;
-    void insertReturn() override;
+    bool keyDown(const KeyEvent& key) override;
 
     void touchesEnded(const TouchSet& touches, const Event* event) override;
     gfx::Size sizeThatFits(gfx::Size size) const override;
@@ -84,8 +103,27 @@ protected:
     void firstResponderChanged(bool isFirst) override;
 
 private:
-    void replace(size_t start, size_t count, const std::string& with);
+    // Through the delegate; false when it refused.
+    bool replace(size_t start, size_t count, const std::string& with);
+    bool replaceSelection(const std::string& with);
+    void moveCaret(size_t to, bool extend);
+    size_t wordBefore(size_t i) const;
+    size_t wordAfter(size_t i) const;
+    bool returnPressed();
+    void copySelection() const;
+    void revealCaret();
+    // What is drawn (one star per character of a secure field) and where a
+    // byte offset of the text falls in it.
+    std::string shownText() const;
+    size_t shownIndex(size_t textIndex) const;
+    size_t textIndex(size_t shownIndex) const;
+    // Where the shown text's left end is drawn in the text rectangle.
+    float textOriginX(const gfx::Rect& box) const;
+    Backend& backend() const;
+
     std::string mText, mPlaceholder;
+    size_t mCaret = 0, mAnchor = 0;
+    float mScroll = 0;
     gfx::Font mFont = gfx::Font::systemFont(17);
     gfx::Color mColor = gfx::Color::black();
     gfx::TextAlignment mAlignment = gfx::TextAlignment::Left;

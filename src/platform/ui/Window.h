@@ -5,6 +5,7 @@
 // per frame, at the end of a turn of the main run loop.
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/KeyEvent.h"
 #include "platform/ui/View.h"
 
 #include <functional>
@@ -72,6 +73,13 @@ public:
     };
     void sendTouches(const std::vector<TouchInput>& inputs, double timestamp);
     size_t activeTouchCount() const { return mTouches.size(); }
+
+    // --- Keys and typed text (from the backend or the test driver; KeyRouting.cpp) ---
+    // True when something took the key.
+    bool sendKey(const KeyEvent& key);
+    // Text typed or committed by an input method, for the first responder;
+    // false when there is none to take it.
+    bool sendText(const std::string& text);
 
     // --- Frames ---
     // Lays out and draws what is dirty; the backend then shows `lastDamage()`

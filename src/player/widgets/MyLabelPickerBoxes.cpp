@@ -48,6 +48,22 @@ int32_t BarStartOfRow(int row)
     return tick;
 }
 
+// The picker's row of the bar that holds the shown position (the song's end
+// belongs to the last bar).
+int ShownBarRow()
+{
+    int32_t barStart = BarStartTick(LabelPickerShownTick());
+    int row = BarStepsBefore(barStart);
+    return barStart == GetPlayerState()->songEnd.load() ? row - 1 : row;
+}
+
+// The player screen locates to the row's bar.
+void LocateToBarRow(int row, const void* poster)
+{
+    fnd::NotificationCenter::defaultCenter().post(kBarCounterViewHasSetNewPlaybackPosition, poster,
+                                                  fnd::Value(static_cast<uint32_t>(BarStartOfRow(row))));
+}
+
 int32_t BaseTempoAt(int32_t tick)
 {
     if (!GetPlayerState()->tempoMapOn.load()) return gSongTempo;
@@ -96,19 +112,19 @@ std::string MyBarcounterView::titleForRow(ui::PickerView&, int row, int)
 
 void MyBarcounterView::displayPickerPopover()
 {
-    int32_t songEnd = GetPlayerState()->songEnd.load();
-    int32_t barStart = BarStartTick(LabelPickerShownTick());
-    int row = BarStepsBefore(barStart);
-    if (barStart == songEnd) --row;
+    const int rows = BarStepsBefore(GetPlayerState()->songEnd.load());
     auto picker = setupAndPresentPickerPopover();
-    picker->setRow(std::clamp(row, 0, std::max(0, BarStepsBefore(songEnd) - 1)));
+    picker->setRow(std::clamp(ShownBarRow(), 0, std::max(0, rows - 1)));
 }
 
-void MyBarcounterView::didSelectRow(ui::PickerView&, int row, int)
+void MyBarcounterView::didSelectRow(ui::PickerView&, int row, int) { LocateToBarRow(row, this); }
+
+bool MyBarcounterView::locateBarsAway(int bars)
 {
-    int32_t tick = BarStartOfRow(row);
-    fnd::NotificationCenter::defaultCenter().post(kBarCounterViewHasSetNewPlaybackPosition, this,
-                                                  fnd::Value(static_cast<uint32_t>(tick)));
+    const int row = ShownBarRow() + bars;
+    if (row >= BarStepsBefore(GetPlayerState()->songEnd.load())) return false;
+    LocateToBarRow(std::max(row, 0), nullptr);
+    return true;
 }
 
 // --- Tempo ---

@@ -11,6 +11,9 @@ class MyBarcounterView : public MyLabelPickerSuperView {
 public:
     using MyLabelPickerSuperView::MyLabelPickerSuperView;
     std::string className() const override { return "MyBarcounterView"; }
+    // The jump the picker's row that many bars from the shown one would make
+    // (before the first bar: the first); false, moving nothing, past the last bar.
+    static bool locateBarsAway(int bars);
     void displayPickerPopover() override;
     int numberOfRowsInComponent(ui::PickerView& pv, int component) override;
     std::string titleForRow(ui::PickerView& pv, int row, int component) override;

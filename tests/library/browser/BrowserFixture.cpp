@@ -138,11 +138,9 @@ std::string BrowserFixture::alert() const
 bool BrowserFixture::answerAlert(const std::string& text, const std::string& button)
 {
     ui().settle();
-    auto alerts = ui().findAll([](const ui::View& v) { return dynamic_cast<const ui::AlertSurface*>(&v) != nullptr; });
-    if (alerts.empty()) return false;
-    auto fields = dynamic_cast<ui::AlertSurface*>(alerts.front())->alertTextFields();
-    if (fields.empty()) return false;
-    fields.front()->setText("");
+    ui::TextField* field = ui().alertField(0);
+    if (!field) return false;
+    field->setText("");
     if (!ui().typeInAlertField(0, text)) return false;
     const bool pressed = ui().pressAlertButton(button);
     ui().settle();

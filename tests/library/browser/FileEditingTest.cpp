@@ -12,6 +12,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TextField.h"
 #include "shell/AppSettings.h"
 #include "songmodel/MidiFileProbe.h"
 
@@ -98,6 +99,11 @@ TEST_P(FileEditingTest, ARenameCleansTheNameKeepsTheExtensionAndNeverReplaces)
         SCOPED_TRACE(c.typed);
         ASSERT_TRUE(tapRow(current));
         EXPECT_EQ(alert(), "Rename file|Enter a new file name.");
+        // The question opens with the name, ready to be edited at its end.
+        ui::TextField* field = ui().alertField(0);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->text(), fnd::DeletingPathExtension(current));
+        EXPECT_EQ(field->caretPosition(), field->text().size());
         ASSERT_TRUE(answerAlert(c.typed, "OK"));
         time.runMs(200);
         EXPECT_EQ(alert(), c.alert);
@@ -156,6 +162,8 @@ TEST_P(FileEditingTest, ASequenceNameIsSavedInTheSongsCharacterSetAndReadBack)
     edit();
     ASSERT_TRUE(tapRow("Old"));
     EXPECT_EQ(alert(), "Edit Sequence Name|\"Blue Moon.mid\"");
+    ASSERT_TRUE(ui().alertField(0));
+    EXPECT_EQ(ui().alertField(0)->text(), "Old") << "the question opens with the name it edits";
     ASSERT_TRUE(answerAlert("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "OK"));   // "Привет"
     time.runMs(200);
     EXPECT_EQ(sequenceNameBytes("Blue Moon.mid"), "\xCF\xF0\xE8\xE2\xE5\xF2") << "written in Windows-1251";

@@ -49,7 +49,7 @@ protected:
     }
     void clearSearch()
     {
-        while (!ui().searchBar()->text().empty()) ui().pressBackspace();
+        while (!ui().searchBar()->text().empty()) ui().pressKey({ui::Key::Backspace});
         ui().settle();
     }
     std::string loaded() const { return engine().isFileLoaded() ? engine().pathToCurrentFile() : ""; }

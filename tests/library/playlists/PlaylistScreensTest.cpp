@@ -119,6 +119,8 @@ TEST_F(PlaylistScreensTest, MakeRenameDeleteReorderAndClonePlaylists)
     EXPECT_TRUE(exists(std::string(238, 'y') + ".playlist"));
 
     ASSERT_TRUE(tapRowOf(table, "Gig"));
+    ASSERT_TRUE(ui().alertField(0));
+    EXPECT_EQ(ui().alertField(0)->text(), "Gig") << "the question opens with the name it changes";
     ASSERT_TRUE(answerAlert("Show", "OK"));
     EXPECT_TRUE(exists("Show.playlist"));
     EXPECT_FALSE(exists("Gig.playlist"));

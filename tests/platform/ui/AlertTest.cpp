@@ -26,17 +26,13 @@ struct AlertRecorder : ui::AlertViewDelegate, ui::ActionSheetDelegate {
     void actionSheetDidDismissWithButtonIndex(ui::ActionSheet&, int i) override { log.add("did" + std::to_string(i)); }
 };
 
-class AlertTest : public UiFixture {
+class AlertTest : public RootFixture {
 protected:
     void SetUp() override
     {
-        UiFixture::SetUp();
-        root = ui::ViewController::make();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
+        RootFixture::SetUp();
         recorder = std::make_shared<AlertRecorder>();
     }
-    std::shared_ptr<ui::ViewController> root;
     std::shared_ptr<AlertRecorder> recorder;
 };
 

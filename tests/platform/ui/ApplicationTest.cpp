@@ -10,6 +10,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/SdlBackend.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/TextField.h"
 #include "support/foundation/NotificationRecorder.h"
 
 #include <SDL.h>
@@ -203,6 +204,26 @@ TEST_F(ApplicationTest, SdlBackendTurnsMouseKeysAndWindowEventsIntoTouchesAndLif
     e.type = SDL_MOUSEBUTTONUP;
     backend->handle(e);
     EXPECT_EQ(presses, 1);
+
+    // An input method's text arrives as it committed it, in pieces of whole
+    // characters when long; keys go the toolkit's way.
+    auto field = ui::View::make<ui::TextField>(gfx::Rect{20, 20, 300, 31});
+    w->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    SDL_Event te{};
+    te.type = SDL_TEXTINPUT;
+    te.text.windowID = id;
+    for (const char* piece : {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE3\x81\xAE"}) {
+        std::snprintf(te.text.text, sizeof te.text.text, "%s", piece);
+        backend->handle(te);
+    }
+    SDL_Event ke{};
+    ke.type = SDL_KEYDOWN;
+    ke.key.windowID = id;
+    ke.key.keysym.sym = SDLK_BACKSPACE;
+    backend->handle(ke);
+    EXPECT_EQ(field->text(), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+    w->endEditing(true);  // the keyboard goes with the editing, for the tests after this one
 
     auto& app = ui::Application::shared();
     auto delegate = std::make_shared<RecordingDelegate>();

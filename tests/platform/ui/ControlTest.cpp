@@ -251,9 +251,9 @@ TEST_F(ControlTest, TextFieldEditsAsFirstResponderWithTheKeyboardAndClearButton)
     driver->type("Track ");
     driver->type("12");   // refused by the delegate
     driver->type("é");
-    driver->pressBackspace();  // one whole character
+    driver->pressKey({ui::Key::Backspace});  // one whole character
     EXPECT_EQ(f->text(), "Track ");
-    driver->pressReturn();
+    driver->pressKey({ui::Key::Return});
     EXPECT_EQ(delegate.returns, 1);
     EXPECT_TRUE(f->clearButtonShown());
     gfx::Rect clear = f->convertRectToView(f->clearButtonRect(), nullptr);

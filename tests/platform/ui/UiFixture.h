@@ -6,6 +6,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/SdlBackend.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/foundation/VirtualTime.h"
 #include "support/ui/UiDriver.h"
@@ -39,6 +40,20 @@ protected:
     fndtest::VirtualTime time;
     std::shared_ptr<ui::Window> window;
     std::unique_ptr<uitest::UiDriver> driver;
+};
+
+// The window shown with a plain controller as its root, for what is
+// presented over it.
+class RootFixture : public UiFixture {
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        root = ui::ViewController::make();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    }
+    std::shared_ptr<ui::ViewController> root;
 };
 
 // A view that writes what happens to it into a shared log.

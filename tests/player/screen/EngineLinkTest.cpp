@@ -22,6 +22,7 @@ namespace {
 using media::CommandStatus;
 using media::RemoteCommand;
 using playertest::PlayerScreenFixture;
+using playertest::RecordingOwner;
 
 constexpr int32_t S = kSongStartTick;
 constexpr int32_t kBeat = 192;
@@ -32,15 +33,6 @@ bool IsNoteOn(const std::vector<uint8_t>& m, int channel)
 {
     return m.size() == 3 && m[0] == (0x90 | channel) && m[2] > 0;
 }
-
-// A list of songs for the engine's next, previous and random.
-struct RecordingOwner final : MySynthEnginePlaylistOwnerDelegate {
-    std::vector<std::string> calls;
-    bool selectNewMIDIFileAtIndexPath(IndexPath) override { return false; }
-    bool randomlyLoadMidiFile() override { return calls.push_back("random"), false; }
-    bool loadNextMidiFile() override { return calls.push_back("next"), false; }
-    bool loadPrevioustMidiFile() override { return calls.push_back("previous"), false; }
-};
 
 class EngineLinkTest : public PlayerScreenFixture {
 protected:

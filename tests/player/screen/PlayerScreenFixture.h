@@ -6,6 +6,8 @@
 
 #include "support/shell/ShellFixture.h"
 
+#include "engine/EngineDelegates.h"
+
 #include "player/mixer/MyMixerScrollView.h"
 
 #include <cstdint>
@@ -16,6 +18,15 @@ class MySynthEngine;
 class MyMIDISuperView;
 
 namespace playertest {
+
+// A list of songs for the engine's next, previous and random: it records the calls.
+struct RecordingOwner final : MySynthEnginePlaylistOwnerDelegate {
+    std::vector<std::string> calls;
+    bool selectNewMIDIFileAtIndexPath(IndexPath) override { return false; }
+    bool randomlyLoadMidiFile() override { return calls.push_back("random"), false; }
+    bool loadNextMidiFile() override { return calls.push_back("next"), false; }
+    bool loadPrevioustMidiFile() override { return calls.push_back("previous"), false; }
+};
 
 class PlayerScreenFixture : public shelltest::ShellFixture {
 protected:

@@ -207,29 +207,16 @@ void UiDriver::touchCancel(int id) { lift(id, ui::TouchPhase::Cancelled); }
 
 bool UiDriver::type(const std::string& text)
 {
-    auto* r = mWindow.firstResponder();
-    if (!r) return false;
-    r->insertText(text);
+    const bool taken = mWindow.sendText(text);
     settle();
-    return true;
+    return taken;
 }
 
-bool UiDriver::pressReturn()
+bool UiDriver::pressKey(const ui::KeyEvent& key)
 {
-    auto* r = mWindow.firstResponder();
-    if (!r) return false;
-    r->insertReturn();
+    const bool taken = mWindow.sendKey(key);
     settle();
-    return true;
-}
-
-bool UiDriver::pressBackspace()
-{
-    auto* r = mWindow.firstResponder();
-    if (!r) return false;
-    r->deleteBackward();
-    settle();
-    return true;
+    return taken;
 }
 
 ui::SearchBar* UiDriver::searchBar() const
@@ -349,14 +336,18 @@ bool UiDriver::pressAlertButton(int index)
     return tapView(*buttons[static_cast<size_t>(index)]);
 }
 
-bool UiDriver::typeInAlertField(int index, const std::string& text)
+ui::TextField* UiDriver::alertField(int index) const
 {
     auto* alert = dynamic_cast<ui::AlertSurface*>(frontAlert());
-    if (!alert) return false;
+    if (!alert) return nullptr;
     auto fields = alert->alertTextFields();
-    if (index < 0 || static_cast<size_t>(index) >= fields.size()) return false;
-    if (!tapView(*fields[static_cast<size_t>(index)])) return false;
-    return type(text);
+    return index >= 0 && static_cast<size_t>(index) < fields.size() ? fields[static_cast<size_t>(index)] : nullptr;
+}
+
+bool UiDriver::typeInAlertField(int index, const std::string& text)
+{
+    auto* field = alertField(index);
+    return field && tapView(*field) && type(text);
 }
 
 bool UiDriver::renderPNG(const std::string& path)

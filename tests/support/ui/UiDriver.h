@@ -1,8 +1,8 @@
 #pragma once
 // Drives one window as a person would: taps on a point or on a view found
-// by tag, class or title, drags, several fingers at once, typing into the
-// first responder, alert buttons by title or index, time on the virtual
-// clock, questions about the view tree and a picture of the window.
+// by tag, class or title, drags, several fingers at once, keys and typing,
+// alert buttons by title or index, time on the virtual clock, questions
+// about the view tree and a picture of the window.
 //
 // Every gesture ends with a frame (layout and drawing), as the run loop
 // would do after an input event.
@@ -19,6 +19,7 @@ namespace ui {
 class PickerView;
 class DocumentPickerViewController;
 class SearchBar;
+class TextField;
 }
 
 namespace uitest {
@@ -63,10 +64,11 @@ public:
     void touchUp(int id);
     void touchCancel(int id);
 
-    // --- Keyboard (to the first responder) ---
+    // --- Keyboard, the way the backends send it (KeyRouting.h) ---
+    // Typed text for the first responder; false when there is none to take it.
     bool type(const std::string& text);
-    bool pressReturn();
-    bool pressBackspace();
+    // A key ({ui::Key::Tab, ui::KeyModifierShift}); whether something took it.
+    bool pressKey(const ui::KeyEvent& key);
 
     // --- Search bars (the front-most one on screen) ---
     ui::SearchBar* searchBar() const;
@@ -92,6 +94,7 @@ public:
     bool pressAlertButton(int index);
     // The text fields of the front-most alert.
     bool typeInAlertField(int index, const std::string& text);
+    ui::TextField* alertField(int index) const;
 
     // Draws what is pending and writes the window as a PNG.
     bool renderPNG(const std::string& path);

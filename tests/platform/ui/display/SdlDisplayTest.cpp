@@ -13,6 +13,7 @@
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchDisplayController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/SdlBackend.h"
 #include "platform/ui/Window.h"
@@ -184,46 +185,97 @@ struct SearchScreen : ui::ViewController, ui::TableViewDataSource, ui::SearchBar
     void searchBarSearchButtonClicked(ui::SearchBar&) override { ++searches; }
 };
 
+// A window of a controller shown through the SDL backend on the X display
+// and given the keyboard's focus, for xdotool to type into; the backend's
+// events handled as the run loop's pump handles them.
+struct TypedWindow {
+    std::unique_ptr<ui::SdlBackend> backend;
+    std::shared_ptr<ui::Window> window;
+
+    static std::unique_ptr<TypedWindow> show(const std::shared_ptr<ui::ViewController>& root)
+    {
+        auto shown = std::make_unique<TypedWindow>();
+        shown->backend = ui::SdlBackend::create();
+        if (!shown->backend) return nullptr;
+        ui::InstallBackend(shown->backend.get());
+        shown->window = ui::Window::make({0, 0, 480, 320});
+        ui::InstallBackend(nullptr);
+        shown->window->setRootViewController(root);
+        shown->window->makeKeyAndVisible();
+        shown->pumpUntil([] { return false; }, 30);  // the window maps and settles
+        if (!RunTool({"xdotool", "search", "--sync", "--name", "^Orvanta$", "windowfocus", "--sync"})) return nullptr;
+        return shown;
+    }
+    bool pumpUntil(const std::function<bool()>& done, int turns = 300)
+    {
+        for (int i = 0; i < turns && !done(); ++i) {
+            usleep(10000);
+            backend->pumpEvents();
+            window->displayIfNeeded();
+        }
+        return done();
+    }
+};
+
 TEST(SdlDisplayTest, TheRealKeyboardTypesIntoASearchBar)
 {
     if (auto why = OpenDisplay()) GTEST_SKIP() << *why;
     if (!RunTool({"xdotool", "version"})) GTEST_SKIP() << "no xdotool to type with";
-    auto backend = ui::SdlBackend::create();
-    ASSERT_TRUE(backend);
-    ui::InstallBackend(backend.get());
-    auto w = ui::Window::make({0, 0, 480, 320});
-    ui::InstallBackend(nullptr);
     auto screen = ui::ViewController::make<SearchScreen>();
-    w->setRootViewController(screen);
-    w->makeKeyAndVisible();
+    auto shown = TypedWindow::show(screen);
+    ASSERT_TRUE(shown);
     auto bar = ui::View::make<ui::SearchBar>();
     bar->setDelegate(screen.get());
     static_cast<ui::TableView&>(*screen->view()).setTableHeaderView(bar);
     screen->sdc = ui::SearchDisplayController::make(bar, *screen);
     ASSERT_TRUE(bar->becomeFirstResponder());
-    w->displayIfNeeded();
-
-    auto pumpUntil = [&](const std::function<bool()>& done, int turns = 300) {
-        for (int i = 0; i < turns && !done(); ++i) {
-            usleep(10000);
-            backend->pumpEvents();
-            w->displayIfNeeded();
-        }
-        return done();
-    };
-    pumpUntil([] { return false; }, 30);  // the window maps and settles
-    ASSERT_TRUE(RunTool({"xdotool", "search", "--sync", "--name", "^Orvanta$", "windowfocus", "--sync"}));
     ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "30", "Moon r"}));
     ASSERT_TRUE(RunTool({"xdotool", "key", "BackSpace", "Return"}));
-    EXPECT_TRUE(pumpUntil([&] { return screen->searches > 0; }));
+    EXPECT_TRUE(shown->pumpUntil([&] { return screen->searches > 0; }));
     EXPECT_EQ(bar->text(), "Moon ");
     EXPECT_EQ(screen->changes,
               (std::vector<std::string>{"M", "Mo", "Moo", "Moon", "Moon ", "Moon r", "Moon "}));
     EXPECT_TRUE(screen->sdc->isShowingResults());
     EXPECT_EQ(screen->searches, 1);
     screen->sdc.reset();
-    screen.reset();
-    w.reset();
+}
+
+TEST(SdlDisplayTest, TheRealKeyboardsKeysAndTheDesktopsClipboardReachTheToolkit)
+{
+    if (auto why = OpenDisplay()) GTEST_SKIP() << *why;
+    if (!RunTool({"xdotool", "version"})) GTEST_SKIP() << "no xdotool to type with";
+    auto root = ui::ViewController::make();
+    auto shown = TypedWindow::show(root);
+    ASSERT_TRUE(shown);
+    auto field = ui::View::make<ui::TextField>(gfx::Rect{20, 20, 300, 31});
+    root->view()->addSubview(field);
+    std::vector<ui::KeyEvent> keys;
+    auto program = ui::Application::shared().addKeyHandler([&](const ui::KeyEvent& k) { return keys.push_back(k), true; });
+
+    // The keyboard's pause key is its play key, and each key comes with its
+    // modifiers (xdotool reaches the pause key with Shift: the media keys' modifiers are not looked at).
+    ASSERT_TRUE(RunTool({"xdotool", "key", "--delay", "30", "ctrl+Right", "XF86AudioPlay", "XF86AudioPause",
+                         "XF86AudioNext", "XF86AudioPrev", "XF86AudioStop", "Escape", "space", "shift+Tab"}));
+    ASSERT_TRUE(shown->pumpUntil([&] { return keys.size() >= 9; }));
+    const std::vector<std::pair<ui::Key, int>> expected{
+        {ui::Key::Right, ui::KeyModifierControl}, {ui::Key::PlayPause, -1}, {ui::Key::PlayPause, -1},
+        {ui::Key::NextTrack, -1}, {ui::Key::PreviousTrack, -1}, {ui::Key::Stop, -1}, {ui::Key::Escape, 0},
+        {ui::Key::Space, 0}, {ui::Key::Tab, ui::KeyModifierShift}};
+    ASSERT_EQ(keys.size(), expected.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i].key, expected[i].first) << i;
+        if (expected[i].second >= 0) EXPECT_EQ(keys[i].modifiers, unsigned(expected[i].second)) << i;
+    }
+
+    // The clipboard is the desktop's, through SDL.
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "30", "Moon"}));
+    ASSERT_TRUE(RunTool({"xdotool", "key", "--delay", "30", "ctrl+a", "ctrl+c"}));
+    EXPECT_TRUE(shown->pumpUntil([&] { return SDL_HasClipboardText() && shown->backend->clipboardText() == "Moon"; }));
+    shown->backend->setClipboardText(" Rivi\xC3\xA8re");
+    ASSERT_TRUE(RunTool({"xdotool", "key", "--delay", "30", "End", "ctrl+v"}));
+    EXPECT_TRUE(shown->pumpUntil([&] { return field->text() == "Moon Rivi\xC3\xA8re"; })) << field->text();
+    EXPECT_EQ(keys.size(), expected.size()) << "the field kept the keys it edits with";
 }
 
 TEST(SdlDisplayTest, FocusGoingToTheExternalScreensWindowKeepsTheProgramActive)

@@ -192,8 +192,8 @@ TEST_F(SearchDisplayTest, TypingFiltersIntoResultsOverTheListAndCancelEndsTheSea
     driver->tap(row.center());
     EXPECT_EQ(take(), "result-select:Moon River");
 
-    driver->pressBackspace();
-    driver->pressBackspace();
+    driver->pressKey({ui::Key::Backspace});
+    driver->pressKey({ui::Key::Backspace});
     EXPECT_EQ(take(), "text:m reload?m text: will-hide did-hide");
     EXPECT_FALSE(screen->sdc->isShowingResults());
 
@@ -212,6 +212,19 @@ TEST_F(SearchDisplayTest, TypingFiltersIntoResultsOverTheListAndCancelEndsTheSea
     EXPECT_TRUE(screen->table().isScrollEnabled());
     driver->tap({300, 44 + 28 + 22});
     EXPECT_EQ(take(), "own-select:Blue Moon");
+}
+
+TEST_F(SearchDisplayTest, EscapeEndsTheSearchAsCancelDoes)
+{
+    screen->startSearch();
+    driver->settle();
+    ASSERT_TRUE(driver->typeInSearchBar("moon"));
+    take();
+    EXPECT_TRUE(driver->pressKey({ui::Key::Escape}));
+    EXPECT_EQ(take(), "cancel will-end end-editing will-hide did-hide did-end");
+    EXPECT_FALSE(screen->sdc->isActive());
+    EXPECT_EQ(screen->sdc->searchBar()->text(), "");
+    EXPECT_FALSE(driver->pressKey({ui::Key::Escape})) << "no search under way: the key is not the bar's";
 }
 
 TEST_F(SearchDisplayTest, ATapOnTheDimmingEndsTheSearchAndTheScreenMayDropTheControllerThen)
@@ -236,11 +249,11 @@ TEST_F(SearchDisplayTest, ReturnSearchesAndPutsTheKeyboardAwayWithTheResultsStay
 {
     screen->startSearch();
     driver->settle();
-    driver->pressReturn();  // nothing to search for yet
+    driver->pressKey({ui::Key::Return});  // nothing to search for yet
     EXPECT_TRUE(screen->sdc->searchBar()->isFirstResponder());
     ASSERT_TRUE(driver->typeInSearchBar("blue"));
     take();
-    driver->pressReturn();
+    driver->pressKey({ui::Key::Return});
     EXPECT_EQ(take(), "search-button end-editing");
     EXPECT_FALSE(screen->sdc->searchBar()->isFirstResponder());
     EXPECT_TRUE(screen->sdc->isActive());

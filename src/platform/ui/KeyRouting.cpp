@@ -1,0 +1,88 @@
+#include "platform/ui/KeyRouting.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+// What a touch could reach: keys go only where a person could click.
+bool Reachable(const View& v) { return !v.isHidden() && v.alpha() >= 0.01f && v.isUserInteractionEnabled(); }
+
+bool OnScreen(const View& v)
+{
+    for (const View* p = &v; p; p = p->superview())
+        if (!Reachable(*p)) return false;
+    return true;
+}
+
+// Front-most first: later subviews lie above earlier ones and their own subviews above them.
+void CollectTargets(View& v, std::vector<std::shared_ptr<View>>& out)
+{
+    if (!Reachable(v)) return;
+    auto subs = v.subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) CollectTargets(**it, out);
+    if (dynamic_cast<KeyTarget*>(&v)) out.push_back(v.shared_from_this());
+}
+
+View* ResponderView(Responder* r)
+{
+    if (auto* v = dynamic_cast<View*>(r)) return v;
+    if (auto* c = dynamic_cast<ViewController*>(r); c && c->isViewLoaded()) return c->view().get();
+    return nullptr;
+}
+
+struct Route {
+    std::vector<std::shared_ptr<View>> targets;
+    Responder* first = nullptr;  // null when none is on screen, or a modal target stands in front of it
+};
+
+Route RouteIn(Window& w)
+{
+    Route route;
+    CollectTargets(w, route.targets);
+    Responder* first = w.firstResponder();
+    View* firstView = ResponderView(first);
+    if (!firstView || !OnScreen(*firstView)) first = nullptr;
+    for (auto& t : route.targets)
+        if (dynamic_cast<KeyTarget&>(*t).isModalForKeys()) {
+            if (first && !firstView->isDescendantOf(t.get())) first = nullptr;
+            break;
+        }
+    route.first = first;
+    return route;
+}
+
+} // namespace
+
+bool Window::sendKey(const KeyEvent& key)
+{
+    auto keep = shared_from_this();
+    Route route = RouteIn(*this);
+    for (Responder* r = route.first; r; r = r->nextResponder())
+        if (r->keyDown(key)) return true;
+    for (auto& view : route.targets) {
+        auto& target = dynamic_cast<KeyTarget&>(*view);
+        if (target.handleKey(key)) return true;
+        if (!target.isModalForKeys()) continue;
+        if (!key.isMediaKey()) return false;
+        break;
+    }
+    return Application::shared().handleKey(key);
+}
+
+bool Window::sendText(const std::string& text)
+{
+    auto keep = shared_from_this();
+    Responder* first = RouteIn(*this).first;
+    if (!first) return false;
+    first->insertText(text);
+    return true;
+}
+
+} // namespace ui

@@ -1,0 +1,194 @@
+// The real program driven from the keyboard on a private X display: Space
+// plays and pauses and Ctrl+arrows skip (as the desktop's media client sees
+// over MPRIS), Escape leaves full-screen lyrics and cancels an alert,
+// Return confirms a new folder's name, a long name typed into a field shows
+// its end, and Tab moves between the WebDAV sign-in's fields.
+
+#include "platform/foundation/FileManager.h"
+#include "support/e2e/DesktopMedia.h"
+#include "support/e2e/DesktopSession.h"
+#include "support/e2e/ProgramFiles.h"
+#include "support/foundation/PrivateSessionBus.h"
+#include "support/webdav/WebDavServers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the pad's screens (the program's default device, landscape) keep
+// what the tests press, in window coordinates.
+constexpr int kNavigationBarY = 112;           // the Files list's bar
+constexpr int kEditX = 993, kNewFolderX = 892, kImportX = 60;
+constexpr int kLyricsTabX = 669, kTabsY = 746;
+constexpr int kWebDavMenuX = 162, kWebDavMenuY = 200;  // the import menu's "WebDAV Server"
+// The New Folder question and its field; the sign-in's fields.
+constexpr int kQuestionX = 377, kQuestionY = 306, kQuestionWidth = 270, kQuestionHeight = 156;
+constexpr int kFieldX = 393, kFieldY = 376, kFieldWidth = 238, kFieldHeight = 26;
+constexpr int kSignInX = 393, kSignInY = 359, kSignInWidth = 238, kSignInHeight = 90;
+
+class KeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop.ready()) GTEST_SKIP() << desktop.whyNotReady();
+        home = fs::path(desktop.folder()) / "home";
+    }
+    void TearDown() override
+    {
+        if (!program.isRunning()) return;
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(6), 0) << program.output();
+    }
+
+    void startProgram(const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args{"--home", home.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        program = desktop.start(args);
+        window = desktop.waitForWindow("Orvanta");
+        ASSERT_TRUE(window) << program.output();
+    }
+    void click(int x, int y) { desktop.click(window->x + x, window->y + y); }
+    // The rectangle once two looks 150 ms apart agree (what shows after a key has been handled).
+    e2e::ScreenImage settled(int x, int y, int width, int height)
+    {
+        auto look = [&] { return desktop.screenshot()->crop(window->x + x, window->y + y, width, height); };
+        e2e::ScreenImage last = look();
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            e2e::ScreenImage now = look();
+            if (e2e::CountDifferentPixels(now, last) == 0) return now;
+            last = now;
+        }
+        return last;
+    }
+    // Whether the rectangle comes to differ from `before` within `seconds`.
+    bool changes(const e2e::ScreenImage& before, int x, int y, double seconds)
+    {
+        return within(seconds, [&] {
+            return e2e::CountDifferentPixels(settled(x, y, before.width, before.height), before) > 20;
+        });
+    }
+    // Clicks until the rectangle changes (the list may not be ready for the first clicks).
+    bool clickUntilChanged(int x, int y, int rx, int ry, int rw, int rh)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const e2e::ScreenImage before = settled(rx, ry, rw, rh);
+            click(x, y);
+            if (changes(before, rx, ry, 1)) return true;
+        }
+        return false;
+    }
+    template <typename Done>
+    static bool within(double seconds, Done done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return done();
+    }
+
+    e2e::DesktopSession desktop;
+    fs::path home;
+    e2e::ProgramRun program;
+    std::optional<e2e::WindowGeometry> window;
+};
+
+TEST_F(KeyboardTest, SpacePlaysAndPausesCtrlArrowsSkipAndEscapeLeavesFullScreen)
+{
+    fndtest::PrivateSessionBus bus;
+    if (bus.address().empty()) GTEST_SKIP() << bus.error();
+    // A song opened stays stopped, so that the keys start it.
+    e2e::WriteSettings(home, {{"SelectionStartsPlayback", fnd::Value(false)}});
+    e2e::WriteSong(home / "Documents/Alpha.mid", 400);
+    e2e::WriteSong(home / "Documents/Beta.mid", 400);
+    e2e::WriteSong(fs::path(desktop.folder()) / "music/Given.mid", 400);
+    startProgram({(fs::path(desktop.folder()) / "music/Given.mid").string()});
+    ASSERT_TRUE(e2e::LoadedTitleIs("Given.mid")) << program.output();
+    click(512, kNavigationBarY);  // the pointer on the window: the keys go there
+
+    desktop.key("space");
+    EXPECT_EQ(e2e::AwaitPlayerctl({"status"}, "Playing"), "Playing");
+    desktop.key("space");
+    EXPECT_EQ(e2e::AwaitPlayerctl({"status"}, "Paused"), "Paused");
+    // The list: Alpha, Beta, Given.
+    desktop.key("ctrl+Left");
+    EXPECT_TRUE(e2e::LoadedTitleIs("Beta.mid")) << program.output();
+    desktop.key("ctrl+Right");
+    EXPECT_TRUE(e2e::LoadedTitleIs("Given.mid")) << program.output();
+
+    // The lyrics tab, then a click on the lyrics: they cover the top bar until Escape.
+    click(kLyricsTabX, kTabsY);
+    const e2e::ScreenImage bar = settled(0, 0, window->width, 90);
+    click(window->width / 2, 400);
+    EXPECT_GT(e2e::CountDifferentPixels(settled(0, 0, window->width, 90), bar), 1000u) << "full screen";
+    desktop.key("Escape");
+    const auto back = desktop.waitForPicture(bar, window->x, window->y, 0, 3);
+    EXPECT_EQ(e2e::CountDifferentPixels(back, bar), 0u) << "the top bar shows again";
+}
+
+TEST_F(KeyboardTest, EscapeCancelsAnAlertReturnConfirmsItAndALongNameShowsItsEnd)
+{
+    e2e::WriteSong(home / "Documents/Alpha.mid", 50);
+    startProgram();
+    ASSERT_TRUE(clickUntilChanged(kEditX, kNavigationBarY, 700, 90, window->width - 700, 44)) << "the list's Edit";
+    ASSERT_TRUE(clickUntilChanged(kNewFolderX, kNavigationBarY, kFieldX, kFieldY, kFieldWidth, kFieldHeight))
+        << "the New Folder question";
+
+    // Typed past the field's width, the name scrolls: its end is what shows,
+    // so Backspace takes away a letter the person sees.
+    desktop.type("A folder whose name is much too long for the field");
+    const e2e::ScreenImage typed = settled(kFieldX, kFieldY, kFieldWidth, kFieldHeight);
+    desktop.key("BackSpace");
+    EXPECT_GT(e2e::CountDifferentPixels(settled(kFieldX, kFieldY, kFieldWidth, kFieldHeight), typed), 10u)
+        << "the last letter was in sight";
+    const e2e::ScreenImage question = settled(kQuestionX, kQuestionY, kQuestionWidth, kQuestionHeight);
+    desktop.key("Escape");
+    EXPECT_TRUE(changes(question, kQuestionX, kQuestionY, 3)) << "the question went";
+    EXPECT_EQ(fnd::FileManager::contentsOfDirectory((home / "Documents").string()),
+              std::optional(std::vector<std::string>{"Alpha.mid"}))
+        << "cancelled: no folder";
+
+    ASSERT_TRUE(clickUntilChanged(kNewFolderX, kNavigationBarY, kFieldX, kFieldY, kFieldWidth, kFieldHeight));
+    desktop.type("Setlist");
+    desktop.key("Return");
+    EXPECT_TRUE(within(5, [&] { return fs::is_directory(home / "Documents/Setlist"); })) << program.output();
+}
+
+TEST_F(KeyboardTest, TabMovesBetweenTheWebDavSignInsFields)
+{
+    if (!webdavtest::RcloneServer::available()) GTEST_SKIP() << "no rclone to serve WebDAV";
+    const fs::path served = fs::path(desktop.folder()) / "served";
+    fs::create_directories(served);
+    webdavtest::RcloneServer server;
+    ASSERT_TRUE(server.start(served.string(), "ann", "s3cret", desktop.folder())) << server.error();
+    startProgram();
+    ASSERT_TRUE(clickUntilChanged(kImportX, kNavigationBarY, 10, 134, 304, 100)) << "the import menu";
+    const e2e::ScreenImage list = settled(kSignInX, kSignInY, kSignInWidth, kSignInHeight);
+    click(kWebDavMenuX, kWebDavMenuY);
+    ASSERT_TRUE(changes(list, kSignInX, kSignInY, 5)) << "the sign-in";
+
+    desktop.type(server.url());
+    desktop.key("Tab");
+    desktop.type("ann");
+    desktop.key("Tab");
+    desktop.type("s3cret");
+    desktop.key("Return");
+    // Signed in: the account is kept, with the address and the user name each in its own field.
+    const fs::path account = home / "Library/WebDAV/Account.plist";
+    ASSERT_TRUE(within(10, [&] { return fs::exists(account); })) << program.output();
+    std::stringstream text;
+    text << std::ifstream(account).rdbuf();
+    EXPECT_NE(text.str().find("<string>" + server.url() + "</string>"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("<string>ann</string>"), std::string::npos) << text.str();
+}
+
+} // namespace
