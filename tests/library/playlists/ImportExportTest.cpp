@@ -12,6 +12,7 @@
 #include "library/FilesImportExport.h"
 #include "library/FilesViewController.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/OutgoingFiles.h"
 #include "platform/mail/Outbox.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -24,6 +25,7 @@
 #include "support/soundbank/SoundBankBuilder.h"
 #include "support/ui/DesktopHandler.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -159,6 +161,14 @@ TEST_F(ImportExportTest, ASongGoesToAnotherProgramAsMidiAndAsAudio)
     ASSERT_TRUE(fs::exists(m4a)) << "kept for the program that reads it";
     EXPECT_EQ(soundbank::ProbeValue(soundbank::ProbeAudio(m4a), "codec_name"), "aac");
     EXPECT_TRUE(IsSynthOpen()) << "the synthesiser is back";
+
+    // A start a day later finds it read long ago.
+    launch();
+    EXPECT_TRUE(fs::exists(m4a)) << "not yet a day";
+    const auto dayAgo = fs::file_time_type::clock::now() - std::chrono::hours(25);
+    fs::last_write_time(fs::path(m4a).parent_path(), dayAgo);
+    launch();
+    EXPECT_FALSE(fs::exists(fs::path(m4a).parent_path()));
 }
 
 TEST_F(ImportExportTest, ASongGoesByMailAsMidiAndAsAudio)
@@ -273,7 +283,7 @@ TEST_F(ImportExportTest, TwoExportsAtOnceEachWithACancelOfItsOwn)
     ASSERT_EQ(progressAlerts(), 2u);
     auto folders = [&] {
         Strings out;
-        for (const auto& entry : fs::directory_iterator(fnd::Sandbox::tmpPath()))
+        for (const auto& entry : fs::directory_iterator(fnd::OutgoingFolderPath()))
             if (entry.path().filename().string().rfind("export-", 0) == 0) out.push_back(entry.path().string());
         return out;
     };

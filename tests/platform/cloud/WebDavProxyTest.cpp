@@ -3,6 +3,7 @@
 // and a local proxy would pass it and carry the password on to anywhere.
 
 #include "platform/cloud/WebDavTransfer.h"
+#include "support/foundation/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -52,33 +52,14 @@ private:
     int mPort = 0;
 };
 
-// Sets a variable for the test and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name)) mOld = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (mOld) setenv(mName, mOld->c_str(), 1);
-        else unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
 
 TEST(WebDavProxy, PlainHttpToAServerOutsideIsNeverHandedToALocalProxy)
 {
     SilentListener proxy;
     ASSERT_NE(proxy.port(), 0);
     const std::string address = "http://127.0.0.1:" + std::to_string(proxy.port());
-    ScopedEnvironment http("http_proxy", address.c_str()), all("ALL_PROXY", address.c_str()),
-        none("no_proxy", nullptr), noneUpper("NO_PROXY", nullptr);
+    fndtest::ScopedEnvironment http("http_proxy", address), all("ALL_PROXY", address), none("no_proxy", std::nullopt),
+        noneUpper("NO_PROXY", std::nullopt);
 
     cloud::TransferRequest request;
     request.method = "PROPFIND";
