@@ -240,8 +240,7 @@ public:
     }
 
     // --- Mail ---
-    void mailComposeControllerDidFinish(mail::MailComposeViewController& composer, mail::MailComposeResult,
-                                        const std::string&) override
+    void mailComposeControllerDidFinish(mail::MailComposeViewController& composer, mail::MailComposeResult) override
     {
         composer.dismissViewController(true);
         finish();
