@@ -224,6 +224,7 @@ public:
         else
             mStatus->setText("");
         mTable->reloadData();
+        chooseTyped();
     }
 
     const std::string& folder() const { return mFolder; }
@@ -311,7 +312,13 @@ private:
         if (now - mLastTypedNs > kTypeAheadPauseNs) mTyped.clear();
         mLastTypedNs = now;
         mTyped += text;
-        if (mLoading) return;
+        chooseTyped();
+    }
+
+    // Letters typed while the folder is still being listed count once it is.
+    void chooseTyped()
+    {
+        if (mLoading || mTyped.empty()) return;
         const std::string wanted = Folded(mTyped);
         for (size_t i = 0; i < mListing.entries.size(); ++i)
             if (Folded(mListing.entries[i].name).rfind(wanted, 0) == 0) {

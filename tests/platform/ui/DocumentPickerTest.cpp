@@ -281,14 +281,19 @@ TEST_F(DocumentPickerTest, TypedLettersInTheListChooseTheFirstNameStartingWithTh
     for (const char* name : {"Alpha.mid", "beta.mid", "Bäm.mid", "Charlie.mid", "Bravo/x.mid"})
         box.writeFile(std::string("Music/") + name, kMidi);
     auto p = present(ui::DocumentPickerViewController::make({ui::kDocumentTypeMIDIAudio}));
-    p->setDirectory(d);
-    ASSERT_TRUE(driver->waitForDocumentPicker());
-    driver->settle();
     ASSERT_EQ(window->firstResponder(), &p->tableView()) << "the list has the keyboard from the start";
     auto chosen = [&] {
         auto ip = p->tableView().indexPathForSelectedRow();
         return ip ? p->tableView().cellForRowAtIndexPath(*ip)->textLabel().text() : std::string("(none)");
     };
+    // Typed while the folder is still being listed, a letter counts once it is.
+    p->setDirectory(d);
+    ASSERT_TRUE(p->isLoading());
+    ASSERT_TRUE(driver->type("c"));
+    ASSERT_TRUE(driver->waitForDocumentPicker());
+    EXPECT_EQ(chosen(), "Charlie.mid");
+    driver->advanceMs(1500);
+
     struct Step {
         const char* typed;
         int64_t pauseMs;   // before the letter
