@@ -62,11 +62,18 @@ GVariant* RefusedPromptFinish(SecretService*, GAsyncResult* result, GError** err
 
 GObjectClass* gServiceClass = nullptr;
 
-// The service sets itself on GLib's one session bus connection of the
-// process as it is made; ours goes on the connection it is given (see Open).
+// The service names its bus, object and interface itself as it is made, on
+// GLib's one session bus connection of the process; ours goes on the
+// connection it is given (see Open). Those names are set only where it did
+// not set them: a second setting of one would leak the first.
 GObject* ConstructOnGivenConnection(GType type, guint count, GObjectConstructParam* params)
 {
     GObject* object = gServiceClass->constructor(type, count, params);
+    if (!g_dbus_proxy_get_name(G_DBUS_PROXY(object))) {
+        const char* name = g_getenv("SECRET_SERVICE_BUS_NAME");
+        g_object_set(object, "g-name", name ? name : "org.freedesktop.secrets", "g-object-path",
+                     "/org/freedesktop/secrets", "g-interface-name", "org.freedesktop.Secret.Service", nullptr);
+    }
     g_object_set(object, "g-bus-type", G_BUS_TYPE_NONE, nullptr);
     return object;
 }
@@ -158,12 +165,9 @@ std::optional<std::string> Open(ServiceConnection& store, GCancellable* cancella
         if (g_cancellable_is_cancelled(cancellable)) return ProblemOf(error.get(), cancellable);
         return fnd::Localized("There is no desktop session bus to reach a password store.");
     }
-    const char* name = g_getenv("SECRET_SERVICE_BUS_NAME");
     raw = nullptr;
     store.service.reset(static_cast<SecretService*>(g_initable_new(
-        QuietServiceType(), cancellable, &raw, "g-connection", store.bus.get(), "g-name",
-        name ? name : "org.freedesktop.secrets", "g-object-path", "/org/freedesktop/secrets", "g-interface-name",
-        "org.freedesktop.Secret.Service", "flags",
+        QuietServiceType(), cancellable, &raw, "g-connection", store.bus.get(), "flags",
         SecretServiceFlags(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS), nullptr)));
     error.reset(raw);
     if (!store.service) return ProblemOf(error.get(), cancellable);
