@@ -1,8 +1,8 @@
 // The WebDAV password in the desktop's secret store: a real gnome-keyring on
 // a private session bus keeps it, the account file only the address and the
-// user name; where the store is missing, locked or silent, the password
-// stays in the user's own file, the link says why, and no call holds the
-// caller past the store's deadline.
+// user name; where the store is missing, has no keyring, is locked or is
+// silent, the password stays in the user's own file, the link says why, and
+// no call holds the caller past the store's deadline.
 
 #include "WebDavTestSupport.h"
 
@@ -119,13 +119,15 @@ TEST_F(WebDavPasswordStoreTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAn
 
 TEST_F(WebDavPasswordStoreTest, WhereTheStoreCannotTakeItThePasswordStaysInTheUsersFileAndTheLinkSaysWhy)
 {
-    enum class Store { NoSessionBus, Locked, Silent };
+    enum class Store { NoSessionBus, NoKeyring, Locked, Silent };
     struct Case {
         const char* what;
         Store store;
         const char* said;
     } cases[] = {
         {"no session bus", Store::NoSessionBus, "There is no desktop session bus to reach a password store."},
+        {"no keyring to keep it in", Store::NoKeyring,
+         "The desktop's password store has no keyring to keep the password in."},
         {"a locked keyring", Store::Locked, "The desktop's password store is locked."},
         {"a store that never answers", Store::Silent, "The desktop's password store did not answer in time."},
     };
@@ -139,10 +141,11 @@ TEST_F(WebDavPasswordStoreTest, WhereTheStoreCannotTakeItThePasswordStaysInTheUs
         } else {
             bus.emplace();
             if (bus->address().empty()) GTEST_SKIP() << bus->error();
-            keyring.emplace();
+            keyring.emplace(c.store == Store::NoKeyring ? fndtest::KeyringDaemon::Keyring::None
+                                                        : fndtest::KeyringDaemon::Keyring::Unlocked);
             if (!keyring->error().empty()) GTEST_SKIP() << keyring->error();
             if (c.store == Store::Locked) ASSERT_TRUE(keyring->lock());
-            else keyring->pause();
+            if (c.store == Store::Silent) keyring->pause();
         }
         const auto start = Clock::now();
         ASSERT_FALSE(link());

@@ -34,7 +34,7 @@ bool ServiceAnswers()
 
 } // namespace
 
-KeyringDaemon::KeyringDaemon()
+KeyringDaemon::KeyringDaemon(Keyring keyring)
 {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvanta-keyring-XXXXXX";
@@ -70,7 +70,9 @@ KeyringDaemon::KeyringDaemon()
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const char* argv[] = {"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets", nullptr};
+    const char* unlocked[] = {"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets", nullptr};
+    const char* bare[] = {"gnome-keyring-daemon", "--foreground", "--components=secrets", nullptr};
+    const char** argv = keyring == Keyring::Unlocked ? unlocked : bare;
     const int r = posix_spawnp(&mPid, argv[0], &actions, nullptr, const_cast<char**>(argv), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);

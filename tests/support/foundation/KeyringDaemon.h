@@ -1,8 +1,9 @@
 #pragma once
 // gnome-keyring's Secret Service on the test's private session bus
 // (PrivateSessionBus), with a keyring of its own in a temporary folder,
-// unlocked with a password of the test's: never the person's own keyring.
-// Stopped when it goes.
+// unlocked with a password of the test's (or none at all, as on a desktop
+// whose log-in made none): never the person's own keyring. Stopped when it
+// goes.
 
 #include <string>
 #include <sys/types.h>
@@ -11,9 +12,10 @@ namespace fndtest {
 
 class KeyringDaemon {
 public:
+    enum class Keyring { Unlocked, None };
     // Starts it on the bus DBUS_SESSION_BUS_ADDRESS names now, and waits
     // until the service answers there.
-    KeyringDaemon();
+    explicit KeyringDaemon(Keyring keyring = Keyring::Unlocked);
     ~KeyringDaemon();
     KeyringDaemon(const KeyringDaemon&) = delete;
     KeyringDaemon& operator=(const KeyringDaemon&) = delete;
