@@ -35,7 +35,8 @@ std::string WebDavSession::defaultAccountPath()
 WebDavSession::WebDavSession(std::string accountPath, std::string temporaryFolder)
     : mAccountPath(std::move(accountPath)),
       mTemporaryFolder(temporaryFolder.empty() ? fnd::Sandbox::tmpPath() : std::move(temporaryFolder)),
-      mAccount(LoadAccount(mAccountPath))
+      mAccount(LoadAccount(mAccountPath)),
+      mPasswordToLookUp(mAccount && mAccount->passwordInSecretStore)
 {
     RemoveDownloadLeftovers(mTemporaryFolder);
 }
@@ -122,20 +123,22 @@ WebDavError WebDavSession::keep(WebDavAccount account, const SecretStoreOutcome&
     account.passwordInSecretStore = secret.done;
     mAccount = std::move(account);
     mPasswordFileNotice = secret.done ? std::string() : secret.problem;
-    mSecretStoreSilent = false;
+    mPasswordToLookUp = false;
     return {};
 }
 
 std::optional<WebDavAccount> WebDavSession::requestAccount()
 {
-    if (mAccount && mAccount->passwordInSecretStore && mAccount->password.empty() && !mSecretStoreSilent) {
+    if (mAccount && mPasswordToLookUp) {
         SecretStoreOutcome outcome;
         if (auto password = LookUpPassword(mAccount->server, mAccount->user, &outcome)) {
             mAccount->password = std::move(*password);
+            mPasswordToLookUp = false;
         } else {
             std::fprintf(stderr, "WebDavSession: the password of the linked account could not be read: %s\n",
                          outcome.problem.c_str());
-            mSecretStoreSilent = outcome.noAnswer;
+            // A store that did not answer would hold the main loop again each time.
+            mPasswordToLookUp = !outcome.noAnswer;
         }
     }
     return mAccount;
@@ -152,6 +155,7 @@ void WebDavSession::unlinkAll()
     RemoveAccount(mAccountPath);
     mAccount.reset();
     mPasswordFileNotice.clear();
+    mPasswordToLookUp = false;
 }
 
 void WebDavSession::linkFromController(ui::ViewController& controller)

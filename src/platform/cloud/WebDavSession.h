@@ -125,8 +125,8 @@ private:
     const std::string mAccountPath;
     const std::string mTemporaryFolder;
     std::optional<WebDavAccount> mAccount;
+    bool mPasswordToLookUp = false;   // in the secret store, not read yet
     std::string mPasswordFileNotice;
-    bool mSecretStoreSilent = false;   // it did not answer: the main loop is not held for it again
     WebDavSessionDelegate* mDelegate = nullptr;
     WebDavTimeouts mTimeouts;
     std::shared_ptr<WebDavSignIn> mSignIn;
