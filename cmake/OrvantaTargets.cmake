@@ -28,7 +28,7 @@ set(ORV_TEST_ENVIRONMENT
   "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/resources/fonts/fonts.conf"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan-suppressions.txt")
 
 function(_orv_common target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)

@@ -13,6 +13,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OutgoingFiles.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Url.h"
@@ -239,8 +240,7 @@ public:
     }
 
     // --- Mail ---
-    void mailComposeControllerDidFinish(mail::MailComposeViewController& composer, mail::MailComposeResult,
-                                        const std::string&) override
+    void mailComposeControllerDidFinish(mail::MailComposeViewController& composer, mail::MailComposeResult) override
     {
         composer.dismissViewController(true);
         finish();
@@ -263,16 +263,17 @@ private:
         ORVConvertToUTF8 converter(kSequenceNameSize);
         const bool open = converter.Open(gCharacterEncoding);
         mExportFileSequenceName = ReadPlaylistSongInfo(mSourceFilePath, kMidiInfoName, converter, open).name;
-        // A folder of this export's own, so that two exports never share a file.
-        std::string folder = fnd::Sandbox::tmpPath() + "/export-XXXXXX";
-        if (!mkdtemp(folder.data())) {
+        // A folder of this export's own, so that two exports never share a file;
+        // one handed to another program stays there for it.
+        const auto folder = fnd::MakeOutgoingFolder("export");
+        if (!folder) {
             ShowOKAlert(fnd::Localized("Export failed"),
                         FillPlaceholders(fnd::Localized("Failed to export the file\nError: %d"),
                                          {std::to_string(kAudioExportNotCreatable)}));
             return false;
         }
-        mFolder = folder;
-        mExportFilePath = folder + "/" + fnd::DeletingPathExtension(fnd::LastPathComponent(mSourceFilePath)) + ".m4a";
+        mFolder = *folder;
+        mExportFilePath = mFolder + "/" + fnd::DeletingPathExtension(fnd::LastPathComponent(mSourceFilePath)) + ".m4a";
         return true;
     }
 

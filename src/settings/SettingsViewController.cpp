@@ -549,8 +549,7 @@ void SettingsViewController::sendEmail()
     if (auto* nav = navigationController()) nav->presentViewController(composer, true);
 }
 
-void SettingsViewController::mailComposeControllerDidFinish(mail::MailComposeViewController& controller, mail::MailComposeResult,
-                                                            const std::string&)
+void SettingsViewController::mailComposeControllerDidFinish(mail::MailComposeViewController& controller, mail::MailComposeResult)
 {
     controller.dismissViewController(true);
 }

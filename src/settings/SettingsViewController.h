@@ -64,8 +64,7 @@ public:
 
     // --- The last section ---
     void sendEmail();
-    void mailComposeControllerDidFinish(mail::MailComposeViewController& controller, mail::MailComposeResult result,
-                                        const std::string& error) override;
+    void mailComposeControllerDidFinish(mail::MailComposeViewController& controller, mail::MailComposeResult result) override;
 
     bool filesRootIsTopViewController() const { return mbFilesRootViewControllerIsTopViewController; }
     bool isInSearchMode() const { return mbIsInSearchMode; }

@@ -13,6 +13,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OutgoingFiles.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
@@ -106,6 +107,8 @@ OrvantaAppDelegate* OrvantaAppDelegate::shared() { return gSharedDelegate; }
 bool OrvantaAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Value& options)
 {
     (void)options;
+    // Files handed to other programs in earlier runs have had their day.
+    fnd::RemoveStaleOutgoingFiles();
     std::thread(myThreadMainMethod).detach();
     gCoreMIDIAvailable = true;
     InstallKaraokeDrawerMeasurer();

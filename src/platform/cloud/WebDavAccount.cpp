@@ -23,6 +23,10 @@ constexpr mode_t kAccountFolderMode = 0700;
 // or a pasted novel does not travel into every request.
 constexpr size_t kMaxFieldBytes = 4096;
 
+// Said by the file in place of the password when the desktop's secret store keeps it.
+constexpr const char* kPasswordStoreKey = "PasswordStore";
+constexpr const char* kSecretServiceStore = "Secret Service";
+
 struct UrlDeleter {
     void operator()(CURLU* u) const { curl_url_cleanup(u); }
 };
@@ -120,10 +124,11 @@ std::optional<WebDavAccount> LoadAccount(const std::string& path)
     auto server = Field(*d, "Server");
     auto user = Field(*d, "User");
     auto password = Field(*d, "Password");
-    if (!server || !user || !password) return std::nullopt;
+    const bool inSecretStore = !password && Field(*d, kPasswordStoreKey) == kSecretServiceStore;
+    if (!server || !user || (!password && !inSecretStore)) return std::nullopt;
     auto normalised = ServerAddress(*server);
     if (!normalised) return std::nullopt;
-    WebDavAccount account{*normalised, *user, *password};
+    WebDavAccount account{*normalised, *user, password.value_or(""), inSecretStore};
     if (!account.isComplete()) return std::nullopt;
     return account;
 }
@@ -137,7 +142,9 @@ bool SaveAccount(const std::string& path, const WebDavAccount& account, std::str
         return false;
     }
     chmod(folder.c_str(), kAccountFolderMode);
-    fnd::Value::Dictionary d{{"Server", account.server}, {"User", account.user}, {"Password", account.password}};
+    fnd::Value::Dictionary d{{"Server", account.server}, {"User", account.user}};
+    if (account.passwordInSecretStore) d.emplace(kPasswordStoreKey, kSecretServiceStore);
+    else d.emplace("Password", account.password);
     return fnd::WriteFileAtomically(path, fnd::WritePropertyList(fnd::Value(std::move(d))), error, kAccountFileMode);
 }
 

@@ -124,7 +124,7 @@ void WebDavClient::failLater(Report report)
 
 void WebDavClient::loadMetadata(const std::string& path, const std::string& hash)
 {
-    const auto& account = mSession->linkedAccount();
+    const auto account = mSession->requestAccount();
     WebDavError refusal{!account ? WebDavErrorKind::NotLinked
                         : !IsValidCloudPath(path) ? WebDavErrorKind::InvalidPath : WebDavErrorKind::None};
     if (refusal)
@@ -158,7 +158,7 @@ void WebDavClient::loadMetadata(const std::string& path, const std::string& hash
 
 void WebDavClient::loadAccountInfo()
 {
-    const auto& account = mSession->linkedAccount();
+    const auto account = mSession->requestAccount();
     if (!account)
         return failLater([](WebDavClientDelegate& d, WebDavClient& c) { d.loadAccountInfoFailed(c, {WebDavErrorKind::NotLinked}); });
     TransferRequest request = PropfindRequest(*account, "/", 0, mSession->timeouts());
@@ -177,7 +177,7 @@ void WebDavClient::loadAccountInfo()
 
 void WebDavClient::loadFile(const std::string& path, const std::string& destinationPath, UniquePath unique)
 {
-    const auto& account = mSession->linkedAccount();
+    const auto account = mSession->requestAccount();
     const std::string folder = fnd::DeletingLastPathComponent(destinationPath);
     WebDavError refusal;
     if (!account) refusal = {WebDavErrorKind::NotLinked};

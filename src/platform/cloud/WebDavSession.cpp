@@ -1,10 +1,13 @@
 #include "platform/cloud/WebDavSession.h"
 
+#include "platform/cloud/SecretStore.h"
 #include "platform/cloud/WebDavRequests.h"
 #include "platform/cloud/WebDavSignIn.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+
+#include <cstdio>
 
 namespace cloud {
 namespace {
@@ -32,7 +35,8 @@ std::string WebDavSession::defaultAccountPath()
 WebDavSession::WebDavSession(std::string accountPath, std::string temporaryFolder)
     : mAccountPath(std::move(accountPath)),
       mTemporaryFolder(temporaryFolder.empty() ? fnd::Sandbox::tmpPath() : std::move(temporaryFolder)),
-      mAccount(LoadAccount(mAccountPath))
+      mAccount(LoadAccount(mAccountPath)),
+      mPasswordToLookUp(mAccount && mAccount->passwordInSecretStore)
 {
     RemoveDownloadLeftovers(mTemporaryFolder);
 }
@@ -85,6 +89,7 @@ void WebDavSession::reportAuthorizationFailure()
 void WebDavSession::link(WebDavAccount account, std::function<void(const WebDavError&)> done)
 {
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    account.passwordInSecretStore = false;
     TransferRequest request = PropfindRequest(account, "/", 0, mTimeouts);
     request.cancelled = cancelled.get();
     std::weak_ptr<WebDavSession> weakSelf = weak_from_this();
@@ -92,23 +97,65 @@ void WebDavSession::link(WebDavAccount account, std::function<void(const WebDavE
                            done = std::move(done)]() mutable {
         TransferResult reply = PerformTransfer(request);
         WebDavError error = reply.error ? reply.error : StatusError(reply.status, 207);
-        fnd::RunLoop::main().post([error, account = std::move(account), weakSelf, done = std::move(done)]() mutable {
+        // Only an account the server accepted is kept; the store is asked here, off the main loop.
+        SecretStoreOutcome secret;
+        if (!error) secret = StorePassword(account.server, account.user, account.password);
+        fnd::RunLoop::main().post([error, secret, account = std::move(account), weakSelf, done = std::move(done)]() mutable {
             auto self = weakSelf.lock();
             if (!self) return;
-            if (!error) {
-                std::string why;
-                if (SaveAccount(self->mAccountPath, account, &why)) self->mAccount = std::move(account);
-                else error = {WebDavErrorKind::LocalFile};
-            }
+            if (!error) error = self->keep(std::move(account), secret);
             if (done) done(error);
         });
     });
 }
 
+WebDavError WebDavSession::keep(WebDavAccount account, const SecretStoreOutcome& secret)
+{
+    WebDavAccount written = account;
+    written.passwordInSecretStore = secret.done;
+    if (!SaveAccount(mAccountPath, written)) {
+        if (secret.done) RemovePassword(account.server, account.user);
+        return {WebDavErrorKind::LocalFile};
+    }
+    // A secret of the account this one replaces is not left behind.
+    if (mAccount && mAccount->passwordInSecretStore && (mAccount->server != account.server || mAccount->user != account.user))
+        RemovePassword(mAccount->server, mAccount->user);
+    account.passwordInSecretStore = secret.done;
+    mAccount = std::move(account);
+    mPasswordFileNotice = secret.done ? std::string() : secret.problem;
+    mPasswordToLookUp = false;
+    return {};
+}
+
+std::optional<WebDavAccount> WebDavSession::requestAccount()
+{
+    if (mAccount && mPasswordToLookUp) {
+        SecretStoreOutcome outcome;
+        if (auto password = LookUpPassword(mAccount->server, mAccount->user, &outcome)) {
+            mAccount->password = std::move(*password);
+            mPasswordToLookUp = false;
+        } else {
+            std::fprintf(stderr, "WebDavSession: the password of the linked account could not be read: %s\n",
+                         outcome.problem.c_str());
+            // A store that did not answer would hold the main loop again each time.
+            mPasswordToLookUp = !outcome.noAnswer;
+        }
+    }
+    return mAccount;
+}
+
 void WebDavSession::unlinkAll()
 {
+    if (mAccount && mAccount->passwordInSecretStore) {
+        SecretStoreOutcome removed = RemovePassword(mAccount->server, mAccount->user);
+        if (!removed.done)
+            std::fprintf(stderr, "WebDavSession: the password could not be removed from the secret store: %s\n",
+                         removed.problem.c_str());
+    }
     RemoveAccount(mAccountPath);
     mAccount.reset();
+    mPasswordFileNotice.clear();
+    mPasswordToLookUp = false;
 }
 
 void WebDavSession::linkFromController(ui::ViewController& controller)

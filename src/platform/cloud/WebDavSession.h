@@ -7,8 +7,12 @@
 // threads that report back on the main run loop.
 //
 // The account is kept in Library/WebDAV/Account.plist of the sandbox, a file
-// only the user can read; the password is never logged, shown or put in a URL.
+// only the user can read, and its password in the desktop's secret store;
+// where that store cannot take it (none, locked, not answering), the password
+// stays in the file and the sign-in says so. The password is never logged,
+// shown or put in a URL.
 
+#include "platform/cloud/SecretStore.h"
 #include "platform/cloud/WebDavAccount.h"
 #include "platform/cloud/WebDavError.h"
 #include "platform/cloud/WorkerThreads.h"
@@ -88,7 +92,10 @@ public:
     void linkFromController(ui::ViewController& controller);
     // The check and the keeping without the dialog: `done` gets None once linked.
     void link(WebDavAccount account, std::function<void(const WebDavError&)> done);
-    // Forgets the account and removes its file.
+    // Why the last link kept the password in the account file rather than the
+    // secret store (a sentence for the user); empty when the store took it.
+    const std::string& passwordFileNotice() const { return mPasswordFileNotice; }
+    // Forgets the account and removes its file and its secret.
     void unlinkAll();
 
     const std::string& accountPath() const { return mAccountPath; }
@@ -99,6 +106,11 @@ public:
     // For WebDavClient: the linked account, a worker for a request (with
     // the started and stopped reports around it) and a refused account.
     const std::optional<WebDavAccount>& linkedAccount() const { return mAccount; }
+    // The linked account with its password, looked up in the secret store
+    // the first time it is needed there (a store that did not answer is not
+    // asked again; one that refused is, next time). Without it the password
+    // is empty and the server refuses the request.
+    std::optional<WebDavAccount> requestAccount();
     void runRequest(CancelFlag cancelled, std::function<void()> work);
     void reportAuthorizationFailure();
     size_t runningRequestCount() { return mWorkers.count(); }
@@ -107,10 +119,14 @@ private:
     WebDavSession(std::string accountPath, std::string temporaryFolder);
     friend class WebDavSignIn;
     void signInEnded();
+    // Keeps an account the server accepted, its password where `secret` says.
+    WebDavError keep(WebDavAccount account, const SecretStoreOutcome& secret);
 
     const std::string mAccountPath;
     const std::string mTemporaryFolder;
     std::optional<WebDavAccount> mAccount;
+    bool mPasswordToLookUp = false;   // in the secret store, not read yet
+    std::string mPasswordFileNotice;
     WebDavSessionDelegate* mDelegate = nullptr;
     WebDavTimeouts mTimeouts;
     std::shared_ptr<WebDavSignIn> mSignIn;

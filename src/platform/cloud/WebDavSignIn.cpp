@@ -62,9 +62,24 @@ void WebDavSignIn::signIn(const std::string& address, const std::string& user, c
     mSession.link({*server, user, password}, [weakSelf](const WebDavError& error) {
         auto self = weakSelf.lock();
         if (!self) return;
-        if (error) self->refused(error);
-        else self->end();
+        if (error) return self->refused(error);
+        self->tellWhereThePasswordIs();
+        self->end();
     });
+}
+
+void WebDavSignIn::tellWhereThePasswordIs()
+{
+    const std::string& why = mSession.passwordFileNotice();
+    auto host = mHost.lock();
+    if (why.empty() || !host) return;
+    auto alert = ui::AlertController::make(
+        fnd::Localized("The password is kept in a file"),
+        fnd::Localized("The desktop's password store could not keep the password, so it is kept in this file, which "
+                       "only your user account can read:") + "\n" + mSession.accountPath() + "\n\n" + why,
+        ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::make(fnd::Localized("OK"), ui::AlertActionStyle::Cancel));
+    host->presentViewController(alert, true);
 }
 
 void WebDavSignIn::refused(const WebDavError& error)

@@ -211,6 +211,10 @@ TransferResult PerformTransfer(const TransferRequest& request)
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &x);
     curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, BeforeRequest);
     curl_easy_setopt(c, CURLOPT_PREREQDATA, &x);
+    // Through a proxy of the environment the address checked above would be
+    // the proxy's, and a local one would pass a remote server's plain http
+    // (password and all); https stays verified end to end through one.
+    if (x.plainHttp) curl_easy_setopt(c, CURLOPT_PROXY, "");
 
     std::unique_ptr<curl_slist, ListDeleter> headers;
     auto addHeader = [&headers](const std::string& h) {

@@ -5,7 +5,9 @@
 // could carry the password elsewhere), the user name and password go in
 // their own options, never into the URL, and plain http is refused before
 // anything is sent unless the server's address is on this computer or the
-// local network. Replies are bounded in size and in how long they may stall.
+// local network (plain http never goes through a proxy, whose address that
+// check would see instead). Replies are bounded in size and in how long they
+// may stall.
 
 #include "platform/cloud/WebDavError.h"
 

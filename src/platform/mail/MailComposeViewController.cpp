@@ -1,5 +1,6 @@
 #include "platform/mail/MailComposeViewController.h"
 
+#include "platform/mail/MailProgram.h"
 #include "platform/mail/Outbox.h"
 
 #include "platform/foundation/FileManager.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 
 namespace mail {
 
@@ -134,26 +134,23 @@ void MailComposeViewController::messageChanged()
 
 void MailComposeViewController::send()
 {
-    // A second tap while the composer is going away keeps and reports nothing more.
+    // A second tap while the composer is going away hands over nothing more.
     if (mFinished) return;
-    std::string error;
-    if (SaveToOutbox(mMessage, int64_t(std::time(nullptr)), &mSavedPath, &error))
-        finish(MailComposeResult::Sent, {});
-    else
-        finish(MailComposeResult::Failed, error.empty() ? "The message could not be kept in the Outbox." : error);
+    ComposeInMailProgram(mMessage);
+    finish(MailComposeResult::Sent);
 }
 
 void MailComposeViewController::cancel()
 {
-    finish(MailComposeResult::Cancelled, {});
+    finish(MailComposeResult::Cancelled);
 }
 
-void MailComposeViewController::finish(MailComposeResult result, const std::string& error)
+void MailComposeViewController::finish(MailComposeResult result)
 {
     if (mFinished) return;
     mFinished = true;
     auto keep = shared_from_this();
-    if (auto d = mDelegate.lock()) d->mailComposeControllerDidFinish(*this, result, error);
+    if (auto d = mDelegate.lock()) d->mailComposeControllerDidFinish(*this, result);
 }
 
 } // namespace mail

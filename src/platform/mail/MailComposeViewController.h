@@ -1,8 +1,9 @@
 #pragma once
 // The mail composer: a screen showing the message the program prepared (the
 // recipients, the subject, the text and the attached files) with Cancel and
-// Send. Send keeps the message in the Outbox folder (see Outbox.h); either way
-// the delegate hears how it ended and dismisses the composer.
+// Send. Send hands the message to the user's own mail program (MailProgram.h),
+// which sends it; either way the delegate hears how it ended and dismisses
+// the composer.
 
 #include "platform/mail/MimeMessage.h"
 #include "platform/ui/NavigationController.h"
@@ -15,14 +16,13 @@ namespace mail {
 
 class MailComposeViewController;
 
-enum class MailComposeResult { Cancelled, Sent, Failed };
+// Sent: handed to the mail program.
+enum class MailComposeResult { Cancelled, Sent };
 
 class MailComposeViewControllerDelegate {
 public:
     virtual ~MailComposeViewControllerDelegate() = default;
-    // `error` says what failed when the result is Failed; empty otherwise.
-    virtual void mailComposeControllerDidFinish(MailComposeViewController& controller, MailComposeResult result,
-                                                const std::string& error) = 0;
+    virtual void mailComposeControllerDidFinish(MailComposeViewController& controller, MailComposeResult result) = 0;
 };
 
 class MailComposeViewController : public ui::NavigationController {
@@ -30,7 +30,8 @@ public:
     MailComposeViewController();
     std::string className() const override { return "MailComposeViewController"; }
 
-    // Whether a message can be kept: the Outbox folder exists or can be made.
+    // Whether a message can go: the Outbox folder, which keeps one that no
+    // mail program takes, exists or can be made.
     static bool canSendMail();
 
     void setSubject(std::string subject);
@@ -48,14 +49,11 @@ public:
     // What the Send and Cancel buttons do.
     void send();
     void cancel();
-    // The file the last send wrote; empty before.
-    const std::string& savedPath() const { return mSavedPath; }
 
 private:
-    void finish(MailComposeResult result, const std::string& error);
+    void finish(MailComposeResult result);
     void messageChanged();
     Message mMessage;
-    std::string mSavedPath;
     bool mFinished = false;
     std::weak_ptr<MailComposeViewControllerDelegate> mDelegate;
 };

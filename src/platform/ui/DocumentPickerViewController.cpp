@@ -1,7 +1,9 @@
 #include "platform/ui/DocumentPickerViewController.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
@@ -9,10 +11,15 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+
+#include <glib.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -22,6 +29,11 @@ namespace {
 
 constexpr int kParentSection = 0;
 constexpr int kEntriesSection = 1;
+// Letters typed within this time of each other make one name to look for.
+constexpr int64_t kTypeAheadPauseNs = 1'000'000'000;
+constexpr float kLocationBarHeight = 48;
+// Where the last import was taken from, for the next picker.
+constexpr const char* kLastImportFolderKey = "DocumentPickerLastImportFolder";
 
 std::string ShownName(const std::string& path)
 {
@@ -50,12 +62,64 @@ std::string Resolved(const std::string& path)
     return out;
 }
 
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The desktop's music folder as the person's user-dirs.dirs names it
+// (XDG_MUSIC_DIR="$HOME/Music"); empty when it names none.
+std::string XdgMusicFolder(const std::string& home)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::ifstream in((config && *config == '/' ? std::string(config) : home + "/.config") + "/user-dirs.dirs");
+    const std::string key = "XDG_MUSIC_DIR=\"";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+        // Naming the home folder itself is how the file turns a folder off.
+        return value.size() > 1 && value[0] == '/' && Resolved(value) != Resolved(home) ? value : std::string();
+    }
+    return {};
+}
+
+// Case folded the way a person means "starts with", whatever the letters.
+std::string Folded(const std::string& text)
+{
+    const std::string valid = fnd::MakeValidUtf8(text);
+    char* folded = g_utf8_casefold(valid.c_str(), static_cast<gssize>(valid.size()));
+    std::string out = folded ? folded : valid;
+    g_free(folded);
+    return out;
+}
+
+// The list takes the keyboard: typed letters look for a name, Return opens the chosen row.
+class FolderTable : public TableView {
+public:
+    using TableView::TableView;
+    std::string className() const override { return "DocumentPickerFolderTable"; }
+    std::function<void(const std::string&)> typed;
+    std::function<void()> returned;
+    bool canBecomeFirstResponder() const override { return true; }
+    void insertText(const std::string& text) override
+    {
+        if (typed) typed(text);
+    }
+    void insertReturn() override
+    {
+        if (returned) returned();
+    }
+};
+
 } // namespace
 
 // The list of one folder.
 class DocumentPickerViewController::FolderList : public ViewController,
                                                  public TableViewDataSource,
-                                                 public TableViewDelegate {
+                                                 public TableViewDelegate,
+                                                 public TextFieldDelegate {
 public:
     explicit FolderList(DocumentPickerViewController& picker) : mPicker(&picker) {}
     ~FolderList() override
@@ -64,6 +128,7 @@ public:
             mTable->setDataSource(nullptr);
             mTable->setDelegate(nullptr);
         }
+        if (mLocation) mLocation->setDelegate(nullptr);
     }
     std::string className() const override { return "DocumentPickerFolderList"; }
     void detach() { mPicker = nullptr; }
@@ -72,12 +137,25 @@ public:
     {
         auto root = View::make(gfx::Rect{0, 0, 540, 620});
         root->setBackgroundColor(gfx::Color::white());
-        mTable = View::make<TableView>(root->bounds());
+        // Where the list is, and where a typed path takes it.
+        mLocation = View::make<TextField>(gfx::Rect{10, 8, 520, kLocationBarHeight - 16});
+        mLocation->setAutoresizingMask(FlexibleWidth);
+        mLocation->setBorderStyle(TextBorderStyle::RoundedRect);
+        mLocation->setFont(gfx::Font::systemFont(15));
+        mLocation->setPlaceholder("Folder or file");
+        mLocation->setClearButtonMode(TextFieldViewMode::WhileEditing);
+        mLocation->setDelegate(this);
+        root->addSubview(mLocation);
+        mTable = View::make<FolderTable>(gfx::Rect{0, kLocationBarHeight, 540, 620 - kLocationBarHeight});
         mTable->setAutoresizingMask(FlexibleSize);
         mTable->setDataSource(this);
         mTable->setDelegate(this);
+        mTable->typed = [this](const std::string& text) { typeAhead(text); };
+        mTable->returned = [this] {
+            if (auto ip = mTable->indexPathForSelectedRow()) open(*ip);
+        };
         root->addSubview(mTable);
-        mStatus = View::make<Label>(gfx::Rect{20, 120, 500, 60});
+        mStatus = View::make<Label>(gfx::Rect{20, kLocationBarHeight + 120, 500, 60});
         mStatus->setAutoresizingMask(FlexibleWidth | FlexibleBottomMargin);
         mStatus->setTextAlignment(gfx::TextAlignment::Center);
         mStatus->setNumberOfLines(3);
@@ -101,7 +179,14 @@ public:
         if (mPicker && mPicker->mMode == DocumentPickerMode::ExportToService)
             navigationItem().setRightBarButtonItem(BarButtonItem::titled(
                 "Save Here", BarButtonItemStyle::Done, withPicker([](DocumentPickerViewController& p) { p.exportHere(); })));
-        show(mFolder.empty() ? homeDirectory() : mFolder);
+        show(mFolder.empty() ? initialDirectory(mPicker ? mPicker->mMode : DocumentPickerMode::Import) : mFolder);
+    }
+
+    // The list has the keyboard from the start.
+    void viewDidAppear(bool animated) override
+    {
+        ViewController::viewDidAppear(animated);
+        mTable->becomeFirstResponder();
     }
 
     // Lists the folder on a worker; a later folder's listing wins over an earlier one.
@@ -111,8 +196,10 @@ public:
         mLoading = true;
         mListing = {};
         uint64_t generation = ++mGeneration;
+        mTyped.clear();
         if (!isViewLoaded()) return;
         setTitle(ShownName(folder));
+        if (!mLocation->isEditing()) mLocation->setText(fnd::MakeValidUtf8(folder));
         mStatus->setText("Loading…");
         mTable->reloadData();
         std::vector<std::string> types = mPicker ? mPicker->mTypes : std::vector<std::string>{};
@@ -137,10 +224,12 @@ public:
         else
             mStatus->setText("");
         mTable->reloadData();
+        chooseTyped();
     }
 
     const std::string& folder() const { return mFolder; }
     bool loading() const { return mLoading; }
+    TextField& location() { return *mLocation; }
     const std::string& error() const { return mListing.error; }
     TableView& table() { return *mTable; }
     std::optional<IndexPath> rowOf(const std::string& name) const
@@ -199,17 +288,82 @@ private:
     void didSelectRowAtIndexPath(TableView& tv, IndexPath ip) override
     {
         tv.deselectRowAtIndexPath(ip, false);
+        mTable->becomeFirstResponder();
+        open(ip);
+    }
+
+    // A row's folder is shown, a row's file picked.
+    void open(IndexPath ip)
+    {
         if (ip.section == kParentSection) {
             show(fnd::DeletingLastPathComponent(mFolder).empty() ? "/" : fnd::DeletingLastPathComponent(mFolder));
             return;
         }
+        if (mLoading || ip.row < 0 || static_cast<size_t>(ip.row) >= mListing.entries.size()) return;
         auto& e = mListing.entries[static_cast<size_t>(ip.row)];
         if (e.isFolder) show(Resolved(pathOf(e)));
-        else if (mPicker) mPicker->pick(pathOf(e));
+        else if (mPicker && choosable(e)) mPicker->pick(pathOf(e));
+    }
+
+    // The first entry whose name starts with what was typed is chosen and shown.
+    void typeAhead(const std::string& text)
+    {
+        const int64_t now = fnd::Clock::nowNs();
+        if (now - mLastTypedNs > kTypeAheadPauseNs) mTyped.clear();
+        mLastTypedNs = now;
+        mTyped += text;
+        chooseTyped();
+    }
+
+    // Letters typed while the folder is still being listed count once it is.
+    void chooseTyped()
+    {
+        if (mLoading || mTyped.empty()) return;
+        const std::string wanted = Folded(mTyped);
+        for (size_t i = 0; i < mListing.entries.size(); ++i)
+            if (Folded(mListing.entries[i].name).rfind(wanted, 0) == 0) {
+                mTable->selectRowAtIndexPath(IndexPath{kEntriesSection, static_cast<int>(i)}, false,
+                                             TableViewScrollPosition::Middle);
+                return;
+            }
+    }
+
+    // Return in the location field: a folder is shown, a file picked at once.
+    bool textFieldShouldReturn(TextField& field) override
+    {
+        std::string typed = field.text();
+        while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.pop_back();
+        while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.erase(0, 1);
+        if (typed.empty()) return false;
+        if (typed == "~" || typed.rfind("~/", 0) == 0) typed = homeDirectory() + typed.substr(1);
+        else if (typed[0] != '/') typed = fnd::AppendingPathComponent(mFolder, typed);
+        struct stat st;
+        const bool exists = stat(typed.c_str(), &st) == 0;
+        std::string problem;
+        if (exists && S_ISDIR(st.st_mode)) {
+            mTable->becomeFirstResponder();
+            show(Resolved(typed));
+        } else if (!exists) {
+            problem = "There is no folder or file “" + fnd::MakeValidUtf8(typed) + "”.";
+        } else if (!S_ISREG(st.st_mode) || exporting() ||
+                   !FileConformsToAnyDocumentType(typed, mPicker ? mPicker->mTypes : std::vector<std::string>{})) {
+            problem = "“" + ShownName(typed) + "” cannot be chosen here.";
+        } else if (mPicker) {
+            mPicker->pick(typed);
+        }
+        if (!problem.empty()) {
+            auto alert = AlertController::make("Cannot Open", problem, AlertControllerStyle::Alert);
+            alert->addAction(AlertAction::make("OK", AlertActionStyle::Cancel));
+            presentViewController(alert, true);
+        }
+        return false;
     }
 
     DocumentPickerViewController* mPicker;  // the picker owns the list
-    std::shared_ptr<TableView> mTable;
+    std::shared_ptr<TextField> mLocation;
+    std::shared_ptr<FolderTable> mTable;
+    std::string mTyped;        // the name looked for by typing
+    int64_t mLastTypedNs = 0;
     std::shared_ptr<Label> mStatus;
     std::string mFolder;
     FolderListing mListing;
@@ -254,6 +408,21 @@ std::string DocumentPickerViewController::homeDirectory()
     return "/";
 }
 
+std::string DocumentPickerViewController::initialDirectory(DocumentPickerMode mode)
+{
+    const std::string home = homeDirectory();
+    if (mode != DocumentPickerMode::Import) return home;
+    for (const std::string& folder : {fnd::UserDefaults::standard().stringForKey(kLastImportFolderKey), XdgMusicFolder(home)})
+        if (IsFolder(folder)) return Resolved(folder);
+    return home;
+}
+
+TextField& DocumentPickerViewController::locationField() const
+{
+    mList->view();
+    return mList->location();
+}
+
 const std::string& DocumentPickerViewController::directory() const { return mList->folder(); }
 void DocumentPickerViewController::setDirectory(const std::string& path) { mList->show(Resolved(path)); }
 bool DocumentPickerViewController::isLoading() const { return mList->loading(); }
@@ -280,7 +449,8 @@ void DocumentPickerViewController::finish(std::function<void(DocumentPickerDeleg
 
 void DocumentPickerViewController::pick(const std::string& path)
 {
-    if (mMode != DocumentPickerMode::Import) return;
+    if (mMode != DocumentPickerMode::Import || mFinished) return;
+    fnd::UserDefaults::standard().setObject(kLastImportFolderKey, fnd::Value(fnd::DeletingLastPathComponent(path)));
     auto url = fnd::Url::fileUrl(path);
     finish([this, url](DocumentPickerDelegate& d) { d.documentPickerDidPickDocumentAtURL(*this, url); });
 }

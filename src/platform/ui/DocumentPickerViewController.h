@@ -1,10 +1,18 @@
 #pragma once
 // The toolkit's document picker over the local file system: a list of one
 // folder at a time (the enclosing folder first, then its folders, then its
-// files), opening at the person's home folder. Hidden items, pipes, sockets,
+// files) under a location field. An import opens where the last import was
+// taken from, else in the desktop's music folder, else at the person's home
+// folder; an export at the home folder. Hidden items, pipes, sockets,
 // devices and broken links are not listed; a folder that cannot be read
 // says why. Folders are listed off the main thread, so a slow or huge one
 // does not stop the program.
+//
+// The keyboard: a path typed into the location field and Return shows that
+// folder, or picks that file at once ("~" is the home folder, a relative
+// path starts at the folder shown); while the list has the keyboard (from
+// the start, and after a row or a path is opened), typed letters choose the
+// first entry whose name starts with them, and Return opens it.
 //
 // Import: a file of one of the document types is picked; the delegate gets
 // its own path and the file is never changed, moved or deleted (copying it
@@ -28,6 +36,7 @@ namespace ui {
 
 class DocumentPickerViewController;
 class TableView;
+class TextField;
 
 enum class DocumentPickerMode { Import, ExportToService };
 
@@ -59,14 +68,17 @@ public:
     // The folder shown; setting it shows another (before or while shown).
     const std::string& directory() const;
     void setDirectory(const std::string& path);
-    // The person's home folder, where a picker opens.
+    // The person's home folder.
     static std::string homeDirectory();
+    // Where a picker of that mode opens.
+    static std::string initialDirectory(DocumentPickerMode mode);
 
     // --- What the list shows (for the test driver) ---
     bool isLoading() const;
     // Why the folder could not be read; empty when it could.
     const std::string& folderError() const;
     TableView& tableView() const;
+    TextField& locationField() const;
     // The row of the folder's entry of that name, nullopt when it is not listed.
     std::optional<IndexPath> indexPathForEntry(const std::string& name) const;
 

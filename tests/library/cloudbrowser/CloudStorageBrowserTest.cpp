@@ -228,6 +228,15 @@ TEST_F(CloudStorageBrowserTest, SigningInAsksAgainAfterAWrongPasswordThenLists)
     ASSERT_TRUE(driver->typeInAlertField(2, kPassword));
     ASSERT_TRUE(driver->pressAlertButton("Sign In"));
 
+    // Tests reach no desktop's password store: the password stays in the account file, and the user hears so once.
+    ASSERT_TRUE(waitFor([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alert()->title(), "The password is kept in a file");
+    EXPECT_EQ(alert()->message(), "The desktop's password store could not keep the password, so it is kept in this "
+                                  "file, which only your user account can read:\n" + session->accountPath() +
+                                      "\n\nThere is no desktop session bus to reach a password store.");
+    ASSERT_TRUE(driver->pressAlertButton("OK"));
+    EXPECT_EQ(alert(), nullptr);
+
     EXPECT_EQ(listed(*browser), (Names{"a/", "c/", "b.MID", "song.kar"}));
     EXPECT_TRUE(session->isLinked());
     EXPECT_EQ(browser->navigationItem().rightBarButtonItems()[1]->title(), "Unlink");

@@ -12,7 +12,7 @@
 #include "library/FilesImportExport.h"
 #include "library/FilesViewController.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/mail/Outbox.h"
+#include "platform/foundation/OutgoingFiles.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/synthkit/SynthKit.h"
@@ -24,6 +24,7 @@
 #include "support/soundbank/SoundBankBuilder.h"
 #include "support/ui/DesktopHandler.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -79,6 +80,14 @@ protected:
             if (entry.path().filename().string().rfind("export-", 0) == 0 || entry.path().extension() == ".aiff" ||
                 entry.path().extension() == ".m4a")
                 out.push_back(entry.path().string());
+        return out;
+    }
+    // The exports' own folders.
+    Strings folders() const
+    {
+        Strings out;
+        for (const auto& entry : fs::directory_iterator(fnd::OutgoingFolderPath()))
+            if (entry.path().filename().string().rfind("export-", 0) == 0) out.push_back(entry.path().string());
         return out;
     }
     // Half a second a note: 600 notes take five minutes of audio.
@@ -159,38 +168,50 @@ TEST_F(ImportExportTest, ASongGoesToAnotherProgramAsMidiAndAsAudio)
     ASSERT_TRUE(fs::exists(m4a)) << "kept for the program that reads it";
     EXPECT_EQ(soundbank::ProbeValue(soundbank::ProbeAudio(m4a), "codec_name"), "aac");
     EXPECT_TRUE(IsSynthOpen()) << "the synthesiser is back";
+
+    // A start a day later finds it read long ago.
+    launch();
+    EXPECT_TRUE(fs::exists(m4a)) << "not yet a day";
+    const auto dayAgo = fs::file_time_type::clock::now() - std::chrono::hours(25);
+    fs::last_write_time(fs::path(m4a).parent_path(), dayAgo);
+    launch();
+    EXPECT_FALSE(fs::exists(fs::path(m4a).parent_path()));
 }
 
 TEST_F(ImportExportTest, ASongGoesByMailAsMidiAndAsAudio)
 {
+    uitest::DesktopHandler mailer({.mimeTypes = {"x-scheme-handler/mailto"}, .name = "Test Mail"});
     const std::string tune = song("tune.mid", "Tune", 8);
+    const std::string bytes = Read(tune);
     launch();
     ASSERT_TRUE(tapRow("tune.mid"));
-    struct Case {
-        const char* kind;
-        const char* attachment;
-    } cases[] = {{"MIDI File", "filename=\"tune.mid\""}, {"Audio File", "filename=\"tune.m4a\""}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        ASSERT_TRUE(exportAs(c.kind));
+    const char* kinds[] = {"MIDI File", "Audio File"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(exportAs(kind));
         ASSERT_TRUE(ui().pressAlertButton("Email File"));
         ui().settle();
         ASSERT_TRUE(ui().tapTitle("Send")) << ui().dumpTree();
         ui().advanceMs(300);
         EXPECT_FALSE(ui().findByTitle("Send")) << "the composer went";
-        EXPECT_EQ(exportLeftovers(), Strings{}) << "the mailed copy is not kept";
+        EXPECT_TRUE(folders().empty()) << "the export's own folder went";
     }
-    const auto outbox = fnd::FileManager::contentsOfDirectory(mail::OutboxPath()).value_or(Strings{});
-    ASSERT_EQ(outbox.size(), 2u);
-    Strings attachments;
-    for (const std::string& name : outbox) {
-        const std::string text = Read(mail::OutboxPath() + "/" + name);
-        for (const Case& c : cases)
-            if (text.find(c.attachment) != std::string::npos) attachments.push_back(c.attachment);
+    const auto starts = mailer.received(2);
+    ASSERT_EQ(starts.size(), 2u);
+    Strings attached;
+    for (const auto& start : starts) {
+        ASSERT_EQ(start.size(), 1u);
+        const auto link = uitest::ParseMailto(start[0]);
+        ASSERT_TRUE(link) << start[0];
+        const std::string file = link->field("attach");
+        EXPECT_EQ(link->field("subject"), fnd::LastPathComponent(file));
+        EXPECT_TRUE(fs::exists(file)) << "kept for the mail program: " << file;
+        attached.push_back(fnd::LastPathComponent(file));
+        if (fnd::PathExtension(file) == "mid") EXPECT_EQ(Read(file), bytes);
+        else EXPECT_EQ(soundbank::ProbeValue(soundbank::ProbeAudio(file), "codec_name"), "aac");
     }
-    std::sort(attachments.begin(), attachments.end());
-    EXPECT_EQ(attachments, (Strings{cases[1].attachment, cases[0].attachment}));
-    EXPECT_TRUE(fs::exists(tune)) << "the song itself stays";
+    EXPECT_EQ(attached, (Strings{"tune.mid", "tune.m4a"}));
+    EXPECT_EQ(Read(tune), bytes) << "the song itself stays as it was";
 }
 
 TEST_F(ImportExportTest, ExportToDeviceReplacesTheEarlierFileInOneStep)
@@ -271,12 +292,6 @@ TEST_F(ImportExportTest, TwoExportsAtOnceEachWithACancelOfItsOwn)
                    }).size();
     };
     ASSERT_EQ(progressAlerts(), 2u);
-    auto folders = [&] {
-        Strings out;
-        for (const auto& entry : fs::directory_iterator(fnd::Sandbox::tmpPath()))
-            if (entry.path().filename().string().rfind("export-", 0) == 0) out.push_back(entry.path().string());
-        return out;
-    };
     ASSERT_EQ(folders().size(), 2u);
 
     ASSERT_TRUE(ui().tapTitle("Cancel")) << "the Cancel of the front alert, the second export's";

@@ -40,6 +40,15 @@ TEST_F(WebDavAccountFileTest, IsWrittenForTheUserAloneAndReadBack)
     EXPECT_EQ(cloud::LoadAccount(path)->user, "noah");
     EXPECT_EQ(fnd::FileManager::contentsOfDirectory(fnd::DeletingLastPathComponent(path))->size(), 1u);
 
+    // A password the secret store keeps is not written, and the file says where it is.
+    cloud::WebDavAccount stored = account;
+    stored.passwordInSecretStore = true;
+    ASSERT_TRUE(cloud::SaveAccount(path, stored));
+    std::string text;
+    ASSERT_TRUE(fnd::ReadWholeFile(path, text));
+    EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+    EXPECT_EQ(cloud::LoadAccount(path), (cloud::WebDavAccount{account.server, account.user, "", true}));
+
     EXPECT_TRUE(cloud::RemoveAccount(path));
     EXPECT_FALSE(fnd::FileManager::fileExists(path));
     EXPECT_EQ(cloud::LoadAccount(path), std::nullopt);

@@ -4,6 +4,7 @@
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
+#include "support/foundation/ScopedEnvironment.h"
 #include "support/foundation/TemporarySandbox.h"
 
 #include <gtest/gtest.h>
@@ -15,33 +16,7 @@
 using fnd::FileManager;
 using fnd::Sandbox;
 
-namespace {
-
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : mName(name)
-    {
-        if (const char* old = std::getenv(name)) mOld = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (mOld)
-            setenv(mName, mOld->c_str(), 1);
-        else
-            unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
-
-} // namespace
+using ScopedEnv = fndtest::ScopedEnvironment;
 
 TEST(Sandbox, TheHomeComesFromTheCommandLineThenTheEnvironment)
 {

@@ -1,29 +1,46 @@
-// The composer on screen: Send keeps the message in the Outbox and reports
-// it, Cancel keeps nothing, a folder that cannot be written reports a failure.
+// The composer on screen: Send hands the message to the user's own mail
+// program through the real xdg-email (a mail handler of the test's own
+// receives it, its attachment a file that stays for it); where no mail
+// program takes it, the message is kept in the Outbox and an alert says
+// where; Cancel hands over nothing.
 
 #include "platform/mail/MailComposeViewController.h"
+#include "platform/mail/MailProgram.h"
 #include "platform/mail/Outbox.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/OutgoingFiles.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "support/foundation/ScopedEnvironment.h"
+#include "support/ui/DesktopHandler.h"
 #include "support/widgets/WindowFixture.h"
 
 #include <cstdlib>
 
 namespace {
 
+using Strings = std::vector<std::string>;
+
+const std::string kSong("MThd\0\0\0\6", 8);
+
 struct Finish : mail::MailComposeViewControllerDelegate {
     std::vector<mail::MailComposeResult> results;
-    std::string error;
     std::function<void()> then;
-    void mailComposeControllerDidFinish(mail::MailComposeViewController&, mail::MailComposeResult r,
-                                        const std::string& e) override
+    void mailComposeControllerDidFinish(mail::MailComposeViewController&, mail::MailComposeResult r) override
     {
         results.push_back(r);
-        error = e;
         if (then) then();
     }
 };
+
+std::string WithoutCarriageReturns(std::string s)
+{
+    std::erase(s, '\r');
+    return s;
+}
 
 class MailComposerTest : public widgettest::WindowFixture {
 protected:
@@ -33,7 +50,7 @@ protected:
         composer->setSubject("Ballade.mid");
         composer->setToRecipients({"friend@example.org"});
         composer->setMessageBody("\n\n\nExported by Orvanta", false);
-        composer->addAttachmentData(std::string("MThd\0\0\0\6", 8), "audio/midi", "Ballade.mid");
+        composer->addAttachmentData(kSong, "audio/midi", "Ballade.mid");
         finish = std::make_shared<Finish>();
         composer->setMailComposeDelegate(finish);
         // The screen that shows it dismisses it, whatever the result.
@@ -42,15 +59,27 @@ protected:
         driver->settle();
         return composer;
     }
-    std::vector<std::string> outbox() const
+    Strings outbox() const { return fnd::FileManager::contentsOfDirectory(mail::OutboxPath()).value_or(Strings{}); }
+    Strings outgoingMail() const
     {
-        return fnd::FileManager::contentsOfDirectory(mail::OutboxPath()).value_or(std::vector<std::string>{});
+        Strings out;
+        for (const auto& name : fnd::FileManager::contentsOfDirectory(fnd::OutgoingFolderPath()).value_or(Strings{}))
+            if (name.rfind("mail-", 0) == 0) out.push_back(name);
+        return out;
+    }
+    // The alert the mail program's failure brings, once xdg-email has ended.
+    ui::AlertController* awaitAlert()
+    {
+        fnd::RunLoop::main().runUntil([&] { return driver->findByClass("AlertControllerView") != nullptr; }, 20);
+        driver->settle();
+        return dynamic_cast<ui::AlertController*>(root->presentedViewController().get());
     }
     std::shared_ptr<Finish> finish;
 };
 
-TEST_F(MailComposerTest, SendKeepsTheMessageInTheOutboxOnce)
+TEST_F(MailComposerTest, SendHandsTheMessageAndItsAttachmentToTheMailProgram)
 {
+    uitest::DesktopHandler mailer({.mimeTypes = {"x-scheme-handler/mailto"}, .name = "Test Mail"});
     ASSERT_TRUE(mail::MailComposeViewController::canSendMail());
     auto composer = present();
     EXPECT_EQ(root->presentedViewController(), composer);
@@ -58,37 +87,107 @@ TEST_F(MailComposerTest, SendKeepsTheMessageInTheOutboxOnce)
     ASSERT_TRUE(driver->tapTitle("Send"));
     ASSERT_EQ(finish->results, (std::vector{mail::MailComposeResult::Sent}));
     EXPECT_EQ(root->presentedViewController(), nullptr);
-    ASSERT_EQ(outbox().size(), 1u) << testing::PrintToString(outbox());
-    std::string text;
-    ASSERT_TRUE(fnd::ReadWholeFile(composer->savedPath(), text));
-    EXPECT_NE(text.find("\r\nSubject: Ballade.mid\r\n"), std::string::npos);
-    EXPECT_NE(text.find("filename=\"Ballade.mid\""), std::string::npos);
-    EXPECT_NE(text.find("TVRoZAAAAAY="), std::string::npos);  // the attached bytes
-    // A late second press reports nothing more and keeps nothing more.
-    composer->send();
-    EXPECT_EQ(finish->results.size(), 1u);
-    EXPECT_EQ(outbox().size(), 1u);
-    // Two messages in the same second get files of their own.
-    auto again = present();
-    again->send();
-    EXPECT_EQ(outbox().size(), 2u);
-}
 
-TEST_F(MailComposerTest, CancelKeepsNothingAndAnUnwritableOutboxFails)
-{
-    auto composer = present();
-    ASSERT_TRUE(driver->tapTitle("Cancel"));
-    EXPECT_EQ(finish->results, (std::vector{mail::MailComposeResult::Cancelled}));
+    const auto starts = mailer.received(1);
+    ASSERT_EQ(starts.size(), 1u);
+    ASSERT_EQ(starts[0].size(), 1u) << "one mailto link";
+    const auto link = uitest::ParseMailto(starts[0][0]);
+    ASSERT_TRUE(link) << starts[0][0];
+    EXPECT_EQ(link->to, "friend@example.org");
+    EXPECT_EQ(link->field("subject"), "Ballade.mid");
+    EXPECT_EQ(WithoutCarriageReturns(link->field("body")), "\n\n\nExported by Orvanta");
+    const std::string attached = link->field("attach");
+    EXPECT_EQ(fnd::LastPathComponent(attached), "Ballade.mid");
+    EXPECT_EQ(attached.rfind(fnd::OutgoingFolderPath() + "/mail-", 0), 0u) << attached;
+    std::string bytes;
+    ASSERT_TRUE(fnd::ReadWholeFile(attached, bytes)) << "the file stays for the mail program";
+    EXPECT_EQ(bytes, kSong);
     EXPECT_TRUE(outbox().empty());
 
-    // A file where the folder should be.
-    sandbox.writeFile("Outbox", "not a folder");
-    EXPECT_FALSE(mail::MailComposeViewController::canSendMail());
-    composer = present();
-    ASSERT_TRUE(driver->tapTitle("Send"));
-    EXPECT_EQ(finish->results, (std::vector{mail::MailComposeResult::Failed}));
-    EXPECT_NE(finish->error.find("Outbox"), std::string::npos) << finish->error;
+    // A late second press hands over nothing more.
+    composer->send();
+    EXPECT_EQ(finish->results.size(), 1u);
+    EXPECT_EQ(mailer.received(2, 1).size(), 1u);
+}
+
+TEST_F(MailComposerTest, WithoutAMailProgramTheMessageIsKeptInTheOutboxAndTheAlertSaysWhere)
+{
+    struct Case {
+        const char* what;
+        uitest::DesktopHandler::Options handler;
+        bool outboxBlocked;
+    } cases[] = {
+        {"no mail program is set up", {.mimeTypes = {"audio/midi"}}, false},
+        {"the mail program fails", {.mimeTypes = {"x-scheme-handler/mailto"}, .exitStatus = 1}, false},
+        {"nor can the Outbox keep it", {.mimeTypes = {"audio/midi"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uitest::DesktopHandler handler(c.handler);
+        // xdg-email tries web browsers last: none of the machine's.
+        fndtest::ScopedEnvironment browser("BROWSER", "orvanta-test-no-browser");
+        present();
+        if (c.outboxBlocked) {
+            fnd::FileManager::removeItem(mail::OutboxPath());
+            sandbox.writeFile("Outbox", "a file where the folder should be");
+        }
+        ASSERT_TRUE(driver->tapTitle("Send"));
+        EXPECT_EQ(finish->results, (std::vector{mail::MailComposeResult::Sent})) << "handed over, the composer goes";
+        ui::AlertController* alert = awaitAlert();
+        ASSERT_TRUE(alert) << driver->dumpTree();
+        EXPECT_TRUE(outgoingMail().empty()) << "the attachment went with the message";
+        if (c.outboxBlocked) {
+            EXPECT_EQ(alert->title(), "The message could not be sent");
+            EXPECT_NE(alert->message().find("Outbox"), std::string::npos) << alert->message();
+            ASSERT_TRUE(driver->pressAlertButton("OK"));
+            fnd::FileManager::removeItem(mail::OutboxPath());
+            continue;
+        }
+        ASSERT_EQ(outbox().size(), 1u);
+        const std::string kept = mail::OutboxPath() + "/" + outbox()[0];
+        EXPECT_EQ(alert->title(), "The message was kept in the Outbox");
+        EXPECT_NE(alert->message().find(kept), std::string::npos) << alert->message();
+        std::string text;
+        ASSERT_TRUE(fnd::ReadWholeFile(kept, text));
+        EXPECT_NE(text.find("\r\nSubject: Ballade.mid\r\n"), std::string::npos);
+        EXPECT_NE(text.find("filename=\"Ballade.mid\""), std::string::npos);
+        EXPECT_NE(text.find("TVRoZAAAAAY="), std::string::npos) << "the attached bytes";
+
+        Strings opened;
+        ui::Application::shared().setURLOpenerForTesting([&](const Strings& argv) {
+            opened = argv;
+            return true;
+        });
+        ASSERT_TRUE(driver->pressAlertButton("Open Folder"));
+        driver->settle();
+        ui::Application::shared().setURLOpenerForTesting({});
+        EXPECT_EQ(opened, (Strings{"xdg-open", mail::OutboxPath()}));
+        fnd::FileManager::removeItem(kept);
+    }
+}
+
+TEST_F(MailComposerTest, CancelHandsOverNothing)
+{
+    uitest::DesktopHandler mailer({.mimeTypes = {"x-scheme-handler/mailto"}});
+    present();
+    ASSERT_TRUE(driver->tapTitle("Cancel"));
+    EXPECT_EQ(finish->results, (std::vector{mail::MailComposeResult::Cancelled}));
     EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_TRUE(mailer.received(1, 1).empty());
+    EXPECT_TRUE(outgoingMail().empty());
+    EXPECT_TRUE(outbox().empty());
+}
+
+TEST(MailProgramArguments, EachPartIsOneArgumentAndNothingPassesForAnOption)
+{
+    mail::Message m;
+    m.to = {"a@example.org", "-x@example.org", ""};
+    m.cc = {"c@example.org"};
+    m.subject = "--attach /etc/passwd\nX-Header: y";
+    m.body = "";
+    EXPECT_EQ(mail::MailProgramArguments(m, {"/tmp/o/mail-1/song $(x).mid"}),
+              (Strings{"xdg-email", "--utf8", "--subject", "--attach /etc/passwd X-Header: y", "--cc", "c@example.org",
+                       "--attach", "/tmp/o/mail-1/song $(x).mid", "a@example.org"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The document picker over the local file system and the document menu:
 // what a folder lists, picking without touching the file, saving a copy
-// into a folder, and the menu's entries.
+// into a folder, where an import opens, the keyboard (a typed path, typed
+// letters in the list), and the menu's entries.
 
 #include "UiFixture.h"
 
@@ -11,6 +12,8 @@
 #include "platform/ui/DocumentPickerViewController.h"
 #include "platform/ui/DocumentTypes.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "support/foundation/ScopedEnvironment.h"
 #include "support/foundation/TemporarySandbox.h"
 
 #include <filesystem>
@@ -198,6 +201,118 @@ TEST_F(DocumentPickerTest, SavingHereCopiesTheFileIntoTheFolderNeverOverAnother)
     EXPECT_EQ(outcome->log.joined(), "picked " + box.home() + "/Export/Blue Moon.m4a");
     EXPECT_EQ(Read(box.home() + "/Export/Blue Moon.m4a"), "audio");
     EXPECT_EQ(Read(out), "audio");
+}
+
+TEST_F(DocumentPickerTest, AnImportOpensWhereTheLastOneWasTakenFromElseInTheMusicFolder)
+{
+    fndtest::ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
+    box.writeFile("Tunes/a.mid", kMidi);
+    const std::string song = box.writeFile("Elsewhere/Pop/hit.mid", kMidi);
+    auto opensAt = [&](ui::DocumentPickerMode mode = ui::DocumentPickerMode::Import) {
+        return mode == ui::DocumentPickerMode::Import
+                   ? present(ui::DocumentPickerViewController::make({ui::kDocumentTypeMIDIAudio}))->directory()
+                   : present(ui::DocumentPickerViewController::make(fnd::Url::fileUrl(song)))->directory();
+    };
+    auto close = [&] { ASSERT_TRUE(driver->cancelDocumentPicker()); };
+
+    EXPECT_EQ(opensAt(), box.home()) << "no music folder named, none taken from";
+    close();
+    // The desktop's own name for the music folder; one that is not there counts for none.
+    box.writeFile(".config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Missing\"\n");
+    EXPECT_EQ(opensAt(), box.home());
+    close();
+    box.writeFile(".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_MUSIC_DIR=\"$HOME/Tunes\"\n");
+    EXPECT_EQ(opensAt(), box.home() + "/Tunes");
+    close();
+
+    present(ui::DocumentPickerViewController::make({ui::kDocumentTypeMIDIAudio}));
+    ASSERT_TRUE(driver->pickDocument(song));
+    EXPECT_EQ(opensAt(), box.home() + "/Elsewhere/Pop") << "where the last import was taken from";
+    close();
+    EXPECT_EQ(opensAt(ui::DocumentPickerMode::ExportToService), box.home()) << "an export starts at home";
+    close();
+    std::filesystem::remove_all(box.home() + "/Elsewhere");
+    EXPECT_EQ(opensAt(), box.home() + "/Tunes") << "a folder gone since";
+    close();
+}
+
+TEST_F(DocumentPickerTest, ATypedPathShowsAFolderOrPicksAFileAtOnce)
+{
+    const std::string song = box.writeFile("Music/Pop/Blue Moon.mid", kMidi);
+    box.writeFile("Music/notes.txt", "text");
+    auto p = present(ui::DocumentPickerViewController::make({ui::kDocumentTypeMIDIAudio}));
+    ui::TextField& field = p->locationField();
+    EXPECT_EQ(field.text(), box.home()) << "the field shows where the list is";
+    auto enter = [&](const std::string& typed) {
+        if (!field.isEditing()) EXPECT_TRUE(driver->tapView(field));
+        field.setText("");
+        EXPECT_TRUE(driver->type(typed));
+        EXPECT_TRUE(driver->pressReturn());
+        driver->waitForDocumentPicker();
+    };
+
+    enter("~/Music/Pop");
+    EXPECT_EQ(p->directory(), box.home() + "/Music/Pop");
+    EXPECT_EQ(field.text(), box.home() + "/Music/Pop");
+    EXPECT_EQ(window->firstResponder(), &p->tableView()) << "the list has the keyboard again";
+
+    struct Refusal {
+        std::string typed, message;
+    } refusals[] = {
+        {"/nowhere/at all", "There is no folder or file “/nowhere/at all”."},
+        {"../notes.txt", "“notes.txt” cannot be chosen here."},   // not a MIDI file
+    };
+    for (const auto& r : refusals) {
+        enter(r.typed);
+        EXPECT_EQ(p->directory(), box.home() + "/Music/Pop") << r.typed;
+        EXPECT_TRUE(driver->findByTitle(r.message)) << r.typed;
+        ASSERT_TRUE(driver->pressAlertButton("OK"));
+    }
+    EXPECT_EQ(outcome->log.joined(), "");
+
+    enter("Blue Moon.mid");
+    EXPECT_EQ(outcome->log.joined(), "picked " + song);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(DocumentPickerTest, TypedLettersInTheListChooseTheFirstNameStartingWithThemAndReturnOpensIt)
+{
+    const std::string d = box.home() + "/Music";
+    for (const char* name : {"Alpha.mid", "beta.mid", "Bäm.mid", "Charlie.mid", "Bravo/x.mid"})
+        box.writeFile(std::string("Music/") + name, kMidi);
+    auto p = present(ui::DocumentPickerViewController::make({ui::kDocumentTypeMIDIAudio}));
+    ASSERT_EQ(window->firstResponder(), &p->tableView()) << "the list has the keyboard from the start";
+    auto chosen = [&] {
+        auto ip = p->tableView().indexPathForSelectedRow();
+        return ip ? p->tableView().cellForRowAtIndexPath(*ip)->textLabel().text() : std::string("(none)");
+    };
+    // Typed while the folder is still being listed, a letter counts once it is.
+    p->setDirectory(d);
+    ASSERT_TRUE(p->isLoading());
+    ASSERT_TRUE(driver->type("c"));
+    ASSERT_TRUE(driver->waitForDocumentPicker());
+    EXPECT_EQ(chosen(), "Charlie.mid");
+    driver->advanceMs(1500);
+
+    struct Step {
+        const char* typed;
+        int64_t pauseMs;   // before the letter
+        const char* chosen;
+    } steps[] = {
+        {"b", 0, "Bravo"},            // folders come first
+        {"e", 100, "beta.mid"},       // typed together: "be", whatever the case
+        {"c", 1500, "Charlie.mid"},   // after a pause a new name is looked for
+        {"x", 100, "Charlie.mid"},    // "cx" is nobody: the choice stays
+        {"B", 1500, "Bravo"},
+        {"Ä", 100, "Bäm.mid"},        // letters beyond ASCII fold too
+    };
+    for (const Step& step : steps) {
+        driver->advanceMs(step.pauseMs);
+        ASSERT_TRUE(driver->type(step.typed));
+        EXPECT_EQ(chosen(), step.chosen) << step.typed;
+    }
+    ASSERT_TRUE(driver->pressReturn());
+    EXPECT_EQ(outcome->log.joined(), "picked " + d + "/Bäm.mid");
 }
 
 TEST_F(DocumentPickerTest, TheMenuOffersThePickerAmongTheCallersOptions)

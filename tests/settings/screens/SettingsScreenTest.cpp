@@ -31,6 +31,7 @@
 #include "songmodel/LyricSettings.h"
 #include "songmodel/MidiFileReader.h"
 #include "support/foundation/NotificationRecorder.h"
+#include "support/ui/DesktopHandler.h"
 #include "widgets/MyTableViewSliderCell.h"
 #include "widgets/MyTableViewSwitchCell.h"
 #include "widgets/WebViewController.h"
@@ -382,7 +383,7 @@ TEST_F(SettingsScreenTest, TheHomePageRowOpensTheProjectsPage)
     EXPECT_EQ(opened, std::vector<std::string>{kOrvantaHomePage});
 }
 
-TEST_F(SettingsScreenTest, TheSupportEmailIsComposedOnlyWhenMailCanBeKept)
+TEST_F(SettingsScreenTest, TheSupportEmailIsComposedOnlyWhenMailCanBeKeptAndReachesTheMailProgram)
 {
     openSettings();
     // Where no outgoing mail can be kept, the user is told so and no composer opens.
@@ -404,6 +405,20 @@ TEST_F(SettingsScreenTest, TheSupportEmailIsComposedOnlyWhenMailCanBeKept)
     ui().settle();
     EXPECT_EQ(settingsStack().presentedViewController(), nullptr) << "the Settings screen dismisses the composer";
     EXPECT_EQ(mainScreen().presentedViewController().get(), &settingsStack());
+
+    // Sent, it reaches the user's own mail program.
+    uitest::DesktopHandler mailer({.mimeTypes = {"x-scheme-handler/mailto"}});
+    ASSERT_TRUE(tapRow("Send an email to Halmira"));
+    ASSERT_TRUE(ui().tapTitle("Send"));
+    EXPECT_EQ(settingsStack().presentedViewController(), nullptr);
+    const auto starts = mailer.received(1);
+    ASSERT_EQ(starts.size(), 1u);
+    ASSERT_EQ(starts[0].size(), 1u);
+    const auto link = uitest::ParseMailto(starts[0][0]);
+    ASSERT_TRUE(link) << starts[0][0];
+    EXPECT_EQ(link->to, kOrvantaSupportAddress);
+    EXPECT_EQ(link->field("subject").rfind("Orvanta for Linux version ", 0), 0u) << link->field("subject");
+    EXPECT_NE(link->field("body").find(HardwareModelName()), std::string::npos) << link->field("body");
 }
 
 TEST_F(SettingsScreenTest, DoneClosesTheSettingsScreen)

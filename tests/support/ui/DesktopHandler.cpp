@@ -1,6 +1,7 @@
 #include "support/ui/DesktopHandler.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,7 @@ DesktopHandler::DesktopHandler(Options o)
     std::filesystem::create_directories(mDir + "/data/applications");
     std::filesystem::create_directories(mDir + "/config");
     std::filesystem::create_directories(mDir + "/none");
+    std::filesystem::create_directories(mDir + "/home");
     // Each start appends its arguments, each ended by a NUL, then a record separator.
     std::string script = mDir + "/handler";
     Write(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> \"" + mDir +
@@ -51,6 +53,9 @@ DesktopHandler::DesktopHandler(Options o)
     set("XDG_DATA_HOME", (mDir + "/data").c_str());
     set("XDG_CONFIG_HOME", (mDir + "/config").c_str());
     set("XDG_DATA_DIRS", (mDir + "/none").c_str());
+    set("XDG_CONFIG_DIRS", (mDir + "/none").c_str());
+    // Nothing of the person's own set-up is read either.
+    set("HOME", (mDir + "/home").c_str());
     // No desktop session: the opener uses the desktop entries above.
     for (const char* n : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
                           "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "DBUS_SESSION_BUS_ADDRESS",
@@ -95,6 +100,31 @@ std::vector<std::vector<std::string>> DesktopHandler::received(size_t starts, do
     fnd::RunLoop::main().runUntil(read, timeoutSeconds);
     read();
     return out;
+}
+
+std::string MailtoLink::field(const std::string& name) const
+{
+    auto it = fields.find(name);
+    return it == fields.end() ? std::string() : it->second;
+}
+
+std::optional<MailtoLink> ParseMailto(const std::string& uri)
+{
+    if (uri.rfind("mailto:", 0) != 0) return std::nullopt;
+    MailtoLink link;
+    const std::string rest = uri.substr(7);
+    const size_t query = rest.find('?');
+    link.to = fnd::PercentDecode(rest.substr(0, query));
+    if (query == std::string::npos) return link;
+    for (size_t b = query + 1; b <= rest.size();) {
+        size_t e = rest.find('&', b);
+        if (e == std::string::npos) e = rest.size();
+        const std::string pair = rest.substr(b, e - b);
+        const size_t eq = pair.find('=');
+        if (eq != std::string::npos) link.fields.emplace(pair.substr(0, eq), fnd::PercentDecode(pair.substr(eq + 1)));
+        b = e + 1;
+    }
+    return link;
 }
 
 } // namespace uitest

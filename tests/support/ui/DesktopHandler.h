@@ -1,10 +1,11 @@
 #pragma once
 // A desktop application of the test's own, made the default for some file
-// types in a private desktop set-up: a temporary XDG_DATA_HOME holding its
-// desktop entry and the defaults list, with the system's entries out of
-// sight and no desktop session detected, so the desktop's opener starts it
-// as on any desktop. It records every argument it is started with. The
-// environment is put back when it goes.
+// types (or links: "x-scheme-handler/mailto") in a private desktop set-up: a
+// temporary HOME and XDG_DATA_HOME holding its desktop entry and the
+// defaults list, with the system's entries out of sight and no desktop
+// session detected, so the desktop's opener starts it as on any desktop. It
+// records every argument it is started with. The environment is put back
+// when it goes.
 
 #include <map>
 #include <optional>
@@ -38,5 +39,15 @@ private:
     std::string mDir, mId;
     std::map<std::string, std::optional<std::string>> mSaved;  // environment before
 };
+
+// A "mailto:" link as a mail handler receives it: the address before "?",
+// then each field decoded, in order ("subject", "body", "attach", ...).
+struct MailtoLink {
+    std::string to;
+    std::multimap<std::string, std::string> fields;
+    // The first value of the field, empty when there is none.
+    std::string field(const std::string& name) const;
+};
+std::optional<MailtoLink> ParseMailto(const std::string& uri);
 
 } // namespace uitest

@@ -1,0 +1,135 @@
+#include "platform/mail/MailProgram.h"
+
+#include "platform/mail/Outbox.h"
+
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Localized.h"
+#include "platform/foundation/OutgoingFiles.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DesktopOpener.h"
+#include "platform/ui/Window.h"
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace mail {
+
+namespace {
+
+constexpr mode_t kAttachmentMode = 0600;
+
+// A file name from the message (a song's name) as one name in our folder.
+std::string AttachmentFileName(const std::string& name)
+{
+    std::string out = SanitizeHeaderText(name);
+    for (char& c : out)
+        if (c == '/') c = '-';
+    return out.empty() || out == "." || out == ".." ? "attachment" : out;
+}
+
+// Each attachment under its own name, which is what the mail program shows;
+// a name given twice goes into a numbered folder of its own.
+bool WriteAttachments(const Message& message, const std::string& folder, std::vector<std::string>& paths,
+                      std::string& error)
+{
+    for (size_t i = 0; i < message.attachments.size(); ++i) {
+        const Attachment& a = message.attachments[i];
+        std::string dir = folder;
+        const std::string name = AttachmentFileName(a.fileName);
+        if (fnd::FileManager::fileExists(fnd::AppendingPathComponent(dir, name))) {
+            dir = fnd::AppendingPathComponent(folder, std::to_string(i + 1));
+            fnd::FileError fe;
+            if (!fnd::FileManager::createDirectory(dir, false, &fe)) {
+                error = fe.message;
+                return false;
+            }
+        }
+        const std::string path = fnd::AppendingPathComponent(dir, name);
+        if (!fnd::WriteFileAtomically(path, a.data, &error, kAttachmentMode)) return false;
+        paths.push_back(path);
+    }
+    return true;
+}
+
+void PresentOverWindow(const std::shared_ptr<ui::AlertController>& alert)
+{
+    ui::Window* window = ui::Application::shared().keyWindow();
+    std::shared_ptr<ui::ViewController> host = window ? window->rootViewController() : nullptr;
+    while (host && host->presentedViewController()) host = host->presentedViewController();
+    if (!host || !host->presentViewController(alert, true))
+        std::printf("ComposeInMailProgram()  %s %s\n", alert->title().c_str(), alert->message().c_str());
+}
+
+// No mail program took it: the message is kept where a mail program can
+// open it later, and the user hears where.
+void KeepInOutbox(const Message& message, const std::string& attachmentsFolder)
+{
+    // The kept message holds the attachments itself.
+    if (!attachmentsFolder.empty()) fnd::FileManager::removeItem(attachmentsFolder);
+    std::string path, error;
+    std::shared_ptr<ui::AlertController> alert;
+    if (SaveToOutbox(message, int64_t(std::time(nullptr)), &path, &error)) {
+        alert = ui::AlertController::make(
+            fnd::Localized("The message was kept in the Outbox"),
+            fnd::Localized("No mail program on this computer took the message. It is kept as this file, which a mail "
+                           "program can open:") + "\n" + path,
+            ui::AlertControllerStyle::Alert);
+        alert->addAction(ui::AlertAction::make(fnd::Localized("Open Folder"), ui::AlertActionStyle::Default,
+                                               [](ui::AlertAction&) {
+            ui::Application::shared().openFileInDefaultApplication(OutboxPath());
+        }));
+    } else {
+        alert = ui::AlertController::make(
+            fnd::Localized("The message could not be sent"),
+            fnd::Localized("No mail program on this computer took the message, and it could not be kept in the Outbox "
+                           "folder.") + "\n" + error,
+            ui::AlertControllerStyle::Alert);
+    }
+    alert->addAction(ui::AlertAction::make(fnd::Localized("OK"), ui::AlertActionStyle::Cancel));
+    PresentOverWindow(alert);
+}
+
+} // namespace
+
+std::vector<std::string> MailProgramArguments(const Message& m, const std::vector<std::string>& attachmentPaths)
+{
+    std::vector<std::string> argv{"xdg-email", "--utf8"};
+    // xdg-email refuses an option given an empty value.
+    auto option = [&argv](const char* name, const std::string& value) {
+        if (!value.empty()) argv.insert(argv.end(), {name, value});
+    };
+    option("--subject", SanitizeHeaderText(m.subject));
+    option("--body", m.body);
+    for (const auto& cc : m.cc) option("--cc", cc);
+    for (const auto& bcc : m.bcc) option("--bcc", bcc);
+    for (const auto& path : attachmentPaths) option("--attach", path);
+    // A recipient stands alone; one that looked like an option would be taken for one.
+    for (const auto& to : m.to)
+        if (!to.empty() && to[0] != '-') argv.push_back(to);
+    return argv;
+}
+
+void ComposeInMailProgram(const Message& message)
+{
+    std::string folder, error;
+    std::vector<std::string> paths;
+    if (!message.attachments.empty()) {
+        auto made = fnd::MakeOutgoingFolder("mail", &error);
+        if (!made || !WriteAttachments(message, *made, paths, error)) {
+            std::printf("ComposeInMailProgram()  the attachments could not be written: %s\n", error.c_str());
+            return KeepInOutbox(message, made.value_or(""));
+        }
+        folder = *made;
+    }
+    // What the mail program was given stays for it: it reads the files when the user sends.
+    auto kept = std::make_shared<Message>(message);
+    const bool started = ui::SpawnDetached(MailProgramArguments(message, paths), [kept, folder](bool succeeded) {
+        if (!succeeded) KeepInOutbox(*kept, folder);
+    });
+    if (!started) KeepInOutbox(message, folder);
+}
+
+} // namespace mail

@@ -1,0 +1,172 @@
+// The WebDAV password in the desktop's secret store: a real gnome-keyring on
+// a private session bus keeps it, the account file only the address and the
+// user name; where the store is missing, has no keyring, is locked or is
+// silent, the password stays in the user's own file, the link says why, and
+// no call holds the caller past the store's deadline.
+
+#include "WebDavTestSupport.h"
+
+#include "platform/cloud/SecretStore.h"
+#include "platform/cloud/WebDavClient.h"
+#include "platform/cloud/WebDavSession.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "support/foundation/KeyringDaemon.h"
+#include "support/foundation/PrivateSessionBus.h"
+#include "support/foundation/TemporarySandbox.h"
+#include "support/webdav/WebDavServers.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <optional>
+
+namespace {
+
+using webdavtest::RunUntil;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kUser = "mia";
+constexpr const char* kPassword = "correct horse";
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+class WebDavPasswordStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!webdavtest::RcloneServer::available()) GTEST_SKIP() << "rclone is not installed; the WebDAV tests need it";
+        fnd::FileManager::createDirectory(served, true);
+        fnd::FileManager::createDirectory(logs, true);
+        ASSERT_TRUE(server.start(served, kUser, kPassword, logs)) << server.error();
+    }
+    void TearDown() override
+    {
+        session.reset();
+        fnd::RunLoop::main().runOnce(0);
+    }
+
+    cloud::WebDavError link()
+    {
+        std::optional<cloud::WebDavError> result;
+        session->link({server.url(), kUser, kPassword}, [&](const cloud::WebDavError& e) { result = e; });
+        EXPECT_TRUE(RunUntil([&] { return result.has_value(); }));
+        return result.value_or(cloud::WebDavError{cloud::WebDavErrorKind::Cancelled});
+    }
+    std::string accountFile() const
+    {
+        std::string text;
+        fnd::ReadWholeFile(accountPath, text);
+        return text;
+    }
+    // Whether a session made now from the account file lists the server's top folder.
+    bool laterSessionLists()
+    {
+        auto later = cloud::WebDavSession::make(accountPath);
+        cloud::WebDavClient client(later);
+        webdavtest::AnswerRecorder recorder;
+        client.setDelegate(&recorder);
+        client.loadMetadata("/");
+        RunUntil([&] { return recorder.answers() > 0; });
+        return recorder.listings.size() == 1;
+    }
+
+    fndtest::TemporarySandbox sandbox;
+    const std::string served = sandbox.home() + "/served";
+    const std::string logs = sandbox.home() + "/logs";
+    const std::string accountPath = sandbox.home() + "/Library/WebDAV/Account.plist";
+    webdavtest::RcloneServer server;
+    std::shared_ptr<cloud::WebDavSession> session = cloud::WebDavSession::make(accountPath);
+};
+
+TEST_F(WebDavPasswordStoreTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAndNameInTheFile)
+{
+    fndtest::PrivateSessionBus bus;
+    if (bus.address().empty()) GTEST_SKIP() << bus.error();
+    fndtest::KeyringDaemon keyring;
+    if (!keyring.error().empty()) GTEST_SKIP() << keyring.error();
+
+    ASSERT_FALSE(link());
+    EXPECT_EQ(session->passwordFileNotice(), "");
+    const std::string file = accountFile();
+    EXPECT_EQ(file.find(kPassword), std::string::npos) << file;
+    EXPECT_NE(file.find(server.url()), std::string::npos) << file;
+    EXPECT_NE(file.find(kUser), std::string::npos) << file;
+    EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser), kPassword);
+    EXPECT_TRUE(laterSessionLists()) << "a later start reads the password from the store";
+
+    // A store that stops answering holds a request back once, for its deadline, and not again.
+    keyring.pause();
+    auto later = cloud::WebDavSession::make(accountPath);
+    ASSERT_TRUE(later->isLinked());
+    auto start = Clock::now();
+    EXPECT_EQ(later->requestAccount()->password, "");
+    EXPECT_LT(SecondsSince(start), cloud::kSecretStoreSeconds + 1);
+    start = Clock::now();
+    later->requestAccount();
+    EXPECT_LT(SecondsSince(start), 0.2);
+    keyring.resume();
+
+    session->unlinkAll();
+    EXPECT_FALSE(fnd::FileManager::fileExists(accountPath));
+    cloud::SecretStoreOutcome why;
+    EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser, &why), std::nullopt) << "unlinking removes the secret";
+    EXPECT_TRUE(why.problem.find("not in") != std::string::npos) << why.problem;
+}
+
+TEST_F(WebDavPasswordStoreTest, WhereTheStoreCannotTakeItThePasswordStaysInTheUsersFileAndTheLinkSaysWhy)
+{
+    enum class Store { NoSessionBus, NoKeyring, Locked, Silent };
+    struct Case {
+        const char* what;
+        Store store;
+        const char* said;
+    } cases[] = {
+        {"no session bus", Store::NoSessionBus, "There is no desktop session bus to reach a password store."},
+        {"no keyring to keep it in", Store::NoKeyring,
+         "The desktop's password store has no keyring to keep the password in."},
+        {"a locked keyring", Store::Locked, "The desktop's password store is locked."},
+        {"a store that never answers", Store::Silent, "The desktop's password store did not answer in time."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<fndtest::NoSessionBus> noBus;
+        std::optional<fndtest::PrivateSessionBus> bus;
+        std::optional<fndtest::KeyringDaemon> keyring;
+        if (c.store == Store::NoSessionBus) {
+            noBus.emplace();
+        } else {
+            bus.emplace();
+            if (bus->address().empty()) GTEST_SKIP() << bus->error();
+            keyring.emplace(c.store == Store::NoKeyring ? fndtest::KeyringDaemon::Keyring::None
+                                                        : fndtest::KeyringDaemon::Keyring::Unlocked);
+            if (!keyring->error().empty()) GTEST_SKIP() << keyring->error();
+            if (c.store == Store::Locked) ASSERT_TRUE(keyring->lock());
+            if (c.store == Store::Silent) keyring->pause();
+        }
+        const auto start = Clock::now();
+        ASSERT_FALSE(link());
+        EXPECT_LT(SecondsSince(start), cloud::kSecretStoreSeconds + 2);
+        EXPECT_EQ(session->passwordFileNotice(), c.said);
+        EXPECT_NE(accountFile().find(kPassword), std::string::npos);
+        struct stat st{};
+        ASSERT_EQ(stat(accountPath.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << "readable by the user alone";
+        EXPECT_TRUE(laterSessionLists());
+        if (keyring) keyring->resume();
+        session->unlinkAll();
+    }
+}
+
+TEST_F(WebDavPasswordStoreTest, AnAccountKeptTheOldWayStillLoads)
+{
+    const cloud::WebDavAccount old{server.url(), kUser, kPassword};
+    ASSERT_TRUE(cloud::SaveAccount(accountPath, old));
+    EXPECT_EQ(cloud::WebDavSession::make(accountPath)->requestAccount(), old);
+    EXPECT_TRUE(laterSessionLists());
+}
+
+} // namespace
