@@ -107,9 +107,11 @@ public:
     {
         if (typed) typed(text);
     }
-    void insertReturn() override
+    bool keyDown(const KeyEvent& key) override
     {
-        if (returned) returned();
+        if (key.key != Key::Return || key.modifiers != 0 || !returned) return false;
+        returned();
+        return true;
     }
 };
 

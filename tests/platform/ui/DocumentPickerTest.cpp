@@ -247,7 +247,7 @@ TEST_F(DocumentPickerTest, ATypedPathShowsAFolderOrPicksAFileAtOnce)
         if (!field.isEditing()) EXPECT_TRUE(driver->tapView(field));
         field.setText("");
         EXPECT_TRUE(driver->type(typed));
-        EXPECT_TRUE(driver->pressReturn());
+        EXPECT_TRUE(driver->pressKey({ui::Key::Return}));
         driver->waitForDocumentPicker();
     };
 
@@ -311,7 +311,7 @@ TEST_F(DocumentPickerTest, TypedLettersInTheListChooseTheFirstNameStartingWithTh
         ASSERT_TRUE(driver->type(step.typed));
         EXPECT_EQ(chosen(), step.chosen) << step.typed;
     }
-    ASSERT_TRUE(driver->pressReturn());
+    ASSERT_TRUE(driver->pressKey({ui::Key::Return}));
     EXPECT_EQ(outcome->log.joined(), "picked " + d + "/Bäm.mid");
 }
 
