@@ -117,6 +117,11 @@ bool OrvantaAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
     mMySynthEngine->setupDLSSynth();
     if (gCoreMIDIAvailable) mMySynthEngine->setupCoreMIDI();
     loadMoreDefaults();
+    mSettingsStore->setSaveFailureHandler([this](const std::string& reason) {
+        mEngineScreens->showOKAlert(fnd::Localized("The settings could not be saved."),
+                                    reason + "\n\n" + fnd::Localized("They stay in effect while the program runs and are saved with the next change."));
+    });
+    mSettingsStore->saveSoonAfterChanges();
 
     // SDL turns the screen saver off when it starts; the setting decides.
     app.setIdleTimerDisabled(!gAllowSleeping);
@@ -198,6 +203,8 @@ void OrvantaAppDelegate::willResignActive(ui::Application& app)
 void OrvantaAppDelegate::willTerminate(ui::Application& app)
 {
     (void)app;
+    // Too late to tell anyone on the screen: the line on standard error stays.
+    if (mSettingsStore) mSettingsStore->setSaveFailureHandler(nullptr);
     saveDefaults();
     media::MprisBridge::shared().stop();
     if (mToggleSelectionTimer) mToggleSelectionTimer->invalidate();
@@ -344,6 +351,6 @@ void OrvantaAppDelegate::loadMoreDefaults() { mSettingsStore->loadMoreDefaults()
 
 void OrvantaAppDelegate::saveDefaults()
 {
-    if (mSettingsStore && !mSettingsStore->saveDefaults())
-        std::printf("OrvantaAppDelegate::saveDefaults()  the settings could not be written\n");
+    // A failure is told by the store's handler (and on standard error).
+    if (mSettingsStore) mSettingsStore->saveDefaults();
 }
