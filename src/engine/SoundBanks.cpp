@@ -41,7 +41,7 @@ int32_t MySynthEngine::midiManager() const { return gWhatMidiManager.load(); }
 
 void MySynthEngine::setMidiManager(int32_t kind)
 {
-    gWhatMidiManager.store(kind);
+    if (gWhatMidiManager.exchange(kind) != kind) NoteSettingsChanged();
     UpdateClickChannel();
     didChangeValue("midiManager", fnd::Value(kind));
 }

@@ -38,12 +38,28 @@ std::string NameOr(std::string name) { return name.empty() ? fnd::Localized("Fai
 
 } // namespace
 
+namespace {
+
+std::string SequencerMissingReason()
+{
+    const std::string reason = midi::AlsaSequencerError();
+    return reason.empty() ? fnd::Localized("not started") : reason;
+}
+
+} // namespace
+
 std::string MidiPortsNotice()
 {
     if (midi::IsAlsaSequencerAvailable()) return {};
-    std::string reason = midi::AlsaSequencerError();
-    if (reason.empty()) reason = fnd::Localized("not started");
-    return FillPlaceholders(fnd::Localized("There is no ALSA MIDI sequencer on this computer (%@), so no MIDI ports can be listed."), {reason});
+    return FillPlaceholders(fnd::Localized("There is no ALSA MIDI sequencer on this computer (%@), so no MIDI ports can be listed."),
+                            {SequencerMissingReason()});
+}
+
+std::string MidiOutputUnavailableText()
+{
+    return FillPlaceholders(fnd::Localized("There is no ALSA MIDI sequencer on this computer (%@). Songs play on the Internal Software "
+                                           "Synth; for MIDI output, load the kernel's snd-seq module and start the program again."),
+                            {SequencerMissingReason()});
 }
 
 OptionSection MidiDestinationSection(int32_t chosen, std::function<void(int32_t)> choose)

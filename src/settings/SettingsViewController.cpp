@@ -291,7 +291,8 @@ OptionSection SettingsViewController::soundSection()
         if (mySynthEngine) push(MakeSelectSoundOutputScreen(*mySynthEngine));
     });
     output.highlights = gCoreMIDIAvailable;
-    if (!gCoreMIDIAvailable) output.tap = nullptr;
+    if (!gCoreMIDIAvailable)
+        output.tap = [] { ShowOKAlert(fnd::Localized(kMidiOutputUnavailableTitle), MidiOutputUnavailableText()); };
     s.rows.push_back(std::move(output));
     if (coreMidi) {
         OptionRow device = ValueRow(fnd::LocalizedKey("MIDI Output Device"), MidiDestinationText(gLastSelectedCoreMIDIOutputDevice), [this] {

@@ -17,6 +17,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
 #include "platform/media/MprisBridge.h"
+#include "platform/midi/AlsaSequencer.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StatusBar.h"
@@ -26,6 +27,7 @@
 #include "shell/OrvantaEngineScreens.h"
 #include "shell/OrvantaViewController.h"
 #include "shell/SettingsStore.h"
+#include "settings/MidiDeviceScreens.h"
 #include "shell/StartupViewController.h"
 #include "songmodel/MidiFileProbe.h"
 #include "util/DeviceTests.h"
@@ -104,7 +106,8 @@ bool OrvantaAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
 {
     (void)options;
     std::thread(myThreadMainMethod).detach();
-    gCoreMIDIAvailable = true;
+    // Without the ALSA sequencer MIDI reaches nothing: the MIDI output is not offered.
+    gCoreMIDIAvailable = midi::IsMidiAvailable();
     InstallKaraokeDrawerMeasurer();
     SetSongAlertSink(mEngineScreens.get());
 
@@ -122,6 +125,11 @@ bool OrvantaAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
                                     reason + "\n\n" + fnd::Localized("They stay in effect while the program runs and are saved with the next change."));
     });
     mSettingsStore->saveSoonAfterChanges();
+    if (!gCoreMIDIAvailable && gWhatMidiManager.load() == kOutputCoreMIDI) {
+        // An earlier run chose the MIDI output on a machine that had it.
+        mMySynthEngine->setMidiManager(kOutputSynth);
+        mEngineScreens->showOKAlert(fnd::Localized(kMidiOutputUnavailableTitle), MidiOutputUnavailableText());
+    }
 
     // SDL turns the screen saver off when it starts; the setting decides.
     app.setIdleTimerDisabled(!gAllowSleeping);

@@ -60,6 +60,8 @@ TEST(MidiDeviceSliders, BufferFramesAndIdleTimeOut)
 
 TEST_F(MidiDeviceScreensTest, TheBufferSizeShowsItsDurationAndIsStoredWhenTheFingerLifts)
 {
+    // The sound output screen is there where MIDI is.
+    auto port = midi::VirtualDestination::create({"Port", "Port", ""});
     for (auto [device, shortest, longest] : {std::tuple{"ipad", "1.5 milliseconds", "23.2 milliseconds"}, std::tuple{"iphone", "1.5 ms", "23.2 ms"}}) {
         SCOPED_TRACE(device);
         launch(device);
@@ -153,11 +155,10 @@ TEST_F(MidiDeviceScreensTest, MidiInputRowsApplyOnlyWithASource)
 
 TEST_F(MidiDeviceScreensTest, AStoredThruChannelOutsideTheListMarksNone)
 {
+    auto keys = midi::VirtualSource::create({"Keys", "Keys", ""});
     openSettings();
     GetPlayerState()->midiThruChannel.store(200);
     ASSERT_TRUE(tapRow("MIDI Input Device"));
-    auto keys = midi::VirtualSource::create({"Keys", "Keys", ""});
-    top().reload();
     ASSERT_TRUE(tapRow("Keys"));
     ASSERT_TRUE(tapRow("Off"));  // a value past the channels reads as off
     ASSERT_EQ(topClass(), "MidiThruChannelViewController");

@@ -42,7 +42,6 @@ TEST_F(LaunchTest, TheStartupScreenGivesWayToTheMainScreen)
     EXPECT_EQ(delegate->searchFilesDataModel(), nullptr);
     EXPECT_EQ(delegate->mySynthEngine()->playViewDelegate(), &player());
     ASSERT_NE(gFileInQueue, nullptr);
-    EXPECT_TRUE(gCoreMIDIAvailable);
     std::ifstream list(sandbox.preferences() + "/AllPlayLists.plist");
     EXPECT_TRUE(list.good()) << "Recently Played exists from the first launch";
 }
