@@ -9,7 +9,6 @@
 #include "engine/PlayerState.h"
 #include "engine/Transport.h"
 #include "library/CloudPlaylistMirror.h"
-#include "platform/audio/AudioSession.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -305,7 +304,6 @@ OptionSection SettingsViewController::soundSection()
             if (mySynthEngine) push(MakeSelectDLSFileScreen(*mySynthEngine));
         }));
     }
-    s.rows.push_back(switchRow(fnd::LocalizedKey("Mix With Other Audio"), kMixWithOtherAudioSwitchTag, gMixWithOtherAudio));
     s.rows.push_back(sliderRow(fnd::LocalizedKey("Fine Tuning"), kTuningSliderTag));
     s.rows.push_back(sliderRow(fnd::LocalizedKey("Reverb Level"), kReverbSliderTag));
     s.rows.push_back(sliderRow(coreMidi ? fnd::LocalizedKey("Note Velocity") : fnd::LocalizedKey("Synth Volume"), kVolumeSliderTag));
@@ -403,12 +401,6 @@ void SettingsViewController::switchValueChanged(int tag, bool on)
         if (!differs(gCloudSyncPlaylists)) return;
         CloudPlaylistMirror::setSyncEnabled(on);
         CloudPlaylistMirror::shared().storeSyncOnOff(on);
-        return;
-    case kMixWithOtherAudioSwitchTag:
-        if (!differs(gMixWithOtherAudio)) return;
-        gMixWithOtherAudio = on;
-        audio::Session::shared().setMixWithOthers(on);
-        if (on) PresentOKAlert(*this, fnd::Localized("mix_with_other_audio"), "");
         return;
     case kOriginalTimeBaseSwitchTag: gSaveFileInOriginalTimeBase = on; return;
     default: return;

@@ -143,7 +143,6 @@ TEST_F(SettingsScreenTest, EveryRowOfTheSevenSectionsShowsItsTitleAndValue)
             {"Sound",
              {{"Output Type", "Internal Software Synth"},
               {"DLS File", "Default"},
-              {"Mix With Other Audio", "off"},
               {"Fine Tuning", pad ? "0 Cent" : "0"},
               {"Reverb Level", "100 %"},
               {"Synth Volume", "70 %"}}},
@@ -274,21 +273,14 @@ TEST_F(SettingsScreenTest, SwitchesChangeTheirSettingAtOnceAndTheSavedPreference
     EXPECT_FALSE(gAllowSleeping);
     EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
 
-    ASSERT_TRUE(toggleSwitch("Mix With Other Audio"));
-    EXPECT_TRUE(audio::Session::shared().mixWithOthers());
-    EXPECT_NE(ui().findByTitle(fnd::Localized("mix_with_other_audio")), nullptr);
-    ASSERT_TRUE(ui().pressAlertButton("OK"));
-
     ASSERT_TRUE(toggleSwitch("Sync Playlists"));
     EXPECT_TRUE(gCloudSyncPlaylists);
 
     fnd::UserDefaults saved = savedPreferences();
-    for (const char* key : {"ShowAllFiles", "DismissFullScreenAtSongEnd", "SaveFileInOriginalTimeBase", "MixWithOtherAudio",
-                            "CloudSyncPlaylists"})
+    for (const char* key : {"ShowAllFiles", "DismissFullScreenAtSongEnd", "SaveFileInOriginalTimeBase", "CloudSyncPlaylists"})
         EXPECT_TRUE(saved.boolForKey(key)) << key;
     EXPECT_FALSE(saved.boolForKey("AllowSleeping"));
     EXPECT_FALSE(saved.boolForKey("ShowMIDIMarkerEvents"));
-    audio::Session::shared().setMixWithOthers(false);
     ui::Application::shared().setIdleTimerDisabled(false);
 }
 
