@@ -83,6 +83,8 @@ public:
     void setMidiManager(int32_t kind);
     void setupDLSSynth();
     bool loadDLSFile(const std::string& path);
+    // A bank that fails to load is reported by file and gives way to the
+    // built-in one, which is then the chosen bank.
     void selectAndLoadDLSFile(int32_t index);
     const std::string& pathToCurrentSelectedDLSFile() const { return mPathToCurrentSelectedDLSFile; }
     const std::vector<SoundBankEntry>& getDLSArray() const { return mDLSArray; }
@@ -166,6 +168,7 @@ private:
     void emptyTextRing();
     void postNotification(const char* name, fnd::Value userInfo = {}) const;
     void showOKAlert(const std::string& title, const std::string& message) const;
+    void showBuiltInBankFailed() const;
     std::string titleForLoadedFile(const std::string& path) const;
     std::string sequenceNameAsUTF8(const char* name) const;
     void publishNowPlaying(const std::string& title, double fraction);

@@ -371,9 +371,11 @@ std::shared_ptr<OptionRowsScreen> MakeSelectDLSFileScreen(MySynthEngine& engine)
             r.height = kHelpListRowHeight;
             r.tap = [&engine, chosen, row] {
                 if (row == *chosen) return;
-                *chosen = gSelectedDLSFile = row;
-                // Stops and starts playback around the load; says so itself when the bank fails.
+                gSelectedDLSFile = row;
+                // Stops and starts playback around the load; says so itself when the
+                // bank fails, and chooses the built-in one then.
                 engine.selectAndLoadDLSFile(row);
+                *chosen = gSelectedDLSFile;
             };
             // The built-in bank and the one in use stay.
             if (row != 0 && row != *chosen) {
@@ -385,10 +387,9 @@ std::shared_ptr<OptionRowsScreen> MakeSelectDLSFileScreen(MySynthEngine& engine)
                     std::vector<std::string> remaining;
                     for (size_t i = 1; i < now.size(); ++i)
                         if (static_cast<int32_t>(i) != row) remaining.push_back(now[i].filePath);
-                    const int32_t selected = gSelectedDLSFile;
+                    // The banks are read again: the chosen one is kept by its file.
                     engine.updateDLSFileArray(remaining);
-                    if (row < *chosen) --*chosen;
-                    gSelectedDLSFile = row < selected ? selected - 1 : selected;
+                    *chosen = gSelectedDLSFile;
                 };
             }
             list.rows.push_back(std::move(r));

@@ -249,7 +249,10 @@ bool OrvantaAppDelegate::openURL(ui::Application& app, const fnd::Url& url)
     uint8_t isBank = 0;
     if (S_ISREG(st.st_mode)) ReadSoundBankName(path.c_str(), bankName, sizeof bankName, &isBank);
     if (isBank) {
-        importFileFromURL(url, false);
+        // The copy is the program's own change, which the folder watch passes
+        // over: the bank list is read again here, so that the bank shows at once.
+        if (importFileFromURL(url, false) && mFilesDataModel)
+            fnd::NotificationCenter::defaultCenter().post(kRescanFilesNotification, mFilesDataModel.get());
         return true;
     }
     // Refused, and left where it is: it is the user's own file.

@@ -18,6 +18,7 @@ int RecordingSynth::create(Handle* out, StateCallback callback, void* user, cons
     banks_.emplace_back(bankPath ? bankPath : "");
     *out = 0;
     if (createResult != kOk) return createResult;
+    if (!damagedBank.empty() && damagedBank == banks_.back()) return kErrBankLoad;
     const Handle handle = instances_.size() + 1;
     instances_.push_back(Instance{handle, callback, user});
     *out = handle;

@@ -21,6 +21,8 @@ class RecordingSynth final : public synthkit::Driver {
 public:
     // Failures to answer, by operation.
     int createResult = synthkit::kOk;
+    // A bank whose create fails as a damaged file's does.
+    std::string damagedBank;
     int openResult = synthkit::kOk;
     int startResult = synthkit::kOk;
 
