@@ -51,6 +51,10 @@ public:
     bool setupSequencer();
     void activateAudioSession();
     void setAudioSessionHardwareIOBufferDuration();
+    // The buffer size chosen now, in force at once: the synthesiser's output
+    // is opened again with it (a song playing holds still meanwhile, its
+    // sounding notes ended, and goes on where it was).
+    void applyAudioBufferSize();
     void restartUpdateTimer(double interval);
     void myFireLocalNotification(const std::string& text);
     bool monitorMidiInBackground() const;

@@ -169,7 +169,7 @@ std::shared_ptr<OptionRowsScreen> MakeSelectSoundOutputScreen(MySynthEngine& eng
         };
         buffer.released = [&engine](MyTableViewSliderCell& cell) {
             gCurrentHardwareIOBufferSizeBytes = SliderValueToBufferSize(cell.slider().value());
-            engine.setAudioSessionHardwareIOBufferDuration();
+            engine.applyAudioBufferSize();
         };
         sections.push_back({{},
                             "This setting affects the timing of the played notes. A lower value will give better timing but might "

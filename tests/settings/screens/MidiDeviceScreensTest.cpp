@@ -87,9 +87,12 @@ TEST_F(MidiDeviceScreensTest, TheBufferSizeShowsItsDurationAndIsStoredWhenTheFin
         top().myTableViewSliderCellEventValueChanged(cell);
         EXPECT_EQ(cell.detailTextLabel()->text(), longest);
         EXPECT_NE(gCurrentHardwareIOBufferSizeBytes, 1024) << "nothing is stored while the finger is down";
+        const size_t opened = synth.openedBufferFrames().size();
         top().myTableViewSliderCelllEventTouchUp(cell);
         EXPECT_EQ(gCurrentHardwareIOBufferSizeBytes, 1024);
         EXPECT_NEAR(audio::Session::shared().preferredIOBufferDuration(), 1024 / 44100.0, 1e-6);
+        ASSERT_EQ(synth.openedBufferFrames().size(), opened + 1) << "the output is opened again at once";
+        EXPECT_EQ(synth.openedBufferFrames().back(), 1024);
         EXPECT_EQ(savedPreferences().integerForKey("CurrentHardwareIOBufferSizeBytes"), 1024);
     }
 }

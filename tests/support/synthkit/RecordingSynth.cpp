@@ -1,5 +1,7 @@
 #include "RecordingSynth.h"
 
+#include "platform/audio/AudioSession.h"
+
 namespace synthkit_test {
 
 using namespace synthkit;
@@ -44,6 +46,8 @@ int RecordingSynth::openOutput(Handle handle, const char*)
         if (!instance) return kErrBadHandle;
         if (openResult != kOk) return openResult;
         instance->open = true;
+        // What the kit's own output would ask the device for.
+        openedBufferFrames_.push_back(audio::Session::shared().preferredIOBufferFrames());
         callback = instance->callback;
         user = instance->user;
     }
@@ -176,6 +180,12 @@ std::vector<std::string> RecordingSynth::banks() const
 {
     std::lock_guard lock(mutex_);
     return banks_;
+}
+
+std::vector<int> RecordingSynth::openedBufferFrames() const
+{
+    std::lock_guard lock(mutex_);
+    return openedBufferFrames_;
 }
 
 int RecordingSynth::liveInstances() const
