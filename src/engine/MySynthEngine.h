@@ -109,6 +109,9 @@ public:
     bool loadPrevioustMidiFile() override;
     const std::string& filename() const { return mFilename; }
     void setFilename(std::string title);
+    // The loaded song's title read again, as the character set gives it now
+    // (the top bar and Now Playing follow).
+    void retitleLoadedFile();
     bool isFileLoaded() const;
     void setFileLoaded(bool loaded);
     MySynthEnginePlaylistOwnerDelegate* playlistOwner() const { return mPlaylistOwner; }

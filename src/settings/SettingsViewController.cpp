@@ -188,7 +188,7 @@ OptionSection SettingsViewController::lyricsSection()
     s.rows.push_back(ValueRow(fnd::LocalizedKey("Lyric Lines"), PortraitLandscapeText(lines, PlayerOptions::portraitToLandscapeLines(lines)),
                               [this, &player] { push(MakeLyricLinesScreen(player)); }));
     OptionRow charset = ValueRow(fnd::LocalizedKey("Character Set"), "", [this, &player] {
-        pushUnlessSearching([&player] { return MakeCharEncodingScreen(player); });
+        pushUnlessSearching([this, &player] { return MakeCharEncodingScreen(player, mySynthEngine); });
     });
     charset.detail = ORVLang::DisplayName(gCharacterEncoding);
     s.rows.push_back(std::move(charset));
