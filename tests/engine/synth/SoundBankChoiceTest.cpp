@@ -2,11 +2,11 @@
 // heard through the output monitor): a bank that cannot be loaded gives way
 // to the built-in one, which is chosen in its place and sounds.
 
-#include "engine/EngineDelegates.h"
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "engine/SynthOutput.h"
 #include "platform/synthkit/SynthKit.h"
+#include "support/engine/EngineScreensRecorder.h"
 #include "support/soundbank/SignalMeasure.h"
 #include "support/soundbank/SoundBankBuilder.h"
 
@@ -16,17 +16,6 @@
 #include <vector>
 
 namespace {
-
-struct AlertRecorder final : MySynthEngineScreens {
-    std::vector<std::string> alerts;  // "title|message"
-    void showOKAlert(const std::string& title, const std::string& message) override { alerts.push_back(title + "|" + message); }
-    void presentQuestion(int32_t, const std::string&, const std::string&, const std::string&, const std::string&) override {}
-    void presentDelaySheet(const std::string&, const std::string&, const std::string&) override {}
-    void setDelaySheetMiddleText(const std::string&) override {}
-    void dismissDelaySheet() override {}
-    void autoSwitchViewIfNeeded() override {}
-    void toggleMainScreenViews(MainScreenToggle) override {}
-};
 
 TEST(SoundBankChoice, ADamagedBankGivesWayToTheBuiltInOneWhichIsChosenAndSounds)
 {
@@ -41,7 +30,7 @@ TEST(SoundBankChoice, ADamagedBankGivesWayToTheBuiltInOneWhichIsChosenAndSounds)
     const int32_t previousChoice = gSelectedDLSFile;
 
     {
-        AlertRecorder screens;
+        enginetest::EngineScreensRecorder screens;
         MySynthEngine engine;
         engine.setScreens(&screens);
         engine.setupDLSSynth();

@@ -1,13 +1,13 @@
 // The metronome heard from the real kit (FluidSynth on SDL's dummy driver,
 // through the output monitor) while the engine plays a song in real time.
 
-#include "engine/EngineDelegates.h"
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "engine/OutputRouting.h"
 #include "engine/PlayerState.h"
 #include "engine/SynthOutput.h"
 #include "platform/synthkit/SynthKit.h"
+#include "support/engine/EngineScreensRecorder.h"
 #include "support/smf/SmfBuilder.h"
 #include "support/soundbank/SignalMeasure.h"
 #include "support/soundbank/SoundBankBuilder.h"
@@ -19,16 +19,6 @@
 #include <fstream>
 
 namespace {
-
-struct NoScreens final : MySynthEngineScreens {
-    void showOKAlert(const std::string&, const std::string&) override {}
-    void presentQuestion(int32_t, const std::string&, const std::string&, const std::string&, const std::string&) override {}
-    void presentDelaySheet(const std::string&, const std::string&, const std::string&) override {}
-    void setDelaySheetMiddleText(const std::string&) override {}
-    void dismissDelaySheet() override {}
-    void autoSwitchViewIfNeeded() override {}
-    void toggleMainScreenViews(MainScreenToggle) override {}
-};
 
 // "Always On" clicks on channel 10, which a song of channel 1 alone leaves
 // unused: the click must still be heard.
@@ -47,7 +37,7 @@ TEST(MetronomeHeard, AlwaysOnClicksAreHeardInASongWithoutChannel10)
     const int32_t previousClick = gWhenToPlayClick.load();
 
     {
-        NoScreens screens;
+        enginetest::EngineScreensRecorder screens;
         MySynthEngine engine;
         engine.setScreens(&screens);
         engine.setupDLSSynth();
