@@ -91,7 +91,10 @@ void MySynthEngine::selectAndLoadDLSFile(int32_t index)
         const bool wasPlaying = isPlaying();
         if (wasPlaying) stop();
         if (!loadDLSFile(path)) {
-            if (index == 0) return showBuiltInBankFailed();
+            if (index == 0) {
+                showBuiltInBankFailed();
+                return;
+            }
             // A damaged bank chosen stays chosen for no one: the built-in bank
             // plays instead, so the next start does not load it again.
             showOKAlert(fnd::Localized(kBankFailedTitle),
@@ -99,7 +102,10 @@ void MySynthEngine::selectAndLoadDLSFile(int32_t index)
                             fnd::Localized("It is damaged or not a sound bank the synthesiser can read. The built-in bank plays instead."));
             gSelectedDLSFile = 0;
             NoteSettingsChanged();
-            if (!loadDLSFile(mDLSArray[0].filePath)) return showBuiltInBankFailed();
+            if (!loadDLSFile(mDLSArray[0].filePath)) {
+                showBuiltInBankFailed();
+                return;
+            }
         }
         if (wasPlaying) play();
     } catch (const std::exception&) {

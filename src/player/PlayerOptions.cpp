@@ -1,7 +1,7 @@
 #include "player/PlayerOptions.h"
 
-#include "platform/foundation/NotificationCenter.h"
 #include "engine/EngineSettings.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "player/StoredColor.h"
 #include "player/karaoke/KaraokeRowPlan.h"
 #include "songmodel/LyricExtraction.h"

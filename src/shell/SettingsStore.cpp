@@ -408,7 +408,7 @@ void SettingsStore::saveSoonAfterChanges()
     auto& center = fnd::NotificationCenter::defaultCenter();
     mChangeObserver = center.addObserver(kSettingsChangedNotification, nullptr, [this](const fnd::Notification&) { saveSoon(); });
     mDefaultsObserver = center.addObserver(fnd::kUserDefaultsDidChangeNotification, &mDefaults,
-                                           [this](const fnd::Notification&) { NoteSettingsChanged(); });
+                                           [](const fnd::Notification&) { NoteSettingsChanged(); });
 }
 
 void SettingsStore::saveSoon()

@@ -98,12 +98,11 @@ public:
 
 private:
     fnd::Value registeredValue(const SettingKey& key) const;
+    void saveSoon();
 
     fnd::UserDefaults& mDefaults;
     MySynthEngine* mEngine;
     fnd::Value::Dictionary mRegistered;
-    void saveSoon();
-
     fnd::ObserverToken mResignObserver;
     fnd::ObserverToken mTerminateObserver;
     fnd::ObserverToken mChangeObserver;

@@ -26,10 +26,13 @@ constexpr int kSheetLeft = 242, kSheetTop = 74, kSheetWidth = 540, kSheetHeight 
 constexpr int kRowX = 400, kFirstRowY = 178, kFirstListRowY = 175;
 constexpr int kLyricsDisplayTypeRowY = 498;
 
+// How long the program takes to end, and to write a change (half a second after it, and the write).
 #ifdef ORV_SANITIZED_BUILD
 constexpr double kEndSeconds = 6;
+constexpr int kWrittenMs = 2500;
 #else
 constexpr double kEndSeconds = 2;
+constexpr int kWrittenMs = 1200;
 #endif
 
 class SavedSettingsTest : public ::testing::Test {
@@ -98,7 +101,7 @@ TEST_F(SavedSettingsTest, ASettingClickedInTheSettingsScreenSurvivesTheProgramBe
     const ScreenImage sequenceFirst = displayRow();
     ASSERT_TRUE(clickInSheet(kRowX, kFirstRowY)) << "Display";
     ASSERT_TRUE(clickInSheet(kRowX, kFirstListRowY)) << "File Name";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWrittenMs));
     program.signal(SIGKILL);
     ASSERT_TRUE(program.waitForExit(kEndSeconds));
     EXPECT_EQ(saved("FileDisplayType"), 0) << "written before the program was killed";
