@@ -9,6 +9,7 @@
 #include "engine/MyMIDIInput.h"
 #include "engine/OutputRouting.h"
 #include "engine/PlayerState.h"
+#include "engine/Requests.h"
 #include "engine/SynthOutput.h"
 #include "engine/Transport.h"
 #include "platform/foundation/AtomicFile.h"
@@ -105,6 +106,17 @@ void MySynthEngine::setAudioSessionHardwareIOBufferDuration()
     if (!(rate > 0)) rate = 44100;
     const audio::Status status = session.setPreferredIOBufferDuration(gCurrentHardwareIOBufferSizeBytes / rate);
     if (status != audio::kNoErr) std::fprintf(stderr, "AudioSessionSetProperty(PreferredHardwareIOBufferDuration) failed! %d\n", status);
+}
+
+void MySynthEngine::applyAudioBufferSize()
+{
+    setAudioSessionHardwareIOBufferDuration();
+    if (!IsSynthOpen()) return;  // the next output opens with it
+    // What is sent while the output changes is lost: no note may be left sounding for a note-off that was.
+    const int wasPlaying = SuspendPlayback();
+    RequestAllNotesOff();
+    ReopenOndrelSynthOutput();
+    if (wasPlaying) ResumePlayback();
 }
 
 void MySynthEngine::restartUpdateTimer(double interval)

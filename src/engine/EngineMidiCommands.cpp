@@ -34,6 +34,7 @@ void MySynthEngine::autoSwitchViewFromRemoteMIDIMessage()
 void MySynthEngine::toggleSelectionStartsPlaybackFromRemoteMIDIMessage()
 {
     gSelectionStartsPlayback = !gSelectionStartsPlayback;
+    NoteSettingsChanged();
     postNotification(kSetFlowButtonState);
 }
 

@@ -1,6 +1,8 @@
 #include "engine/EngineSettings.h"
 
 #include "engine/EngineClock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <thread>
 
@@ -26,4 +28,11 @@ bool IsMultiCoreDevice()
     const uint32_t physical = GetPhysicalCPUCount();
     if (physical > 0) return physical > 1;
     return std::thread::hardware_concurrency() > 1;
+}
+
+void NoteSettingsChanged()
+{
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    if (fnd::RunLoop::isMainThread()) center.post(kSettingsChangedNotification);
+    else center.postOnMainThread({kSettingsChangedNotification, nullptr, {}}, false);
 }

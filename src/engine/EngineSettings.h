@@ -24,6 +24,17 @@ extern bool gCoreMIDIAvailable;
 // question is open.
 extern uint8_t gSaveEditsAlertShowing;
 
+// The settings live in memory; the settings store keeps the preferences file
+// in step with them. Whatever changes a setting says so here, from any
+// thread, and the store writes the file soon after, once for a burst of
+// changes, so that a change survives the program being killed.
+void NoteSettingsChanged();
+inline constexpr const char* kSettingsChangedNotification = "ORVSettingsChangedNotification";
+// Posted on the main thread by the store just before it writes the file:
+// whoever keeps settings of its own (the player options) puts them into the
+// user defaults now.
+inline constexpr const char* kSettingsWillBeSavedNotification = "ORVSettingsWillBeSavedNotification";
+
 // More than one processor core: the fast timer period and the audio buffer
 // size depend on it.
 bool IsMultiCoreDevice();

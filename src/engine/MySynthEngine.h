@@ -51,6 +51,10 @@ public:
     bool setupSequencer();
     void activateAudioSession();
     void setAudioSessionHardwareIOBufferDuration();
+    // The buffer size chosen now, in force at once: the synthesiser's output
+    // is opened again with it (a song playing holds still meanwhile, its
+    // sounding notes ended, and goes on where it was).
+    void applyAudioBufferSize();
     void restartUpdateTimer(double interval);
     void myFireLocalNotification(const std::string& text);
     bool monitorMidiInBackground() const;
@@ -83,6 +87,8 @@ public:
     void setMidiManager(int32_t kind);
     void setupDLSSynth();
     bool loadDLSFile(const std::string& path);
+    // A bank that fails to load is reported by file and gives way to the
+    // built-in one, which is then the chosen bank.
     void selectAndLoadDLSFile(int32_t index);
     const std::string& pathToCurrentSelectedDLSFile() const { return mPathToCurrentSelectedDLSFile; }
     const std::vector<SoundBankEntry>& getDLSArray() const { return mDLSArray; }
@@ -109,6 +115,9 @@ public:
     bool loadPrevioustMidiFile() override;
     const std::string& filename() const { return mFilename; }
     void setFilename(std::string title);
+    // The loaded song's title read again, as the character set gives it now
+    // (the top bar and Now Playing follow).
+    void retitleLoadedFile();
     bool isFileLoaded() const;
     void setFileLoaded(bool loaded);
     MySynthEnginePlaylistOwnerDelegate* playlistOwner() const { return mPlaylistOwner; }
@@ -172,6 +181,7 @@ private:
     void emptyTextRing();
     void postNotification(const char* name, fnd::Value userInfo = {}) const;
     void showOKAlert(const std::string& title, const std::string& message) const;
+    void showBuiltInBankFailed() const;
     std::string titleForLoadedFile(const std::string& path) const;
     std::string sequenceNameAsUTF8(const char* name) const;
     void publishNowPlaying(const std::string& title, double fraction);

@@ -118,6 +118,13 @@ bool MySynthEngine::loadMidiFile(const std::string& path, MySynthEnginePlaylistO
     return gSongLoaded.load();
 }
 
+void MySynthEngine::retitleLoadedFile()
+{
+    if (!isFileLoaded() || mPathToCurrentFileUTF8.empty()) return;
+    setFilename(titleForLoadedFile(mPathToCurrentFileUTF8));
+    setNowPlayingInfoWithPosition(position());
+}
+
 bool MySynthEngine::saveCurrentMidiFile()
 {
     if (mPathToCurrentFileUTF8.empty()) return false;

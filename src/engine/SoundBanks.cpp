@@ -12,18 +12,21 @@
 #include "engine/SynthOutput.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Localized.h"
 #include "platform/synthkit/SynthKit.h"
 #include "songmodel/TextEncoding.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <stdexcept>
 
 namespace {
 
 constexpr int32_t kBankNameBufferSize = 200;
 constexpr int kWindows1252 = 0;
-const char* const kBankFailedTitle = "Failed to load the selected DLS file.\nPlease restart the app.";
+constexpr const char* kBankFailedTitle = "The sound bank could not be loaded.";
 
 std::string BankDisplayName(const std::string& path, const char* rawName)
 {
@@ -35,13 +38,24 @@ std::string BankDisplayName(const std::string& path, const char* rawName)
     return fnd::LastPathComponent(path);
 }
 
+// Copies of one bank read alike: those that share a name show their file too.
+void NameCollidingBanksByFile(std::vector<SoundBankEntry>& banks)
+{
+    std::map<std::string, int> uses;
+    for (const SoundBankEntry& bank : banks) ++uses[bank.name];
+    for (size_t i = 1; i < banks.size(); ++i) {
+        const std::string file = fnd::LastPathComponent(banks[i].filePath);
+        if (uses[banks[i].name] > 1 && banks[i].name != file) banks[i].name += " (" + file + ")";
+    }
+}
+
 } // namespace
 
 int32_t MySynthEngine::midiManager() const { return gWhatMidiManager.load(); }
 
 void MySynthEngine::setMidiManager(int32_t kind)
 {
-    gWhatMidiManager.store(kind);
+    if (gWhatMidiManager.exchange(kind) != kind) NoteSettingsChanged();
     UpdateClickChannel();
     didChangeValue("midiManager", fnd::Value(kind));
 }
@@ -52,7 +66,14 @@ void MySynthEngine::setupDLSSynth()
     setAudioSessionHardwareIOBufferDuration();
     mDLSArray.clear();
     mDLSArray.push_back({synthkit::DefaultBankPath(), "Default"});
-    if (!loadDLSFile(mDLSArray[0].filePath)) showOKAlert(kBankFailedTitle, "");
+    if (!loadDLSFile(mDLSArray[0].filePath)) showBuiltInBankFailed();
+}
+
+void MySynthEngine::showBuiltInBankFailed() const
+{
+    showOKAlert(fnd::Localized(kBankFailedTitle),
+                mDLSArray[0].filePath + "\n" +
+                    fnd::Localized("The built-in sound bank is missing or damaged: the synthesiser plays nothing until another bank is chosen."));
 }
 
 bool MySynthEngine::loadDLSFile(const std::string& path)
@@ -70,8 +91,21 @@ void MySynthEngine::selectAndLoadDLSFile(int32_t index)
         const bool wasPlaying = isPlaying();
         if (wasPlaying) stop();
         if (!loadDLSFile(path)) {
-            showOKAlert(kBankFailedTitle, "");
-            return;
+            if (index == 0) {
+                showBuiltInBankFailed();
+                return;
+            }
+            // A damaged bank chosen stays chosen for no one: the built-in bank
+            // plays instead, so the next start does not load it again.
+            showOKAlert(fnd::Localized(kBankFailedTitle),
+                        fnd::LastPathComponent(path) + "\n" +
+                            fnd::Localized("It is damaged or not a sound bank the synthesiser can read. The built-in bank plays instead."));
+            gSelectedDLSFile = 0;
+            NoteSettingsChanged();
+            if (!loadDLSFile(mDLSArray[0].filePath)) {
+                showBuiltInBankFailed();
+                return;
+            }
         }
         if (wasPlaying) play();
     } catch (const std::exception&) {
@@ -83,6 +117,12 @@ void MySynthEngine::setSynthMasterVolumeLevel(float level) { SetSynthMasterVolum
 
 void MySynthEngine::updateDLSFileArray(const std::vector<std::string>& paths)
 {
+    // Once the list has been read, the choice is a bank, not a row: it stays
+    // with its file however the rows move. Before that it is the saved row.
+    const int32_t chosenRow = gSelectedDLSFile;
+    const std::string chosen = mSavedBankLoaded && chosenRow > 0 && chosenRow < static_cast<int32_t>(mDLSArray.size())
+                                   ? mDLSArray[static_cast<size_t>(chosenRow)].filePath
+                                   : std::string();
     mDLSArray.resize(mDLSArray.empty() ? 0 : 1);
     for (const std::string& path : paths) {
         char name[kBankNameBufferSize] = {};
@@ -91,9 +131,13 @@ void MySynthEngine::updateDLSFileArray(const std::vector<std::string>& paths)
         if (!isBank) continue;
         mDLSArray.push_back({path, BankDisplayName(path, named ? name : nullptr)});
     }
+    NameCollidingBanksByFile(mDLSArray);
+    const auto found = std::find_if(mDLSArray.begin(), mDLSArray.end(), [&](const SoundBankEntry& bank) { return bank.filePath == chosen; });
+    if (!chosen.empty() && found != mDLSArray.end()) gSelectedDLSFile = static_cast<int32_t>(found - mDLSArray.begin());
     const auto last = static_cast<int32_t>(mDLSArray.size()) - 1;
     if (gSelectedDLSFile > last) gSelectedDLSFile = last;
     if (gSelectedDLSFile < 0) gSelectedDLSFile = 0;
+    if (gSelectedDLSFile != chosenRow) NoteSettingsChanged();
 }
 
 void MySynthEngine::setFilesDataModel(const void* model, std::function<std::vector<std::string>()> soundBankFiles)

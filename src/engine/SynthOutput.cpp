@@ -166,6 +166,27 @@ int StartOndrelSynth()
     return 1;
 }
 
+bool ReopenOndrelSynthOutput()
+{
+    std::lock_guard lock(gLifeCycle);
+    if (!gOwned || !gOutputOpen.load()) return false;
+    LiveInstance& live = *gOwned;
+    bool running = false;
+    live.kit->isRunning(live.handle, &running);
+    // The kit's running state is read by senders on other threads: none may be inside while it changes.
+    const bool wasPublished = gPublished.load() != nullptr;
+    Withdraw();
+    if (live.kit->closeOutput(live.handle) != synthkit::kOk) std::fprintf(stderr, "CloseOndrelSynth() failed\n");
+    bool ok = live.kit->openOutput(live.handle, nullptr) == synthkit::kOk;
+    if (!ok) std::fprintf(stderr, "OpenOndrelSynth() failed\n");
+    if (ok && running && live.kit->start(live.handle) != synthkit::kOk) {
+        std::fprintf(stderr, "StartOndrelSynth() failed\n");
+        ok = false;
+    }
+    if (wasPublished) Publish(gOwned);
+    return ok;
+}
+
 int StopOndrelSynth()
 {
     std::lock_guard lock(gLifeCycle);

@@ -18,6 +18,11 @@ bool OpenOndrelSynth();
 // 1 on success or when there is no instance; 0 when the start failed.
 int StartOndrelSynth();
 int StopOndrelSynth();
+// A new output for the live synthesiser, with the buffer the audio session
+// prefers now; what it holds and whether it runs stay. Messages sent
+// meanwhile are dropped. False when there was no open output, or the new one
+// failed (said on standard error).
+bool ReopenOndrelSynthOutput();
 void ShutdownOndrelSynth();
 bool IsSynthRunning();
 bool IsSynthOpen();

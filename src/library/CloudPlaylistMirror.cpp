@@ -1,5 +1,6 @@
 #include "library/CloudPlaylistMirror.h"
 
+#include "engine/EngineSettings.h"
 #include "library/LibraryPaths.h"
 #include "library/PlaylistFile.h"
 #include "platform/cloud/KeyValueStore.h"
@@ -123,7 +124,9 @@ bool CloudPlaylistMirror::syncEnabled()
 
 void CloudPlaylistMirror::setSyncEnabled(bool on)
 {
+    if (gCloudSyncPlaylists == on) return;
     gCloudSyncPlaylists = on;
+    NoteSettingsChanged();
 }
 
 void CloudPlaylistMirror::store(const std::string& key, fnd::Value::Dictionary record)

@@ -1,7 +1,7 @@
 #include "player/PlayerOptions.h"
 
+#include "engine/EngineSettings.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Application.h"
 #include "player/StoredColor.h"
 #include "player/karaoke/KaraokeRowPlan.h"
 #include "songmodel/LyricExtraction.h"
@@ -154,6 +154,7 @@ void PlayerOptions::setLyricOption(T& global, V value)
 {
     if constexpr (std::is_same_v<V, bool>) global = value ? 1 : 0;
     else global = value;
+    NoteSettingsChanged();
     ApplyLyricsSettings();
     mHost.recomputeAndUpdate();
 }
@@ -190,6 +191,7 @@ void PlayerOptions::setShowMIDIMarkerEvents(bool on) { setLyricOption(gShowMIDIM
 void PlayerOptions::setKaraokeViewType(int type)
 {
     mViewType = ValidKaraokeDisplayType(type);
+    NoteSettingsChanged();
     mHost.replaceKaraokeView(mViewType);
     mHost.recomputeAndUpdate();
 }
@@ -197,6 +199,7 @@ void PlayerOptions::setKaraokeViewType(int type)
 void PlayerOptions::setNumberPortraitLines(int lines)
 {
     mNumberOfPortraitLyricLines = lines;
+    NoteSettingsChanged();
     mHost.recomputeAndUpdate();
 }
 
@@ -212,6 +215,7 @@ int PlayerOptions::numVisibleChannelsLandscapeForSetting(int setting) const { re
 void PlayerOptions::setCurSelectedVisibleChannelsSetting(int setting)
 {
     mMixer.setCurSelectedVisibleChannelsSetting(setting);
+    NoteSettingsChanged();
     mHost.recomputeAndUpdate();
 }
 
@@ -221,12 +225,14 @@ gfx::Color PlayerOptions::buttonViewColor() const { return mMixer.buttonViewColo
 void PlayerOptions::setMixerViewFaderViewColor(const gfx::Color& color)
 {
     mMixer.setFaderViewColor(color);
+    NoteSettingsChanged();
     if (!isKaraokeMode()) mMixer.updateAllSubviews();
 }
 
 void PlayerOptions::setButtonViewColor(const gfx::Color& color)
 {
     mMixer.setButtonViewColor(color);
+    NoteSettingsChanged();
     if (!isKaraokeMode()) mMixer.updateAllSubviews();
 }
 
@@ -271,16 +277,27 @@ void PlayerOptions::getLyricsColorsFromDefaults()
     mDefaults.synchronize();
 }
 
-void PlayerOptions::setLyricsColorsToDefaults()
+void PlayerOptions::putLyricsColorsIntoDefaults()
 {
     for (int i = 0; i < kKaraokeColorCount; ++i)
         mDefaults.setObject(kLyricsColorKeys[i], Value(EncodeStoredColor(LyricRGBA(mLyricsColors.colors[i]))));
+}
+
+void PlayerOptions::setLyricsColorsToDefaults()
+{
+    putLyricsColorsIntoDefaults();
     mDefaults.synchronize();
 }
 
 void PlayerOptions::storeEverythingToDefaults()
 {
-    setLyricsColorsToDefaults();
+    putEverythingIntoDefaults();
+    mDefaults.synchronize();
+}
+
+void PlayerOptions::putEverythingIntoDefaults()
+{
+    putLyricsColorsIntoDefaults();
     mDefaults.setInteger(kPortraitLinesKey, mNumberOfPortraitLyricLines);
     mDefaults.setInteger(kChordsPerLineKey, gNumChordsPerLine);
     for (const BoolOption& option : kBoolOptions) mDefaults.setBool(option.key, option.global != 0);
@@ -288,11 +305,11 @@ void PlayerOptions::storeEverythingToDefaults()
     mDefaults.setInteger(kDisplayTypeKey, mViewType);
     StoreMixerColor(mDefaults, kFaderColorKey, mMixer.faderViewColor());
     StoreMixerColor(mDefaults, kButtonColorKey, mMixer.buttonViewColor());
-    mDefaults.synchronize();
 }
 
-void PlayerOptions::storeOnResignActive()
+void PlayerOptions::storeWhenSettingsAreSaved()
 {
-    mResignObserver = fnd::NotificationCenter::defaultCenter().addObserver(
-        ui::kApplicationWillResignActiveNotification, nullptr, [this](const fnd::Notification&) { storeEverythingToDefaults(); });
+    // The settings store synchronises right after.
+    mSaveObserver = fnd::NotificationCenter::defaultCenter().addObserver(
+        kSettingsWillBeSavedNotification, nullptr, [this](const fnd::Notification&) { putEverythingIntoDefaults(); });
 }

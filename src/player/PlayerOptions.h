@@ -120,12 +120,16 @@ public:
     // Writes every option this screen keeps and synchronises. The automatic
     // chord detection options are saved with the program's settings.
     void storeEverythingToDefaults();
-    // Stores everything each time the program resigns active, while this lives.
-    void storeOnResignActive();
+    // Puts everything into the defaults each time the program's settings are
+    // saved (on resign-active, on terminate and soon after a change), while
+    // this lives. Each setter announces its change (NoteSettingsChanged).
+    void storeWhenSettingsAreSaved();
 
 private:
     template <class T, class V>
     void setLyricOption(T& global, V value);
+    void putLyricsColorsIntoDefaults();
+    void putEverythingIntoDefaults();
 
     PlayerOptionsHost& mHost;
     PlayerMixerOptions& mMixer;
@@ -133,5 +137,5 @@ private:
     int mNumberOfPortraitLyricLines = kDefaultPortraitLyricLines;
     int mViewType;
     CKaraokeColors mLyricsColors = CKaraokeColors::Defaults();
-    fnd::ObserverToken mResignObserver;
+    fnd::ObserverToken mSaveObserver;
 };

@@ -15,6 +15,8 @@
 #include "songmodel/SongStore.h"
 #include "songmodel/SongTime.h"
 
+#include <algorithm>
+
 namespace {
 
 using media::CommandStatus;
@@ -44,7 +46,7 @@ void PlayerViewController::myBeginReceivingRemoteControlEvents()
         }));
     }
     mRemoteCommands.push_back(commands.addHandler(RemoteCommand::ChangePlaybackPosition, [this](const media::RemoteCommandEvent& e) {
-        return onChangePlaybackPositionCommand(e.positionSeconds);
+        return onChangePlaybackPositionCommand(e.positionSeconds, e.seekDirection);
     }));
     mGateKnown = false;
     updateRemoteCommandGate();
@@ -101,13 +103,17 @@ void PlayerViewController::myRemoteControlReceivedWithEvent(const MyRemoteUIEven
     }
 }
 
-media::CommandStatus PlayerViewController::onChangePlaybackPositionCommand(double positionSeconds)
+media::CommandStatus PlayerViewController::onChangePlaybackPositionCommand(double positionSeconds, int seekDirection)
 {
     if (!CanAct()) return CommandStatus::NoSuchContent;
-    const double length = TickToMilliseconds(GetPlayerState()->songEnd) / 1000.0;
+    const PlayerState& state = *GetPlayerState();
+    const double length = TickToMilliseconds(state.songEnd) / 1000.0;
     if (length == 0) return CommandStatus::Success;
     const auto fraction = static_cast<float>(positionSeconds / length);
-    const int32_t tick = CueFractionToTick(fraction, true);
+    int32_t tick = CueFractionToTick(fraction, true);
+    // A step forward within the bar would snap back to its start: the next bar instead.
+    const int32_t now = state.nextTick.load();
+    if (seekDirection > 0 && tick <= now) tick = std::min(NextBarStartTick(now), state.songEnd.load());
     fnd::NotificationCenter::defaultCenter().post(kBarCounterViewHasSetNewPlaybackPosition, nullptr,
                                                   fnd::Value(static_cast<uint32_t>(tick)));
     return CommandStatus::Success;

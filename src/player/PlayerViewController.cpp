@@ -169,7 +169,7 @@ void PlayerViewController::viewDidLoad()
 
     checkForExternalScreensAndInitializeIfPresent();
     mOptions->getLyricsColorsFromDefaults();
-    mOptions->storeOnResignActive();
+    mOptions->storeWhenSettingsAreSaved();
 
     mbPortrait = IsPortraitScreen();
     mZoomingViewController = std::make_shared<ZoomingViewController>(mbPortrait ? 1 : 4);

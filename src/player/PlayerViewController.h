@@ -119,7 +119,9 @@ public:
     void myBeginReceivingRemoteControlEvents();
     void myEndReceivingRemoteControlEvents();
     void myRemoteControlReceivedWithEvent(const MyRemoteUIEvent& event);
-    media::CommandStatus onChangePlaybackPositionCommand(double positionSeconds);
+    // To the start of the bar the place lies in; a relative seek
+    // (`seekDirection` +1 or -1) never lands against its direction.
+    media::CommandStatus onChangePlaybackPositionCommand(double positionSeconds, int seekDirection = 0);
     // Offers the commands exactly while the synthesiser is open and a song is loaded.
     void updateRemoteCommandGate();
 

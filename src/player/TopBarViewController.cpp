@@ -264,6 +264,7 @@ void TopBarViewController::prevButtonAction()
 void TopBarViewController::flowButtonAction()
 {
     gSelectionStartsPlayback = !gSelectionStartsPlayback;
+    NoteSettingsChanged();
     setFlowButtonState();
 }
 

@@ -1,5 +1,6 @@
 #include "settings/ColorsViewController.h"
 
+#include "engine/EngineSettings.h"
 #include "library/CloudPlaylistMirror.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -151,6 +152,8 @@ void ColorsViewController::colorPickerControllerDidChangeColorTouchUp(ZelColorPi
 
 void ColorsViewController::applyColor(int row, int section, const gfx::Color& color)
 {
+    // The lyric colours change in place; the others announce themselves too.
+    NoteSettingsChanged();
     PlayerOptions& options = mPlayerViewController.options();
     switch (section) {
     case kFilesColorsSection:

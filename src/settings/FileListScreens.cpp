@@ -1,6 +1,7 @@
 #include "settings/FileListScreens.h"
 
 #include "engine/EngineSettings.h"
+#include "engine/MySynthEngine.h"
 #include "library/ORVFilesDataModel.h"
 #include "library/OnePlaylistViewController.h"
 #include "library/PlaylistSorting.h"
@@ -27,23 +28,25 @@ void Reorganise(OptionRowsScreen& screen)
 
 } // namespace
 
-std::shared_ptr<OptionRowsScreen> MakeCharEncodingScreen(OptionPlayerScreen& player)
+std::shared_ptr<OptionRowsScreen> MakeCharEncodingScreen(OptionPlayerScreen& player, MySynthEngine* engine)
 {
     OptionScreenPlan plan;
     plan.className = "CharEncodingViewController";
     plan.title = fnd::LocalizedKey("Character Set");
-    plan.build = [&player](OptionRowsScreen& screen) {
+    plan.build = [&player, engine](OptionRowsScreen& screen) {
         OptionSection sets{fnd::Localized("Character Set"), {}, {}};
         for (int set = 0; set < ORVLang::kCount; ++set) {
             OptionRow row;
             row.text = ORVLang::DisplayName(set);
             row.checked = set == gCharacterEncoding;
             row.height = kHelpListRowHeight;
-            row.tap = [&player, &screen, set] {
+            row.tap = [&player, &screen, engine, set] {
                 if (set == gCharacterEncoding) return;
                 gCharacterEncoding = set;
                 // The lyrics views are set up again, now with the new character set.
                 player.publicRecomputeAndUpdate();
+                // The top bar and the desktop's media controls show the song's title.
+                if (engine) engine->retitleLoadedFile();
                 // Sequence names in the lists are read in it too.
                 if (gFileDisplayType != 0) Reorganise(screen);
             };

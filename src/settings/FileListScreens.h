@@ -9,9 +9,12 @@
 #include <memory>
 #include <vector>
 
+class MySynthEngine;
 class OptionPlayerScreen;
 
-std::shared_ptr<OptionRowsScreen> MakeCharEncodingScreen(OptionPlayerScreen& player);
+// Every name shown follows a new character set at once: the lyrics, the
+// lists and the loaded song's title (`engine`, when there is one).
+std::shared_ptr<OptionRowsScreen> MakeCharEncodingScreen(OptionPlayerScreen& player, MySynthEngine* engine);
 std::shared_ptr<OptionRowsScreen> MakeSearchOptionsScreen();
 std::shared_ptr<OptionRowsScreen> MakePlaylistSortTypeScreen();
 // The sort types listed on this device, in row order (tempo and key only

@@ -38,12 +38,28 @@ std::string NameOr(std::string name) { return name.empty() ? fnd::Localized("Fai
 
 } // namespace
 
+namespace {
+
+std::string SequencerMissingReason()
+{
+    const std::string reason = midi::AlsaSequencerError();
+    return reason.empty() ? fnd::Localized("not started") : reason;
+}
+
+} // namespace
+
 std::string MidiPortsNotice()
 {
     if (midi::IsAlsaSequencerAvailable()) return {};
-    std::string reason = midi::AlsaSequencerError();
-    if (reason.empty()) reason = fnd::Localized("not started");
-    return FillPlaceholders(fnd::Localized("There is no ALSA MIDI sequencer on this computer (%@), so no MIDI ports can be listed."), {reason});
+    return FillPlaceholders(fnd::Localized("There is no ALSA MIDI sequencer on this computer (%@), so no MIDI ports can be listed."),
+                            {SequencerMissingReason()});
+}
+
+std::string MidiOutputUnavailableText()
+{
+    return FillPlaceholders(fnd::Localized("There is no ALSA MIDI sequencer on this computer (%@). Songs play on the Internal Software "
+                                           "Synth; for MIDI output, load the kernel's snd-seq module and start the program again."),
+                            {SequencerMissingReason()});
 }
 
 OptionSection MidiDestinationSection(int32_t chosen, std::function<void(int32_t)> choose)
@@ -153,7 +169,7 @@ std::shared_ptr<OptionRowsScreen> MakeSelectSoundOutputScreen(MySynthEngine& eng
         };
         buffer.released = [&engine](MyTableViewSliderCell& cell) {
             gCurrentHardwareIOBufferSizeBytes = SliderValueToBufferSize(cell.slider().value());
-            engine.setAudioSessionHardwareIOBufferDuration();
+            engine.applyAudioBufferSize();
         };
         sections.push_back({{},
                             "This setting affects the timing of the played notes. A lower value will give better timing but might "
@@ -355,9 +371,11 @@ std::shared_ptr<OptionRowsScreen> MakeSelectDLSFileScreen(MySynthEngine& engine)
             r.height = kHelpListRowHeight;
             r.tap = [&engine, chosen, row] {
                 if (row == *chosen) return;
-                *chosen = gSelectedDLSFile = row;
-                // Stops and starts playback around the load; says so itself when the bank fails.
+                gSelectedDLSFile = row;
+                // Stops and starts playback around the load; says so itself when the
+                // bank fails, and chooses the built-in one then.
                 engine.selectAndLoadDLSFile(row);
+                *chosen = gSelectedDLSFile;
             };
             // The built-in bank and the one in use stay.
             if (row != 0 && row != *chosen) {
@@ -369,10 +387,9 @@ std::shared_ptr<OptionRowsScreen> MakeSelectDLSFileScreen(MySynthEngine& engine)
                     std::vector<std::string> remaining;
                     for (size_t i = 1; i < now.size(); ++i)
                         if (static_cast<int32_t>(i) != row) remaining.push_back(now[i].filePath);
-                    const int32_t selected = gSelectedDLSFile;
+                    // The banks are read again: the chosen one is kept by its file.
                     engine.updateDLSFileArray(remaining);
-                    if (row < *chosen) --*chosen;
-                    gSelectedDLSFile = row < selected ? selected - 1 : selected;
+                    *chosen = gSelectedDLSFile;
                 };
             }
             list.rows.push_back(std::move(r));

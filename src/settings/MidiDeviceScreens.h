@@ -9,6 +9,7 @@
 // sequencer (Bluetooth MIDI devices among them, as the system connects
 // them). Without a sequencer the lists say so.
 
+#include "platform/foundation/Localized.h"
 #include "settings/OptionRowsScreen.h"
 
 #include <atomic>
@@ -34,6 +35,10 @@ std::string MidiDestinationText(std::atomic<int32_t>& setting);
 std::string ClickDeviceText();
 // Why no MIDI port can be listed, or "" while the ALSA sequencer is there.
 std::string MidiPortsNotice();
+// Why the MIDI output cannot be chosen here, for the alert (title
+// kMidiOutputUnavailableTitle) that says so where it is asked for.
+std::string MidiOutputUnavailableText();
+inline constexpr const char* kMidiOutputUnavailableTitle = fnd::LocalizedKey("MIDI output is not available.");
 
 // The audio buffer slider: log2(frames / 64) and back, frames held to 64..1024.
 float BufferSizeToSliderValue(int32_t frames);

@@ -1,5 +1,6 @@
 #include "settings/OptionRowsScreen.h"
 
+#include "engine/EngineSettings.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/BarButtonItem.h"
@@ -176,10 +177,17 @@ void OptionRowsScreen::viewWillAppear(bool animated)
 {
     ORVTableViewControllerWithBlockedActivityView::viewWillAppear(animated);
     // A value changed elsewhere, or on a screen pushed above, shows at once.
-    reload();
+    rebuild();
 }
 
 void OptionRowsScreen::reload()
+{
+    // A screen reloads after it changed settings: the store saves them soon.
+    NoteSettingsChanged();
+    rebuild();
+}
+
+void OptionRowsScreen::rebuild()
 {
     mSections = buildSections();
     if (mTable) mTable->reloadData();
@@ -309,6 +317,7 @@ std::shared_ptr<ui::TableViewCell> OptionRowsScreen::cellForRowAtIndexPath(ui::T
                     if (!r || !r->switched) return;
                     auto switched = r->switched;
                     switched(static_cast<ui::Switch&>(control).isOn());
+                    NoteSettingsChanged();
                 },
                 ui::ControlEventValueChanged);
             cell = made;
@@ -447,11 +456,15 @@ void OptionRowsScreen::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPath 
 void OptionRowsScreen::myTableViewSliderCellEventValueChanged(MyTableViewSliderCell& cell)
 {
     const OptionRow* row = rowOfCell(cell);
-    if (row && row->slid) row->slid(cell);
+    if (!row || !row->slid) return;
+    row->slid(cell);
+    NoteSettingsChanged();
 }
 
 void OptionRowsScreen::myTableViewSliderCelllEventTouchUp(MyTableViewSliderCell& cell)
 {
     const OptionRow* row = rowOfCell(cell);
-    if (row && row->released) row->released(cell);
+    if (!row || !row->released) return;
+    row->released(cell);
+    NoteSettingsChanged();
 }

@@ -87,7 +87,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    // Builds the rows again from the settings and redraws them.
+    // Builds the rows again from the settings and redraws them, after the
+    // screen changed some (they are saved soon after).
     void reload();
     void doneButtonClicked();
     ui::TableView* tableView() const { return mTable.get(); }
@@ -135,6 +136,7 @@ protected:
     HelpPageView& helpView(const std::string& page);
 
 private:
+    void rebuild();
     void configureCell(ui::TableViewCell& cell, const OptionRow& row);
     const OptionRow* rowOfCell(const ui::TableViewCell& cell) const;
     void showHelpPage(const std::string& page, const std::string& shown);

@@ -1,5 +1,6 @@
 #include "settings/PickerScreens.h"
 
+#include "engine/EngineSettings.h"
 #include "engine/PlayerState.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -58,7 +59,9 @@ public:
     std::string titleForRow(ui::PickerView&, int row, int component) override { return component == 0 ? mTitle(row) : ""; }
     void didSelectRow(ui::PickerView&, int row, int component) override
     {
-        if (component == 0 && row >= 0 && row < mRows) mChosen(row);
+        if (component != 0 || row < 0 || row >= mRows) return;
+        mChosen(row);
+        NoteSettingsChanged();
     }
 
 private:

@@ -9,7 +9,6 @@
 #include "engine/PlayerState.h"
 #include "engine/Transport.h"
 #include "library/CloudPlaylistMirror.h"
-#include "platform/audio/AudioSession.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -189,7 +188,7 @@ OptionSection SettingsViewController::lyricsSection()
     s.rows.push_back(ValueRow(fnd::LocalizedKey("Lyric Lines"), PortraitLandscapeText(lines, PlayerOptions::portraitToLandscapeLines(lines)),
                               [this, &player] { push(MakeLyricLinesScreen(player)); }));
     OptionRow charset = ValueRow(fnd::LocalizedKey("Character Set"), "", [this, &player] {
-        pushUnlessSearching([&player] { return MakeCharEncodingScreen(player); });
+        pushUnlessSearching([this, &player] { return MakeCharEncodingScreen(player, mySynthEngine); });
     });
     charset.detail = ORVLang::DisplayName(gCharacterEncoding);
     s.rows.push_back(std::move(charset));
@@ -291,7 +290,8 @@ OptionSection SettingsViewController::soundSection()
         if (mySynthEngine) push(MakeSelectSoundOutputScreen(*mySynthEngine));
     });
     output.highlights = gCoreMIDIAvailable;
-    if (!gCoreMIDIAvailable) output.tap = nullptr;
+    if (!gCoreMIDIAvailable)
+        output.tap = [] { ShowOKAlert(fnd::Localized(kMidiOutputUnavailableTitle), MidiOutputUnavailableText()); };
     s.rows.push_back(std::move(output));
     if (coreMidi) {
         OptionRow device = ValueRow(fnd::LocalizedKey("MIDI Output Device"), MidiDestinationText(gLastSelectedCoreMIDIOutputDevice), [this] {
@@ -304,7 +304,6 @@ OptionSection SettingsViewController::soundSection()
             if (mySynthEngine) push(MakeSelectDLSFileScreen(*mySynthEngine));
         }));
     }
-    s.rows.push_back(switchRow(fnd::LocalizedKey("Mix With Other Audio"), kMixWithOtherAudioSwitchTag, gMixWithOtherAudio));
     s.rows.push_back(sliderRow(fnd::LocalizedKey("Fine Tuning"), kTuningSliderTag));
     s.rows.push_back(sliderRow(fnd::LocalizedKey("Reverb Level"), kReverbSliderTag));
     s.rows.push_back(sliderRow(coreMidi ? fnd::LocalizedKey("Note Velocity") : fnd::LocalizedKey("Synth Volume"), kVolumeSliderTag));
@@ -402,12 +401,6 @@ void SettingsViewController::switchValueChanged(int tag, bool on)
         if (!differs(gCloudSyncPlaylists)) return;
         CloudPlaylistMirror::setSyncEnabled(on);
         CloudPlaylistMirror::shared().storeSyncOnOff(on);
-        return;
-    case kMixWithOtherAudioSwitchTag:
-        if (!differs(gMixWithOtherAudio)) return;
-        gMixWithOtherAudio = on;
-        audio::Session::shared().setMixWithOthers(on);
-        if (on) PresentOKAlert(*this, fnd::Localized("mix_with_other_audio"), "");
         return;
     case kOriginalTimeBaseSwitchTag: gSaveFileInOriginalTimeBase = on; return;
     default: return;

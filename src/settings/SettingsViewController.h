@@ -27,7 +27,7 @@ enum SettingsControlTag : int {
     kDismissFullScreenSwitchTag = 3,
     kAllowSleepSwitchTag = 4,
     kSyncPlaylistsSwitchTag = 5,
-    kMixWithOtherAudioSwitchTag = 6,
+    // 6 was "Mix With Other Audio": the desktop's sound server always mixes.
     kOriginalTimeBaseSwitchTag = 7,
     kVolumeSliderTag = 8,
     kReverbSliderTag = 9,

@@ -19,11 +19,13 @@
 #include "platform/foundation/Utf8.h"
 #include "platform/graphics/Color.h"
 #include "platform/media/MprisBridge.h"
+#include "platform/midi/AlsaSequencer.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Window.h"
 #include "player/karaoke/KaraokeDrawerMeasurer.h"
+#include "settings/MidiDeviceScreens.h"
 #include "shell/AppSettings.h"
 #include "shell/OrvantaEngineScreens.h"
 #include "shell/OrvantaViewController.h"
@@ -110,7 +112,8 @@ bool OrvantaAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
     // Files handed to other programs in earlier runs have had their day.
     fnd::RemoveStaleOutgoingFiles();
     std::thread(myThreadMainMethod).detach();
-    gCoreMIDIAvailable = true;
+    // Without the ALSA sequencer MIDI reaches nothing: the MIDI output is not offered.
+    gCoreMIDIAvailable = midi::IsMidiAvailable();
     InstallKaraokeDrawerMeasurer();
     SetSongAlertSink(mEngineScreens.get());
 
@@ -123,6 +126,16 @@ bool OrvantaAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
     mMySynthEngine->setupDLSSynth();
     if (gCoreMIDIAvailable) mMySynthEngine->setupCoreMIDI();
     loadMoreDefaults();
+    mSettingsStore->setSaveFailureHandler([this](const std::string& reason) {
+        mEngineScreens->showOKAlert(fnd::Localized("The settings could not be saved."),
+                                    reason + "\n\n" + fnd::Localized("They stay in effect while the program runs and are saved with the next change."));
+    });
+    mSettingsStore->saveSoonAfterChanges();
+    if (!gCoreMIDIAvailable && gWhatMidiManager.load() == kOutputCoreMIDI) {
+        // An earlier run chose the MIDI output on a machine that had it.
+        mMySynthEngine->setMidiManager(kOutputSynth);
+        mEngineScreens->showOKAlert(fnd::Localized(kMidiOutputUnavailableTitle), MidiOutputUnavailableText());
+    }
 
     // SDL turns the screen saver off when it starts; the setting decides.
     app.setIdleTimerDisabled(!gAllowSleeping);
@@ -207,6 +220,8 @@ void OrvantaAppDelegate::willResignActive(ui::Application& app)
 void OrvantaAppDelegate::willTerminate(ui::Application& app)
 {
     (void)app;
+    // Too late to tell anyone on the screen: the line on standard error stays.
+    if (mSettingsStore) mSettingsStore->setSaveFailureHandler(nullptr);
     saveDefaults();
     media::MprisBridge::shared().stop();
     if (mToggleSelectionTimer) mToggleSelectionTimer->invalidate();
@@ -272,8 +287,13 @@ OrvantaAppDelegate::OpenedFile OrvantaAppDelegate::takeOpenedFile(const fnd::Url
         opened.taken = true;
         // A bank whose name is taken stays where it is, said or not.
         std::string ignored;
-        if (!importFileFromURL(url, false, &ignored, &opened.detail) && !opened.detail.empty())
-            opened.problem = fnd::Localized("The file could not be copied into Documents.");
+        if (!importFileFromURL(url, false, &ignored, &opened.detail)) {
+            if (!opened.detail.empty()) opened.problem = fnd::Localized("The file could not be copied into Documents.");
+        } else if (mFilesDataModel) {
+            // The copy is the program's own change, which the folder watch passes
+            // over: the bank list is read again here, so that the bank shows at once.
+            fnd::NotificationCenter::defaultCenter().post(kRescanFilesNotification, mFilesDataModel.get());
+        }
         return opened;
     }
     // Refused, and left where it is: it is the user's own file.
@@ -445,6 +465,6 @@ void OrvantaAppDelegate::loadMoreDefaults() { mSettingsStore->loadMoreDefaults()
 
 void OrvantaAppDelegate::saveDefaults()
 {
-    if (mSettingsStore && !mSettingsStore->saveDefaults())
-        std::printf("OrvantaAppDelegate::saveDefaults()  the settings could not be written\n");
+    // A failure is told by the store's handler (and on standard error).
+    if (mSettingsStore) mSettingsStore->saveDefaults();
 }

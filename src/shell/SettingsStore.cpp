@@ -375,16 +375,49 @@ void SettingsStore::loadMoreDefaults()
     }
 }
 
+SettingsStore::~SettingsStore()
+{
+    if (mSaveTimer) mSaveTimer->invalidate();
+}
+
 bool SettingsStore::saveDefaults()
 {
+    if (mSaveTimer) mSaveTimer->invalidate();
+    mSaveTimer.reset();
     GetPlayerState();
+    mSaving = true;
+    fnd::NotificationCenter::defaultCenter().post(kSettingsWillBeSavedNotification, this);
     for (const SettingKey& key : Table()) {
         Value value = key.current(mEngine);
         if (!value.isNull()) mDefaults.setObject(key.key, std::move(value));
     }
     SaveMidiLearnTable(mDefaults);
-    return mDefaults.synchronize();
+    mSaving = false;
+    const bool saved = mDefaults.synchronize();
+    if (saved) {
+        mFailureTold = false;
+    } else if (!mFailureTold) {
+        mFailureTold = true;
+        if (mSaveFailed) mSaveFailed(mDefaults.lastError());
+    }
+    return saved;
 }
+
+void SettingsStore::saveSoonAfterChanges()
+{
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    mChangeObserver = center.addObserver(kSettingsChangedNotification, nullptr, [this](const fnd::Notification&) { saveSoon(); });
+    mDefaultsObserver = center.addObserver(fnd::kUserDefaultsDidChangeNotification, &mDefaults,
+                                           [](const fnd::Notification&) { NoteSettingsChanged(); });
+}
+
+void SettingsStore::saveSoon()
+{
+    if (mSaving || isSavePending()) return;
+    mSaveTimer = fnd::RunLoop::main().performAfter(kSaveDelaySeconds, [this] { saveDefaults(); });
+}
+
+bool SettingsStore::isSavePending() const { return mSaveTimer && mSaveTimer->isValid(); }
 
 void SettingsStore::saveOnResignActiveAndTerminate()
 {

@@ -2,17 +2,21 @@
 // The program's settings in the user defaults: registered at launch (most
 // with the value the setting holds in memory at that moment), loaded into
 // their homes in memory, and saved when the program resigns active or
-// terminates. The option screens change the values in memory only.
+// terminates, and soon after every change. The option screens change the
+// values in memory only (and say so, NoteSettingsChanged).
 //
 // The preferences file can be edited by hand: a value of the wrong kind
 // reads as the registered default, a number outside what its setting can
 // hold is clamped or replaced (per key, see the key table), never a crash.
 
 #include "platform/foundation/ObserverList.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 
 class MySynthEngine;
 
@@ -60,6 +64,9 @@ inline constexpr const char* kWhatMidiManagerKey = "WhatMidiManager";
 class SettingsStore {
 public:
     SettingsStore(fnd::UserDefaults& defaults, MySynthEngine* engine) : mDefaults(defaults), mEngine(engine) {}
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     // Registers every key and synchronises.
     void registerDefaults(const SettingsDevice& device = SettingsDevice::Current());
@@ -67,12 +74,23 @@ public:
     void loadDefaults();
     // After the MIDI set-up: the output kind, handed to the engine.
     void loadMoreDefaults();
-    // Writes every key and the learn table, then synchronises; false when
-    // the file could not be written (the values stay for the next save).
+    // Asks the other keepers of settings for theirs
+    // (kSettingsWillBeSavedNotification), writes every key and the learn
+    // table, then synchronises; false when the file could not be written (the
+    // values stay for the next save).
     bool saveDefaults();
     // Saves each time the application resigns active or terminates, for as
     // long as the store lives.
     void saveOnResignActiveAndTerminate();
+    // Saves kSaveDelaySeconds after the first change since the last save (a
+    // setting announced with NoteSettingsChanged, or a change of the user
+    // defaults), for as long as the store lives: one write for a burst.
+    void saveSoonAfterChanges();
+    static constexpr double kSaveDelaySeconds = 0.5;
+    bool isSavePending() const;
+    // Told the reason when the file cannot be written: once, and again only
+    // after a save has worked since.
+    void setSaveFailureHandler(std::function<void(const std::string& reason)> handler) { mSaveFailed = std::move(handler); }
 
     // The value loading would give `key`'s home: the stored one held to
     // its range, or the registered default.
@@ -80,10 +98,17 @@ public:
 
 private:
     fnd::Value registeredValue(const SettingKey& key) const;
+    void saveSoon();
 
     fnd::UserDefaults& mDefaults;
     MySynthEngine* mEngine;
     fnd::Value::Dictionary mRegistered;
     fnd::ObserverToken mResignObserver;
     fnd::ObserverToken mTerminateObserver;
+    fnd::ObserverToken mChangeObserver;
+    fnd::ObserverToken mDefaultsObserver;
+    fnd::TimerRef mSaveTimer;
+    bool mSaving = false;          // our own writes into the defaults are no change to save
+    bool mFailureTold = false;
+    std::function<void(const std::string& reason)> mSaveFailed;
 };

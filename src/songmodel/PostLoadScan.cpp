@@ -114,6 +114,15 @@ void InsertMissingSetup(const SongChannelScan& setup)
     for (const auto& [track, events] : inserts) InsertNewEventsIntoExistingTrack(track, events);
 }
 
+// The click plays on its channel of the song's output, and a channel the song
+// leaves unused would be held at volume 0 with the rest, the click with it.
+void GiveAnUnusedClickChannelAVolume()
+{
+    const uint8_t channel = gPlayerState->clickChannel & 0x0F;
+    if (!gPlayerState->clickOn || gChannelUsed[channel] || gSongChannelTable[kSongChannelVolume][channel] != 0) return;
+    gSongChannelTable[kSongChannelVolume][channel] = kDefaultVolume;
+}
+
 } // namespace
 
 void ApplySongChannelTable()
@@ -164,6 +173,7 @@ void AnalyseLoadedSong(const SongChannelScan& setup)
     if (options & kAfterLoadingInsertMissing) InsertMissingSetup(setup);
     if (options & (kAfterLoadingResetControllers | kAfterLoadingInsertMissing)) {
         RequestControllerReset(gPlayerState->stopped.load(std::memory_order_acquire));
+        GiveAnUnusedClickChannelAVolume();
         ApplySongChannelTable();
     }
     RestoreChannelMixerState();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace fnd {
 namespace {
@@ -152,6 +153,15 @@ private:
 
 // ---- reading ----
 
+// A message from its pieces. Put together with `"text" + std::string(...)`,
+// GCC 12 reports a false -Wrestrict inside libstdc++ once the reader is inlined.
+std::string Joined(std::initializer_list<std::string_view> pieces)
+{
+    std::string text;
+    for (std::string_view piece : pieces) text += piece;
+    return text;
+}
+
 struct Failure {
     std::string reason;
     ptrdiff_t offset;
@@ -172,6 +182,8 @@ std::string_view Trimmed(std::string_view s)
 class Reader {
 public:
     std::optional<Failure> failure;
+    // Where the root dictionary's unreadable entries go; null: they refuse the whole.
+    std::vector<UnreadableEntry>* unreadableEntries = nullptr;
 
     Value value(const pugi::xml_node& node, int depth)
     {
@@ -194,7 +206,7 @@ public:
             if (!bytes) return fail(node, "<data> is not valid base64");
             return Value(std::move(*bytes));
         }
-        return fail(node, "unknown element <" + std::string(tag) + ">");
+        return fail(node, Joined({"unknown element <", tag, ">"}));
     }
 
     Value fail(const pugi::xml_node& node, std::string reason)
@@ -212,7 +224,7 @@ public:
                 children.push_back(child);
             } else if ((child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) &&
                        !Trimmed(child.value()).empty()) {
-                fail(child, "unexpected text inside <" + std::string(node.name()) + ">");
+                fail(child, Joined({"unexpected text inside <", node.name(), ">"}));
                 return std::nullopt;
             }
         }
@@ -220,6 +232,14 @@ public:
     }
 
 private:
+    // The root dictionary goes on without the entry that failed.
+    void setAside(const std::string& key)
+    {
+        const size_t offset = failure->offset < 0 ? 0 : static_cast<size_t>(failure->offset);
+        unreadableEntries->push_back({key, PropertyListError{std::move(failure->reason), offset}});
+        failure.reset();
+    }
+
     // The text of an element that may hold only text (entities already resolved).
     std::optional<std::string> leafText(const pugi::xml_node& node)
     {
@@ -228,7 +248,7 @@ private:
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
                 text += child.value();
             } else if (child.type() == pugi::node_element) {
-                fail(child, "unexpected element <" + std::string(child.name()) + "> inside <" + node.name() + ">");
+                fail(child, Joined({"unexpected element <", child.name(), "> inside <", node.name(), ">"}));
                 return std::nullopt;
             }
         }
@@ -248,13 +268,17 @@ private:
         for (size_t i = 0; i < children->size(); i += 2) {
             const pugi::xml_node& key = (*children)[i];
             if (std::string_view(key.name()) != "key")
-                return fail(key, "<" + std::string(key.name()) + "> in <dict> where a <key> was expected");
+                return fail(key, Joined({"<", key.name(), "> in <dict> where a <key> was expected"}));
             auto name = leafText(key);
             if (!name) return {};
             if (i + 1 >= children->size()) return fail(key, "key \"" + *name + "\" has no value");
             const pugi::xml_node& item = (*children)[i + 1];
             if (std::string_view(item.name()) == "key") return fail(item, "key \"" + *name + "\" has no value");
             Value v = value(item, depth + 1);
+            if (failure && depth == 0 && unreadableEntries) {
+                setAside(*name);
+                continue;
+            }
             if (failure) return {};
             dict[*name] = std::move(v);
         }
@@ -291,10 +315,10 @@ private:
         uint64_t magnitude = 0;
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
         if (digits.empty() || end != digits.data() + digits.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
-            return fail(node, "\"" + std::string(text) + "\" is not an integer");
+            return fail(node, Joined({"\"", text, "\" is not an integer"}));
         const uint64_t limit = negative ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
         if (ec == std::errc::result_out_of_range || magnitude > limit)
-            return fail(node, "integer " + std::string(text) + " is out of the 64-bit range");
+            return fail(node, Joined({"integer ", text, " is out of the 64-bit range"}));
         return Value(negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude));
     }
 
@@ -310,7 +334,7 @@ private:
         double d = 0;
         auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), d);
         if (number.empty() || end != number.data() + number.size() || ec == std::errc::invalid_argument)
-            return fail(node, "\"" + std::string(text) + "\" is not a real number");
+            return fail(node, Joined({"\"", text, "\" is not a real number"}));
         return Value(d);
     }
 
@@ -351,7 +375,8 @@ std::string WritePropertyList(const Value& value)
     return std::move(writer.out);
 }
 
-std::optional<Value> ReadPropertyList(std::string_view xml, PropertyListError* error)
+std::optional<Value> ReadPropertyList(std::string_view xml, PropertyListError* error,
+                                      std::vector<UnreadableEntry>* unreadableEntries)
 {
     auto refuse = [&](std::string reason, ptrdiff_t offset) -> std::optional<Value> {
         if (error) *error = PropertyListError{std::move(reason), offset < 0 ? 0 : static_cast<size_t>(offset)};
@@ -370,8 +395,9 @@ std::optional<Value> ReadPropertyList(std::string_view xml, PropertyListError* e
     }
     pugi::xml_node root = doc.document_element();
     if (std::string_view(root.name()) != "plist")
-        return refuse("the root element is <" + std::string(root.name()) + ">, not <plist>", root.offset_debug());
+        return refuse(Joined({"the root element is <", root.name(), ">, not <plist>"}), root.offset_debug());
     Reader reader;
+    reader.unreadableEntries = unreadableEntries;
     auto children = reader.elementChildren(root);
     if (!children) return refuse(reader.failure->reason, reader.failure->offset);
     if (children->empty()) return Value();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fnd {
 
@@ -20,7 +21,16 @@ struct PropertyListError {
 // Null values are left out of arrays and dictionaries; a null root writes an
 // empty <plist> element, which reads back as null.
 std::string WritePropertyList(const Value& value);
-std::optional<Value> ReadPropertyList(std::string_view xml, PropertyListError* error = nullptr);
+// With `unreadableEntries`, an entry of a dictionary at the root whose value
+// cannot be read is left out and told there (its key, the reason), so that one
+// damaged value does not cost the others; damage to the XML or to the
+// dictionary itself still refuses the whole.
+struct UnreadableEntry {
+    std::string key;
+    PropertyListError error;
+};
+std::optional<Value> ReadPropertyList(std::string_view xml, PropertyListError* error = nullptr,
+                                      std::vector<UnreadableEntry>* unreadableEntries = nullptr);
 
 // Written atomically (see WriteFileAtomically).
 bool WritePropertyListFile(const std::string& path, const Value& value, std::string* error = nullptr);

@@ -3,6 +3,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -95,8 +96,14 @@ void UserDefaults::load()
         return;
     }
     PropertyListError error;
-    auto value = ReadPropertyList(bytes, &error);
+    std::vector<UnreadableEntry> unreadable;
+    auto value = ReadPropertyList(bytes, &error, &unreadable);
     if (value && value->asDictionary()) {
+        // One value nobody can read (a hand edit) is its own key's loss: the
+        // key reads as its default and the next save leaves it out.
+        for (const UnreadableEntry& entry : unreadable)
+            std::fprintf(stderr, "UserDefaults: cannot read \"%s\" in %s (%s); it reads as its default\n", entry.key.c_str(),
+                         mPath.c_str(), entry.error.message().c_str());
         mStored = std::move(*value->asDictionary());
         return;
     }
@@ -179,12 +186,20 @@ Value::Data UserDefaults::dataForKey(const std::string& key) const
 
 void UserDefaults::setObject(const std::string& key, Value value)
 {
-    std::lock_guard lock(mMutex);
-    if (value.isNull())
-        mStored.erase(key);
-    else
-        mStored[key] = std::move(value);
-    mDirty = true;
+    {
+        std::lock_guard lock(mMutex);
+        const auto found = mStored.find(key);
+        if (value.isNull()) {
+            if (found == mStored.end()) return;
+            mStored.erase(found);
+        } else {
+            if (found != mStored.end() && found->second == value) return;
+            mStored[key] = std::move(value);
+        }
+        mDirty = true;
+    }
+    // Outside the lock: an observer may read the defaults.
+    NotificationCenter::defaultCenter().post(kUserDefaultsDidChangeNotification, this);
 }
 
 bool UserDefaults::synchronize()

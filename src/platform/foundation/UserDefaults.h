@@ -12,6 +12,8 @@
 
 namespace fnd {
 
+inline constexpr const char* kUserDefaultsDidChangeNotification = "NSUserDefaultsDidChangeNotification";
+
 class UserDefaults {
 public:
     // Library/Preferences/<bundle identifier>.plist in the sandbox.
@@ -22,7 +24,8 @@ public:
 
     // Reads the stored values at `path`. A file that cannot be read as a
     // dictionary is renamed aside ("<name>.corrupt", numbered when taken) with
-    // one printed line, and the registered values stand. A file that is there
+    // one printed line, and the registered values stand; a value that cannot
+    // be read costs only its own key (one printed line each). A file that is there
     // but cannot be read at all (no permission, an I/O error) is left alone
     // and never written over: the values live in memory only, saving fails
     // with that reason, and one line says so.
@@ -40,7 +43,9 @@ public:
     std::string stringForKey(const std::string& key) const;     // numbers and booleans as their text
     Value::Data dataForKey(const std::string& key) const;
 
-    // A null value removes the key.
+    // A null value removes the key. A change (not the value the key holds
+    // already) posts kUserDefaultsDidChangeNotification, this the poster, on
+    // the calling thread.
     void setObject(const std::string& key, Value value);
     void setInteger(const std::string& key, int64_t value) { setObject(key, Value(value)); }
     void setBool(const std::string& key, bool value) { setObject(key, Value(value)); }

@@ -271,9 +271,10 @@ struct MprisBridge::Impl : std::enable_shared_from_this<Impl> {
     static int Next(sd_bus_message* m, void*, sd_bus_error*) { return Command(m, RemoteCommand::NextTrack); }
     static int Previous(sd_bus_message* m, void*, sd_bus_error*) { return Command(m, RemoteCommand::PreviousTrack); }
 
-    void moveTo(int64_t positionUs) const
+    void moveTo(int64_t positionUs, int seekDirection = 0) const
     {
-        RemoteCommandCenter::shared().dispatch({RemoteCommand::ChangePlaybackPosition, static_cast<double>(positionUs) / 1e6});
+        RemoteCommandCenter::shared().dispatch(
+            {RemoteCommand::ChangePlaybackPosition, static_cast<double>(positionUs) / 1e6, seekDirection});
     }
 
     static int Seek(sd_bus_message* m, void* userdata, sd_bus_error*)
@@ -292,7 +293,7 @@ struct MprisBridge::Impl : std::enable_shared_from_this<Impl> {
             if (target > self.song.lengthUs)
                 RemoteCommandCenter::shared().dispatch({RemoteCommand::NextTrack});
             else
-                self.moveTo(target);
+                self.moveTo(target, offset > 0 ? 1 : offset < 0 ? -1 : 0);
         }
         return sd_bus_reply_method_return(m, "");
     }

@@ -34,6 +34,9 @@ enum class CommandStatus : uint8_t {
 struct RemoteCommandEvent {
     RemoteCommand command;
     double positionSeconds = 0;  // ChangePlaybackPosition only
+    // ChangePlaybackPosition by a relative seek: +1 forward, -1 back, which
+    // the place it lands on must keep; 0 a place of its own.
+    int seekDirection = 0;
 };
 
 class RemoteCommandCenter {

@@ -25,6 +25,9 @@ public:
 
 // The MIDI system's backend, once a client was made.
 bool IsAlsaSequencerAvailable();
+// Whether MIDI can go anywhere here: the ALSA sequencer opens (tried once,
+// client or not), or in-process endpoints are registered in its place.
+bool IsMidiAvailable();
 std::string AlsaSequencerError();  // "" while it is open or not tried
 
 }  // namespace midi

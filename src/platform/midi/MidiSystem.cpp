@@ -79,6 +79,11 @@ std::shared_ptr<System> SharedSystem()
     return gSystem.load() ? holder : nullptr;
 }
 
+void OpenSequencerOnce(System& system)
+{
+    std::call_once(system.alsaOnce, [&system] { system.alsa = AlsaSequencer::open(); });
+}
+
 Registry* TheRegistry()
 {
     if (System* system = gSystem.load()) return &system->registry;
@@ -214,6 +219,15 @@ bool IsAlsaSequencerAvailable()
     return system && system->alsa && system->alsa->available();
 }
 
+bool IsMidiAvailable()
+{
+    const std::shared_ptr<System> system = SharedSystem();
+    if (!system) return false;
+    OpenSequencerOnce(*system);
+    if (system->alsa && system->alsa->available()) return true;
+    return NumberOfSources() + NumberOfDestinations() > 0;
+}
+
 std::string AlsaSequencerError()
 {
     System* system = gSystem.load();
@@ -335,7 +349,7 @@ std::shared_ptr<Client> Client::create(std::string name, std::function<void()> s
 {
     std::shared_ptr<System> system = SharedSystem();
     if (!system) return nullptr;
-    std::call_once(system->alsaOnce, [&system] { system->alsa = AlsaSequencer::open(); });
+    OpenSequencerOnce(*system);
     Registry& r = system->registry;
     std::shared_ptr<Client> client(new Client(system, std::move(name), std::move(setupChanged)));
     std::lock_guard lock(r.mutex);

@@ -131,7 +131,31 @@ TEST_F(SoundBanks, AChoiceOutsideTheListChangesNothingAndAFailedBankIsReported)
     synth.createResult = synthkit::kErrBankLoad;
     engine->selectAndLoadDLSFile(0);
     ASSERT_EQ(screens.alerts.size(), 1u);
-    EXPECT_EQ(screens.alerts[0], "Failed to load the selected DLS file.\nPlease restart the app.|");
+    EXPECT_EQ(screens.alerts[0], "The sound bank could not be loaded.|" + engine->getDLSArray()[0].filePath +
+                                     "\nThe built-in sound bank is missing or damaged: the synthesiser plays nothing until another bank is chosen.");
+}
+
+// Once the list is read the choice is a bank: rows that come and go before it
+// (a bank added, one that no longer reads as a bank) leave it chosen.
+TEST_F(SoundBanks, TheChosenBankStaysWithItsFileAndCopiesNamedAlikeShowTheirFiles)
+{
+    const std::string bank = Riff("sfbk", Info(Chunk("INAM", std::string("TimGM6mb1.sf2\0", 14))));
+    const std::string a = writeFile("a.sf2", bank), b = writeFile("b.sf2", bank), c = writeFile("c.sf2", Riff("DLS ", ""));
+    gSelectedDLSFile = 0;
+    announceDocuments({a, c});
+    gSelectedDLSFile = 2;  // c
+    announceDocuments({a, b, c});
+    EXPECT_EQ(gSelectedDLSFile, 3);
+    writeFile("a.sf2", "no longer a bank");
+    announceDocuments({a, b, c});
+    EXPECT_EQ(gSelectedDLSFile, 2);
+    std::vector<std::string> names;
+    for (const SoundBankEntry& entry : engine->getDLSArray()) names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Default", "TimGM6mb1.sf2", "c.sf2"})) << "a name of its own stays as it is";
+    announceDocuments({a, writeFile("d.sf2", bank), b, c});
+    EXPECT_EQ(engine->getDLSArray()[1].name, "TimGM6mb1.sf2 (d.sf2)");
+    EXPECT_EQ(engine->getDLSArray()[2].name, "TimGM6mb1.sf2 (b.sf2)");
+    EXPECT_EQ(gSelectedDLSFile, 3);
 }
 
 TEST_F(SoundBanks, OutputKindIsObservedAndTheMidiSetUpHoldsTheDestinationToTheList)

@@ -2,6 +2,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/foundation/FailingIo.h"
+#include "support/foundation/NotificationRecorder.h"
 #include "support/foundation/TemporarySandbox.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,62 @@ TEST(UserDefaults, ACorruptFileIsKeptAsideAndTheRegisteredValuesStand)
     std::string first;
     ASSERT_TRUE(fnd::ReadWholeFile(aside[0], first));
     EXPECT_EQ(first, damage[0]);
+}
+
+// A hand edit that leaves one value unreadable (an integer wider than 64
+// bits, bad base64 deep in an array) costs that key, not the whole file.
+TEST(UserDefaults, AValueThatCannotBeReadCostsOnlyItsOwnKey)
+{
+    fndtest::TemporarySandbox sandbox;
+    const std::string path = sandbox.preferences() + "/d.plist";
+    sandbox.writeFile("Library/Preferences/d.plist",
+                      "<plist><dict>"
+                      "<key>CharacterEncoding</key><integer>123456789012345678901234567890</integer>"
+                      "<key>Lists</key><array><string>a</string><data>%%%</data></array>"
+                      "<key>WhenSongEnds</key><integer>3</integer>"
+                      "</dict></plist>");
+    testing::internal::CaptureStderr();
+    UserDefaults defaults(path);
+    const std::string said = testing::internal::GetCapturedStderr();
+    defaults.registerDefaults({{"CharacterEncoding", 7}, {"WhenSongEnds", 1}});
+    EXPECT_EQ(defaults.integerForKey("WhenSongEnds"), 3);
+    EXPECT_EQ(defaults.integerForKey("CharacterEncoding"), 7);
+    EXPECT_TRUE(defaults.objectForKey("Lists").isNull());
+    EXPECT_NE(said.find("\"CharacterEncoding\""), std::string::npos) << said;
+    EXPECT_NE(said.find("123456789012345678901234567890"), std::string::npos) << "the value is told, not lost" << said;
+    EXPECT_NE(said.find("\"Lists\""), std::string::npos) << said;
+    EXPECT_FALSE(fnd::FileManager::fileExists(path + ".corrupt"));
+
+    // Damage to the dictionary itself still sets the whole file aside.
+    sandbox.writeFile("Library/Preferences/d.plist", "<plist><dict><key>A</key><key>B</key><integer>1</integer></dict></plist>");
+    testing::internal::CaptureStderr();
+    UserDefaults damaged(path);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(damaged.objectForKey("B").isNull());
+    EXPECT_TRUE(fnd::FileManager::fileExists(path + ".corrupt"));
+}
+
+// What changes is announced, so that a store of the settings can save it;
+// setting what a key holds already is no change.
+TEST(UserDefaults, OnlyARealChangeIsAnnouncedAndDirtiesTheFile)
+{
+    fndtest::TemporarySandbox sandbox;
+    const std::string path = sandbox.preferences() + "/d.plist";
+    UserDefaults defaults(path);
+    fndtest::NotificationRecorder changes(fnd::kUserDefaultsDidChangeNotification);
+    defaults.setInteger("Volume", 1);
+    defaults.setInteger("Volume", 1);
+    defaults.removeObjectForKey("Absent");
+    ASSERT_EQ(changes.count(), 1u);
+    EXPECT_EQ(changes.received()[0].notification.object, &defaults);
+    ASSERT_TRUE(defaults.synchronize());
+
+    fnd::FileManager::removeItem(path);
+    defaults.setInteger("Volume", 1);
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_FALSE(fnd::FileManager::fileExists(path)) << "nothing changed: nothing written";
+    defaults.removeObjectForKey("Volume");
+    EXPECT_EQ(changes.count(), 2u);
 }
 
 TEST(UserDefaults, AFailedSynchronizeKeepsTheOldFileAndTriesAgainNextTime)

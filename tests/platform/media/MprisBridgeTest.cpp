@@ -83,6 +83,7 @@ struct Player {
         });
         handle(RemoteCommand::ChangePlaybackPosition, "position", [this](const RemoteCommandEvent& e) {
             heard.back() += " " + std::to_string(static_cast<int>(e.positionSeconds + 0.5));
+            if (e.seekDirection != 0) heard.back() += e.seekDirection > 0 ? " forward" : " back";
             elapsed = e.positionSeconds;
         });
     }
@@ -295,7 +296,8 @@ TEST_F(MprisBridgeTest, PositionRunsWhilePlayingAndSeeksGoThroughThePositionComm
     playerctl({"position", "30"});       // SetPosition with the current track id
     playerctl({"position", "5+"});       // Seek +5 s
     playerctl({"position", "100-"});     // Seek back past the start: to 0
-    EXPECT_EQ(player.heard, (std::vector<std::string>{"position 30", "position 35", "position 0"}));
+    EXPECT_EQ(player.heard, (std::vector<std::string>{"position 30", "position 35 forward", "position 0 back"}))
+        << "a seek says which way it goes, so that the player never lands against it";
     EXPECT_EQ(playerctl({"position"}), "0.000000");
 
     call("SetPosition", {"objpath:/org/orvanta/Orvanta/track/99", "int64:10000000"});
@@ -303,7 +305,7 @@ TEST_F(MprisBridgeTest, PositionRunsWhilePlayingAndSeeksGoThroughThePositionComm
     call("SetPosition", {"objpath:/org/orvanta/Orvanta/track/1", "int64:-1"});
     call("Seek", {"int64:-9223372036854775808"});
     EXPECT_EQ(player.heard.size(), 4u) << "another track, beyond the end, before the start: ignored; the lowest seek goes to 0";
-    EXPECT_EQ(player.heard.back(), "position 0");
+    EXPECT_EQ(player.heard.back(), "position 0 back");
     call("Seek", {"int64:9223372036854775807"});
     EXPECT_EQ(player.heard.back(), "next") << "a seek past the end is next";
 

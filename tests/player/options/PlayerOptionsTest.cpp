@@ -1,11 +1,13 @@
 #include "player/PlayerOptions.h"
 
+#include "engine/EngineSettings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "player/StoredColor.h"
 #include "player/karaoke/KaraokeRowPlan.h"
 #include "songmodel/LyricSettings.h"
+#include "support/foundation/NotificationRecorder.h"
 #include "support/foundation/TemporarySandbox.h"
 #include "support/player/PlainMixer.h"
 
@@ -200,16 +202,36 @@ TEST_F(PlayerOptionsTest, APatternMixerColourIsNeitherLoadedOverNorStored)
     EXPECT_TRUE(restart().objectForKey("MixerViewButtonColor").isNull());
 }
 
-TEST_F(PlayerOptionsTest, ResigningActiveStoresEverything)
+// The program's settings store saves them with its own (on resign-active, on
+// terminate and soon after a change): every setter tells it of a change.
+TEST_F(PlayerOptionsTest, EveryChangeIsAnnouncedAndTheOptionsGoWithTheProgramsSave)
 {
     auto options = loadScreen();
-    options->storeOnResignActive();
-    options->setNumberPortraitLines(9);
-    fnd::NotificationCenter::defaultCenter().post(ui::kApplicationWillResignActiveNotification);
-    EXPECT_EQ(restart().integerForKey("NumberOfLyricLinesPortrait"), 9);
+    options->storeWhenSettingsAreSaved();
+    fndtest::NotificationRecorder changes(kSettingsChangedNotification);
+    const std::function<void(PlayerOptions&)> setters[] = {
+        [](PlayerOptions& o) { o.setNumberPortraitLines(9); },
+        [](PlayerOptions& o) { o.setKaraokeViewType(kKaraokeTwoLinesSwapped); },
+        [](PlayerOptions& o) { o.setCurSelectedVisibleChannelsSetting(3); },
+        [](PlayerOptions& o) { o.setButtonViewColor(gfx::Color(0.5f, 0.5f, 0.5f, 1)); },
+        [](PlayerOptions& o) { o.setMixerViewFaderViewColor(gfx::Color(0.1f, 0.5f, 0.5f, 1)); },
+        [](PlayerOptions& o) { o.setPreferFlats(false); },
+        [](PlayerOptions& o) { o.setNumChordsPerLine(3); },
+    };
+    for (size_t i = 0; i < std::size(setters); ++i) {
+        setters[i](*options);
+        EXPECT_EQ(changes.count(), i + 1) << "setter " << i;
+    }
+    fnd::NotificationCenter::defaultCenter().post(kSettingsWillBeSavedNotification);
+    ASSERT_TRUE(defaults->synchronize());
+    fnd::UserDefaults& saved = restart();
+    EXPECT_EQ(saved.integerForKey("NumberOfLyricLinesPortrait"), 9);
+    EXPECT_EQ(saved.integerForKey("KaraokeDisplayType"), kKaraokeTwoLinesSwapped);
+    EXPECT_EQ(saved.integerForKey("VisibleMidiChannelsSetting"), 3);
+    EXPECT_FALSE(saved.boolForKey("PreferFlatChords"));
     options.reset();
     // The observation ends with the options.
-    fnd::NotificationCenter::defaultCenter().post(ui::kApplicationWillResignActiveNotification);
+    fnd::NotificationCenter::defaultCenter().post(kSettingsWillBeSavedNotification);
 }
 
 TEST_F(PlayerOptionsTest, HandEditedNumbersAreHeldToRangeOrGiveWayToTheRegisteredValue)

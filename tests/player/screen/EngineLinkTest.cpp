@@ -9,11 +9,13 @@
 #include "engine/OutputRouting.h"
 #include "engine/PlayerState.h"
 #include "engine/Transport.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/media/RemoteCommandCenter.h"
 #include "player/PlayerViewController.h"
 #include "player/karaoke/MyKaraokeView.h"
 #include "player/mixer/MyMIDIProgramView.h"
 #include "player/mixer/MyVerticalMIDISliderView.h"
+#include "player/widgets/MyLabelPickerBoxes.h"
 #include "player/widgets/MySmartUISlider.h"
 #include "songmodel/SongTime.h"
 
@@ -262,6 +264,25 @@ TEST_F(EngineLinkTest, RemoteCommandsAreOfferedWithASongAndAnOpenSynthesiserOnly
     EXPECT_EQ(commands().dispatch({RemoteCommand::ChangePlaybackPosition, 5.0}), CommandStatus::Success);
     EXPECT_EQ(State().nextTick.load(), S + 2 * 768);
     EXPECT_EQ(gCuePosition.load(), S + 2 * 768);
+    // A relative seek from 4.5 s (bars of 2 s) never lands against its direction.
+    struct Seek {
+        double target;
+        int direction;
+        int32_t lands;
+    } seeks[] = {
+        {5.5, +1, S + 3 * 768},  // its bar starts before the place: the next bar
+        {6.5, +1, S + 3 * 768},  // its bar starts after the place
+        {3.5, -1, S + 768},
+        {5.5, 0, S + 2 * 768},   // a place of its own snaps as it is
+    };
+    for (const Seek& seek : seeks) {
+        SCOPED_TRACE(seek.target);
+        fnd::NotificationCenter::defaultCenter().post(kBarCounterViewHasSetNewPlaybackPosition, nullptr,
+                                                      fnd::Value(static_cast<uint32_t>(S + 2 * 768 + 384)));
+        ASSERT_EQ(State().nextTick.load(), S + 2 * 768 + 384);
+        commands().dispatch({RemoteCommand::ChangePlaybackPosition, seek.target, seek.direction});
+        EXPECT_EQ(State().nextTick.load(), seek.lands);
+    }
 
     const int32_t songEndRule = gWhenSongEnds.load();
     gWhenSongEnds.store(4);

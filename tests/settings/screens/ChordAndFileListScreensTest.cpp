@@ -4,15 +4,21 @@
 #include "SettingsFixture.h"
 
 #include "engine/EngineSettings.h"
+#include "engine/MySynthEngine.h"
 #include "library/ORVFilesDataModel.h"
 #include "library/OnePlaylistViewController.h"
+#include "platform/media/NowPlayingInfo.h"
+#include "platform/ui/Label.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerViewController.h"
 #include "settings/FileListScreens.h"
 #include "shell/AppSettings.h"
+#include "player/TopBarViewController.h"
 #include "shell/OrvantaAppDelegate.h"
+#include "shell/OrvantaViewController.h"
 #include "songmodel/LyricSettings.h"
 #include "support/foundation/NotificationRecorder.h"
+#include "support/smf/SmfBuilder.h"
 #include "widgets/ORVTableViewControllerWithBlockedActivityView.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +113,27 @@ TEST_F(ChordAndFileListScreensTest, TheCharacterSetReorganisesOnlyListsShowingSe
     back();
     EXPECT_EQ(detailOf("Character Set"), "Greek (Windows)");
     EXPECT_EQ(savedPreferences().integerForKey("CharacterEncoding"), 5);
+}
+
+// A sequence name in Vietnamese (CP1129) bytes read as Windows Latin 1 first.
+TEST_F(ChordAndFileListScreensTest, TheLoadedSongsTitleFollowsTheCharacterSetAtOnce)
+{
+    launch();
+    smf::TrackBuilder track;
+    track.TrackName(0, "D\xDD \xC2M").NoteOn(0, 0, 60, 90).NoteOff(480, 0, 60).EndOfTrack();
+    const smf::Bytes bytes = smf::FileBuilder(0, 480).Track(track).Build();
+    const std::string song = sandbox.writeFile("Documents/du-am.mid", std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(delegate->mySynthEngine()->loadMidiFile(song, nullptr));
+    ui().settle();
+    ui::Label& title = *mainScreen().topBarViewController()->filenameLabel();
+    ASSERT_EQ(title.text(), "D\xC3\x9D \xC3\x82M") << "DÝ ÂM";
+    openSettings();
+    ASSERT_TRUE(tapRow("Character Set"));
+    ASSERT_TRUE(tapRow("Vietnamese"));
+    ui().settle();
+    EXPECT_EQ(title.text(), "D\xC6\xAF \xC3\x82M") << "DƯ ÂM";
+    const fnd::Value nowPlaying = media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
+    EXPECT_EQ(nowPlaying.asDictionary()->at(media::kNowPlayingTitle), fnd::Value("D\xC6\xAF \xC3\x82M")) << "the desktop's title too";
 }
 
 TEST_F(ChordAndFileListScreensTest, TheSearchScopeAppliesWhenTheUserLeaves)

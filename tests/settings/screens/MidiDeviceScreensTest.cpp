@@ -30,6 +30,14 @@ namespace {
 
 class MidiDeviceScreensTest : public settingstest::SettingsFixture {
 protected:
+    // A SoundFont file in Documents that names itself `name`.
+    std::string bank(const std::string& file, const std::string& name)
+    {
+        const std::string inam = "INAM" + std::string(1, char(name.size() + 1)) + std::string(3, '\0') + name + std::string(1, '\0');
+        const std::string list = "LIST" + std::string(1, char(inam.size() + 4)) + std::string(3, '\0') + "INFO" + inam;
+        return sandbox.writeFile("Documents/" + file, "RIFF" + std::string(1, char(list.size() + 4)) + std::string(3, '\0') + "sfbk" + list);
+    }
+
     MyTableViewSliderCell& slider(ui::IndexPath ip)
     {
         top().tableView()->scrollToRowAtIndexPath(ip, ui::TableViewScrollPosition::Middle, false);
@@ -60,6 +68,8 @@ TEST(MidiDeviceSliders, BufferFramesAndIdleTimeOut)
 
 TEST_F(MidiDeviceScreensTest, TheBufferSizeShowsItsDurationAndIsStoredWhenTheFingerLifts)
 {
+    // The sound output screen is there where MIDI is.
+    auto port = midi::VirtualDestination::create({"Port", "Port", ""});
     for (auto [device, shortest, longest] : {std::tuple{"ipad", "1.5 milliseconds", "23.2 milliseconds"}, std::tuple{"iphone", "1.5 ms", "23.2 ms"}}) {
         SCOPED_TRACE(device);
         launch(device);
@@ -77,9 +87,12 @@ TEST_F(MidiDeviceScreensTest, TheBufferSizeShowsItsDurationAndIsStoredWhenTheFin
         top().myTableViewSliderCellEventValueChanged(cell);
         EXPECT_EQ(cell.detailTextLabel()->text(), longest);
         EXPECT_NE(gCurrentHardwareIOBufferSizeBytes, 1024) << "nothing is stored while the finger is down";
+        const size_t opened = synth.openedBufferFrames().size();
         top().myTableViewSliderCelllEventTouchUp(cell);
         EXPECT_EQ(gCurrentHardwareIOBufferSizeBytes, 1024);
         EXPECT_NEAR(audio::Session::shared().preferredIOBufferDuration(), 1024 / 44100.0, 1e-6);
+        ASSERT_EQ(synth.openedBufferFrames().size(), opened + 1) << "the output is opened again at once";
+        EXPECT_EQ(synth.openedBufferFrames().back(), 1024);
         EXPECT_EQ(savedPreferences().integerForKey("CurrentHardwareIOBufferSizeBytes"), 1024);
     }
 }
@@ -153,11 +166,10 @@ TEST_F(MidiDeviceScreensTest, MidiInputRowsApplyOnlyWithASource)
 
 TEST_F(MidiDeviceScreensTest, AStoredThruChannelOutsideTheListMarksNone)
 {
+    auto keys = midi::VirtualSource::create({"Keys", "Keys", ""});
     openSettings();
     GetPlayerState()->midiThruChannel.store(200);
     ASSERT_TRUE(tapRow("MIDI Input Device"));
-    auto keys = midi::VirtualSource::create({"Keys", "Keys", ""});
-    top().reload();
     ASSERT_TRUE(tapRow("Keys"));
     ASSERT_TRUE(tapRow("Off"));  // a value past the channels reads as off
     ASSERT_EQ(topClass(), "MidiThruChannelViewController");
@@ -169,11 +181,6 @@ TEST_F(MidiDeviceScreensTest, BanksCanBeDeletedExceptTheBuiltInAndTheChosenOne)
 {
     launch();
     MySynthEngine& engine = *delegate->mySynthEngine();
-    auto bank = [&](const std::string& file, const std::string& name) {
-        const std::string inam = "INAM" + std::string(1, char(name.size() + 1)) + std::string(3, '\0') + name + std::string(1, '\0');
-        const std::string list = "LIST" + std::string(1, char(inam.size() + 4)) + std::string(3, '\0') + "INFO" + inam;
-        return sandbox.writeFile("Documents/" + file, "RIFF" + std::string(1, char(list.size() + 4)) + std::string(3, '\0') + "sfbk" + list);
-    };
     const std::string a = bank("a.sf2", "Alpha"), b = bank("b.sf2", "Beta"), c = bank("c.sf2", "Gamma");
     engine.updateDLSFileArray({a, b, c});
     gSelectedDLSFile = 2;
@@ -207,6 +214,38 @@ TEST_F(MidiDeviceScreensTest, BanksCanBeDeletedExceptTheBuiltInAndTheChosenOne)
     EXPECT_EQ(gSelectedDLSFile, 2);
     EXPECT_EQ(synth.banks().back(), c);
     EXPECT_EQ(savedPreferences().integerForKey("SelectedDLSFile"), 2);
+}
+
+// The chosen bank is a bank, not a row: a delete that also drops a file that
+// no longer reads as a bank leaves it chosen, and a bank that fails to load
+// hands the choice (and the check mark) to the built-in one.
+TEST_F(MidiDeviceScreensTest, TheChosenBankStaysItselfAndADamagedOneGivesWayToTheBuiltIn)
+{
+    launch();
+    MySynthEngine& engine = *delegate->mySynthEngine();
+    const std::string a = bank("a.sf2", "Alpha"), x = bank("x.sf2", "Chi"), b = bank("b.sf2", "Beta"), c = bank("c.sf2", "Gamma");
+    engine.updateDLSFileArray({a, x, b, c});
+    gSelectedDLSFile = 3;
+    openSettings();
+    ASSERT_TRUE(tapRow("DLS File"));
+    ASSERT_EQ(checkedRows(), std::vector<std::string>{"Beta"});
+    sandbox.writeFile("Documents/x.sf2", "overwritten since the list was read");
+    ui::TableView& table = *top().tableView();
+    table.dataSource()->commitEditingStyle(table, ui::TableViewCellEditingStyle::Delete, {0, 1});
+    ui().settle();
+    EXPECT_EQ(checkedRows(), std::vector<std::string>{"Beta"});
+    EXPECT_EQ(engine.getDLSArray().at(static_cast<size_t>(gSelectedDLSFile)).filePath, b);
+
+    synth.damagedBank = c;
+    ASSERT_TRUE(tapRow("Gamma"));
+    ui().settle();
+    EXPECT_NE(ui().findByTitle("The sound bank could not be loaded."), nullptr);
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    EXPECT_EQ(checkedRows(), std::vector<std::string>{"Default"});
+    EXPECT_EQ(synth.banks().back(), engine.getDLSArray()[0].filePath);
+    back();
+    EXPECT_EQ(detailOf("DLS File"), "Default");
+    EXPECT_EQ(savedPreferences().integerForKey("SelectedDLSFile"), 0) << "the damaged bank is not what the next start loads";
 }
 
 } // namespace

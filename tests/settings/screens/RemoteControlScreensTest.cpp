@@ -17,9 +17,9 @@ class RemoteControlScreensTest : public settingstest::SettingsFixture {
 protected:
     void openConfigure()
     {
+        source = midi::VirtualSource::create({"Pedal", "Pedal", ""});
         launch();
         ClearMidiLearnTable();
-        source = midi::VirtualSource::create({"Pedal", "Pedal", ""});
         openSettings();
         ASSERT_TRUE(tapRow("MIDI Input Device"));
         ASSERT_TRUE(tapRow("Pedal"));

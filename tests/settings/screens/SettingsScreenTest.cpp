@@ -17,6 +17,7 @@
 #include "platform/foundation/Localized.h"
 #include "platform/mail/MailComposeViewController.h"
 #include "platform/mail/Outbox.h"
+#include "platform/midi/AlsaSequencer.h"
 #include "platform/midi/VirtualEndpoints.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -143,7 +144,6 @@ TEST_F(SettingsScreenTest, EveryRowOfTheSevenSectionsShowsItsTitleAndValue)
             {"Sound",
              {{"Output Type", "Internal Software Synth"},
               {"DLS File", "Default"},
-              {"Mix With Other Audio", "off"},
               {"Fine Tuning", pad ? "0 Cent" : "0"},
               {"Reverb Level", "100 %"},
               {"Synth Volume", "70 %"}}},
@@ -197,6 +197,32 @@ TEST_F(SettingsScreenTest, WithMidiOutputTheSoundSectionNamesTheDeviceAndTheNote
     EXPECT_EQ(detailOf("MIDI Output Device"), "No device selected");
 }
 
+// No ALSA sequencer, no MIDI output: the program says why where it is asked
+// for, and a MIDI output chosen on another machine gives way to the synth.
+TEST_F(SettingsScreenTest, WithoutAMidiSequencerTheMidiOutputIsNotOfferedAndAStoredChoiceFallsBack)
+{
+    if (midi::IsMidiAvailable()) GTEST_SKIP() << "this machine has MIDI";
+    fnd::UserDefaults::standard().setInteger("WhatMidiManager", kOutputCoreMIDI);
+    launch();
+    EXPECT_FALSE(gCoreMIDIAvailable);
+    EXPECT_EQ(delegate->mySynthEngine()->midiManager(), kOutputSynth);
+    ASSERT_NE(ui().findByTitle("MIDI output is not available."), nullptr) << "said at the start";
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    time.runMs(600);
+    EXPECT_EQ(fnd::UserDefaults(fnd::UserDefaults::standard().path()).integerForKey("WhatMidiManager"), kOutputSynth)
+        << "said once: the next start plays on the synth without a word";
+
+    openSettings();
+    EXPECT_EQ(detailOf("Output Type"), "Internal Software Synth");
+    ASSERT_TRUE(tapRow("Output Type"));
+    ui().settle();
+    EXPECT_EQ(topClass(), "SettingsViewController") << "nothing to choose";
+    ASSERT_NE(ui().findByTitle("MIDI output is not available."), nullptr);
+    EXPECT_NE(ui().findAll([](const ui::View& v) { return v.accessibilityTitle().find("no ALSA MIDI sequencer") != std::string::npos; }).size(),
+              0u) << "the reason, in this system's words";
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+}
+
 TEST_F(SettingsScreenTest, InSearchModeTheListSettingsCannotBeChanged)
 {
     launch();
@@ -248,21 +274,14 @@ TEST_F(SettingsScreenTest, SwitchesChangeTheirSettingAtOnceAndTheSavedPreference
     EXPECT_FALSE(gAllowSleeping);
     EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
 
-    ASSERT_TRUE(toggleSwitch("Mix With Other Audio"));
-    EXPECT_TRUE(audio::Session::shared().mixWithOthers());
-    EXPECT_NE(ui().findByTitle(fnd::Localized("mix_with_other_audio")), nullptr);
-    ASSERT_TRUE(ui().pressAlertButton("OK"));
-
     ASSERT_TRUE(toggleSwitch("Sync Playlists"));
     EXPECT_TRUE(gCloudSyncPlaylists);
 
     fnd::UserDefaults saved = savedPreferences();
-    for (const char* key : {"ShowAllFiles", "DismissFullScreenAtSongEnd", "SaveFileInOriginalTimeBase", "MixWithOtherAudio",
-                            "CloudSyncPlaylists"})
+    for (const char* key : {"ShowAllFiles", "DismissFullScreenAtSongEnd", "SaveFileInOriginalTimeBase", "CloudSyncPlaylists"})
         EXPECT_TRUE(saved.boolForKey(key)) << key;
     EXPECT_FALSE(saved.boolForKey("AllowSleeping"));
     EXPECT_FALSE(saved.boolForKey("ShowMIDIMarkerEvents"));
-    audio::Session::shared().setMixWithOthers(false);
     ui::Application::shared().setIdleTimerDisabled(false);
 }
 

@@ -27,6 +27,7 @@
 #include "support/smf/SmfBuilder.h"
 #include "support/synthkit/RecordingSynth.h"
 #include "support/ui/UiDriver.h"
+#include "widgets/MyTableViewSliderCell.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,31 @@ TEST_F(PlayingSettingsTest, ChangingTheSoundBankWhilePlayingGoesOnWithTheNewBank
     EXPECT_EQ(synth.strayMessages(), 0) << "nothing reached the synthesiser that went";
     engine().stop();
     EXPECT_EQ(savedPreferences().integerForKey("SelectedDLSFile"), 1);
+}
+
+TEST_F(PlayingSettingsTest, ANewAudioBufferTakesEffectAtOnceAndTheSongGoesOnWhereItWas)
+{
+    auto port = midi::VirtualDestination::create({"Port", "Port", ""});  // the sound output screen is there where MIDI is
+    launch();
+    presentSettings();
+    ASSERT_TRUE(tapRow("Output Type"));
+    ASSERT_EQ(topClass(), "SelectSoundOutputViewController");
+    playSong();
+    auto sent = [&] { return ChannelMessages(synth.messageBytes()); };
+    ASSERT_TRUE(waitFor([&] { return countOf(sent(), 0, [](const auto& m) { return IsNoteOn(m, 0); }) >= 2; }));
+    const int32_t tick = GetPlayerState()->nextTick.load();
+    auto& cell = dynamic_cast<MyTableViewSliderCell&>(*top().tableView()->cellForRowAtIndexPath({1, 0}));
+    cell.slider().setValue(3);
+    top().myTableViewSliderCelllEventTouchUp(cell);
+    EXPECT_EQ(synth.openedBufferFrames().back(), 512) << "the output is opened again with the new buffer";
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_GE(GetPlayerState()->nextTick.load(), tick) << "the song goes on where it was";
+    const size_t atChange = sent().size();
+    ASSERT_TRUE(waitFor([&] { return countOf(sent(), atChange, [](const auto& m) { return IsNoteOn(m, 0); }) >= 1; }));
+    engine().stop();
+    runMs(100);
+    for (const auto& m : HangingNotes(sent())) ADD_FAILURE() << "hanging note " << std::hex << int(m[0]) << " " << int(m[1]);
+    EXPECT_EQ(synth.strayMessages(), 0);
 }
 
 TEST_F(PlayingSettingsTest, ARemoteCommandIsLearnedFromAMidiSource)

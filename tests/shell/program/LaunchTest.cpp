@@ -17,6 +17,7 @@
 #include "shell/AppSettings.h"
 #include "shell/OrvantaAppDelegate.h"
 #include "shell/OrvantaViewController.h"
+#include "support/foundation/FailingIo.h"
 #include "support/foundation/NotificationRecorder.h"
 #include "support/shell/ShellFixture.h"
 #include "util/DeviceTests.h"
@@ -41,7 +42,6 @@ TEST_F(LaunchTest, TheStartupScreenGivesWayToTheMainScreen)
     EXPECT_EQ(delegate->searchFilesDataModel(), nullptr);
     EXPECT_EQ(delegate->mySynthEngine()->playViewDelegate(), &player());
     ASSERT_NE(gFileInQueue, nullptr);
-    EXPECT_TRUE(gCoreMIDIAvailable);
     std::ifstream list(sandbox.preferences() + "/AllPlayLists.plist");
     EXPECT_TRUE(list.good()) << "Recently Played exists from the first launch";
 }
@@ -135,6 +135,28 @@ TEST_F(LaunchTest, ResigningActiveAndTerminatingSaveTheSettings)
     gSplitScreenMode = true;
     terminate();
     EXPECT_TRUE(fnd::UserDefaults(fnd::UserDefaults::standard().path()).boolForKey("SplitScreenMode"));
+}
+
+TEST_F(LaunchTest, SettingsThatCannotBeWrittenAreToldOnScreenWithTheReason)
+{
+    launch();
+    testing::internal::CaptureStderr();
+    fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
+    gTableViewFontSize = 29;
+    NoteSettingsChanged();
+    time.runMs(600);
+    gTableViewFontSize = 30;
+    NoteSettingsChanged();
+    time.runMs(600);
+    fnd::SetWriteFunctionForTesting(nullptr);
+    testing::internal::GetCapturedStderr();
+    ui().settle();
+    ASSERT_NE(ui().findByTitle("The settings could not be saved."), nullptr);
+    EXPECT_NE(ui().findAll([](const ui::View& v) { return v.accessibilityTitle().find("No space left on device") != std::string::npos; }).size(),
+              0u) << "the reason is told";
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    ui().settle();
+    EXPECT_EQ(ui().findByTitle("The settings could not be saved."), nullptr) << "told once";
 }
 
 TEST_F(LaunchTest, TheEnginesAlertsAndCountDownShowOverTheMainScreen)

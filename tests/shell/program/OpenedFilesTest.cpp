@@ -2,6 +2,7 @@
 // manager): MIDI files and sound banks are copied into Documents; the user's
 // own file is never changed, moved or deleted, whatever becomes of it.
 
+#include "engine/MySynthEngine.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Url.h"
 #include "library/PlaylistFile.h"
@@ -81,6 +82,11 @@ TEST_F(OpenedFilesTest, ASoundBankIsCopiedOnlyWhenItsNameIsFree)
     sandbox.writeFile("Outside/Piano.sf2", std::string("RIFF\x04\0\0\0sfbk", 12));
     ASSERT_TRUE(open(outside() + "/Piano.sf2"));
     EXPECT_TRUE(inDocuments("Piano.sf2"));
+    // Listed at once: the folder watch passes over the program's own copy.
+    time.runMs(10);
+    const auto& banks = delegate->mySynthEngine()->getDLSArray();
+    ASSERT_EQ(banks.size(), 2u);
+    EXPECT_EQ(banks[1].name, "Piano.sf2");
     sandbox.writeFile("Documents/Piano.sf2", "mine");
     EXPECT_TRUE(open(outside() + "/Piano.sf2"));
     EXPECT_EQ(Contents(sandbox.documents() + "/Piano.sf2"), "mine");

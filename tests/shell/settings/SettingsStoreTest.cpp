@@ -6,12 +6,16 @@
 #include "engine/OutputRouting.h"
 #include "engine/PlayerState.h"
 #include "engine/SynthOutput.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "shell/AppSettings.h"
 #include "songmodel/LyricSettings.h"
+#include "support/foundation/FailingIo.h"
 #include "support/foundation/TemporarySandbox.h"
+#include "support/foundation/VirtualTime.h"
 #include "support/synthkit/RecordingSynth.h"
 
 #include <gtest/gtest.h>
@@ -327,8 +331,72 @@ TEST_F(SettingsStoreTest, ResigningActiveAndTerminatingSaveTheMemory)
         EXPECT_EQ(onDisk.doubleForKey("SynthVolume"), 0.7) << "a float is written as the number the user set";
     }
     gWhenSongEnds.store(4);
-    app.terminate();
+    // As terminate() would, without ending the run loop of the tests after this one.
+    fnd::NotificationCenter::defaultCenter().post(ui::kApplicationWillTerminateNotification, &app);
     EXPECT_EQ(fnd::UserDefaults(path()).integerForKey("WhenSongEnds"), 4);
+}
+
+// A setting changed in a session survives the program being killed: the file
+// is written half a second after the first change, one write for a burst.
+TEST_F(SettingsStoreTest, AChangeIsWrittenWithinASecondWithTheOthersOfItsBurst)
+{
+    fndtest::VirtualTime time;
+    fnd::UserDefaults defaults(path());
+    SettingsStore store(defaults, engine.get());
+    store.registerDefaults({});
+    store.loadDefaults();
+    store.saveSoonAfterChanges();
+    // What another keeper of settings puts into the defaults goes with them.
+    fnd::ObserverToken keeper = fnd::NotificationCenter::defaultCenter().addObserver(
+        kSettingsWillBeSavedNotification, nullptr, [&](const fnd::Notification&) { defaults.setInteger("KeptElsewhere", 7); });
+    auto onDisk = [&] { return fnd::UserDefaults(path()); };
+
+    gTableViewFontSize = 31;
+    NoteSettingsChanged();
+    time.runMs(300);
+    EXPECT_TRUE(onDisk().objectForKey("TableViewFontSize").isNull()) << "not yet";
+    gWhenSongEnds.store(4);
+    NoteSettingsChanged();
+    time.runMs(250);
+    EXPECT_EQ(onDisk().integerForKey("TableViewFontSize"), 31);
+    EXPECT_EQ(onDisk().integerForKey("WhenSongEnds"), 4) << "the later change went with the first";
+    EXPECT_EQ(onDisk().integerForKey("KeptElsewhere"), 7);
+    EXPECT_FALSE(store.isSavePending());
+
+    // A change of the defaults themselves (the main screen's folder colour) is one too.
+    defaults.setInteger("FilesViewFolderColor", 3);
+    EXPECT_TRUE(store.isSavePending());
+    time.runMs(550);
+    EXPECT_EQ(onDisk().integerForKey("FilesViewFolderColor"), 3);
+    EXPECT_FALSE(store.isSavePending()) << "its own writes are no new change";
+}
+
+// A disk that is full loses nothing silently: the user hears why, once,
+// and again only after a save has worked in between.
+TEST_F(SettingsStoreTest, AFailedSaveIsToldOnceWithTheReason)
+{
+    fnd::UserDefaults defaults(path());
+    SettingsStore store(defaults, engine.get());
+    store.registerDefaults({});
+    std::vector<std::string> told;
+    store.setSaveFailureHandler([&](const std::string& reason) { told.push_back(reason); });
+    testing::internal::CaptureStderr();
+    fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
+    gTableViewFontSize = 32;
+    EXPECT_FALSE(store.saveDefaults());
+    gTableViewFontSize = 33;
+    EXPECT_FALSE(store.saveDefaults());
+    fnd::SetWriteFunctionForTesting(nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("No space left on device"), std::string::npos) << told[0];
+    ASSERT_TRUE(store.saveDefaults());
+    EXPECT_EQ(fnd::UserDefaults(path()).integerForKey("TableViewFontSize"), 33);
+    gTableViewFontSize = 34;
+    fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
+    EXPECT_FALSE(store.saveDefaults());
+    fnd::SetWriteFunctionForTesting(nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(SettingsStoreTest, WithoutAnEngineItsDelayIsKeptInTheFileAndTheOutputKindStillLoads)

@@ -112,6 +112,34 @@ TEST_F(ScanTest, AChannelOfAnAnyChannelTrackGetsItsValuesThere)
     EXPECT_EQ(shared.find("B0 7"), std::string::npos);
 }
 
+// The metronome clicks on its channel of the song's output: a song that
+// leaves that channel unused gives it a volume the click is heard at, and a
+// song's own volume there stands.
+TEST_F(ScanTest, AnUnusedClickChannelGetsAVolumeWhileClicksAreOn)
+{
+    const uint8_t clickOn = gPlayerState->clickOn, clickChannel = gPlayerState->clickChannel;
+    struct Case {
+        bool clicks;
+        int drumVolume;   // of the song's channel 10; -1: the song leaves it unused
+        int16_t expected;
+    } cases[] = {{true, -1, kDefaultVolume}, {false, -1, 0}, {true, 30, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "clicks " << c.clicks << ", channel 10 volume " << c.drumVolume);
+        gPlayerState->clickOn = c.clicks;
+        gPlayerState->clickChannel = 9;
+        ResetChannelMixerTables();
+        SongBuilder song;
+        song.note(0, 3200, 96, 0, 60, 100);
+        if (c.drumVolume >= 0) song.controller(1, 3072, 9, 7, static_cast<uint8_t>(c.drumVolume)).note(1, 3200, 96, 9, 36, 100);
+        song.build();
+        AnalyseLoadedSong();
+        EXPECT_EQ(gSongChannelTable[kSongChannelVolume][9], c.expected);
+        EXPECT_EQ(gPlayerState->pendingVolume[9], c.expected) << "what the sequencer sends";
+    }
+    gPlayerState->clickOn = clickOn;
+    gPlayerState->clickChannel = clickChannel;
+}
+
 TEST_F(ScanTest, ASongWithoutNotesHasNoFirstNote)
 {
     gAfterLoadingOptions = 0;

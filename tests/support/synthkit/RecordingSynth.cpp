@@ -1,5 +1,7 @@
 #include "RecordingSynth.h"
 
+#include "platform/audio/AudioSession.h"
+
 namespace synthkit_test {
 
 using namespace synthkit;
@@ -18,6 +20,7 @@ int RecordingSynth::create(Handle* out, StateCallback callback, void* user, cons
     banks_.emplace_back(bankPath ? bankPath : "");
     *out = 0;
     if (createResult != kOk) return createResult;
+    if (!damagedBank.empty() && damagedBank == banks_.back()) return kErrBankLoad;
     const Handle handle = instances_.size() + 1;
     instances_.push_back(Instance{handle, callback, user});
     *out = handle;
@@ -43,6 +46,8 @@ int RecordingSynth::openOutput(Handle handle, const char*)
         if (!instance) return kErrBadHandle;
         if (openResult != kOk) return openResult;
         instance->open = true;
+        // What the kit's own output would ask the device for.
+        openedBufferFrames_.push_back(audio::Session::shared().preferredIOBufferFrames());
         callback = instance->callback;
         user = instance->user;
     }
@@ -175,6 +180,12 @@ std::vector<std::string> RecordingSynth::banks() const
 {
     std::lock_guard lock(mutex_);
     return banks_;
+}
+
+std::vector<int> RecordingSynth::openedBufferFrames() const
+{
+    std::lock_guard lock(mutex_);
+    return openedBufferFrames_;
 }
 
 int RecordingSynth::liveInstances() const

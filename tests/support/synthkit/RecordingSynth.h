@@ -21,6 +21,8 @@ class RecordingSynth final : public synthkit::Driver {
 public:
     // Failures to answer, by operation.
     int createResult = synthkit::kOk;
+    // A bank whose create fails as a damaged file's does.
+    std::string damagedBank;
     int openResult = synthkit::kOk;
     int startResult = synthkit::kOk;
 
@@ -41,6 +43,8 @@ public:
     // Controls set, in order, as (code, value).
     std::vector<std::pair<int, int32_t>> controls() const;
     std::vector<std::string> banks() const;  // the bank of every create
+    // The audio buffer (frames) of every output opened, as the session prefers it then.
+    std::vector<int> openedBufferFrames() const;
     int liveInstances() const;
     // A message to a destroyed or unknown handle: what the wrapper must never cause.
     int strayMessages() const;
@@ -74,6 +78,7 @@ private:
     std::vector<RecordedMessage> messages_;
     std::vector<std::pair<int, int32_t>> controls_;
     std::vector<std::string> banks_;
+    std::vector<int> openedBufferFrames_;
     int stray_ = 0;
     SendHook hook_;
 };

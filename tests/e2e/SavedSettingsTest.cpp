@@ -1,0 +1,127 @@
+// The real `orvanta` on a private X display keeps what the user sets: a
+// setting clicked in the Settings screen is in the preferences file a second
+// later, so that it survives the program being killed, and the player's own
+// options (the lyrics display type) are saved when the program ends.
+
+#include "support/e2e/DesktopSession.h"
+#include "support/e2e/ProgramFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::DesktopSession;
+using e2e::ScreenImage;
+
+// The pad in landscape, in window coordinates: the Settings button of the
+// bottom bar, the Settings sheet (its rows 44 points apart from the first).
+constexpr int kSettingsButtonX = 975, kSettingsButtonY = 746;
+constexpr int kSheetLeft = 242, kSheetTop = 74, kSheetWidth = 540, kSheetHeight = 620;
+constexpr int kRowX = 400, kFirstRowY = 178, kFirstListRowY = 175;
+constexpr int kLyricsDisplayTypeRowY = 498;
+
+// How long the program takes to end, and to write a change (half a second after it, and the write).
+#ifdef ORV_SANITIZED_BUILD
+constexpr double kEndSeconds = 6;
+constexpr int kWrittenMs = 2500;
+#else
+constexpr double kEndSeconds = 2;
+constexpr int kWrittenMs = 1200;
+#endif
+
+class SavedSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop.ready()) GTEST_SKIP() << desktop.whyNotReady();
+        home = fs::path(desktop.folder()) / "home";
+    }
+
+    ScreenImage sheet() { return desktop.screenshot()->crop(window.x + kSheetLeft, window.y + kSheetTop, kSheetWidth, kSheetHeight); }
+
+    // Clicks and waits until the sheet shows something else and holds still (a push has slid in).
+    bool clickInSheet(int x, int y)
+    {
+        const ScreenImage before = sheet();
+        desktop.click(window.x + x, window.y + y);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        ScreenImage last = before;
+        bool changed = false;
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            ScreenImage now = sheet();
+            if (changed && e2e::CountDifferentPixels(now, last) == 0) return true;
+            changed = changed || e2e::CountDifferentPixels(now, before) > 20;
+            last = std::move(now);
+        }
+        return changed;
+    }
+
+    // The sheet's light bar over the top bar's grey.
+    bool settingsShown()
+    {
+        const auto shot = desktop.screenshot();
+        return shot && (shot->at(window.x + kSheetLeft + 10, window.y + kSheetTop + 10) & 0xFF) > 0xF0;
+    }
+
+    // Starts the program and opens its Settings sheet (the main screen follows the start-up screen).
+    ::testing::AssertionResult startAndOpenSettings()
+    {
+        program = desktop.start({"--home", home});
+        const auto shown = desktop.waitForWindow("Orvanta");
+        if (!shown) return ::testing::AssertionFailure() << "no window\n" << program.output();
+        window = *shown;
+        for (int attempt = 0; attempt < 10; ++attempt)
+            if (clickInSheet(kSettingsButtonX, kSettingsButtonY) && settingsShown()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the Settings sheet did not open\n" << program.output();
+    }
+
+    int64_t saved(const std::string& key)
+    {
+        const auto settings = e2e::ReadSettings(home);
+        return settings && settings->count(key) ? settings->at(key).toInteger(-1) : -1;
+    }
+
+    DesktopSession desktop;
+    fs::path home;
+    e2e::ProgramRun program;
+    e2e::WindowGeometry window;
+};
+
+TEST_F(SavedSettingsTest, ASettingClickedInTheSettingsScreenSurvivesTheProgramBeingKilled)
+{
+    ASSERT_TRUE(startAndOpenSettings());
+    const auto displayRow = [&] { return desktop.screenshot()->crop(window.x + kSheetLeft, window.y + kFirstRowY - 20, kSheetWidth, 40); };
+    const ScreenImage sequenceFirst = displayRow();
+    ASSERT_TRUE(clickInSheet(kRowX, kFirstRowY)) << "Display";
+    ASSERT_TRUE(clickInSheet(kRowX, kFirstListRowY)) << "File Name";
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWrittenMs));
+    program.signal(SIGKILL);
+    ASSERT_TRUE(program.waitForExit(kEndSeconds));
+    EXPECT_EQ(saved("FileDisplayType"), 0) << "written before the program was killed";
+
+    // Started again, the program shows the setting as it was left.
+    ASSERT_TRUE(startAndOpenSettings());
+    EXPECT_GT(e2e::CountDifferentPixels(displayRow(), sequenceFirst), 100u) << "the Display row no longer reads \"Sequence - File Name\"";
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
+    EXPECT_EQ(saved("FileDisplayType"), 0);
+}
+
+TEST_F(SavedSettingsTest, ThePlayersOwnOptionsAreSavedWhenTheProgramEnds)
+{
+    ASSERT_TRUE(startAndOpenSettings());
+    ASSERT_TRUE(clickInSheet(kRowX, kLyricsDisplayTypeRowY)) << "Lyrics Display Type";
+    ASSERT_TRUE(clickInSheet(kRowX, kFirstRowY)) << "One Line";
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
+    EXPECT_EQ(saved("KaraokeDisplayType"), 0) << "One Line";
+}
+
+} // namespace
