@@ -82,10 +82,17 @@ public:
     // The search results while they show, else the screen's own table.
     ui::TableView* currentTableView() const;
     bool validateCurIndexPath();
+    // A reload may give the current row's number to another song: the current
+    // row becomes the loaded song's row in the list shown, or none.
+    void followLoadedSong();
+    // The row of `table` that holds the file at `fullPath`.
+    std::optional<ui::IndexPath> rowOfFile(const ui::TableView& table, const std::string& fullPath) const;
     bool isSectionAndRowAFolderForTableView(const ui::TableView& table, int section, int row) const;
     // Selects only once a song was chosen on this screen.
     void mySelectRowForTableView(ui::TableView& table, ui::IndexPath row, bool animated, ui::TableViewScrollPosition position);
     void reselectValidTableViewRows();
+    // The list shown (the results or the folder's own) reloaded, then its rows re-selected.
+    void reloadShownList();
     // The first row of the model, in section order, whose file name is `name`.
     std::optional<ui::IndexPath> myIndexPathForFileInDictOfFiles(const std::string& name) const;
     bool firstSongSelected() const { return mbFirstSongSelected; }
@@ -201,6 +208,7 @@ private:
     QueuedRowTableView& queueTableFor(const ui::TableView& table);
     bool isOwnTable(const ui::TableView& table) const { return &table == mTable.get(); }
     bool isEditing() const;
+    void deselectCurrentRowUnless(ui::TableView& table, ui::IndexPath row);
     void askToSaveEdits();
     // The same once the alerts shown now (a save's failure) have been read.
     void askToSaveEditsAfterAlerts();
@@ -229,10 +237,17 @@ private:
     std::vector<std::string> mLastDocumentsDirectoryReferenceArray;
     fnd::TimerRef mDocumentsCheckTimer;
     fnd::TimerRef mSaveEditsTimer;
+    std::optional<ui::IndexPath> mRowAwaitingAnswer;
     bool mbFirstSongSelected = false;
     std::string mFileExtension;
     bool mbIsCurrentlyExportingFile = false;
-    std::optional<ui::IndexPath> mIndexPathForSelectedRowToRename;
+    // The row tapped last, to rename or name: its entry, and whether it was
+    // tapped among the search results, whose entries resolve in their own folders.
+    struct TappedRow {
+        std::shared_ptr<NamePlusAdd> entry;
+        bool fromSearchResults = false;
+    };
+    std::optional<TappedRow> mSelectedRowToRename;
     bool mbIsShowingKQueueSearchAlertView = false;
     bool mbIsSearchButtonEnabled_UBER_HACK = true;
     bool mbDisableSearchButtonFirstTimeInViewWillAppear = false;
