@@ -403,7 +403,6 @@ void FilesViewController::alertViewClickedButtonAtIndex(MyCustomAlertView& alert
     case kNewFolderAlertTag:
         if (!cancelled) answerNewFolder(TypedText(alert));
         break;
-    case kFilesSaveEditsAlertTag: answerSaveEdits(index); break;
     case kRenameFileAlertTag:
         if (!cancelled) answerRename(TypedText(alert));
         break;

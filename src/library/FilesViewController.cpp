@@ -18,7 +18,6 @@
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Utf8.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -27,6 +26,7 @@
 #include "shell/AppSettings.h"
 #include "shell/OrvantaAppDelegate.h"
 #include "shell/OrvantaViewController.h"
+#include "shell/UnsavedEdits.h"
 #include "songmodel/MidiFileProbe.h"
 #include "songmodel/MusicNames.h"
 #include "util/SandboxPaths.h"
@@ -39,15 +39,6 @@ namespace {
 
 const gfx::Color kBarTint = gfx::Color::rgba(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1);
 constexpr int32_t kWhereToStartFirstNote = 1;
-constexpr double kAlertCheckSeconds = 0.1;
-
-bool ShowsAlertView(const ui::View& view)
-{
-    if (auto* alert = dynamic_cast<const ui::AlertView*>(&view); alert && !alert->isHidden()) return true;
-    for (const auto& child : view.subviews())
-        if (ShowsAlertView(*child)) return true;
-    return false;
-}
 
 // A value put back when the scope ends, whatever way it ends.
 template <typename T> class Restore {
@@ -95,10 +86,6 @@ FilesViewController::~FilesViewController()
     destroySearchBarAndControllerAnimated(false);
     if (mDeactivateSearchTimer) mDeactivateSearchTimer->invalidate();
     if (mDocumentsCheckTimer) mDocumentsCheckTimer->invalidate();
-    if (mSaveEditsTimer) {
-        mSaveEditsTimer->invalidate();
-        gSaveEditsAlertShowing = 0;
-    }
     mObservations.clear();
     if (gFileInQueue && gFileInQueue->controller() == this) {
         gFileInQueue->setController(nullptr);
@@ -438,6 +425,14 @@ void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPa
     }
 }
 
+void FilesViewController::showLoadedSongAsCurrent()
+{
+    ui::TableView* table = currentTableView();
+    if (!table) return;
+    for (const ui::IndexPath& selected : std::vector(table->indexPathsForSelectedRows())) table->deselectRowAtIndexPath(selected, true);
+    reselectValidTableViewRows();
+}
+
 void FilesViewController::deselectCurrentRowUnless(ui::TableView& table, ui::IndexPath row)
 {
     if (mCurrentIndexPath && *mCurrentIndexPath != row) table.deselectRowAtIndexPath(*mCurrentIndexPath, true);
@@ -503,45 +498,6 @@ void FilesViewController::presentOKAlert(const std::string& title, const std::st
     PresentOKAlert(root ? *root : static_cast<ui::ViewController&>(*this), title, message);
 }
 
-void FilesViewController::askToSaveEdits()
-{
-    auto alert = MyCustomAlertView::make(fnd::Localized("MIDI file has changed."), fnd::Localized("Save edits?"), this,
-                                         fnd::Localized("No"), {fnd::Localized("Yes")});
-    alert->setTag(kFilesSaveEditsAlertTag);
-    gSaveEditsAlertShowing = 1;
-    presentQuestion(alert);
-}
-
-void FilesViewController::askToSaveEditsAfterAlerts()
-{
-    gSaveEditsAlertShowing = 1;   // nothing moves on meanwhile
-    if (mSaveEditsTimer) mSaveEditsTimer->invalidate();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    mSaveEditsTimer = fnd::RunLoop::main().scheduleTimer(kAlertCheckSeconds, true, [weakSelf](fnd::Timer& timer) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        auto& browser = static_cast<FilesViewController&>(*self);
-        ui::Window* window = browser.mAppDelegate ? browser.mAppDelegate->window().get() : nullptr;
-        if (window && ShowsAlertView(*window)) return;
-        timer.invalidate();
-        browser.mSaveEditsTimer.reset();
-        browser.askToSaveEdits();
-    });
-}
-
-void FilesViewController::answerSaveEdits(int index)
-{
-    gSaveEditsAlertShowing = 0;
-    if (index == 1) {
-        // A failed save has said so and kept the edits marked: the song stays
-        // loaded with them, and nothing asks again until the user chooses another song.
-        if (!mySynthEngine || !mySynthEngine->saveCurrentMidiFile()) return;
-    } else {
-        SetSongModified(0);
-    }
-    if (mRowAwaitingAnswer) loadAndSelect(*mRowAwaitingAnswer);
-}
-
 bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
 {
     try {
@@ -553,19 +509,20 @@ bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
         const ui::IndexPath target = *mCurrentIndexPath;
         if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
 
-        if (!mySynthEngine->isFileLoaded()) SetSongModified(0);   // nothing loaded holds no edits
-        if (IsSongModified()) {
-            mRowAwaitingAnswer = mCurrentIndexPath;
-            if (gWhenToSaveEditFile == 2) {
-                askToSaveEdits();
-                return false;
-            }
-            // Saved silently; a save that fails keeps the edits and asks,
-            // once its failure has been read.
-            if (gWhenToSaveEditFile == 1 && !mySynthEngine->saveCurrentMidiFile()) {
-                askToSaveEditsAfterAlerts();
-                return false;
-            }
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        const bool settled = SettleUnsavedEdits(kFilesSaveEditsAlertTag, [weakSelf, target](bool goOn) {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            auto& browser = static_cast<FilesViewController&>(*self);
+            if (goOn)
+                browser.loadAndSelect(target);
+            else
+                browser.showLoadedSongAsCurrent();
+        });
+        if (!settled) {
+            // Until the answer the song with its edits stays, and its row current.
+            followLoadedSong();
+            return false;
         }
         mCurrentIndexPath = target;
         return loadCurrentRow();

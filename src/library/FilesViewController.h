@@ -209,9 +209,8 @@ private:
     bool isOwnTable(const ui::TableView& table) const { return &table == mTable.get(); }
     bool isEditing() const;
     void deselectCurrentRowUnless(ui::TableView& table, ui::IndexPath row);
-    void askToSaveEdits();
-    // The same once the alerts shown now (a save's failure) have been read.
-    void askToSaveEditsAfterAlerts();
+    // The song that stays loaded (a load that did not happen) is the one highlighted.
+    void showLoadedSongAsCurrent();
     bool loadCurrentRow();
     bool loadAndSelect(ui::IndexPath row);
     std::optional<ui::IndexPath> nextFileRow() const;
@@ -223,7 +222,6 @@ private:
     void answerNewFolder(const std::string& typed);
     void answerRename(const std::string& typed);
     void answerSequenceName(const std::string& typed);
-    void answerSaveEdits(int index);
     // Covers the main screen, and a moment later rescans this screen's model
     // (and, when asked and searching every folder, the search model).
     void rescanModelsAfterDelay(bool withSearchModel);
@@ -236,8 +234,6 @@ private:
     bool mWaitingForDocumentsDirectoryTimeout = false;
     std::vector<std::string> mLastDocumentsDirectoryReferenceArray;
     fnd::TimerRef mDocumentsCheckTimer;
-    fnd::TimerRef mSaveEditsTimer;
-    std::optional<ui::IndexPath> mRowAwaitingAnswer;
     bool mbFirstSongSelected = false;
     std::string mFileExtension;
     bool mbIsCurrentlyExportingFile = false;

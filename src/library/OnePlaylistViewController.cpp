@@ -30,6 +30,7 @@
 #include "shell/AppSettings.h"
 #include "shell/OrvantaAppDelegate.h"
 #include "shell/OrvantaViewController.h"
+#include "shell/UnsavedEdits.h"
 #include "songmodel/MidiFileProbe.h"
 #include "songmodel/MusicNames.h"
 #include "songmodel/TextEncoding.h"
@@ -64,9 +65,6 @@ OnePlaylistViewController::OnePlaylistViewController(std::string playlistName)
 
 OnePlaylistViewController::~OnePlaylistViewController()
 {
-    for (const auto& weak : mOpenAlerts)
-        if (auto alert = weak.lock()) alert->setDelegate(nullptr);
-    if (mbSaveEditsAlertOpen) gSaveEditsAlertShowing = 0;
     releaseDidLoadItems();
     if (gFileInQueue && gFileInQueue->controller() == this) {
         gFileInQueue->setController(nullptr);
@@ -398,37 +396,6 @@ void OnePlaylistViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::I
 
 // ------------------------------------------------------------------ loading
 
-void OnePlaylistViewController::askToSaveEdits()
-{
-    if (mbSaveEditsAlertOpen) return;
-    auto alert = MyCustomAlertView::make(fnd::Localized("MIDI file has changed."), fnd::Localized("Save edits?"), this,
-                                         fnd::Localized("No"), {fnd::Localized("Yes")});
-    alert->setTag(kPlaylistSaveEditsAlertTag);
-    mbSaveEditsAlertOpen = true;
-    gSaveEditsAlertShowing = 1;
-    mOpenAlerts.push_back(alert);
-    ui::ViewController* root =
-        mAppDelegate && mAppDelegate->window() ? mAppDelegate->window()->rootViewController().get() : nullptr;
-    alert->presentWithViewController(root ? *root : static_cast<ui::ViewController&>(*this));
-}
-
-void OnePlaylistViewController::alertViewClickedButtonAtIndex(MyCustomAlertView& alert, int index)
-{
-    if (alert.tag() != kPlaylistSaveEditsAlertTag) return;
-    mbSaveEditsAlertOpen = false;
-    gSaveEditsAlertShowing = 0;
-    if (index == 1) {
-        // A failed save has said so and keeps the edits: the song stays loaded
-        // with them, and nothing asks again until the user chooses another song.
-        if (!mySynthEngine || !mySynthEngine->saveCurrentMidiFile()) return showLoadedSongAsCurrent();
-    } else {
-        SetSongModified(0);
-    }
-    if (selectNewMIDIFileAtIndexPath(mCurrentIndexPath))
-        if (ui::TableView* table = currentTableView())
-            mySelectRowForTableView(*table, ToUiIndexPath(mCurrentIndexPath), true, ui::TableViewScrollPosition::Middle);
-}
-
 void OnePlaylistViewController::showLoadedSongAsCurrent()
 {
     ui::TableView* table = currentTableView();
@@ -451,14 +418,18 @@ bool OnePlaylistViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
         mySynthEngine->stop();
         if (!validateCurIndexPath()) return false;
         if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
-        if (!mySynthEngine->isFileLoaded()) SetSongModified(0);   // nothing loaded holds no edits
-        if (IsSongModified()) {
-            // Saved silently unless asked; a silent save that fails keeps the edits and asks.
-            if (gWhenToSaveEditFile == 2 || (gWhenToSaveEditFile == 1 && !mySynthEngine->saveCurrentMidiFile())) {
-                askToSaveEdits();
-                return false;
-            }
-        }
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        const int tapped = mCurrentIndexPath.row;
+        const bool settled = SettleUnsavedEdits(kPlaylistSaveEditsAlertTag, [weakSelf, tapped](bool goOn) {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            auto& playlist = static_cast<OnePlaylistViewController&>(*self);
+            if (goOn)
+                playlist.loadRowAndSelect(tapped);
+            else
+                playlist.showLoadedSongAsCurrent();
+        });
+        if (!settled) return false;
         const std::string entry = getCurrentList()[size_t(mCurrentIndexPath.row)];
         const auto path = DocumentsFullPath(entry);
         if (!path) {

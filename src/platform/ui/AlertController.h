@@ -51,6 +51,10 @@ public:
     AlertControllerStyle preferredStyle() const { return mStyle; }
     void addAction(std::shared_ptr<AlertAction> action);
     const std::vector<std::shared_ptr<AlertAction>>& actions() const { return mActions; }
+    // A tap on the window behind an alert (not on its box), with where it
+    // was in window coordinates; the alert stays. A popover sheet takes such
+    // a tap as its cancel instead.
+    void setTapBehindHandler(std::function<void(gfx::Point)> handler);
     // Alerts only; the configuration runs on the new field.
     void addTextField(std::function<void(TextField&)> configure = {});
     std::vector<TextField*> textFields() const;
@@ -68,6 +72,7 @@ private:
     std::vector<std::shared_ptr<AlertAction>> mActions;
     std::vector<std::function<void(TextField&)>> mFieldSetups;
     std::shared_ptr<BoxView> mBox;
+    std::function<void(gfx::Point)> mTapBehind;
     bool mActed = false;
 };
 
