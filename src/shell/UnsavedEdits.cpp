@@ -155,5 +155,3 @@ bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then, bool offerCancel)
     question.ask(tag, std::move(then), offerCancel, false);
     return false;
 }
-
-bool IsSettlingUnsavedEdits() { return SaveEditsQuestion::shared().isOpen(); }

@@ -26,6 +26,3 @@ using UnsavedEditsSettled = std::function<void(bool settled)>;
 // called once, later, with the outcome. `tag` names the question for whoever
 // asks (each screen's own question tag); `offerCancel` adds the Cancel answer.
 bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then, bool offerCancel = false);
-
-// Whether a question of these is open, or waits for the alerts shown before it.
-bool IsSettlingUnsavedEdits();

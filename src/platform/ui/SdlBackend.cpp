@@ -21,6 +21,12 @@ constexpr int kMouseFinger = 1;
 constexpr int kMirrorFinger = 2;
 constexpr double kPumpSeconds = 1.0 / 120;
 
+// Ctrl+Q: the desktop's key for ending a program, asked as its close button asks.
+bool IsQuitShortcut(const SDL_Keysym& key)
+{
+    return key.sym == SDLK_q && (key.mod & KMOD_CTRL) && !(key.mod & (KMOD_ALT | KMOD_SHIFT | KMOD_GUI));
+}
+
 } // namespace
 
 Backend* MakeSdlBackend() { return SdlBackend::create().release(); }
@@ -30,6 +36,9 @@ std::unique_ptr<SdlBackend> SdlBackend::create()
     // SDL's own SIGINT and SIGTERM handlers only queue a quit event; the
     // program ends on them through its run loop instead (TerminationSignals).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Closing the last window is a request the program may decline (unsaved
+    // edits); SDL is not to turn it into a quit of its own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::printf("SdlBackend::create()  SDL_InitSubSystem: %s\n", SDL_GetError());
         return nullptr;
@@ -214,6 +223,10 @@ void SdlBackend::handle(const SDL_Event& e)
             if (auto* r = s->window->firstResponder()) r->insertText(e.text.text);
         break;
     case SDL_KEYDOWN:
+        if (IsQuitShortcut(e.key.keysym)) {
+            app.requestTermination();
+            break;
+        }
         if (auto* s = find(e.key.windowID)) {
             auto* r = s->window->firstResponder();
             if (!r) break;
@@ -227,7 +240,7 @@ void SdlBackend::handle(const SDL_Event& e)
             SDL_free(e.drop.file);
         }
         break;
-    case SDL_QUIT: app.terminate(); break;
+    case SDL_QUIT: app.requestTermination(); break;
     case SDL_AUDIODEVICEREMOVED:
         if (!e.adevice.iscapture) audio::OutputDeviceRemoved(e.adevice.which);
         break;
@@ -279,8 +292,8 @@ bool SdlBackend::anyOnScreen() const
     return false;
 }
 
-// Closing the last open window (a minimised one is still open) ends the
-// program; another window is only hidden, and its owner still holds it.
+// Closing the last open window (a minimised one is still open) asks the
+// program to end; another window is only hidden, and its owner still holds it.
 void SdlBackend::closeRequested(Shown& s)
 {
     for (const auto& [w, other] : mShown) {
@@ -289,7 +302,7 @@ void SdlBackend::closeRequested(Shown& s)
         placeWindow(s, &Shown::hidden, true);
         return;
     }
-    Application::shared().terminate();
+    Application::shared().requestTermination();
 }
 
 bool SdlBackend::writeScreenshot(const Window& w, const std::string& path) const
