@@ -23,6 +23,7 @@ using UnsavedEditsSettled = std::function<void(bool settled)>;
 // True when nothing stands in the way (nothing loaded, no edits, Never, or a
 // silent save that worked): the caller goes on at once, and `then` is not
 // called. False when the user is asked, or a silent save failed: `then` is
-// called once, later, with the outcome. `tag` names the question for whoever
+// called once, later, with the outcome (at once, with false, while another
+// question is open). `tag` names the question for whoever
 // asks (each screen's own question tag); `offerCancel` adds the Cancel answer.
 bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then, bool offerCancel = false);
