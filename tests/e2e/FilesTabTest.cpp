@@ -22,12 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The grey of a chosen row.
-bool IsSelected(uint32_t pixel)
-{
-    for (int shift : {16, 8, 0})
-        if (std::abs(static_cast<int>(pixel >> shift & 0xFF) - 217) > 6) return false;
-    return true;
-}
+bool IsSelected(uint32_t pixel) { return e2e::IsGrey(pixel, 217, 6); }
 
 TEST(FilesTab, ASongOfTheCommandLineComesUpLoadedAndAClickedRowLoads)
 {
