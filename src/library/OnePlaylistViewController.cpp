@@ -39,6 +39,7 @@
 #include "util/TextFormat.h"
 #include "widgets/ORVTableViewControllerWithBlockedActivityView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -581,5 +582,14 @@ void OnePlaylistViewController::didEndEditingRowAtIndexPath(ui::TableView&, ui::
 
 void OnePlaylistViewController::sortPlaylist()
 {
-    SortPlaylistEntries(files(), gPlayListSortType, gFileDisplayType, DocumentsSongReader());
+    auto& list = files();
+    // The current row stays with its song wherever the new order puts it
+    // (unless it is a row of the search results, which keep their order).
+    const int row = mCurrentIndexPath.row;
+    const bool follows = &getCurrentList() == &list && row >= 0 && static_cast<size_t>(row) < list.size();
+    const std::string current = follows ? list[static_cast<size_t>(row)] : std::string();
+    SortPlaylistEntries(list, gPlayListSortType, gFileDisplayType, DocumentsSongReader());
+    if (!follows) return;
+    if (auto it = std::find(list.begin(), list.end(), current); it != list.end())
+        mCurrentIndexPath.row = static_cast<int32_t>(it - list.begin());
 }
