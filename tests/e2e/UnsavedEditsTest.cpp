@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 constexpr int kRowX = 200, kAlphaY = 182, kBetaY = 250;
 constexpr int kTabY = 746, kFilesTabX = 323, kMixerTabX = 554;
 constexpr int kFaderX = 187, kFaderLowY = 450, kFaderHighY = 350;
-constexpr int kNoX = 444, kYesX = 579, kTwoButtonsY = 424;                        // "No", "Yes"
+constexpr int kNoX = 444, kTwoButtonsY = 424;                                     // "No" (left of "Yes")
 constexpr int kStackedX = 512, kStackedYesY = 424, kStackedCancelY = 468;   // "Yes" and "Cancel" below "No"
 // A spot of the top bar's grey, dimmed while a question shows (40% black over it).
 constexpr int kBarX = 400, kBarY = 10, kBarGrey = 200, kDimmedGrey = 120;
