@@ -509,11 +509,8 @@ bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
         const ui::IndexPath target = *mCurrentIndexPath;
         if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
 
-        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-        const bool settled = SettleUnsavedEdits(kFilesSaveEditsAlertTag, [weakSelf, target](bool goOn) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            auto& browser = static_cast<FilesViewController&>(*self);
+        const bool settled = SettleUnsavedEditsFor<FilesViewController>(*this, kFilesSaveEditsAlertTag,
+                                                                        [target](FilesViewController& browser, bool goOn) {
             if (goOn)
                 browser.loadAndSelect(target);
             else

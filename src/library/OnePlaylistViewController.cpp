@@ -419,12 +419,9 @@ bool OnePlaylistViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
         mySynthEngine->stop();
         if (!validateCurIndexPath()) return false;
         if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
-        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
         const int tapped = mCurrentIndexPath.row;
-        const bool settled = SettleUnsavedEdits(kPlaylistSaveEditsAlertTag, [weakSelf, tapped](bool goOn) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            auto& playlist = static_cast<OnePlaylistViewController&>(*self);
+        const bool settled = SettleUnsavedEditsFor<OnePlaylistViewController>(*this, kPlaylistSaveEditsAlertTag,
+                                                                              [tapped](OnePlaylistViewController& playlist, bool goOn) {
             if (goOn)
                 playlist.loadRowAndSelect(tapped);
             else

@@ -13,7 +13,10 @@
 // window behind the question (a row, an index letter) is kept: once the user
 // has answered and what they asked for has gone on, the tap is made again.
 
+#include "platform/ui/ViewController.h"
+
 #include <functional>
+#include <memory>
 
 // What the user asked for, told how the edits were settled: true when it may
 // go on (saved, or dropped by No), false when it may not (Cancel, a failed
@@ -27,3 +30,14 @@ using UnsavedEditsSettled = std::function<void(bool settled)>;
 // question is open). `tag` names the question for whoever
 // asks (each screen's own question tag); `offerCancel` adds the Cancel answer.
 bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then, bool offerCancel = false);
+
+// The same for a screen that may go while the question waits: `then` hears
+// the outcome only while the screen lives.
+template <typename Screen>
+bool SettleUnsavedEditsFor(Screen& screen, int tag, std::function<void(Screen&, bool settled)> then)
+{
+    std::weak_ptr<ui::ViewController> weak = screen.weak_from_this();
+    return SettleUnsavedEdits(tag, [weak, then = std::move(then)](bool settled) {
+        if (auto self = weak.lock()) then(static_cast<Screen&>(*self), settled);
+    });
+}

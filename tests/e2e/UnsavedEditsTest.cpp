@@ -5,9 +5,9 @@
 // ends it. What is loaded is asked over MPRIS, as the desktop asks it.
 
 #include "support/e2e/DesktopMedia.h"
-#include "support/e2e/DesktopSession.h"
+#include "support/e2e/DesktopTest.h"
+#include "support/e2e/ProgramLook.h"
 #include "support/e2e/ProgramFiles.h"
-#include "support/foundation/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Where the pad in landscape (the default device) keeps what the tests
-// click, in window coordinates: the Files rows (sections A, B with one song
-// each: a 28-point header, then a 40-point row), the tabs, a volume fader of
-// the mixer, and the buttons of the questions centred on the window.
-constexpr int kRowX = 200, kAlphaY = 182, kBetaY = 250;
+// click, in window coordinates: the Files rows (sections A and B, one song
+// each), the tabs, a volume fader of the mixer, and the buttons of the
+// questions centred on the window.
+constexpr int kRowX = 200, kAlphaY = e2e::ListRowMiddle(1, 0), kBetaY = e2e::ListRowMiddle(2, 1);
 constexpr int kTabY = 746, kFilesTabX = 323, kMixerTabX = 554;
 constexpr int kFaderX = 187, kFaderLowY = 450, kFaderHighY = 350;
 constexpr int kNoX = 444, kTwoButtonsY = 424;                                     // "No" (left of "Yes")
@@ -40,12 +40,12 @@ std::string Bytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class UnsavedEditsTest : public ::testing::Test {
+class UnsavedEditsTest : public e2e::DesktopTest {
 protected:
     void SetUp() override
     {
-        if (!desktop.ready()) GTEST_SKIP() << desktop.whyNotReady();
-        if (bus.address().empty()) GTEST_SKIP() << bus.error();
+        e2e::DesktopTest::SetUp();
+        if (IsSkipped()) return;
         e2e::WriteSong(home / "Documents/Alpha.mid", 400);
         e2e::WriteSong(home / "Documents/Beta.mid", 400);
         e2e::WriteSettings(home, {{"WhenToSaveEditFile", fnd::Value(int64_t{2})}});
@@ -76,9 +76,6 @@ protected:
         return false;
     }
 
-    e2e::DesktopSession desktop;
-    fndtest::PrivateSessionBus bus;
-    fs::path home = fs::path(desktop.folder()) / "home";
     e2e::ProgramRun program;
     std::optional<e2e::WindowGeometry> window;
 };
