@@ -21,7 +21,7 @@ BrowserSongChoice ChooseBrowserSong(const FilesViewController& browser)
         fromResults = resultsShown && browser.curIndexPathBelongsToSearchTableView();
     }
     const auto& model = browser.filesDataModel();
-    if (!model || !browser.tableView() || row->section < 0 || row->section >= model->numSections()) return choice;
+    if (!row || !model || !browser.tableView() || row->section < 0 || row->section >= model->numSections()) return choice;
     const auto& entries = fromResults ? browser.fileArrayForSection(row->section)
                                       : browser.fileArrayForTableView(*browser.tableView(), row->section);
     if (entries.empty()) {

@@ -171,7 +171,7 @@ void FilesViewController::editAction()
     setLeftNavigationBarButtonsStateIsEditing(editing);
     if (IsQueueSongEndMode() && gFileInQueue && gFileInQueue->controller() == this && gFileInQueue->indexPath())
         gFileInQueue->end();
-    if (validateCurIndexPath()) mySelectRowForTableView(*mTable, mCurrentIndexPath, true, ui::TableViewScrollPosition::Middle);
+    if (validateCurIndexPath()) mySelectRowForTableView(*mTable, *mCurrentIndexPath, true, ui::TableViewScrollPosition::Middle);
 }
 
 // ------------------------------------------------------------------ delete
@@ -223,7 +223,7 @@ bool FilesViewController::myDeleteRowAtIndexPath(ui::TableView& table, ui::Index
             found->second.erase(found->second.begin() + row.row);
     }
     table.deleteRowsAtIndexPaths({row}, ui::TableViewRowAnimation::Fade);
-    validateCurIndexPath();
+    followLoadedSong();
     if (IsQueueSongEndMode() && gFileInQueue && gFileInQueue->controller() == this &&
         gFileInQueue->tableView() == &queueTableFor(table) && gFileInQueue->indexPath()) {
         queueTableFor(table).deselectRow(*gFileInQueue->indexPath(), true);
@@ -327,12 +327,9 @@ void FilesViewController::answerRename(const std::string& typed)
         presentOKAlert(fnd::Localized("A file name can not be longer than 255 bytes. Please use a shorter file name."), "");
         return;
     }
-    if (!mIndexPathForSelectedRowToRename) return;
-    const Section& entries = fileArrayForTableView(*mTable, mIndexPathForSelectedRowToRename->section);
-    const size_t row = static_cast<size_t>(mIndexPathForSelectedRowToRename->row);
-    if (row >= entries.size()) return;
-    const std::shared_ptr<NamePlusAdd> entry = entries[row];
-    const std::string oldPath = completeFileNameFromNamePlusAdd(*entry, false);
+    if (!mSelectedRowToRename) return;
+    const std::shared_ptr<NamePlusAdd> entry = mSelectedRowToRename->entry;
+    const std::string oldPath = completeFileNameFromNamePlusAdd(*entry, mSelectedRowToRename->fromSearchResults);
     const std::string newPath = fnd::AppendingPathComponent(fnd::DeletingLastPathComponent(oldPath), name);
     if (newPath == oldPath) return;
     if (fnd::FileManager::fileExists(newPath)) {
@@ -350,14 +347,7 @@ void FilesViewController::answerRename(const std::string& typed)
     PlaylistsFollowMoves({{oldPath, newPath}});
     entry->setFileName(name);
     updateORVFilesDataModelsAndBlockView();
-    if (entry->isFolder()) {
-        mTable->reloadData();
-        return;
-    }
-    if (mySynthEngine && mySynthEngine->loadMidiFile(newPath, this)) {
-        mTable->reloadData();
-        reselectValidTableViewRows();
-    }
+    if (entry->isFolder() || (mySynthEngine && mySynthEngine->loadMidiFile(newPath, this))) reloadShownList();
 }
 
 // ------------------------------------------------------------- sequence name
@@ -400,14 +390,9 @@ void FilesViewController::answerSequenceName(const std::string& text)
                        "Failed saving file.\n(Probably write protected).");
         return;
     }
-    if (mIndexPathForSelectedRowToRename) {
-        const Section& entries = fileArrayForTableView(*mTable, mIndexPathForSelectedRowToRename->section);
-        const size_t row = static_cast<size_t>(mIndexPathForSelectedRowToRename->row);
-        if (row < entries.size()) entries[row]->setSequenceName(text);
-    }
+    if (mSelectedRowToRename) mSelectedRowToRename->entry->setSequenceName(text);
     updateORVFilesDataModelsAndBlockView();
-    mTable->reloadData();
-    reselectValidTableViewRows();
+    reloadShownList();
 }
 
 // ------------------------------------------------------------------ answers
@@ -420,7 +405,6 @@ void FilesViewController::alertViewClickedButtonAtIndex(MyCustomAlertView& alert
     case kNewFolderAlertTag:
         if (!cancelled) answerNewFolder(TypedText(alert));
         break;
-    case kFilesSaveEditsAlertTag: answerSaveEdits(index); break;
     case kRenameFileAlertTag:
         if (!cancelled) answerRename(TypedText(alert));
         break;
@@ -428,10 +412,8 @@ void FilesViewController::alertViewClickedButtonAtIndex(MyCustomAlertView& alert
         if (cancelled) break;
         if (index == alert.firstOtherButtonIndex()) {
             answerSequenceName(TypedText(alert));
-        } else if (mIndexPathForSelectedRowToRename) {
-            const Section& entries = fileArrayForTableView(*mTable, mIndexPathForSelectedRowToRename->section);
-            const size_t row = static_cast<size_t>(mIndexPathForSelectedRowToRename->row);
-            if (row < entries.size()) answerSequenceName(fnd::DeletingPathExtension(fnd::MakeValidUtf8(entries[row]->fileName())));
+        } else if (mSelectedRowToRename) {
+            answerSequenceName(fnd::DeletingPathExtension(fnd::MakeValidUtf8(mSelectedRowToRename->entry->fileName())));
         }
         break;
     default: break;

@@ -49,9 +49,9 @@ bool FilesViewController::loadAndSelect(ui::IndexPath row)
 {
     ui::TableView* table = currentTableView();
     if (!table) return false;
-    table->deselectRowAtIndexPath(mCurrentIndexPath, true);
+    if (mCurrentIndexPath) table->deselectRowAtIndexPath(*mCurrentIndexPath, true);
     if (!selectNewMIDIFileAtIndexPath(ToEngineIndexPath(row))) return false;
-    mySelectRowForTableView(*table, mCurrentIndexPath, true, ui::TableViewScrollPosition::Middle);
+    mySelectRowForTableView(*table, *mCurrentIndexPath, true, ui::TableViewScrollPosition::Middle);
     return true;
 }
 
@@ -62,8 +62,9 @@ std::optional<ui::IndexPath> FilesViewController::nextFileRow() const
     const int sections = mFilesDataModel->numSections();
     auto count = [&](int s) { return static_cast<int>(fileArrayForTableView(*table, s).size()); };
     const int positions = Positions(sections, count);
-    int section = std::clamp(mCurrentIndexPath.section, 0, sections - 1);
-    int row = mCurrentIndexPath.row;
+    // Without a current row the walk starts before the first row.
+    int section = mCurrentIndexPath ? std::clamp(mCurrentIndexPath->section, 0, sections - 1) : 0;
+    int row = mCurrentIndexPath ? mCurrentIndexPath->row : -1;
     int budget = sections;
     for (int steps = 1;; ++steps) {
         std::optional<ui::IndexPath> candidate;
@@ -94,8 +95,9 @@ std::optional<ui::IndexPath> FilesViewController::previousFileRow() const
     const int fullBudget = sections + 3;
     auto count = [&](int s) { return static_cast<int>(fileArrayForTableView(*table, s).size()); };
     const int positions = Positions(sections, count);
-    int section = mCurrentIndexPath.section;
-    int row = mCurrentIndexPath.row;
+    // Without a current row the walk starts after the last row.
+    int section = mCurrentIndexPath ? mCurrentIndexPath->section : 0;
+    int row = mCurrentIndexPath ? mCurrentIndexPath->row : 0;
     int budget = fullBudget;
     for (int steps = 1;; ++steps) {
         std::optional<ui::IndexPath> candidate;

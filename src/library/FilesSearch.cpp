@@ -128,19 +128,6 @@ void FilesViewController::searchDisplayControllerWillEndSearch(ui::SearchDisplay
 {
     mbIsSearching = false;
     if (mOrvantaViewController) mOrvantaViewController->setIsInSearchMode(false);
-    if (mbCurIndexPathBelongsToSearchTableView) {
-        // The song chosen among the results is current in this folder's list
-        // only when the folder holds it; otherwise no row of the list is.
-        const auto name = findFileInFilteredFilesAtIndexPath(mCurrentIndexPath);
-        const auto own = name ? getNewIndexPathForFileName(*name) : std::nullopt;
-        if (own) {
-            mCurrentIndexPath = *own;
-        } else if (name) {
-            mCurrentIndexPath = {0, 0};
-            mbFirstSongSelected = false;
-        }
-        mbCurIndexPathBelongsToSearchTableView = false;
-    }
     if (gFileInQueue && gFileInQueue->tableView() == &mResultsQueueTable) {
         const auto queued = gFileInQueue->indexPath();
         gFileInQueue->nilifyAll();
@@ -156,15 +143,18 @@ void FilesViewController::searchDisplayControllerDidEndSearch(ui::SearchDisplayC
     mSearchKeys.clear();
     if (!isAddMode()) destroySearchBarAndControllerAnimated(true);
     mTable->reloadData();
+    // The song chosen among the results is current in this folder's list
+    // only when the folder holds it.
+    followLoadedSong();
     const bool queued = gFileInQueue && gFileInQueue->controller() == this && gFileInQueue->tableView() == &mOwnQueueTable &&
                         gFileInQueue->indexPath();
     const bool current = validateCurIndexPath() &&
-                         !isSectionAndRowAFolderForTableView(*mTable, mCurrentIndexPath.section, mCurrentIndexPath.row);
+                         !isSectionAndRowAFolderForTableView(*mTable, mCurrentIndexPath->section, mCurrentIndexPath->row);
     if (queued) {
-        if (current) mySelectRowForTableView(*mTable, mCurrentIndexPath, false, ui::TableViewScrollPosition::None);
+        if (current) mySelectRowForTableView(*mTable, *mCurrentIndexPath, false, ui::TableViewScrollPosition::None);
         mTable->selectRowAtIndexPath(ToUiIndexPath(*gFileInQueue->indexPath()), true, ui::TableViewScrollPosition::Middle);
     } else if (current) {
-        mySelectRowForTableView(*mTable, mCurrentIndexPath, true, ui::TableViewScrollPosition::Middle);
+        mySelectRowForTableView(*mTable, *mCurrentIndexPath, true, ui::TableViewScrollPosition::Middle);
     }
 }
 

@@ -18,7 +18,6 @@
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Utf8.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -27,6 +26,7 @@
 #include "shell/AppSettings.h"
 #include "shell/OrvantaAppDelegate.h"
 #include "shell/OrvantaViewController.h"
+#include "shell/UnsavedEdits.h"
 #include "songmodel/MidiFileProbe.h"
 #include "songmodel/MusicNames.h"
 #include "util/SandboxPaths.h"
@@ -39,15 +39,6 @@ namespace {
 
 const gfx::Color kBarTint = gfx::Color::rgba(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1);
 constexpr int32_t kWhereToStartFirstNote = 1;
-constexpr double kAlertCheckSeconds = 0.1;
-
-bool ShowsAlertView(const ui::View& view)
-{
-    if (auto* alert = dynamic_cast<const ui::AlertView*>(&view); alert && !alert->isHidden()) return true;
-    for (const auto& child : view.subviews())
-        if (ShowsAlertView(*child)) return true;
-    return false;
-}
 
 // A value put back when the scope ends, whatever way it ends.
 template <typename T> class Restore {
@@ -95,10 +86,6 @@ FilesViewController::~FilesViewController()
     destroySearchBarAndControllerAnimated(false);
     if (mDeactivateSearchTimer) mDeactivateSearchTimer->invalidate();
     if (mDocumentsCheckTimer) mDocumentsCheckTimer->invalidate();
-    if (mSaveEditsTimer) {
-        mSaveEditsTimer->invalidate();
-        gSaveEditsAlertShowing = 0;
-    }
     mObservations.clear();
     if (gFileInQueue && gFileInQueue->controller() == this) {
         gFileInQueue->setController(nullptr);
@@ -177,7 +164,7 @@ void FilesViewController::viewWillAppear(bool animated)
         // The search model's first background scan runs; its end enables the button again.
         if (mAppDelegate->searchFilesDataModel()->isScanningInBackground()) enableSearchButton(false);
     }
-    if (validateCurIndexPath()) mySelectRowForTableView(*mTable, mCurrentIndexPath, true, ui::TableViewScrollPosition::None);
+    if (validateCurIndexPath()) mySelectRowForTableView(*mTable, *mCurrentIndexPath, true, ui::TableViewScrollPosition::None);
 }
 
 void FilesViewController::handleAutoSwitchView()
@@ -203,6 +190,11 @@ void FilesViewController::filesDataModelUpdatedNotification(const void* model)
         if (model == source) createFilteredDictOfFiles();
     }
     if (model != mFilesDataModel.get() && (!search || model != search.get())) return;
+    reloadShownList();
+}
+
+void FilesViewController::reloadShownList()
+{
     if (ui::TableView* table = currentTableView()) table->reloadData();
     reselectValidTableViewRows();
 }
@@ -252,11 +244,11 @@ QueuedRowTable* FilesViewController::ownerTableView() const
 
 bool FilesViewController::validateCurIndexPath()
 {
-    if (!mFilesDataModel) return false;
+    if (!mFilesDataModel || !mCurrentIndexPath) return false;
     const int sections = mFilesDataModel->numSections();
-    int section = std::clamp(mCurrentIndexPath.section, 0, sections - 1);
-    int row = mCurrentIndexPath.row;
-    bool moved = section != mCurrentIndexPath.section;
+    int section = std::clamp(mCurrentIndexPath->section, 0, sections - 1);
+    int row = mCurrentIndexPath->row;
+    bool moved = section != mCurrentIndexPath->section;
     auto count = [&](int s) { return static_cast<int>(fileArrayForSection(s).size()); };
     for (int budget = sections; !(row >= 0 && row < count(section));) {
         moved = true;
@@ -267,8 +259,32 @@ bool FilesViewController::validateCurIndexPath()
             if (--budget <= 0) return false;
         }
     }
-    if (moved) mCurrentIndexPath = {section, row};
+    if (moved) mCurrentIndexPath = ui::IndexPath{section, row};
     return true;
+}
+
+void FilesViewController::followLoadedSong()
+{
+    const ui::TableView* table = currentTableView();
+    const bool loaded = mySynthEngine && mySynthEngine->isFileLoaded();
+    mCurrentIndexPath = table && loaded ? rowOfFile(*table, mySynthEngine->pathToCurrentFile()) : std::nullopt;
+    mbCurIndexPathBelongsToSearchTableView = mCurrentIndexPath && table && !isOwnTable(*table);
+}
+
+std::optional<ui::IndexPath> FilesViewController::rowOfFile(const ui::TableView& table, const std::string& fullPath) const
+{
+    if (!mFilesDataModel || fullPath.empty()) return std::nullopt;
+    const std::string name = fnd::LastPathComponent(fullPath);
+    const bool fromResults = !isOwnTable(table);
+    for (int s = 0; s < mFilesDataModel->numSections(); ++s) {
+        const Section& entries = fileArrayForTableView(table, s);
+        for (size_t r = 0; r < entries.size(); ++r) {
+            const NamePlusAdd& entry = *entries[r];
+            if (!entry.isFolder() && entry.fileName() == name && completeFileNameFromNamePlusAdd(entry, fromResults) == fullPath)
+                return ui::IndexPath{s, static_cast<int32_t>(r)};
+        }
+    }
+    return std::nullopt;
 }
 
 bool FilesViewController::isSectionAndRowAFolderForTableView(const ui::TableView& table, int section, int row) const
@@ -289,6 +305,7 @@ void FilesViewController::reselectValidTableViewRows()
 {
     ui::TableView* table = currentTableView();
     if (!table) return;
+    followLoadedSong();
     if (mbSupportsMultipleSelection && gFileInQueue && gFileInQueue->controller() == this) {
         const auto queued = gFileInQueue->indexPath();
         if (queued && table->cellForRowAtIndexPath(ToUiIndexPath(*queued)))
@@ -296,7 +313,7 @@ void FilesViewController::reselectValidTableViewRows()
         else
             gFileInQueue->nilifyAll();
     }
-    if (validateCurIndexPath()) mySelectRowForTableView(*table, mCurrentIndexPath, true, ui::TableViewScrollPosition::Middle);
+    if (validateCurIndexPath()) mySelectRowForTableView(*table, *mCurrentIndexPath, true, ui::TableViewScrollPosition::Middle);
 }
 
 std::optional<ui::IndexPath> FilesViewController::myIndexPathForFileInDictOfFiles(const std::string& name) const
@@ -348,10 +365,10 @@ void FilesViewController::didDeselectRowAtIndexPath(ui::TableView& tv, ui::Index
 void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPath p)
 {
     try {
-        mIndexPathForSelectedRowToRename = p;
         const Section& entries = fileArrayForTableView(tv, p.section);
         if (p.row < 0 || static_cast<size_t>(p.row) >= entries.size()) return;
         const std::shared_ptr<NamePlusAdd> entry = entries[static_cast<size_t>(p.row)];
+        mSelectedRowToRename = TappedRow{entry, !isOwnTable(tv)};
         const bool editing = isEditing();
         if (entry->isFolder()) {
             if (gFileInQueue) gFileInQueue->nilifyAll();
@@ -375,20 +392,18 @@ void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPa
             if (IsQueueSongEndMode() && mySynthEngine && mySynthEngine->isPlaying()) {
                 // The song goes on; the tapped row waits, blinking, for its end or for next.
                 gFileInQueue->queueTappedRow(ToEngineIndexPath(p), &queueTableFor(tv), this);
-                if (mySynthEngine->playlistOwner() != this && !(mCurrentIndexPath == p)) tv.deselectRowAtIndexPath(mCurrentIndexPath, true);
+                if (mySynthEngine->playlistOwner() != this) deselectCurrentRowUnless(tv, p);
                 return;
             }
-            if (!(mCurrentIndexPath == p)) tv.deselectRowAtIndexPath(mCurrentIndexPath, true);
+            deselectCurrentRowUnless(tv, p);
             gFileInQueue->end(this);
             DeselectRowsOtherThan(tv, p);
         }
-        bool skipLoad = false;
-        if (editing) {
-            if (p == mCurrentIndexPath)
-                skipLoad = true;
-            else
-                tv.deselectRowAtIndexPath(mCurrentIndexPath, true);
-        }
+        // An edit acts on the loaded song: the tapped one loads first unless it is that song.
+        const bool tappedIsLoaded = mySynthEngine && mySynthEngine->isFileLoaded() &&
+                                    completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv)) == mySynthEngine->pathToCurrentFile();
+        const bool skipLoad = editing && tappedIsLoaded;
+        if (editing && !skipLoad) deselectCurrentRowUnless(tv, p);
         if (!skipLoad) {
             // While editing a tap chooses the song to rename: it loads without playing.
             Restore<bool> starts(gSelectionStartsPlayback, editing ? false : gSelectionStartsPlayback);
@@ -410,6 +425,19 @@ void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPa
     }
 }
 
+void FilesViewController::showLoadedSongAsCurrent()
+{
+    ui::TableView* table = currentTableView();
+    if (!table) return;
+    for (const ui::IndexPath& selected : std::vector(table->indexPathsForSelectedRows())) table->deselectRowAtIndexPath(selected, true);
+    reselectValidTableViewRows();
+}
+
+void FilesViewController::deselectCurrentRowUnless(ui::TableView& table, ui::IndexPath row)
+{
+    if (mCurrentIndexPath && *mCurrentIndexPath != row) table.deselectRowAtIndexPath(*mCurrentIndexPath, true);
+}
+
 bool FilesViewController::showAndLoadFileNamed(const std::string& fileName)
 {
     if (!mTable) return false;
@@ -422,7 +450,7 @@ bool FilesViewController::showAndLoadFileNamed(const std::string& fileName)
     enableAddAndExportButton(true);
     mTable->scrollToRowAtIndexPath(*row, ui::TableViewScrollPosition::Middle, false);
     if (!selectNewMIDIFileAtIndexPath(ToEngineIndexPath(*row))) return false;
-    mySelectRowForTableView(*mTable, mCurrentIndexPath, false, ui::TableViewScrollPosition::Middle);
+    mySelectRowForTableView(*mTable, *mCurrentIndexPath, false, ui::TableViewScrollPosition::Middle);
     return true;
 }
 
@@ -470,47 +498,6 @@ void FilesViewController::presentOKAlert(const std::string& title, const std::st
     PresentOKAlert(root ? *root : static_cast<ui::ViewController&>(*this), title, message);
 }
 
-void FilesViewController::askToSaveEdits()
-{
-    auto alert = MyCustomAlertView::make(fnd::Localized("MIDI file has changed."), fnd::Localized("Save edits?"), this,
-                                         fnd::Localized("No"), {fnd::Localized("Yes")});
-    alert->setTag(kFilesSaveEditsAlertTag);
-    gSaveEditsAlertShowing = 1;
-    presentQuestion(alert);
-}
-
-void FilesViewController::askToSaveEditsAfterAlerts()
-{
-    gSaveEditsAlertShowing = 1;   // nothing moves on meanwhile
-    if (mSaveEditsTimer) mSaveEditsTimer->invalidate();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    mSaveEditsTimer = fnd::RunLoop::main().scheduleTimer(kAlertCheckSeconds, true, [weakSelf](fnd::Timer& timer) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        auto& browser = static_cast<FilesViewController&>(*self);
-        ui::Window* window = browser.mAppDelegate ? browser.mAppDelegate->window().get() : nullptr;
-        if (window && ShowsAlertView(*window)) return;
-        timer.invalidate();
-        browser.mSaveEditsTimer.reset();
-        browser.askToSaveEdits();
-    });
-}
-
-void FilesViewController::answerSaveEdits(int index)
-{
-    gSaveEditsAlertShowing = 0;
-    if (index == 1) {
-        // A failed save has said so and kept the edits marked: the song stays
-        // loaded with them, and nothing asks again until the user chooses another song.
-        if (!mySynthEngine || !mySynthEngine->saveCurrentMidiFile()) return;
-    } else {
-        SetSongModified(0);
-    }
-    if (selectNewMIDIFileAtIndexPath(ToEngineIndexPath(mCurrentIndexPath)))
-        if (ui::TableView* table = currentTableView())
-            mySelectRowForTableView(*table, mCurrentIndexPath, true, ui::TableViewScrollPosition::Middle);
-}
-
 bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
 {
     try {
@@ -518,21 +505,23 @@ bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
         if (!mySynthEngine) return false;
         mySynthEngine->stop();
         if (!validateCurIndexPath()) return false;
+        // A save below reloads the list, which makes the loaded song's row current again.
+        const ui::IndexPath target = *mCurrentIndexPath;
         if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
 
-        if (!mySynthEngine->isFileLoaded()) SetSongModified(0);   // nothing loaded holds no edits
-        if (IsSongModified()) {
-            if (gWhenToSaveEditFile == 2) {
-                askToSaveEdits();
-                return false;
-            }
-            // Saved silently; a save that fails keeps the edits and asks,
-            // once its failure has been read.
-            if (gWhenToSaveEditFile == 1 && !mySynthEngine->saveCurrentMidiFile()) {
-                askToSaveEditsAfterAlerts();
-                return false;
-            }
+        const bool settled = SettleUnsavedEditsFor<FilesViewController>(*this, kFilesSaveEditsAlertTag,
+                                                                        [target](FilesViewController& browser, bool goOn) {
+            if (goOn)
+                browser.loadAndSelect(target);
+            else
+                browser.showLoadedSongAsCurrent();
+        });
+        if (!settled) {
+            // Until the answer the song with its edits stays, and its row current.
+            followLoadedSong();
+            return false;
         }
+        mCurrentIndexPath = target;
         return loadCurrentRow();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "FilesViewController: loading row %d of section %d: %s\n", row.row, row.section, e.what());
@@ -542,8 +531,8 @@ bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
 
 bool FilesViewController::loadCurrentRow()
 {
-    const Section& entries = fileArrayForSection(mCurrentIndexPath.section);
-    const std::shared_ptr<NamePlusAdd> entry = entries.at(static_cast<size_t>(mCurrentIndexPath.row));
+    const Section& entries = fileArrayForSection(mCurrentIndexPath->section);
+    const std::shared_ptr<NamePlusAdd> entry = entries.at(static_cast<size_t>(mCurrentIndexPath->row));
     if (entry->isFolder()) return false;
     const std::string path = completeFileNameFromNamePlusAdd(*entry);
     bool loaded = false;

@@ -84,10 +84,17 @@ public:
     // The search results while they show, else the screen's own table.
     ui::TableView* currentTableView() const;
     bool validateCurIndexPath();
+    // A reload may give the current row's number to another song: the current
+    // row becomes the loaded song's row in the list shown, or none.
+    void followLoadedSong();
+    // The row of `table` that holds the file at `fullPath`.
+    std::optional<ui::IndexPath> rowOfFile(const ui::TableView& table, const std::string& fullPath) const;
     bool isSectionAndRowAFolderForTableView(const ui::TableView& table, int section, int row) const;
     // Selects only once a song was chosen on this screen.
     void mySelectRowForTableView(ui::TableView& table, ui::IndexPath row, bool animated, ui::TableViewScrollPosition position);
     void reselectValidTableViewRows();
+    // The list shown (the results or the folder's own) reloaded, then its rows re-selected.
+    void reloadShownList();
     // The first row of the model, in section order, whose file name is `name`.
     std::optional<ui::IndexPath> myIndexPathForFileInDictOfFiles(const std::string& name) const;
     bool firstSongSelected() const { return mbFirstSongSelected; }
@@ -203,9 +210,9 @@ private:
     QueuedRowTableView& queueTableFor(const ui::TableView& table);
     bool isOwnTable(const ui::TableView& table) const { return &table == mTable.get(); }
     bool isEditing() const;
-    void askToSaveEdits();
-    // The same once the alerts shown now (a save's failure) have been read.
-    void askToSaveEditsAfterAlerts();
+    void deselectCurrentRowUnless(ui::TableView& table, ui::IndexPath row);
+    // The song that stays loaded (a load that did not happen) is the one highlighted.
+    void showLoadedSongAsCurrent();
     bool loadCurrentRow();
     bool loadAndSelect(ui::IndexPath row);
     std::optional<ui::IndexPath> nextFileRow() const;
@@ -217,7 +224,6 @@ private:
     void answerNewFolder(const std::string& typed);
     void answerRename(const std::string& typed);
     void answerSequenceName(const std::string& typed);
-    void answerSaveEdits(int index);
     // Covers the main screen, and a moment later rescans this screen's model
     // (and, when asked and searching every folder, the search model).
     void rescanModelsAfterDelay(bool withSearchModel);
@@ -230,11 +236,16 @@ private:
     bool mWaitingForDocumentsDirectoryTimeout = false;
     std::vector<std::string> mLastDocumentsDirectoryReferenceArray;
     fnd::TimerRef mDocumentsCheckTimer;
-    fnd::TimerRef mSaveEditsTimer;
     bool mbFirstSongSelected = false;
     std::string mFileExtension;
     bool mbIsCurrentlyExportingFile = false;
-    std::optional<ui::IndexPath> mIndexPathForSelectedRowToRename;
+    // The row tapped last, to rename or name: its entry, and whether it was
+    // tapped among the search results, whose entries resolve in their own folders.
+    struct TappedRow {
+        std::shared_ptr<NamePlusAdd> entry;
+        bool fromSearchResults = false;
+    };
+    std::optional<TappedRow> mSelectedRowToRename;
     bool mbIsShowingKQueueSearchAlertView = false;
     bool mbIsSearchButtonEnabled_UBER_HACK = true;
     bool mbDisableSearchButtonFirstTimeInViewWillAppear = false;

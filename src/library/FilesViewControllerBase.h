@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class FilesAddModeOwner;
@@ -46,8 +47,9 @@ public:
     const std::string& currentPath() const { return mCurrentPath; }
     bool isRootFolder() const { return mbIsRootFolder; }
     bool isAddMode() const { return m_mode == 1; }
-    ui::IndexPath currentIndexPath() const { return mCurrentIndexPath; }
-    void setCurrentIndexPath(ui::IndexPath p) { mCurrentIndexPath = p; }
+    // The current row: none before a song of this list is chosen, and none
+    // while the list does not hold the loaded song.
+    std::optional<ui::IndexPath> currentIndexPath() const { return mCurrentIndexPath; }
     const std::shared_ptr<ORVFilesDataModel>& filesDataModel() const { return mFilesDataModel; }
     ui::TableView* tableView() const { return mTable.get(); }
     bool isSearching() const { return mbIsSearching; }
@@ -100,7 +102,7 @@ protected:
     std::shared_ptr<ORVFilesDataModel> mFilesDataModel;
     std::string mCurrentPath;
     bool mbIsRootFolder = false;
-    ui::IndexPath mCurrentIndexPath{0, 0};
+    std::optional<ui::IndexPath> mCurrentIndexPath;
     bool mbIsSearching = false;
     bool mSearchTableIsDisplayed = false;
     std::map<std::string, Section> mFilteredDictOfFiles;

@@ -31,6 +31,7 @@
 #include "shell/AppSettings.h"
 #include "shell/OrvantaAppDelegate.h"
 #include "shell/OrvantaViewController.h"
+#include "shell/UnsavedEdits.h"
 #include "songmodel/MidiFileProbe.h"
 #include "songmodel/MusicNames.h"
 #include "songmodel/TextEncoding.h"
@@ -39,6 +40,7 @@
 #include "util/TextFormat.h"
 #include "widgets/ORVTableViewControllerWithBlockedActivityView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -65,9 +67,6 @@ OnePlaylistViewController::OnePlaylistViewController(std::string playlistName)
 
 OnePlaylistViewController::~OnePlaylistViewController()
 {
-    for (const auto& weak : mOpenAlerts)
-        if (auto alert = weak.lock()) alert->setDelegate(nullptr);
-    if (mbSaveEditsAlertOpen) gSaveEditsAlertShowing = 0;
     releaseDidLoadItems();
     if (gFileInQueue && gFileInQueue->controller() == this) {
         gFileInQueue->setController(nullptr);
@@ -407,37 +406,6 @@ void OnePlaylistViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::I
 
 // ------------------------------------------------------------------ loading
 
-void OnePlaylistViewController::askToSaveEdits()
-{
-    if (mbSaveEditsAlertOpen) return;
-    auto alert = MyCustomAlertView::make(fnd::Localized("MIDI file has changed."), fnd::Localized("Save edits?"), this,
-                                         fnd::Localized("No"), {fnd::Localized("Yes")});
-    alert->setTag(kPlaylistSaveEditsAlertTag);
-    mbSaveEditsAlertOpen = true;
-    gSaveEditsAlertShowing = 1;
-    mOpenAlerts.push_back(alert);
-    ui::ViewController* root =
-        mAppDelegate && mAppDelegate->window() ? mAppDelegate->window()->rootViewController().get() : nullptr;
-    alert->presentWithViewController(root ? *root : static_cast<ui::ViewController&>(*this));
-}
-
-void OnePlaylistViewController::alertViewClickedButtonAtIndex(MyCustomAlertView& alert, int index)
-{
-    if (alert.tag() != kPlaylistSaveEditsAlertTag) return;
-    mbSaveEditsAlertOpen = false;
-    gSaveEditsAlertShowing = 0;
-    if (index == 1) {
-        // A failed save has said so and keeps the edits: the song stays loaded
-        // with them, and nothing asks again until the user chooses another song.
-        if (!mySynthEngine || !mySynthEngine->saveCurrentMidiFile()) return showLoadedSongAsCurrent();
-    } else {
-        SetSongModified(0);
-    }
-    if (selectNewMIDIFileAtIndexPath(mCurrentIndexPath))
-        if (ui::TableView* table = currentTableView())
-            mySelectRowForTableView(*table, ToUiIndexPath(mCurrentIndexPath), true, ui::TableViewScrollPosition::Middle);
-}
-
 void OnePlaylistViewController::showLoadedSongAsCurrent()
 {
     ui::TableView* table = currentTableView();
@@ -460,14 +428,15 @@ bool OnePlaylistViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
         mySynthEngine->stop();
         if (!validateCurIndexPath()) return false;
         if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
-        if (!mySynthEngine->isFileLoaded()) SetSongModified(0);   // nothing loaded holds no edits
-        if (IsSongModified()) {
-            // Saved silently unless asked; a silent save that fails keeps the edits and asks.
-            if (gWhenToSaveEditFile == 2 || (gWhenToSaveEditFile == 1 && !mySynthEngine->saveCurrentMidiFile())) {
-                askToSaveEdits();
-                return false;
-            }
-        }
+        const int tapped = mCurrentIndexPath.row;
+        const bool settled = SettleUnsavedEditsFor<OnePlaylistViewController>(*this, kPlaylistSaveEditsAlertTag,
+                                                                              [tapped](OnePlaylistViewController& playlist, bool goOn) {
+            if (goOn)
+                playlist.loadRowAndSelect(tapped);
+            else
+                playlist.showLoadedSongAsCurrent();
+        });
+        if (!settled) return false;
         const std::string entry = getCurrentList()[size_t(mCurrentIndexPath.row)];
         const auto path = DocumentsFullPath(entry);
         if (!path) {
@@ -619,5 +588,14 @@ void OnePlaylistViewController::didEndEditingRowAtIndexPath(ui::TableView&, ui::
 
 void OnePlaylistViewController::sortPlaylist()
 {
-    SortPlaylistEntries(files(), gPlayListSortType, gFileDisplayType, DocumentsSongReader());
+    auto& list = files();
+    // The current row stays with its song wherever the new order puts it
+    // (unless it is a row of the search results, which keep their order).
+    const int row = mCurrentIndexPath.row;
+    const bool follows = &getCurrentList() == &list && row >= 0 && static_cast<size_t>(row) < list.size();
+    const std::string current = follows ? list[static_cast<size_t>(row)] : std::string();
+    SortPlaylistEntries(list, gPlayListSortType, gFileDisplayType, DocumentsSongReader());
+    if (!follows) return;
+    if (auto it = std::find(list.begin(), list.end(), current); it != list.end())
+        mCurrentIndexPath.row = static_cast<int32_t>(it - list.begin());
 }

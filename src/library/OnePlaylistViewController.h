@@ -22,7 +22,6 @@
 #include "platform/ui/SearchDisplayController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
-#include "widgets/MyCustomAlertView.h"
 
 #include <memory>
 #include <optional>
@@ -50,7 +49,6 @@ class OnePlaylistViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate,
                                   public MySynthEnginePlaylistOwnerDelegate,
-                                  public MyCustomAlertViewDelegate,
                                   public FilesAddModeOwner,
                                   public ui::SearchDisplayDelegate,
                                   public ui::SearchBarDelegate,
@@ -140,8 +138,6 @@ public:
     std::optional<ui::IndexPath> willDeselectRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip) override;
     void didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip) override;
 
-    void alertViewClickedButtonAtIndex(MyCustomAlertView& alert, int index) override;
-
     void loadView() override;
     void viewDidLoad() override;
     void willRotateToInterfaceOrientation(ui::InterfaceOrientation to, double duration) override;
@@ -156,7 +152,6 @@ private:
     void reloadAndReselect();
     void handleAutoSwitchView();
     void hideKeyboardIfVisible();
-    void askToSaveEdits();
     // The song that stays loaded (a load that did not happen) is the current row again.
     void showLoadedSongAsCurrent();
     bool loadRowAndSelect(int row);
@@ -194,6 +189,4 @@ private:
     MySynthEngine* mySynthEngine = nullptr;
     OrvantaViewController* mOrvantaViewController = nullptr;
     std::vector<fnd::ObserverToken> mObservations;
-    std::vector<std::weak_ptr<MyCustomAlertView>> mOpenAlerts;
-    bool mbSaveEditsAlertOpen = false;
 };

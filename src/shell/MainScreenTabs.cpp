@@ -18,6 +18,7 @@
 #include "shell/AppSettings.h"
 #include "shell/MiddleViewControllerBkgrView.h"
 #include "shell/OrvantaViewController.h"
+#include "shell/UnsavedEdits.h"
 #include "songmodel/SongStore.h"
 
 #include <algorithm>
@@ -64,32 +65,10 @@ void OrvantaViewController::bottomSegmentedControlAction(ui::SegmentedControl& c
 {
     const int tab = control.selectedSegmentIndex();
     if (tab < kFilesTab || tab > kLyricsTab) return;
-    if (IsListTab(tab) && IsSongModified() && gWhenToSaveEditFile != 0) {
-        if (!gSongLoaded) {
-            SetSongModified(0);
-        } else if (gWhenToSaveEditFile == 1) {
-            // A failed save keeps the edits marked (the engine says why).
-            if (mySynthEngine) mySynthEngine->saveCurrentMidiFile();
-        } else if (gWhenToSaveEditFile == 2) {
-            gSaveEditsAlertShowing = 1;
-            auto alert = MyCustomAlertView::make(fnd::Localized("MIDI file has changed."), fnd::Localized("Save edits?"), this,
-                                                 fnd::Localized("No"), {fnd::Localized("Yes")});
-            alert->setTag(kMainScreenSaveEditsAlertTag);
-            alert->presentWithViewController(*this);
-        }
-    }
+    // The list shows at once, behind the question; a row or index letter
+    // tapped meanwhile has its turn once the question is answered.
+    if (IsListTab(tab)) SettleUnsavedEdits(kMainScreenSaveEditsAlertTag, {});
     switchView(tab);
-}
-
-void OrvantaViewController::alertViewClickedButtonAtIndex(MyCustomAlertView& alert, int index)
-{
-    if (alert.tag() != kMainScreenSaveEditsAlertTag) return;
-    if (index == 1) {
-        if (mySynthEngine) mySynthEngine->saveCurrentMidiFile();
-    } else {
-        SetSongModified(0);
-    }
-    gSaveEditsAlertShowing = 0;
 }
 
 // Split screen turned off while the middle area was split: everything takes the whole area again.

@@ -31,6 +31,7 @@
 #include "shell/OrvantaViewController.h"
 #include "shell/SettingsStore.h"
 #include "shell/StartupViewController.h"
+#include "shell/UnsavedEdits.h"
 #include "songmodel/MidiFileProbe.h"
 #include "util/DeviceTests.h"
 #include "util/SandboxPaths.h"
@@ -228,6 +229,12 @@ void OrvantaAppDelegate::willTerminate(ui::Application& app)
     mToggleSelectionTimer.reset();
     mDocWatcher.reset();
     teardownDropBox();
+}
+
+void OrvantaAppDelegate::applicationShouldTerminate(ui::Application& app, std::function<void(bool)> reply)
+{
+    (void)app;
+    if (SettleUnsavedEdits(kQuitSaveEditsAlertTag, reply, true)) reply(true);
 }
 
 unsigned OrvantaAppDelegate::supportedInterfaceOrientationsForWindow() const { return ui::OrientationMaskAll; }

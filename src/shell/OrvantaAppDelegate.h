@@ -15,6 +15,7 @@
 #include "platform/foundation/Url.h"
 #include "platform/ui/Application.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ class ORVFilesDataModel;
 class OrvantaEngineScreens;
 class OrvantaViewController;
 class SettingsStore;
+
+// The "Save edits?" question asked before the program ends at the user's request.
+inline constexpr int kQuitSaveEditsAlertTag = 11534;
 
 class OrvantaAppDelegate final : public ui::ApplicationDelegate,
                                  public cloud::WebDavSessionDelegate,
@@ -59,6 +63,9 @@ public:
     bool didFinishLaunching(ui::Application& app, const fnd::Value& options) override;
     void willResignActive(ui::Application& app) override;
     void willTerminate(ui::Application& app) override;
+    // Closing the window or Ctrl+Q: an edited song's edits are settled first
+    // ("Save edits?" with Cancel, which keeps the program running).
+    void applicationShouldTerminate(ui::Application& app, std::function<void(bool)> reply) override;
     // A file handed to the program, or a link to it: a MIDI file is copied
     // into Documents, a sound bank too when its name is free; anything else
     // is refused with an alert. The file itself is never changed, moved or

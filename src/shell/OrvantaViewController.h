@@ -16,7 +16,6 @@
 #include "platform/foundation/ObserverList.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/ViewController.h"
-#include "widgets/MyCustomAlertView.h"
 
 #include <memory>
 #include <vector>
@@ -50,7 +49,7 @@ inline constexpr int kSettingsItemTag = 102;
 // The "Save edits?" question asked when leaving the player for a list.
 inline constexpr int kMainScreenSaveEditsAlertTag = 11533;
 
-class OrvantaViewController : public ui::ViewController, public MyCustomAlertViewDelegate, public CloudPlaylistScreens {
+class OrvantaViewController : public ui::ViewController, public CloudPlaylistScreens {
 public:
     OrvantaViewController();
     ~OrvantaViewController() override;
@@ -115,8 +114,6 @@ public:
     void publicToggleLyricsPlaylisViews();
     void publicToggleMixerFilesViews();
     void publicToggleMixerPlaylisViews();
-    // The answer to "Save edits?".
-    void alertViewClickedButtonAtIndex(MyCustomAlertView& alert, int index) override;
 
     // --- The iPad split screen (geometry in the main view's coordinates unless said) ---
     // In the middle area's coordinates.

@@ -83,6 +83,15 @@ void MyCustomAlertView::presentWithViewController(ui::ViewController& controller
     mOrdinaryUIAlertView->show();
 }
 
+void MyCustomAlertView::setTapBehindHandler(std::function<void(gfx::Point)> handler)
+{
+    if (!mbUseUIAlertController) {
+        mOrdinaryUIAlertView->setTapBehindHandler(std::move(handler));
+        return;
+    }
+    if (auto alert = mAlertController.lock()) alert->setTapBehindHandler(std::move(handler));
+}
+
 void MyCustomAlertView::setAlertViewStyle(int style)
 {
     mAlertViewStyle = style;

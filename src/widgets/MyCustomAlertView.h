@@ -9,8 +9,10 @@
 // the shown dialog keeps it alive (the controller's actions hold it; the
 // alert view form holds itself until the answer has been forwarded).
 
+#include "platform/graphics/Geometry.h"
 #include "widgets/ShownKeeper.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +59,9 @@ public:
     MyCustomAlertView& operator=(const MyCustomAlertView&) = delete;
 
     void presentWithViewController(ui::ViewController& controller);
+    // A tap on the window behind the shown dialog, with where it was in window
+    // coordinates; the dialog stays.
+    void setTapBehindHandler(std::function<void(gfx::Point)> handler);
     void dismissWithClickedButtonIndex(int index, bool animated);
 
     int alertViewStyle() const { return mAlertViewStyle; }

@@ -4,6 +4,7 @@
 // (the engine's state) shows.
 
 #include "support/e2e/DesktopSession.h"
+#include "support/e2e/ProgramLook.h"
 #include "support/e2e/ProgramFiles.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,6 @@ using e2e::DesktopSession;
 // Where the pad's top bar (the program's default device, landscape) keeps
 // its controls, in window coordinates: the play button, the Auto/Wait button.
 constexpr int kPlayX = 88, kPlayY = 55, kFlowX = 204, kFlowY = 55;
-// The Files list below the top bar (90) and its navigation bar.
-constexpr int kListTop = 134;
 
 class TransportTest : public ::testing::Test {
 protected:
@@ -59,7 +58,7 @@ TEST_F(TransportTest, TheRealPlayButtonStartsAndPausesTheChosenSong)
     // The song's row: the first of the Files list, under its search field when it has one.
     // A chosen song turns the play button on.
     bool loaded = false;
-    for (int y = kListTop + 15; y < kListTop + 120 && !loaded; y += 22) {
+    for (int y = e2e::kFilesListTop + 15; y < e2e::kFilesListTop + 120 && !loaded; y += 22) {
         click(*window, 200, y);
         loaded = e2e::CountDifferentPixels(desktop.waitForPicture(disabled, playLeft, playTop, 0, 1.5), disabled) > 20;
     }

@@ -64,17 +64,6 @@ public:
     int escapeIndex = -1, returnIndex = -1;
 };
 
-// The full-window view behind the box; a tap on it cancels a popover sheet.
-class AlertBackdropView : public View {
-public:
-    using View::View;
-    std::function<void()> onTap;
-    void touchesEnded(const TouchSet& t, const Event*) override
-    {
-        if (onTap && !t.empty() && t.front()->view().get() == this) onTap();
-    }
-};
-
 AlertController::AlertController(std::string title, std::string message, AlertControllerStyle style)
     : mMessage(std::move(message)), mStyle(style)
 {
@@ -139,6 +128,12 @@ int AlertController::returnActionIndex() const
         only = static_cast<int>(i);
     }
     return only;
+}
+
+void AlertController::setTapBehindHandler(std::function<void(gfx::Point)> handler)
+{
+    mTapBehind = std::move(handler);
+    if (isViewLoaded()) buildBox();
 }
 
 void AlertController::setMessage(std::string m)
@@ -217,7 +212,7 @@ void AlertController::buildBox()
     float width = parts.sheet ? kSheetWidth : kAlertWidth;
     float h = LayoutAlertParts(parts, width);
     gfx::Rect area = backdrop->bounds();
-    backdrop->onTap = nullptr;
+    backdrop->onTap = mTapBehind;
     if (popover) {
         gfx::Rect src;
         if (auto item = source.barButtonItem.lock(); item && item->view())
@@ -225,7 +220,7 @@ void AlertController::buildBox()
         else if (auto v = source.sourceView.lock())
             src = v->convertRectToView(source.sourceRect, nullptr);
         mBox->setFrame(PlaceBesideSource({width, h}, src, area.insetBy(10, 10), source.permittedArrowDirections));
-        backdrop->onTap = [weak, cancelIndex] {
+        backdrop->onTap = [weak, cancelIndex](gfx::Point) {
             auto self = std::static_pointer_cast<AlertController>(weak.lock());
             if (!self) return;
             if (cancelIndex >= 0) self->performAction(size_t(cancelIndex));

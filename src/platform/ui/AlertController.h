@@ -58,6 +58,10 @@ public:
     // One of the actions, for Return; null for none.
     void setPreferredAction(std::shared_ptr<AlertAction> action);
     const std::shared_ptr<AlertAction>& preferredAction() const { return mPreferred; }
+    // A tap on the window behind an alert (not on its box), with where it
+    // was in window coordinates; the alert stays. A popover sheet takes such
+    // a tap as its cancel instead.
+    void setTapBehindHandler(std::function<void(gfx::Point)> handler);
     // Alerts only; the configuration runs on the new field.
     void addTextField(std::function<void(TextField&)> configure = {});
     std::vector<TextField*> textFields() const;
@@ -78,6 +82,7 @@ private:
     std::shared_ptr<AlertAction> mPreferred;
     std::vector<std::shared_ptr<TextField>> mFields;
     std::shared_ptr<BoxView> mBox;
+    std::function<void(gfx::Point)> mTapBehind;
     bool mActed = false;
 };
 

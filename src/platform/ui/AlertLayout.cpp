@@ -4,6 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverPresentation.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Touch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,9 +86,14 @@ float LayoutAlertParts(const AlertParts& p, float width)
     return y;
 }
 
-std::shared_ptr<View> MakeAlertBackdrop(View& window, bool dimmed)
+void AlertBackdropView::touchesEnded(const TouchSet& touches, const Event*)
 {
-    auto v = View::make(window.bounds());
+    if (onTap && !touches.empty() && touches.front()->view().get() == this) onTap(touches.front()->locationInView(nullptr));
+}
+
+std::shared_ptr<AlertBackdropView> MakeAlertBackdrop(View& window, bool dimmed)
+{
+    auto v = View::make<AlertBackdropView>(window.bounds());
     v->setAutoresizingMask(FlexibleSize);
     v->setBackgroundColor(dimmed ? gfx::Color::white(0, 0.4f) : gfx::Color::clear());
     window.addSubview(v);

@@ -5,7 +5,9 @@
 // controllers all build their boxes with these.
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/View.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +41,19 @@ std::shared_ptr<TextField> MakeAlertField(const std::string& placeholder, bool s
 // Lays the parts out from the top of the box at the width; returns the height they take.
 float LayoutAlertParts(const AlertParts& parts, float width);
 
+// The full-window view behind an alert's box. A tap on it, not on the box,
+// goes to `onTap` with where it was (window coordinates): a popover sheet
+// takes it as its cancel, an alert's owner may keep it for after the answer.
+class AlertBackdropView : public View {
+public:
+    using View::View;
+    std::string className() const override { return "AlertBackdropView"; }
+    void touchesEnded(const TouchSet& touches, const Event* event) override;
+    std::function<void(gfx::Point)> onTap;
+};
+
 // A full-window backdrop (dimmed, or clear for popovers) in the key window.
-std::shared_ptr<View> MakeAlertBackdrop(View& window, bool dimmed);
+std::shared_ptr<AlertBackdropView> MakeAlertBackdrop(View& window, bool dimmed);
 
 // Where a box of `size` goes beside `source` (window coordinates) within
 // `area`: below, above, right or left, as the permitted arrows allow.

@@ -203,6 +203,7 @@ void AlertView::show()
     if (!mBuilt) rebuild();
     mVisible = true;
     auto backdrop = MakeAlertBackdrop(*w, true);
+    backdrop->onTap = mTapBehind;
     mBackdrop = backdrop;
     layoutIfNeeded();
     setAutoresizingMask(FlexibleMargins);
@@ -210,6 +211,12 @@ void AlertView::show()
     setCenter(backdrop->bounds().center());
     if (!mFields.empty()) mFields.front()->becomeFirstResponder();
     if (auto d = mDelegate.lock()) d->alertViewDidPresent(*this);
+}
+
+void AlertView::setTapBehindHandler(std::function<void(gfx::Point)> handler)
+{
+    mTapBehind = std::move(handler);
+    if (auto backdrop = mBackdrop.lock()) backdrop->onTap = mTapBehind;
 }
 
 void AlertView::pressed(int index)

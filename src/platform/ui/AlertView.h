@@ -10,6 +10,7 @@
 #include "platform/ui/AlertSurface.h"
 #include "platform/ui/View.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ public:
 
     void show();
     bool isVisible() const { return mVisible; }
+    // A tap on the window behind the shown alert (not on it), with where it
+    // was in window coordinates; the alert stays.
+    void setTapBehindHandler(std::function<void(gfx::Point)> handler);
     // Dismisses as if the button had been pressed, without the clicked call.
     void dismissWithClickedButtonIndex(int index, bool animated);
 
@@ -93,7 +97,8 @@ private:
     std::shared_ptr<Label> mTitleLabel, mMessageLabel;
     std::vector<std::shared_ptr<TextField>> mFields;
     std::vector<std::shared_ptr<Button>> mButtons;  // index order
-    std::weak_ptr<View> mBackdrop;  // the window holds it, and it holds the alert
+    std::weak_ptr<AlertBackdropView> mBackdrop;  // the window holds it, and it holds the alert
+    std::function<void(gfx::Point)> mTapBehind;
 };
 
 } // namespace ui

@@ -75,6 +75,20 @@ void Application::terminate()
     fnd::RunLoop::main().stop();
 }
 
+void Application::requestTermination()
+{
+    if (mTerminating || mTerminationRequested) return;
+    if (!mDelegate) return terminate();
+    mTerminationRequested = true;
+    auto replied = std::make_shared<bool>(false);
+    mDelegate->applicationShouldTerminate(*this, [this, replied](bool end) {
+        if (*replied) return;
+        *replied = true;
+        mTerminationRequested = false;
+        if (end) terminate();
+    });
+}
+
 BackgroundTaskId Application::beginBackgroundTask(std::function<void()> expirationHandler)
 {
     BackgroundTaskId id = mNextTask++;

@@ -32,6 +32,10 @@ public:
     virtual void didEnterBackground(Application&) {}
     virtual void willEnterForeground(Application&) {}
     virtual void willTerminate(Application&) {}
+    // The user asks the program to end (its window's close button, Ctrl+Q):
+    // `reply` with true ends it, with false keeps it running, at once or
+    // later (once a question is answered). By default it ends at once.
+    virtual void applicationShouldTerminate(Application&, std::function<void(bool terminate)> reply) { reply(true); }
     // A file or link handed to the program; false when it was not taken.
     virtual bool openURL(Application&, const fnd::Url& url) { (void)url; return false; }
     // Files handed over together (a command line, one drop): by default each
@@ -60,6 +64,10 @@ public:
     void enterForeground();
     void terminate();
     bool isTerminating() const { return mTerminating; }
+    // The user's request to end the program: the delegate decides
+    // (`applicationShouldTerminate`). A request while one waits for the
+    // delegate's reply does nothing more.
+    void requestTermination();
 
     // Work that would be cut short on a phone simply goes on here; the
     // expiry handler is kept and never needs to run while the program lives.
@@ -101,6 +109,7 @@ private:
     ApplicationState mState = ApplicationState::Inactive;
     bool mLaunched = false;
     bool mTerminating = false;
+    bool mTerminationRequested = false;
     bool mIdleDisabled = false;
     BackgroundTaskId mNextTask = 1;
     std::vector<std::pair<BackgroundTaskId, std::function<void()>>> mTasks;

@@ -62,6 +62,12 @@ KeyEvent ToKeyEvent(const SDL_KeyboardEvent& k)
     return key;
 }
 
+// Ctrl+Q: the desktop's key for ending a program, asked as its close button asks.
+bool IsQuitShortcut(const SDL_Keysym& key)
+{
+    return key.sym == SDLK_q && (key.mod & KMOD_CTRL) && !(key.mod & (KMOD_ALT | KMOD_SHIFT | KMOD_GUI));
+}
+
 } // namespace
 
 Backend* MakeSdlBackend() { return SdlBackend::create().release(); }
@@ -71,6 +77,9 @@ std::unique_ptr<SdlBackend> SdlBackend::create()
     // SDL's own SIGINT and SIGTERM handlers only queue a quit event; the
     // program ends on them through its run loop instead (TerminationSignals).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Closing the last window is a request the program may decline (unsaved
+    // edits); SDL is not to turn it into a quit of its own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::printf("SdlBackend::create()  SDL_InitSubSystem: %s\n", SDL_GetError());
         return nullptr;
@@ -271,6 +280,10 @@ void SdlBackend::handle(const SDL_Event& e)
         break;
     // Keys the toolkit has no name for (the modifiers alone, function keys) go nowhere.
     case SDL_KEYDOWN:
+        if (IsQuitShortcut(e.key.keysym)) {
+            app.requestTermination();
+            break;
+        }
         if (auto* s = find(e.key.windowID); s && ToKey(e.key.keysym.sym) != Key::Other) s->window->sendKey(ToKeyEvent(e.key));
         break;
     // A drop of several files comes framed by a begin and a complete: they are
@@ -291,7 +304,7 @@ void SdlBackend::handle(const SDL_Event& e)
         mDropping = false;
         if (!mDroppedFiles.empty()) app.openFiles(std::exchange(mDroppedFiles, {}));
         break;
-    case SDL_QUIT: app.terminate(); break;
+    case SDL_QUIT: app.requestTermination(); break;
     case SDL_AUDIODEVICEREMOVED:
         if (!e.adevice.iscapture) audio::OutputDeviceRemoved(e.adevice.which);
         break;
@@ -343,8 +356,8 @@ bool SdlBackend::anyOnScreen() const
     return false;
 }
 
-// Closing the last open window (a minimised one is still open) ends the
-// program; another window is only hidden, and its owner still holds it.
+// Closing the last open window (a minimised one is still open) asks the
+// program to end; another window is only hidden, and its owner still holds it.
 void SdlBackend::closeRequested(Shown& s)
 {
     for (const auto& [w, other] : mShown) {
@@ -353,7 +366,7 @@ void SdlBackend::closeRequested(Shown& s)
         placeWindow(s, &Shown::hidden, true);
         return;
     }
-    Application::shared().terminate();
+    Application::shared().requestTermination();
 }
 
 bool SdlBackend::writeScreenshot(const Window& w, const std::string& path) const

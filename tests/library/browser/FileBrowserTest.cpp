@@ -302,6 +302,75 @@ TEST_P(SaveEditsTest, AlwaysSavesAndAFailedSaveStopsAndAsks)
     EXPECT_EQ(alert(), "");
 }
 
+// The main screen's question on the way from the player to the Files list:
+// the list shows at once behind it, and what is tapped there meanwhile (a
+// song, an index letter) has its turn once the question is answered.
+class TabQuestionTest : public FileBrowserTest {
+protected:
+    void SetUp() override
+    {
+        // Long lists before and after the edited song: "#" is far from both.
+        for (int i = 10; i < 40; ++i) {
+            song("a" + std::to_string(i) + ".mid");
+            song("f" + std::to_string(i) + ".mid");
+        }
+        song("edited.mid");
+        song("1999.mid");
+        launchOnDevice();
+        gWhenToSaveEditFile = 2;
+        editThenGoToTheList();
+    }
+    void editThenGoToTheList()
+    {
+        ASSERT_TRUE(tapRow("edited.mid"));
+        tapTab(kMixerTab);
+        SetSongModified(1);
+        // The top of the list shows (its rows above the question's box).
+        top().tableView()->setContentOffset({0, 0});
+        tapTab(kFilesTab);
+        ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
+    }
+    // The section index's last title ("#"), whatever room the strip gives its letters.
+    bool tapTheIndexEnd()
+    {
+        ui::View* strip = ui().findByClass("TableSectionIndex");
+        if (!strip) return false;
+        const gfx::Rect frame = strip->convertRectToView(strip->bounds(), nullptr);
+        ui().tap({frame.midX(), frame.maxY() - 2});
+        ui().settle();
+        return true;
+    }
+};
+
+TEST_P(TabQuestionTest, ASongTappedBehindTheQuestionLoadsAfterEitherAnswer)
+{
+    for (const char* answer : {"No", "Yes"}) {
+        SCOPED_TRACE(answer);
+        fndtest::NotificationRecorder saved(kUpdateFilesViewForFileAfterSaving);
+        ASSERT_TRUE(tapRow("a10.mid"));
+        EXPECT_EQ(loaded(), "edited.mid") << "nothing loads under the question";
+        ASSERT_TRUE(ui().pressAlertButton(answer));
+        ui().settle();
+        EXPECT_EQ(loaded(), "a10.mid");
+        EXPECT_EQ(selectedRows(), (std::vector<ui::IndexPath>{{0, 0}}));
+        EXPECT_EQ(saved.count(), std::string(answer) == "Yes" ? 1u : 0u);
+        EXPECT_FALSE(IsSongModified());
+        EXPECT_EQ(alert(), "");
+        editThenGoToTheList();
+    }
+}
+
+TEST_P(TabQuestionTest, AnIndexLetterTappedBehindTheQuestionScrollsAfterTheAnswer)
+{
+    ASSERT_EQ(cell("1999.mid"), nullptr) << "far down the list";
+    ASSERT_TRUE(tapTheIndexEnd());
+    ASSERT_TRUE(ui().pressAlertButton("Yes"));
+    ui().settle();
+    EXPECT_NE(cell("1999.mid"), nullptr);
+    EXPECT_EQ(loaded(), "edited.mid");
+    EXPECT_FALSE(IsSongModified());
+}
+
 TEST_P(FileBrowserTest, DocumentsMayHoldAnythingAndBadNamesStillPlay)
 {
     song("good.mid");
@@ -348,6 +417,7 @@ TEST_P(FileBrowserTest, ASongOpenedFromOutsideIsShownAndLoadedAsATapWould)
 
 ORV_BROWSER_DEVICES(FileBrowserTest);
 ORV_BROWSER_DEVICES(SaveEditsTest);
+ORV_BROWSER_DEVICES(TabQuestionTest);
 
 } // namespace
 } // namespace browsertest

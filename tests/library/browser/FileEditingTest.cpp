@@ -191,6 +191,75 @@ TEST_P(FileEditingTest, ASequenceNameIsSavedInTheSongsCharacterSetAndReadBack)
     EXPECT_EQ(alert(), "Failed to get the text.\nThe text is probably too long.");
 }
 
+TEST_P(FileEditingTest, TheFirstRowTakesASequenceNameWhileNothingIsLoaded)
+{
+    song("a.mid", "Alpha");
+    song("b.mid", "Bravo");
+    gFileDisplayType = 1;
+    launchOnDevice();
+    edit();
+    ASSERT_TRUE(tapRow("Alpha"));
+    ASSERT_TRUE(answerAlert("Amber", "OK"));
+    time.runMs(200);
+    EXPECT_EQ(alert(), "");
+    EXPECT_EQ(sequenceNameBytes("a.mid"), "Amber");
+}
+
+TEST_P(FileEditingTest, EditsDuringASearchChangeTheSongTappedAmongTheResults)
+{
+    // In the folder's own list Bach.mid stands where Blue.mid stands among the
+    // results of "blue": first of its section, by file and by sequence name.
+    struct Case {
+        int displayType;
+        std::string tapped;
+        std::string button;
+        std::string typed;
+        std::string blueAfter;   // Blue's file name, or its sequence name
+    } cases[] = {
+        {0, "Blue.mid", "OK", "Green", "Green.mid"},
+        {2, "(Sea) - Blue.mid", "OK", "Sky", "Sky"},
+        {2, "(Sea) - Blue.mid", "Use file name", "", "Blue"},
+    };
+    auto entryNamed = [this](const std::string& name) -> std::shared_ptr<NamePlusAdd> {
+        for (int s = 0; s < top().filesDataModel()->numSections(); ++s)
+            for (const auto& entry : top().fileArrayForTableView(*top().tableView(), s))
+                if (entry->fileName() == name) return entry;
+        return nullptr;
+    };
+    gSearchInEveryFolder = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button + " " + c.typed);
+        const auto left = fnd::FileManager::contentsOfDirectory(docs());
+        for (const std::string& name : left.value_or(Strings{})) fnd::FileManager::removeItem(docs(name));
+        song("Bach.mid", "Salt");
+        song("Blue.mid", "Sea");
+        gFileDisplayType = c.displayType;
+        launchOnDevice();
+        ASSERT_TRUE(pressBarItem("Search"));
+        ASSERT_TRUE(ui().typeInSearchBar("blue"));
+        edit();
+        ASSERT_TRUE(tapRow(c.tapped));
+        if (c.button == "OK") {
+            ASSERT_TRUE(answerAlert(c.typed, "OK"));
+        } else {
+            ASSERT_TRUE(ui().pressAlertButton(c.button));
+        }
+        // The song in the tapped row's place in the folder's list keeps its names.
+        const auto bach = entryNamed("Bach.mid");
+        EXPECT_TRUE(bach);
+        if (bach && c.displayType != 0) EXPECT_EQ(bach->sequenceName(), "Salt");
+        time.runMs(200);
+        EXPECT_EQ(alert(), "");
+        EXPECT_EQ(sequenceNameBytes("Bach.mid"), "Salt");
+        if (c.displayType == 0) {
+            EXPECT_TRUE(exists(c.blueAfter));
+            EXPECT_FALSE(exists("Blue.mid"));
+        } else {
+            EXPECT_EQ(sequenceNameBytes("Blue.mid"), c.blueAfter);
+        }
+    }
+}
+
 TEST_P(FileEditingTest, TheBarButtonsFollowTheStateAndTheInstalledActions)
 {
     launchOnDevice();

@@ -204,6 +204,22 @@ TEST_F(PlaylistScreensTest, APlaylistPlaysInEachSortOrder)
     }
 }
 
+TEST_F(PlaylistScreensTest, ANewOrderLeavesTheCurrentRowOnTheLoadedSong)
+{
+    writePlaylist("Gig", {songWith("c.mid", 120, 0, false), songWith("a.mid", 120, 0, false), songWith("b.mid", 120, 0, false)});
+    launchOnPlaylists();
+    OnePlaylistViewController* playlist = openPlaylist("Gig");
+    ASSERT_TRUE(playlist);
+    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "2 - a.mid"));
+    gPlayListSortType = 1;
+    fnd::NotificationCenter::defaultCenter().post(kSortPlaylistFilesNotification, nullptr);
+    ui().settle();
+    EXPECT_EQ(playlist->currentRow(), 0) << "a.mid comes first by name";
+    EXPECT_EQ(playlist->tableView()->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 0}}));
+    ASSERT_TRUE(engine().loadNextMidiFile());
+    EXPECT_EQ(loadedSong(), "b.mid");
+}
+
 TEST_F(PlaylistScreensTest, RandomPlaysEverySongOnceBeforeRepeating)
 {
     Strings entries;

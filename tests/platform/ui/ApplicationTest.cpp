@@ -325,19 +325,49 @@ TEST_F(ApplicationTest, SdlBackendGoesToTheBackgroundOnlyWithNoWindowLeftOnTheSc
     app.setDelegate(nullptr);
 }
 
-TEST_F(ApplicationTest, SdlBackendEndsTheProgramWhenItsLastOpenWindowIsClosed)
+// A delegate that keeps the reply to a request to end for the test to give.
+struct AskedToEndDelegate : RecordingDelegate {
+    std::function<void(bool)> reply;
+    void applicationShouldTerminate(ui::Application&, std::function<void(bool)> r) override
+    {
+        log.add("asked");
+        reply = std::move(r);
+    }
+};
+
+void PushKey(SDL_Window* window, SDL_Keycode key, Uint16 mod)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(ApplicationTest, SdlBackendAsksTheProgramToEndWhenItsLastOpenWindowIsClosedOrOnCtrlQ)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             auto two = TwoWindows::open();
             if (!two) std::_Exit(0);  // no SDL video: nothing to close
-            auto delegate = std::make_shared<RecordingDelegate>();
-            ui::Application::shared().setDelegate(delegate);
-            Deliver(*two->main->backend, {{two->secondSdl, SDL_WINDOWEVENT_CLOSE}});
+            ui::SdlBackend& backend = *two->main->backend;
+            auto delegate = std::make_shared<AskedToEndDelegate>();
+            ui::Application& app = ui::Application::shared();
+            app.setDelegate(delegate);
+            Deliver(backend, {{two->secondSdl, SDL_WINDOWEVENT_CLOSE}});
             if (!delegate->log.lines.empty()) std::_Exit(1);  // another window is still open
-            Deliver(*two->main->backend, {{two->main->sdl, SDL_WINDOWEVENT_CLOSE}});
-            std::_Exit(delegate->log.joined() == "terminate" ? 0 : 2);
+            Deliver(backend, {{two->main->sdl, SDL_WINDOWEVENT_CLOSE}, {two->main->sdl, SDL_WINDOWEVENT_CLOSE}});
+            if (delegate->log.joined() != "asked") std::_Exit(2);  // asked once while the answer waits
+            delegate->reply(false);
+            PushKey(two->main->sdl, SDLK_q, KMOD_LSHIFT);
+            backend.pumpEvents();
+            if (app.isTerminating() || delegate->log.joined() != "asked") std::_Exit(3);  // kept running; Shift+Q is a letter
+            PushKey(two->main->sdl, SDLK_q, KMOD_LCTRL);
+            backend.pumpEvents();
+            delegate->reply(true);
+            std::_Exit(delegate->log.joined() == "asked asked terminate" ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
 }

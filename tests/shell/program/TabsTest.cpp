@@ -32,6 +32,7 @@ protected:
         SetSongModified(1);
     }
     bool questionShown() { return ui().settle(), ui().findByTitle("Save edits?") != nullptr; }
+    ~TabsTest() override { fnd::SetWriteFunctionForTesting(nullptr); }
 };
 
 TEST_F(TabsTest, EveryTabShowsItsScreenOnEveryDevice)
@@ -96,18 +97,18 @@ TEST_F(TabsTest, AFailedSaveKeepsTheSongMarked)
     launch("iphone");
     loadEditedSong();
     fnd::SetWriteFunctionForTesting([](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; });
-    for (int whenToSave : {1, 2}) {
-        SCOPED_TRACE(whenToSave);
-        gWhenToSaveEditFile = whenToSave;
-        tapTab(kMixerTab);
-        tapTab(kFilesTab);
-        if (whenToSave == 2) {
-            ASSERT_TRUE(ui().pressAlertButton("Yes"));
-        }
-        ui().settle();
-        EXPECT_TRUE(IsSongModified());
-        EXPECT_TRUE(ui().pressAlertButton("OK")) << "the failure is reported";
-    }
+    gWhenToSaveEditFile = 1;
+    tapTab(kMixerTab);
+    tapTab(kFilesTab);
+    ui().settle();
+    EXPECT_TRUE(IsSongModified());
+    ASSERT_TRUE(ui().pressAlertButton("OK")) << "the failure is reported";
+    time.runMs(200);
+    ASSERT_TRUE(questionShown()) << "asked once the failure has been read";
+    ASSERT_TRUE(ui().pressAlertButton("Yes"));
+    ui().settle();
+    EXPECT_TRUE(IsSongModified());
+    EXPECT_TRUE(ui().pressAlertButton("OK")) << "the failure is reported again";
     fnd::SetWriteFunctionForTesting(nullptr);
     gWhenToSaveEditFile = 0;
     tapTab(kMixerTab);

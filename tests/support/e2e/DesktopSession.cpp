@@ -285,6 +285,20 @@ void DesktopSession::click(int x, int y)
     run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
+void DesktopSession::drag(int fromX, int fromY, int toX, int toY)
+{
+    std::vector<std::string> chain{"xdotool", "mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"};
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) {
+        const int x = fromX + (toX - fromX) * i / kSteps, y = fromY + (toY - fromY) * i / kSteps;
+        for (const std::string& word : {std::string("sleep"), std::string("0.05"), std::string("mousemove"), std::to_string(x),
+                                        std::to_string(y)})
+            chain.push_back(word);
+    }
+    chain.insert(chain.end(), {"mouseup", "1"});
+    run(chain);
+}
+
 void DesktopSession::key(const std::string& keys)
 {
     run({"xdotool", "key", "--clearmodifiers", keys});

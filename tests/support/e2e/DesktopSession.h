@@ -80,6 +80,12 @@ public:
 
     std::optional<WindowGeometry> waitForWindow(const std::string& name, double seconds = 10);
     void click(int x, int y);
+    // The left button pressed at one point, moved to another in a few steps, released there.
+    void drag(int fromX, int fromY, int toX, int toY);
+    // Asks the window to close as a window manager's close button does (the
+    // WM_DELETE_WINDOW message of its protocols); false when the display or
+    // the window cannot be reached.
+    bool closeWindow(const WindowGeometry& window);
     // Keys as xdotool names them ("space", "ctrl+Right", "Escape"), sent to the
     // window that has the keyboard focus.
     void key(const std::string& keys);

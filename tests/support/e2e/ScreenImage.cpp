@@ -126,4 +126,11 @@ size_t CountDifferentPixels(const ScreenImage& a, const ScreenImage& b, int tole
     return n;
 }
 
+bool IsGrey(uint32_t pixel, int level, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>(pixel >> shift & 0xFF) - level) > tolerance) return false;
+    return true;
+}
+
 } // namespace e2e

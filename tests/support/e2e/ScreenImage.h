@@ -30,4 +30,7 @@ std::optional<ScreenImage> ReadPNG(const std::string& path);
 // different sizes differ everywhere.
 size_t CountDifferentPixels(const ScreenImage& a, const ScreenImage& b, int tolerance = 16);
 
+// Whether a pixel (0xRRGGBB) is the grey `level` within `tolerance` in every channel.
+bool IsGrey(uint32_t pixel, int level, int tolerance);
+
 } // namespace e2e

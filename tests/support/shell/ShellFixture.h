@@ -40,7 +40,7 @@ protected:
     void launchToStartupScreen(const std::string& device = "ipad", bool portrait = false);
     // Turns the window between landscape and portrait.
     void rotate();
-    // Ends the program as closing its window does.
+    // Ends the program as its end does (a signal, or a close it agreed to).
     void terminate();
     // Lets the program go without ending it (as a crash would).
     void quit();

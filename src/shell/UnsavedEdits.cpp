@@ -1,0 +1,157 @@
+#include "shell/UnsavedEdits.h"
+
+#include "engine/EngineSettings.h"
+#include "engine/MySynthEngine.h"
+#include "engine/Transport.h"
+#include "platform/foundation/Localized.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertSurface.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/KeptTap.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "shell/AppSettings.h"
+#include "shell/OrvantaAppDelegate.h"
+#include "widgets/MyCustomAlertView.h"
+
+#include <optional>
+
+namespace {
+
+constexpr double kAlertCheckSeconds = 0.1;
+
+enum WhenToSave { kNeverSave = 0, kAlwaysSave = 1 };
+
+bool ShowsAlert(const ui::View& view)
+{
+    if (dynamic_cast<const ui::AlertSurface*>(&view) && !view.isHidden()) return true;
+    for (const auto& child : view.subviews())
+        if (ShowsAlert(*child)) return true;
+    return false;
+}
+
+ui::Window* ProgramWindow()
+{
+    OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
+    return app && app->window() ? app->window().get() : nullptr;
+}
+
+// The one question and what waits for its answer.
+class SaveEditsQuestion final : public MyCustomAlertViewDelegate {
+public:
+    static SaveEditsQuestion& shared()
+    {
+        static SaveEditsQuestion question;
+        return question;
+    }
+
+    bool isOpen()
+    {
+        // A question that went with its window (the program's screens made
+        // again) was never answered: it holds nothing back any more.
+        if (mWaiting && !mAlertsTimer && mAlert.expired()) finish(false);
+        return mWaiting;
+    }
+
+    void ask(int tag, UnsavedEditsSettled then, bool offerCancel, bool afterAlertsShown)
+    {
+        mWaiting = true;
+        gSaveEditsAlertShowing = 1;   // nothing moves on meanwhile
+        mThen = std::move(then);
+        mTag = tag;
+        mOfferCancel = offerCancel;
+        mKeptTap.reset();
+        if (!afterAlertsShown) return present();
+        // A failed save's alert is read first; the question follows it.
+        mAlertsTimer = fnd::RunLoop::main().scheduleTimer(kAlertCheckSeconds, true, [this](fnd::Timer& timer) {
+            ui::Window* window = ProgramWindow();
+            if (window && ShowsAlert(*window)) return;
+            timer.invalidate();
+            mAlertsTimer.reset();
+            present();
+        });
+    }
+
+    bool implementsDidDismissWithButtonIndex() const override { return true; }
+
+    // Answered once the question has gone from the window, so that a kept tap
+    // lands on what lies behind it.
+    void alertViewDidDismissWithButtonIndex(MyCustomAlertView& alert, int index) override
+    {
+        const bool no = index == (mOfferCancel ? alert.firstOtherButtonIndex() : alert.cancelButtonIndex());
+        const bool yes = index == (mOfferCancel ? alert.firstOtherButtonIndex() + 1 : alert.firstOtherButtonIndex());
+        bool settled = false;
+        if (no) {
+            SetSongModified(0);
+            settled = true;
+        } else if (yes) {
+            // A failed save has said so and kept the edits marked.
+            MySynthEngine* engine = OrvantaAppDelegate::shared() ? OrvantaAppDelegate::shared()->mySynthEngine() : nullptr;
+            settled = engine && engine->saveCurrentMidiFile();
+        }
+        finish(settled);
+    }
+
+private:
+    void present()
+    {
+        ui::Window* window = ProgramWindow();
+        ui::ViewController* root = window ? window->rootViewController().get() : nullptr;
+        if (!root) return finish(true);   // nowhere to ask (no window yet): as with Never
+        const std::string no = fnd::Localized("No"), yes = fnd::Localized("Yes");
+        auto alert = mOfferCancel ? MyCustomAlertView::make(fnd::Localized("MIDI file has changed."), fnd::Localized("Save edits?"),
+                                                            this, fnd::Localized("Cancel"), {no, yes})
+                                  : MyCustomAlertView::make(fnd::Localized("MIDI file has changed."), fnd::Localized("Save edits?"),
+                                                            this, no, {yes});
+        alert->setTag(mTag);
+        std::weak_ptr<ui::View> behind = root->view()->shared_from_this();
+        alert->setTapBehindHandler([this, behind](gfx::Point where) {
+            if (auto under = behind.lock()) mKeptTap = ui::KeptTap::at(*under, where);
+        });
+        alert->presentWithViewController(*root);
+        mAlert = alert;
+    }
+
+    void finish(bool settled)
+    {
+        mWaiting = false;
+        gSaveEditsAlertShowing = 0;
+        const UnsavedEditsSettled then = std::move(mThen);
+        const std::optional<ui::KeptTap> tap = std::exchange(mKeptTap, std::nullopt);
+        mThen = nullptr;
+        mAlert.reset();
+        if (then) then(settled);
+        if (!settled || !tap || ui::Application::shared().isTerminating()) return;
+        if (ui::Window* window = ProgramWindow()) tap->replay(*window);
+    }
+
+    bool mWaiting = false;
+    int mTag = 0;
+    bool mOfferCancel = false;
+    UnsavedEditsSettled mThen;
+    std::optional<ui::KeptTap> mKeptTap;
+    fnd::TimerRef mAlertsTimer;
+    std::weak_ptr<MyCustomAlertView> mAlert;
+};
+
+} // namespace
+
+bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then, bool offerCancel)
+{
+    SaveEditsQuestion& question = SaveEditsQuestion::shared();
+    if (question.isOpen()) {
+        if (then) then(false);
+        return false;
+    }
+    OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
+    MySynthEngine* engine = app ? app->mySynthEngine() : nullptr;
+    if (!engine || !engine->isFileLoaded()) SetSongModified(0);   // nothing loaded holds no edits
+    if (!IsSongModified() || gWhenToSaveEditFile == kNeverSave) return true;
+    if (gWhenToSaveEditFile == kAlwaysSave) {
+        if (engine->saveCurrentMidiFile()) return true;
+        question.ask(tag, std::move(then), offerCancel, true);
+        return false;
+    }
+    question.ask(tag, std::move(then), offerCancel, false);
+    return false;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The loaded song's unsaved edits, settled before what the user asked for
+// takes the song's place: another song loading, a list in place of the
+// player, the end of the program. "Save Edited File" decides: Never goes on
+// with the edits as they are (a load drops them), Always saves first, Ask
+// First asks "MIDI file has changed. Save edits?" (No drops them, Yes saves
+// them, and the end of the program also offers Cancel). A save that fails
+// has said why and keeps the edits: what was asked for does not happen, and
+// after a silent save the question is asked once that failure has been read.
+//
+// One question at a time. While it waits, the engine moves to no other song
+// (`gSaveEditsAlertShowing`), a second request is refused, and a tap on the
+// window behind the question (a row, an index letter) is kept: once the user
+// has answered and what they asked for has gone on, the tap is made again.
+
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+#include <memory>
+
+// What the user asked for, told how the edits were settled: true when it may
+// go on (saved, or dropped by No), false when it may not (Cancel, a failed
+// save, or another question already open).
+using UnsavedEditsSettled = std::function<void(bool settled)>;
+
+// True when nothing stands in the way (nothing loaded, no edits, Never, or a
+// silent save that worked): the caller goes on at once, and `then` is not
+// called. False when the user is asked, or a silent save failed: `then` is
+// called once, later, with the outcome (at once, with false, while another
+// question is open). `tag` names the question for whoever
+// asks (each screen's own question tag); `offerCancel` adds the Cancel answer.
+bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then, bool offerCancel = false);
+
+// The same for a screen that may go while the question waits: `then` hears
+// the outcome only while the screen lives.
+template <typename Screen>
+bool SettleUnsavedEditsFor(Screen& screen, int tag, std::function<void(Screen&, bool settled)> then)
+{
+    std::weak_ptr<ui::ViewController> weak = screen.weak_from_this();
+    return SettleUnsavedEdits(tag, [weak, then = std::move(then)](bool settled) {
+        if (auto self = weak.lock()) then(static_cast<Screen&>(*self), settled);
+    });
+}

@@ -1,0 +1,64 @@
+// The real program's Files list while a song plays and another program
+// copies a file into Documents, ahead of the song in the list: once the list
+// has read it again, the loaded song's row is still the chosen one and the
+// top bar's Next plays the song after it. What is loaded is asked over MPRIS.
+
+#include "support/e2e/DesktopMedia.h"
+#include "support/e2e/DesktopTest.h"
+#include "support/e2e/ProgramLook.h"
+#include "support/e2e/ProgramFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where a row's chosen grey is looked for, and the top bar's Next button (window coordinates).
+constexpr int kRowX = 400, kNextX = 146, kNextY = 55;
+
+using FilesListFollowsTheSong = e2e::DesktopTest;
+
+TEST_F(FilesListFollowsTheSong, AFileCopiedInAheadOfTheLoadedSongLeavesItChosenAndNextPlaysTheOneAfter)
+{
+    e2e::WriteSong(home / "Documents/Alpha.mid", 400);
+    e2e::WriteSong(home / "Documents/Beta.mid", 400);
+    e2e::WriteSong(home / "Documents/Delta.mid", 400);
+    e2e::WriteSong(root / "elsewhere/Bach.mid", 400);
+
+    auto program = desktop.start({"--home", home});
+    const auto window = desktop.waitForWindow("Orvanta");
+    ASSERT_TRUE(window) << program.output();
+    // Row r of the B section (after A's one row).
+    auto bRowMiddle = [&](int r) { return window->y + e2e::ListRowMiddle(2, 1 + r); };
+    std::this_thread::sleep_for(std::chrono::seconds(1));   // the main screen follows the start-up screen
+    desktop.click(window->x + 200, bRowMiddle(0));
+    ASSERT_TRUE(e2e::LoadedTitleIs("Beta.mid")) << program.output();
+
+    // Another program copies Bach.mid in: it sorts before Beta.mid in B.
+    fs::copy_file(root / "elsewhere/Bach.mid", home / "Documents/Bach.mid");
+    bool listed = false;
+    for (int i = 0; i < 120 && !listed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto shot = desktop.screenshot();
+        listed = shot && e2e::IsChosenRow(shot->at(window->x + kRowX, bRowMiddle(1)));
+    }
+    ASSERT_TRUE(listed) << "Beta.mid, now the second row of B, is the chosen one\n" << program.output();
+    const auto shot = desktop.screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_FALSE(e2e::IsChosenRow(shot->at(window->x + kRowX, bRowMiddle(0)))) << "Bach.mid, in Beta's old place, is not";
+    EXPECT_TRUE(e2e::LoadedTitleIs("Beta.mid", 1));
+
+    desktop.click(window->x + kNextX, window->y + kNextY);
+    EXPECT_TRUE(e2e::LoadedTitleIs("Delta.mid")) << program.output();
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// The real program on a private X display with a song edited in its mixer:
+// on the way to the Files list it asks "Save edits?" and the song clicked
+// behind the question loads after the answer; closing its window or Ctrl+Q
+// asks too, with Cancel, which keeps it running, and Yes, which saves and
+// ends it. What is loaded is asked over MPRIS, as the desktop asks it.
+
+#include "support/e2e/DesktopMedia.h"
+#include "support/e2e/DesktopTest.h"
+#include "support/e2e/ProgramLook.h"
+#include "support/e2e/ProgramFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the pad in landscape (the default device) keeps what the tests
+// click, in window coordinates: the Files rows (sections A and B, one song
+// each), the tabs, a volume fader of the mixer, and the buttons of the
+// questions centred on the window.
+constexpr int kRowX = 200, kAlphaY = e2e::ListRowMiddle(1, 0), kBetaY = e2e::ListRowMiddle(2, 1);
+constexpr int kTabY = 746, kFilesTabX = 323, kMixerTabX = 554;
+constexpr int kFaderX = 187, kFaderLowY = 450, kFaderHighY = 350;
+constexpr int kNoX = 444, kTwoButtonsY = 424;                                     // "No" (left of "Yes")
+constexpr int kStackedX = 512, kStackedYesY = 424, kStackedCancelY = 468;   // "Yes" and "Cancel" below "No"
+// A spot of the top bar's grey, dimmed while a question shows (40% black over it).
+constexpr int kBarX = 400, kBarY = 10, kBarGrey = 200, kDimmedGrey = 120;
+
+std::string Bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class UnsavedEditsTest : public e2e::DesktopTest {
+protected:
+    void SetUp() override
+    {
+        e2e::DesktopTest::SetUp();
+        if (IsSkipped()) return;
+        e2e::WriteSong(home / "Documents/Alpha.mid", 400);
+        e2e::WriteSong(home / "Documents/Beta.mid", 400);
+        e2e::WriteSettings(home, {{"WhenToSaveEditFile", fnd::Value(int64_t{2})}});
+        program = desktop.start({"--home", home});
+        window = desktop.waitForWindow("Orvanta");
+        ASSERT_TRUE(window) << program.output();
+        ASSERT_TRUE(waitForBar(false)) << "the main screen shows\n" << program.output();
+    }
+    void click(int x, int y) { desktop.click(window->x + x, window->y + y); }
+    // Alpha chosen and played, then a fader of the mixer moved: the song is edited.
+    void editAlpha()
+    {
+        click(kRowX, kAlphaY);
+        ASSERT_TRUE(e2e::LoadedTitleIs("Alpha.mid")) << program.output();
+        click(kMixerTabX, kTabY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        desktop.drag(window->x + kFaderX, window->y + kFaderLowY, window->x + kFaderX, window->y + kFaderHighY);
+    }
+    // Whether the top bar shows dimmed (a question is up) or not, within a few seconds.
+    bool waitForBar(bool dimmed)
+    {
+        for (int i = 0; i < 50; ++i) {
+            if (auto shot = desktop.screenshot()) {
+                if (e2e::IsGrey(shot->at(window->x + kBarX, window->y + kBarY), dimmed ? kDimmedGrey : kBarGrey, 12)) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    e2e::ProgramRun program;
+    std::optional<e2e::WindowGeometry> window;
+};
+
+TEST_F(UnsavedEditsTest, TheSongClickedBehindTheQuestionOnTheWayToTheListLoadsAfterTheAnswer)
+{
+    editAlpha();
+    click(kFilesTabX, kTabY);
+    ASSERT_TRUE(waitForBar(true)) << "\"Save edits?\" asks\n" << program.output();
+    click(kRowX, kBetaY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(e2e::LoadedTitleIs("Alpha.mid", 1)) << "nothing loads under the question";
+    click(kNoX, kTwoButtonsY);
+    EXPECT_TRUE(e2e::LoadedTitleIs("Beta.mid")) << program.output();
+    EXPECT_TRUE(waitForBar(false));
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+}
+
+TEST_F(UnsavedEditsTest, ClosingTheWindowAsksCancelKeepsTheProgramAndYesSavesAndEndsIt)
+{
+    const std::string before = Bytes(home / "Documents/Alpha.mid");
+    editAlpha();
+    ASSERT_TRUE(desktop.closeWindow(*window));
+    ASSERT_TRUE(waitForBar(true)) << "\"Save edits?\" asks\n" << program.output();
+    click(kStackedX, kStackedCancelY);
+    EXPECT_TRUE(waitForBar(false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(program.isRunning()) << "Cancel keeps the program\n" << program.output();
+    EXPECT_TRUE(e2e::LoadedTitleIs("Alpha.mid", 1));
+
+    desktop.key("ctrl+q");
+    ASSERT_TRUE(waitForBar(true)) << "Ctrl+Q asks as well\n" << program.output();
+    click(kStackedX, kStackedYesY);
+    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+    EXPECT_TRUE(Bytes(home / "Documents/Alpha.mid") != before) << "the edit was saved";
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// The current row of the Files list is the loaded song's: whatever reloads
+// the list (a file copied in by another program, an order changed in
+// Settings, a rename in Edit mode), the highlight, next, previous and the
+// song the export and add buttons take stay with the song, not with the row
+// number it had.
+
+#include "BrowserFixture.h"
+
+#include "engine/EngineSettings.h"
+#include "engine/MySynthEngine.h"
+#include "engine/OutputRouting.h"
+#include "library/BrowserSongChoice.h"
+#include "library/FilesViewController.h"
+#include "library/ORVFilesDataModel.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "shell/AppSettings.h"
+
+namespace browsertest {
+namespace {
+
+class CurrentRowTest : public BrowserFixture {
+protected:
+    CurrentRowTest()
+    {
+        gFileDisplayType = 0;
+        gWhenSongEnds = 1;
+        gSelectionStartsPlayback = false;
+    }
+    std::string loaded() const { return fnd::LastPathComponent(engine().pathToCurrentFile()); }
+    // The file of the one highlighted row of the list shown.
+    std::string highlighted() const
+    {
+        const auto selected = selectedRows();
+        if (selected.size() != 1) return "(" + std::to_string(selected.size()) + " rows)";
+        const auto& entries = top().fileArrayForSection(selected.front().section);
+        return entries.at(size_t(selected.front().row))->fileName();
+    }
+    std::string chosenForExport() const { return fnd::LastPathComponent(ChooseBrowserSong(top()).fullPath); }
+    // The current row is the loaded song's, and everything that starts from it does.
+    void expectCurrentRowIs(const std::string& name, const std::string& next, const std::string& previous)
+    {
+        EXPECT_EQ(loaded(), name);
+        EXPECT_EQ(highlighted(), name);
+        EXPECT_EQ(chosenForExport(), name);
+        ASSERT_TRUE(engine().loadNextMidiFile());
+        EXPECT_EQ(loaded(), next);
+        ASSERT_TRUE(engine().loadPrevioustMidiFile());
+        ASSERT_TRUE(engine().loadPrevioustMidiFile());
+        EXPECT_EQ(loaded(), previous);
+    }
+};
+
+TEST_P(CurrentRowTest, AFileCopiedInFromOutsideLeavesTheCurrentRowOnTheLoadedSong)
+{
+    song("ba.mid");
+    song("bc.mid");
+    song("d.mid");
+    launchOnDevice();
+    ASSERT_TRUE(tapRow("bc.mid"));
+    ASSERT_TRUE(fnd::FileManager::copyItem(writeSongOutside("bb.mid"), docs("bb.mid")));
+    time.runMs(5500);
+    ASSERT_EQ(top().fileArrayForSection(1).size(), 3u) << "the list has read the new file";
+    expectCurrentRowIs("bc.mid", "d.mid", "bb.mid");
+}
+
+TEST_P(CurrentRowTest, ANewOrderFromSettingsLeavesTheCurrentRowOnTheLoadedSong)
+{
+    song("a.mid", "Zulu");
+    song("b.mid", "Mike");
+    song("c.mid", "Alpha");
+    launchOnDevice();
+    ASSERT_TRUE(tapRow("a.mid"));
+    // Sequence names shown: the lists are read again and sort by them (c, b, a).
+    gFileDisplayType = 1;
+    fnd::NotificationCenter::defaultCenter().post(kRescanFilesNotificationName, nullptr);
+    ui().settle();
+    expectCurrentRowIs("a.mid", "c.mid", "b.mid");
+}
+
+TEST_P(CurrentRowTest, ARenameInEditModeLeavesTheCurrentRowOnTheRenamedSong)
+{
+    song("a.mid");
+    song("m.mid");
+    song("z.mid");
+    launchOnDevice();
+    ASSERT_TRUE(pressBarItem("Edit"));
+    ASSERT_TRUE(tapRow("a.mid"));
+    ASSERT_TRUE(answerAlert("y", "OK"));
+    time.runMs(200);
+    ASSERT_TRUE(pressBarItem("Done"));
+    expectCurrentRowIs("y.mid", "z.mid", "m.mid");
+}
+
+TEST_P(CurrentRowTest, ASongTheListDoesNotHoldIsNoRowOfIt)
+{
+    song("a.mid");
+    song("b.mid");
+    song("c.mid");
+    launchOnDevice();
+    ASSERT_TRUE(tapRow("b.mid"));
+    ASSERT_TRUE(fnd::FileManager::removeItem(docs("b.mid")));
+    time.runMs(5500);
+    EXPECT_EQ(selectedRows(), std::vector<ui::IndexPath>{}) << "no other song takes the highlight";
+    EXPECT_EQ(ChooseBrowserSong(top()).outcome, BrowserSongChoice::Outcome::NoRow);
+    ASSERT_TRUE(engine().loadNextMidiFile());
+    EXPECT_EQ(loaded(), "a.mid") << "next starts from the top of the list";
+}
+
+ORV_BROWSER_DEVICES(CurrentRowTest);
+
+} // namespace
+} // namespace browsertest
