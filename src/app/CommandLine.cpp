@@ -79,7 +79,8 @@ std::optional<OrvantaCommandLine> ParseOrvantaCommandLine(int argc, const char* 
             if (value->empty() || failed != std::errc() || last != end || display < 0)
                 return fail("--external-display needs a display number (0, 1, ...)");
             line.externalDisplay = display;
-        } else if (TakeValue("--system-version", argc, argv, i, value) || TakeValue("--png", argc, argv, i, value)) {
+        } else if (TakeValue("--system-version", argc, argv, i, value) || TakeValue("--png", argc, argv, i, value) ||
+                   TakeValue("--scale", argc, argv, i, value)) {
             if (value->empty()) return fail(word + " needs a value");
             const std::string name = word.substr(0, word.find('='));
             line.toolkitArguments.insert(line.toolkitArguments.end(),

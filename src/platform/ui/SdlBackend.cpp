@@ -5,12 +5,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DesktopScale.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
 #include <cairo.h>
+#include <cmath>
 #include <cstdio>
 
 namespace ui {
@@ -41,6 +43,7 @@ SdlBackend::SdlBackend()
 {
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_StartTextInput();
+    mDesktopScale = DesktopScale();
     mPump = fnd::RunLoop::main().scheduleTimer(kPumpSeconds, true, [this](fnd::Timer&) { pumpEvents(); });
     reportDisplays();
 }
@@ -61,9 +64,10 @@ SdlBackend::~SdlBackend()
 void SdlBackend::windowCreated(Window& w)
 {
     gfx::Size size = w.bounds().size;
+    // Hidden until it has its size, which the scale may change.
     SDL_Window* sdl = SDL_CreateWindow("Orvanta", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                        static_cast<int>(size.width), static_cast<int>(size.height),
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!sdl) {
         std::printf("SdlBackend::windowCreated()  SDL_CreateWindow: %s\n", SDL_GetError());
         return;
@@ -75,11 +79,13 @@ void SdlBackend::windowCreated(Window& w)
         SDL_DestroyWindow(sdl);
         return;
     }
-    int pw = 0, ph = 0;
-    SDL_GetRendererOutputSize(r, &pw, &ph);
-    if (size.width > 0 && pw > 0) mScale = static_cast<float>(pw) / size.width;
-    mShown[&w] = {&w, sdl, r};
-    placeOnScreen(mShown[&w]);
+    Shown& s = mShown[&w] = {&w, sdl, r};
+    takeScale(s);
+    if (s.coordinates != 1)
+        SDL_SetWindowSize(sdl, int(std::ceil(size.width * s.coordinates)), int(std::ceil(size.height * s.coordinates)));
+    keepMinimumSize(s);
+    placeOnScreen(s);
+    SDL_ShowWindow(sdl);
     w.invalidateAll();
 }
 
@@ -171,6 +177,7 @@ void SdlBackend::handle(const SDL_Event& e)
     double now = fnd::Clock::nowSeconds();
     auto touches = [&](Shown* s, TouchPhase phase, float x, float y) {
         if (!s) return;
+        x /= s->coordinates, y /= s->coordinates;
         gfx::Point p{x, y};
         std::vector<Window::TouchInput> in{{kMouseFinger, phase, p}};
         if (mSecondFinger) {
@@ -206,7 +213,7 @@ void SdlBackend::handle(const SDL_Event& e)
             SDL_GetMouseState(&mx, &my);
             gfx::Point at{float(mx), float(my)};
 #endif
-            ScrollWheelAt(*s->window, at, {dx, dy});
+            ScrollWheelAt(*s->window, {at.x / s->coordinates, at.y / s->coordinates}, {dx, dy});
         }
         break;
     case SDL_TEXTINPUT:
@@ -248,9 +255,7 @@ void SdlBackend::handle(const SDL_Event& e)
             app.becomeActive();
             break;
         case SDL_WINDOWEVENT_CLOSE: closeRequested(*s); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            s->window->transitionToSize({float(e.window.data1), float(e.window.data2)});
-            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: sizeChanged(*s, e.window.data1, e.window.data2); break;
         case SDL_WINDOWEVENT_EXPOSED: s->window->invalidateAll(); break;
         default: break;
         }
