@@ -81,8 +81,12 @@ void SdlBackend::windowCreated(Window& w)
     }
     Shown& s = mShown[&w] = {&w, sdl, r};
     takeScale(s);
-    if (s.coordinates != 1)
+    if (s.coordinates != 1) {
+        // Centred again as SDL centres a new window, now at its real size.
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
         SDL_SetWindowSize(sdl, int(std::ceil(size.width * s.coordinates)), int(std::ceil(size.height * s.coordinates)));
+        SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
     keepMinimumSize(s);
     placeOnScreen(s);
     SDL_ShowWindow(sdl);
