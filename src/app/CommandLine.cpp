@@ -86,7 +86,9 @@ std::optional<OrvantaCommandLine> ParseOrvantaCommandLine(int argc, const char* 
             line.toolkitArguments.insert(line.toolkitArguments.end(),
                                          {name, name == "--png" ? Absolute(*value, workingFolder) : *value});
         } else {
-            return fail("unknown option \"" + word + "\"");
+            // Most often a file whose name starts with "-": say how to pass one.
+            return fail("unknown option \"" + word + "\"; to open a file of that name, write \"-- " + word + "\" or \"./" +
+                        word + "\"");
         }
     }
     line.toolkitArguments.insert(line.toolkitArguments.end(), line.files.begin(), line.files.end());
