@@ -51,21 +51,11 @@ protected:
         desktop.run({"xdotool", "windowsize", window.id, std::to_string(width), std::to_string(height)});
     }
 
-    // The main screen as the headless backend draws it at `scale`, from a home of its own.
-    std::optional<e2e::ScreenImage> headlessPicture(const std::string& scale)
-    {
-        const fs::path out = root / ("reference-" + scale);
-        fs::create_directories(out);
-        auto run = desktop.start({"--home", root / "reference-home", "--png", out, "--scale", scale});
-        EXPECT_EQ(run.waitForExit(20), 0) << run.output();
-        return e2e::ReadPNG(out / "window0.png");
-    }
-
-    // Starts the program and waits until the window shows its headless picture at the scale.
+    // Starts the program and waits until the window shows the headless picture at the scale.
     void expectTheHeadlessPicture(const std::string& scale, const std::vector<std::string>& environment, int width,
                                   int height)
     {
-        const auto expected = headlessPicture(scale);
+        const auto expected = desktop.headlessPicture({"--home", root / "reference-home", "--scale", scale});
         ASSERT_TRUE(expected);
         EXPECT_EQ(expected->width, width);
         program = desktop.start({"--home", root / "home"}, e2e::OrvantaProgram(), environment);
@@ -74,14 +64,7 @@ protected:
         shown = *window;
         EXPECT_EQ(window->width, width);
         EXPECT_EQ(window->height, height);
-        const size_t few = size_t(expected->width) * expected->height / 1000;
-        const auto picture = desktop.waitForPicture(*expected, window->x, window->y, few);
-        const size_t different = e2e::CountDifferentPixels(picture, *expected);
-        if (different > few) {
-            picture.writePNG(root / "shown.png");
-            expected->writePNG(root / "expected.png");
-        }
-        EXPECT_LE(different, few) << "of " << expected->pixels.size() << " pixels";
+        desktop.expectShows(*window, *expected);
     }
 
     DesktopSession desktop;
