@@ -167,7 +167,7 @@ TEST_F(WindowLimitsTest, LargerWindowsStaySound)
 TEST_F(WindowLimitsTest, TheWindowHoldsToTheLimitsOfItsOrientation)
 {
     launch("iphone", false);
-    const auto& phone = *ui::Device::profileNamed("iphone");
+    const ui::DeviceProfile phone = *ui::Device::profileNamed("iphone");
     const gfx::Size landscape = MainWindowMinimumSize(phone, false), portrait = MainWindowMinimumSize(phone, true);
     EXPECT_EQ(window().minimumSize(), landscape);
     window().transitionToSize({300, 200});
