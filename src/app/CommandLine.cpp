@@ -79,13 +79,16 @@ std::optional<OrvantaCommandLine> ParseOrvantaCommandLine(int argc, const char* 
             if (value->empty() || failed != std::errc() || last != end || display < 0)
                 return fail("--external-display needs a display number (0, 1, ...)");
             line.externalDisplay = display;
-        } else if (TakeValue("--system-version", argc, argv, i, value) || TakeValue("--png", argc, argv, i, value)) {
+        } else if (TakeValue("--system-version", argc, argv, i, value) || TakeValue("--png", argc, argv, i, value) ||
+                   TakeValue("--scale", argc, argv, i, value)) {
             if (value->empty()) return fail(word + " needs a value");
             const std::string name = word.substr(0, word.find('='));
             line.toolkitArguments.insert(line.toolkitArguments.end(),
                                          {name, name == "--png" ? Absolute(*value, workingFolder) : *value});
         } else {
-            return fail("unknown option \"" + word + "\"");
+            // Most often a file whose name starts with "-": say how to pass one.
+            return fail("unknown option \"" + word + "\"; to open a file of that name, write \"-- " + word + "\" or \"./" +
+                        word + "\"");
         }
     }
     line.toolkitArguments.insert(line.toolkitArguments.end(), line.files.begin(), line.files.end());

@@ -3,8 +3,8 @@
 //   orvanta [--home DIR] [--device ipad|iphone|iphone5|iphone6] [--external-display N] [FILE...]
 // Files become absolute paths (they may be handed to a program already
 // running elsewhere); `--` ends the options. The toolkit's own options
-// (--device, --system-version, --png DIR for a headless picture) are passed
-// on to it with the files.
+// (--device, --system-version, --png DIR for a headless picture, --scale S
+// for the picture's pixels per point) are passed on to it with the files.
 
 #include <optional>
 #include <string>

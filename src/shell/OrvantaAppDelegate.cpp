@@ -27,6 +27,7 @@
 #include "player/karaoke/KaraokeDrawerMeasurer.h"
 #include "settings/MidiDeviceScreens.h"
 #include "shell/AppSettings.h"
+#include "shell/MainWindowLimits.h"
 #include "shell/OrvantaEngineScreens.h"
 #include "shell/OrvantaViewController.h"
 #include "shell/SettingsStore.h"
@@ -144,6 +145,8 @@ bool OrvantaAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
     decideScreenFlags();
 
     mWindow = ui::Window::make(ui::Screen::main().bounds());
+    const ui::DeviceProfile& device = ui::Device::current().profile();
+    mWindow->setMinimumSizes(MainWindowMinimumSize(device, false), MainWindowMinimumSize(device, true));
     mWindow->setRootViewController(ui::ViewController::make<StartupViewController>());
     mWindow->makeKeyAndVisible();
     mEngineScreens->showPendingAlerts();

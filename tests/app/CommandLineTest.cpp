@@ -60,7 +60,9 @@ TEST(CommandLineTest, MistakesAreNamed)
         {{"--home="}, "--home needs a folder"},
         {{"--device", "tablet"}, "unknown device \"tablet\" (ipad, iphone, iphone5 or iphone6)"},
         {{"--device"}, "unknown device \"\" (ipad, iphone, iphone5 or iphone6)"},
-        {{"--volume", "3"}, "unknown option \"--volume\""},
+        {{"--volume", "3"}, "unknown option \"--volume\"; to open a file of that name, write \"-- --volume\" or \"./--volume\""},
+        // A file whose name starts with "-" is taken for an option: the error says how to pass it.
+        {{"-rf.mid"}, "unknown option \"-rf.mid\"; to open a file of that name, write \"-- -rf.mid\" or \"./-rf.mid\""},
         {{"--png"}, "--png needs a value"},
         {{"--external-display"}, "--external-display needs a display number (0, 1, ...)"},
         {{"--external-display", "second"}, "--external-display needs a display number (0, 1, ...)"},

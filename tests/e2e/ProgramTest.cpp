@@ -57,13 +57,9 @@ protected:
     // The main screen as the headless backend draws it, from a home of its own.
     std::optional<e2e::ScreenImage> headlessPicture(const std::vector<std::string>& files)
     {
-        std::vector<std::string> args{"--home", root / "reference-home", "--png", root / "reference"};
-        fs::create_directories(root / "reference");
+        std::vector<std::string> args{"--home", root / "reference-home"};
         args.insert(args.end(), files.begin(), files.end());
-        auto run = desktop.start(args);
-        const auto status = run.waitForExit(20);
-        EXPECT_EQ(status, 0) << run.output();
-        return e2e::ReadPNG(root / "reference/window0.png");
+        return desktop.headlessPicture(args);
     }
 
     DesktopSession desktop;
@@ -87,14 +83,7 @@ TEST_F(ProgramTest, ShowsItsMainScreenTakesItsSongsAndEndsOnSigterm)
     EXPECT_EQ(window->width, expected->width);
     EXPECT_EQ(window->height, expected->height);
     // The X server shows what the headless backend draws, pixel for pixel but for a few.
-    const size_t few = size_t(expected->width) * expected->height / 1000;
-    const auto shown = desktop.waitForPicture(*expected, window->x, window->y, few);
-    const size_t different = e2e::CountDifferentPixels(shown, *expected);
-    if (different > few) {
-        shown.writePNG(root / "shown.png");
-        expected->writePNG(root / "expected.png");
-    }
-    EXPECT_LE(different, few) << "of " << expected->pixels.size() << " pixels";
+    desktop.expectShows(*window, *expected);
 
     EXPECT_EQ(Contents(home / "Documents/First.mid"), songBytes);
     EXPECT_EQ(Contents(song), songBytes) << "the user's file is left as it was";

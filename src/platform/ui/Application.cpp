@@ -3,11 +3,13 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Backend.h"
+#include "platform/ui/DesktopScale.h"
 #include "platform/ui/DesktopOpener.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -215,6 +217,16 @@ std::optional<LaunchOptions> ParseLaunchArguments(int argc, const char* const* a
             auto v = value("--png");
             if (!v) return std::nullopt;
             o.pngDir = *v;
+        } else if (a == "--scale") {
+            auto v = value("--scale");
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            const float scale = std::strtof(v->c_str(), &end);
+            if (v->empty() || *end != '\0' || !std::isfinite(scale) || scale <= 0 || scale > kLargestScale) {
+                error = "--scale needs a number of pixels per point (1, 1.5, 2, ... 4)";
+                return std::nullopt;
+            }
+            o.scale = scale;
         } else if (a.rfind("--", 0) == 0) {
             // The program's own options, with their value when the next word is not an option.
             o.rest.push_back(a);
@@ -222,6 +234,10 @@ std::optional<LaunchOptions> ParseLaunchArguments(int argc, const char* const* a
         } else {
             o.files.push_back(a);
         }
+    }
+    if (o.scale && !o.pngDir) {
+        error = "--scale is the scale of the --png pictures; the window takes the desktop's (GDK_SCALE)";
+        return std::nullopt;
     }
     return o;
 }
@@ -240,6 +256,7 @@ int ApplicationMain(int argc, const char* const* argv,
     Device::current().setProfile(*Device::profileNamed(options->device));
     if (options->systemVersion) Device::current().setSystemVersion(*options->systemVersion);
     std::unique_ptr<Backend> sdl;
+    if (options->scale) SetHeadlessScale(*options->scale);
     if (!options->pngDir) {
         sdl.reset(MakeSdlBackend());
         if (!sdl) return 1;

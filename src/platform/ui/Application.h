@@ -124,9 +124,11 @@ struct LaunchOptions {
     std::optional<std::string> systemVersion;
     std::vector<std::string> files;
     std::optional<std::string> pngDir;  // headless: write each window's picture here at the end
+    std::optional<float> scale;         // the pictures' pixels per point (with pngDir only)
     std::vector<std::string> rest;      // options for the program itself (--home DIR, ...)
 };
-// nullopt with `error` set for an unknown device or a missing value.
+// nullopt with `error` set for an unknown device, a missing value or a
+// scale that is no number of pixels per point, or comes without --png.
 std::optional<LaunchOptions> ParseLaunchArguments(int argc, const char* const* argv, std::string& error);
 
 // Applies the device profile, starts the backend (SDL unless --png), makes

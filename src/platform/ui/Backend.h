@@ -19,12 +19,14 @@ public:
     // The window moved to another screen, or was hidden or shown.
     virtual void windowScreenChanged(Window& w) { (void)w; }
     virtual void windowVisibilityChanged(Window& w) { (void)w; }
+    // The window's smallest size changed (`Window::minimumSize`, in points).
+    virtual void windowMinimumSizeChanged(Window& w) { (void)w; }
     // After a frame was composed: the damaged rectangles, in window points.
     virtual void present(Window& w, const std::vector<gfx::Rect>& damage) { (void)w; (void)damage; }
     // Screensaver inhibit (the idle timer).
     virtual void setIdleTimerDisabled(bool disabled) { (void)disabled; }
-    // The scale the backend draws at (pixels per point).
-    virtual float scale() const { return 1; }
+    // The scale the backend draws the window at (pixels per point).
+    virtual float scale(const Window& w) const { (void)w; return 1; }
     // Whether a keyboard slides over the window when a text field takes focus
     // (the headless backend models the device's; a desktop types on its own).
     virtual bool hasOnScreenKeyboard() const { return true; }
@@ -40,5 +42,9 @@ private:
 // The backend windows attach to when they are made (headless until one is installed).
 Backend& CurrentBackend();
 void InstallBackend(Backend* backend);
+// The headless backend's pixels per point (1 unless a test or `--png --scale` asks
+// for the picture a high-density screen shows).
+void SetHeadlessScale(float scale);
+float HeadlessScale();
 
 } // namespace ui

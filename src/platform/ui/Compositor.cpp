@@ -142,7 +142,7 @@ struct ViewAccess {
                 cairo_translate(cr, b.x(), b.y());
                 if (b.size != shown.size && b.width() > 0 && b.height() > 0)
                     cairo_scale(cr, shown.size.width / b.width(), shown.size.height / b.height());
-                cairo_scale(cr, 1.0 / cache->scale(), 1.0 / cache->scale());
+                // The cache's own device scale maps its pixels to points.
                 cairo_set_source_surface(cr, cache->surface(), 0, 0);
                 cairo_paint(cr);
                 cairo_restore(cr);

@@ -5,12 +5,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DesktopScale.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
 #include <cairo.h>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -91,6 +93,7 @@ SdlBackend::SdlBackend()
 {
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_StartTextInput();
+    mDesktopScale = DesktopScale();
     mPump = fnd::RunLoop::main().scheduleTimer(kPumpSeconds, true, [this](fnd::Timer&) { pumpEvents(); });
     reportDisplays();
 }
@@ -111,9 +114,10 @@ SdlBackend::~SdlBackend()
 void SdlBackend::windowCreated(Window& w)
 {
     gfx::Size size = w.bounds().size;
+    // Hidden until it has its size, which the scale may change.
     SDL_Window* sdl = SDL_CreateWindow("Orvanta", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                        static_cast<int>(size.width), static_cast<int>(size.height),
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!sdl) {
         std::printf("SdlBackend::windowCreated()  SDL_CreateWindow: %s\n", SDL_GetError());
         return;
@@ -125,11 +129,17 @@ void SdlBackend::windowCreated(Window& w)
         SDL_DestroyWindow(sdl);
         return;
     }
-    int pw = 0, ph = 0;
-    SDL_GetRendererOutputSize(r, &pw, &ph);
-    if (size.width > 0 && pw > 0) mScale = static_cast<float>(pw) / size.width;
-    mShown[&w] = {&w, sdl, r};
-    placeOnScreen(mShown[&w]);
+    Shown& s = mShown[&w] = {&w, sdl, r};
+    takeScale(s);
+    if (s.coordinates != 1) {
+        // Centred again as SDL centres a new window, now at its real size.
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
+        SDL_SetWindowSize(sdl, int(std::ceil(size.width * s.coordinates)), int(std::ceil(size.height * s.coordinates)));
+        SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+    keepMinimumSize(s);
+    placeOnScreen(s);
+    SDL_ShowWindow(sdl);
     w.invalidateAll();
 }
 
@@ -235,6 +245,7 @@ void SdlBackend::handle(const SDL_Event& e)
     double now = fnd::Clock::nowSeconds();
     auto touches = [&](Shown* s, TouchPhase phase, float x, float y) {
         if (!s) return;
+        x /= s->coordinates, y /= s->coordinates;
         gfx::Point p{x, y};
         std::vector<Window::TouchInput> in{{kMouseFinger, phase, p}};
         if (mSecondFinger) {
@@ -270,7 +281,7 @@ void SdlBackend::handle(const SDL_Event& e)
             SDL_GetMouseState(&mx, &my);
             gfx::Point at{float(mx), float(my)};
 #endif
-            ScrollWheelAt(*s->window, at, {dx, dy});
+            ScrollWheelAt(*s->window, {at.x / s->coordinates, at.y / s->coordinates}, {dx, dy});
         }
         break;
     // An input method hands over what it composed as one text, in pieces
@@ -325,9 +336,7 @@ void SdlBackend::handle(const SDL_Event& e)
             app.becomeActive();
             break;
         case SDL_WINDOWEVENT_CLOSE: closeRequested(*s); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            s->window->transitionToSize({float(e.window.data1), float(e.window.data2)});
-            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: sizeChanged(*s, e.window.data1, e.window.data2); break;
         case SDL_WINDOWEVENT_EXPOSED: s->window->invalidateAll(); break;
         default: break;
         }

@@ -14,6 +14,12 @@
 // SDL's displays are reported to the screens (again after every display
 // event). A window on an external screen shows full screen on its display;
 // closing it hides it, and its focus changes leave the program's state alone.
+//
+// Windows draw at the desktop's scale: SDL's own where it scales windows
+// (Wayland: window coordinates are points, the drawing has more pixels), else
+// `DesktopScale` (X11: the window is that much larger, and its coordinates are
+// pixels). A window keeps to its minimum size: the window manager is asked
+// to, and a size below it that comes anyway is put back.
 
 #include "platform/ui/Backend.h"
 
@@ -43,9 +49,10 @@ public:
     void windowDestroyed(Window& w) override;
     void windowScreenChanged(Window& w) override;
     void windowVisibilityChanged(Window& w) override;
+    void windowMinimumSizeChanged(Window& w) override;
     void present(Window& w, const std::vector<gfx::Rect>& damage) override;
     void setIdleTimerDisabled(bool disabled) override;
-    float scale() const override { return mScale; }
+    float scale(const Window& w) const override;
     bool hasOnScreenKeyboard() const override { return false; }
     std::string clipboardText() const override;
     void setClipboardText(const std::string& text) override;
@@ -68,8 +75,15 @@ private:
         int texW = 0, texH = 0;
         bool hidden = false;
         bool minimized = false;
+        bool sdlScales = false;     // SDL scales the window itself (its coordinates are points)
+        float coordinates = 1;      // SDL window coordinates per point
+        float pixels = 1;           // pixels per point
     };
     Shown* find(unsigned sdlWindowId);
+    // Window sizes and scale (SdlWindowSize.cpp).
+    void takeScale(Shown& s);
+    void sizeChanged(Shown& s, int width, int height);
+    void keepMinimumSize(Shown& s);
     void placeWindow(Shown& s, bool Shown::*flag, bool on);
     bool anyOnScreen() const;
     void closeRequested(Shown& s);
@@ -80,7 +94,7 @@ private:
     void placeOnScreen(Shown& s);
 
     std::map<const Window*, Shown> mShown;
-    float mScale = 1;
+    float mDesktopScale = 1;
     bool mDropping = false;                  // between a drop's begin and its complete
     std::vector<std::string> mDroppedFiles;  // what it has brought so far
     std::shared_ptr<fnd::Timer> mPump;

@@ -42,7 +42,17 @@ void EnsureFrameObserver()
     });
 }
 
-class HeadlessBackend : public Backend {};
+class HeadlessBackend : public Backend {
+public:
+    float scale(const Window&) const override { return mScale; }
+    float mScale = 1;
+};
+
+HeadlessBackend& Headless()
+{
+    static HeadlessBackend headless;
+    return headless;
+}
 
 Backend* gBackend = nullptr;
 
@@ -56,13 +66,13 @@ constexpr int kRedrawRounds = 3;
 
 } // namespace
 
-Backend& CurrentBackend()
-{
-    static HeadlessBackend headless;
-    return gBackend ? *gBackend : headless;
-}
+Backend& CurrentBackend() { return gBackend ? *gBackend : Headless(); }
 
 void InstallBackend(Backend* backend) { gBackend = backend; }
+
+void SetHeadlessScale(float scale) { Headless().mScale = scale > 0 ? scale : 1; }
+
+float HeadlessScale() { return Headless().mScale; }
 
 bool IsLandscape(InterfaceOrientation o)
 {
@@ -123,7 +133,35 @@ void Window::setHidden(bool hidden)
 
 std::vector<Window*> Window::allWindows() { return Windows(); }
 
-float Window::scale() const { return mBackend ? mBackend->scale() : 1; }
+float Window::scale() const { return mBackend ? mBackend->scale(*this) : 1; }
+
+void Window::setMinimumSizes(gfx::Size landscape, gfx::Size portrait)
+{
+    auto positive = [](gfx::Size s) { return gfx::Size{std::max(0.0f, s.width), std::max(0.0f, s.height)}; };
+    landscape = positive(landscape), portrait = positive(portrait);
+    if (landscape == mMinimumLandscape && portrait == mMinimumPortrait) return;
+    mMinimumLandscape = landscape, mMinimumPortrait = portrait;
+    if (mBackend) mBackend->windowMinimumSizeChanged(*this);
+    // Grown on the next turn, not in the middle of whatever set the limits.
+    std::weak_ptr<View> weak = weak_from_this();
+    fnd::RunLoop::main().performAfter(0, [weak] {
+        if (auto self = weak.lock()) {
+            auto& w = static_cast<Window&>(*self);
+            w.transitionToSize(w.bounds().size);
+        }
+    });
+}
+
+gfx::Size Window::minimumSizeFor(gfx::Size size) const
+{
+    return size.width > size.height ? mMinimumLandscape : mMinimumPortrait;
+}
+
+gfx::Size Window::sizeWithinLimits(gfx::Size size) const
+{
+    const gfx::Size min = minimumSizeFor(size);
+    return {std::max(size.width, min.width), std::max(size.height, min.height)};
+}
 
 void Window::setRootViewController(std::shared_ptr<ViewController> vc)
 {
@@ -173,7 +211,10 @@ void Window::layoutSubviews()
 
 void Window::transitionToSize(gfx::Size size, double duration)
 {
+    // Laid out no smaller than the layout allows, whatever the window manager did.
+    size = sizeWithinLimits(size);
     if (size == bounds().size) return;
+    const bool turned = IsLandscape(interfaceOrientation()) != (size.width > size.height);
     auto keep = shared_from_this();
     TransitionCoordinator coordinator(size, duration);
     // The root and every controller presented over it hear of the change.
@@ -194,6 +235,8 @@ void Window::transitionToSize(gfx::Size size, double duration)
         layoutIfNeeded();
     });
     invalidateAll();
+    // The other orientation's limits hold now.
+    if (turned && mBackend) mBackend->windowMinimumSizeChanged(*this);
     if (onResize) onResize(size);
     if (duration > 0 && !AnimationsInstant()) {
         auto shared = std::make_shared<TransitionCoordinator>(std::move(coordinator));

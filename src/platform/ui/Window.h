@@ -58,8 +58,19 @@ public:
     // The orientation the window's aspect implies.
     InterfaceOrientation interfaceOrientation() const;
     // Resizes the window as a rotation or a resize would: the controllers get
-    // their size-transition calls and the tree autoresizes.
+    // their size-transition calls and the tree autoresizes. A size below the
+    // minimum is held to it.
     void transitionToSize(gfx::Size size, double duration = 0);
+    // The smallest size the window may take in points, landscape and portrait
+    // each their own (none by default): a size's aspect decides which holds,
+    // a square counting as portrait as its orientation does. The backend asks
+    // the desktop to keep to the current one; a window below new limits
+    // grows to them on the next turn.
+    void setMinimumSizes(gfx::Size landscape, gfx::Size portrait);
+    gfx::Size minimumSize() const { return minimumSizeFor(bounds().size); }
+    gfx::Size minimumSizeFor(gfx::Size size) const;
+    // The size held to the minimum of its orientation.
+    gfx::Size sizeWithinLimits(gfx::Size size) const;
 
     // --- Responders ---
     Responder* firstResponder() const { return mFirstResponder; }
@@ -117,6 +128,7 @@ private:
 
     Screen* mScreen = nullptr;
     Backend* mBackend = nullptr;
+    gfx::Size mMinimumLandscape, mMinimumPortrait;
     std::shared_ptr<ViewController> mRoot;
     bool mVisible = false;
     Responder* mFirstResponder = nullptr;

@@ -107,6 +107,12 @@ TEST_F(ApplicationTest, CommandLineChoosesTheDeviceAndCollectsFiles)
         {{"orvanta", "--home", "/tmp/h", "--device", "iphone6"}, true, "iphone6", 0},
         {{"orvanta", "--device", "watch"}, false, "", 0},
         {{"orvanta", "--device"}, false, "", 0},
+        // The headless pictures' scale; a window takes the desktop's.
+        {{"orvanta", "--png", "/tmp/p", "--scale", "2"}, true, "ipad", 0},
+        {{"orvanta", "--scale", "2"}, false, "", 0},
+        {{"orvanta", "--png", "/tmp/p", "--scale", "0"}, false, "", 0},
+        {{"orvanta", "--png", "/tmp/p", "--scale", "2x"}, false, "", 0},
+        {{"orvanta", "--png", "/tmp/p", "--scale", "16"}, false, "", 0},
     };
     for (auto& c : cases) {
         std::string error;
@@ -122,6 +128,8 @@ TEST_F(ApplicationTest, CommandLineChoosesTheDeviceAndCollectsFiles)
     std::string error;
     const char* argv[] = {"orvanta", "--home", "/tmp/h"};
     EXPECT_EQ(ui::ParseLaunchArguments(3, argv, error)->rest, (std::vector<std::string>{"--home", "/tmp/h"}));
+    const char* scaled[] = {"orvanta", "--png", "/tmp/p", "--scale", "1.5"};
+    EXPECT_EQ(ui::ParseLaunchArguments(5, scaled, error)->scale, 1.5f);
 }
 
 TEST_F(ApplicationTest, DeviceProfilesScreensAndVersions)

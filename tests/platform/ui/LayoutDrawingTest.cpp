@@ -5,6 +5,7 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -216,6 +217,30 @@ TEST_F(LayoutDrawingTest, ComposingFollowsBackgroundsAlphaClipsTransformsAndHidd
     driver->settle();
     ExpectColor(PixelAt(*window, 50, 50), 0, 0, 0, "old place");
     ExpectColor(PixelAt(*window, 50, 250), 1, 0, 0, "new place");
+}
+
+TEST_F(LayoutDrawingTest, AtTwicePixelsPerPointEveryViewDrawsTwiceAsLarge)
+{
+    ui::SetHeadlessScale(2);
+    struct Back {
+        ~Back() { ui::SetHeadlessScale(1); }
+    } back;
+    auto w = ui::Window::make({0, 0, 200, 100});
+    w->setBackgroundColor(gfx::Color::black());
+    // The view draws its left half in its first drawing and in a later one.
+    auto v = ui::View::make<CountingView>(gfx::Rect{40, 20, 60, 40});
+    w->addSubview(v);
+    uitest::UiDriver drawing(*w);
+    for (const char* when : {"first drawing", "redrawn"}) {
+        SCOPED_TRACE(when);
+        drawing.settle();
+        auto image = w->surface().makeImage();
+        ASSERT_EQ(image->pixelWidth(), 400);
+        ExpectColor(image->pixelColor(81, 41), 1, 0, 0, "the view's top left corner");
+        ExpectColor(image->pixelColor(198, 118), 1, 0, 0, "its bottom right corner");
+        ExpectColor(image->pixelColor(202, 122), 0, 0, 0, "beyond it");
+        v->setNeedsDisplay();
+    }
 }
 
 TEST_F(LayoutDrawingTest, AutoresizingKeepsMarginsThroughARotationOnEveryDevice)

@@ -320,6 +320,29 @@ std::optional<ScreenImage> DesktopSession::screenshot()
     return image;
 }
 
+std::optional<ScreenImage> DesktopSession::headlessPicture(const std::vector<std::string>& arguments)
+{
+    const std::string folder = mFolder + "/picture" + std::to_string(++mPictures);
+    fs::create_directories(folder);
+    std::vector<std::string> args{"--png", folder};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    auto run = start(args);
+    EXPECT_EQ(run.waitForExit(20), 0) << run.output();
+    return ReadPNG(folder + "/window0.png");
+}
+
+void DesktopSession::expectShows(const WindowGeometry& window, const ScreenImage& expected)
+{
+    const size_t few = size_t(expected.width) * expected.height / 1000;
+    const ScreenImage shown = waitForPicture(expected, window.x, window.y, few);
+    const size_t different = CountDifferentPixels(shown, expected);
+    if (different <= few) return;
+    const std::string kept = ::testing::TempDir() + "window-" + std::to_string(getpid());
+    shown.writePNG(kept + "-shown.png");
+    expected.writePNG(kept + "-expected.png");
+    ADD_FAILURE() << different << " of " << expected.pixels.size() << " pixels differ (" << kept << "-shown.png, -expected.png)";
+}
+
 ScreenImage DesktopSession::waitForPicture(const ScreenImage& expected, int x, int y, size_t maxDifferent, double seconds)
 {
     const auto start = Clock::now();

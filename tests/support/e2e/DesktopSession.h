@@ -92,6 +92,13 @@ public:
     // Text typed a character at a time into the focused window.
     void type(const std::string& text);
     std::optional<ScreenImage> screenshot();
+    // The program's window as the headless backend draws it (`--png`), the
+    // program started with `arguments` (a home of its own, files, `--scale S`).
+    std::optional<ScreenImage> headlessPicture(const std::vector<std::string>& arguments);
+    // Waits until the window shows `expected`, pixel for pixel but for one in
+    // a thousand; the test fails otherwise, and both pictures are kept in the
+    // test's temporary folder.
+    void expectShows(const WindowGeometry& window, const ScreenImage& expected);
     // Reads the screen until the rectangle shows `expected` (at most `maxDifferent`
     // pixels off), or `seconds` pass; the last picture of the rectangle either way.
     ScreenImage waitForPicture(const ScreenImage& expected, int x, int y, size_t maxDifferent, double seconds = 10);
@@ -106,6 +113,7 @@ private:
     std::string mFolder;
     std::string mWhyNotReady;
     int mRuns = 0;
+    int mPictures = 0;
 };
 
 } // namespace e2e

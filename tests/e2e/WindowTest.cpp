@@ -1,0 +1,134 @@
+// The real `orvanta`'s window on a private X display: it refuses a size below
+// the smallest its layout stays sound in, and on a high-density desktop
+// (GDK_SCALE, or the X resource Xft.dpi) it opens that much larger, shows
+// what the headless backend draws at that scale and takes clicks in points.
+
+#include "support/e2e/DesktopSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::DesktopSession;
+
+// Room for the iPad's window at twice its size.
+constexpr int kLargeScreenWidth = 2560, kLargeScreenHeight = 1600;
+
+class WindowTest : public ::testing::Test {
+protected:
+    explicit WindowTest(int width = DesktopSession::kScreenWidth, int height = DesktopSession::kScreenHeight)
+        : desktop(width, height)
+    {
+    }
+    void SetUp() override
+    {
+        if (!desktop.ready()) GTEST_SKIP() << desktop.whyNotReady();
+        root = desktop.folder();
+    }
+
+    // The window's geometry once it is `width` x `height` (the last one seen otherwise).
+    e2e::WindowGeometry geometryOnceItIs(int width, int height, double seconds = 5)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        e2e::WindowGeometry last;
+        do {
+            if (auto w = desktop.waitForWindow("Orvanta", 1)) last = *w;
+            if (last.width == width && last.height == height) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < until);
+        return last;
+    }
+
+    void resize(const e2e::WindowGeometry& window, int width, int height)
+    {
+        desktop.run({"xdotool", "windowsize", window.id, std::to_string(width), std::to_string(height)});
+    }
+
+    // Starts the program and waits until the window shows the headless picture at the scale.
+    void expectTheHeadlessPicture(const std::string& scale, const std::vector<std::string>& environment, int width,
+                                  int height)
+    {
+        const auto expected = desktop.headlessPicture({"--home", root / "reference-home", "--scale", scale});
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(expected->width, width);
+        program = desktop.start({"--home", root / "home"}, e2e::OrvantaProgram(), environment);
+        const auto window = desktop.waitForWindow("Orvanta");
+        ASSERT_TRUE(window) << program.output();
+        shown = *window;
+        EXPECT_EQ(window->width, width);
+        EXPECT_EQ(window->height, height);
+        desktop.expectShows(*window, *expected);
+    }
+
+    DesktopSession desktop;
+    fs::path root;
+    e2e::ProgramRun program;
+    e2e::WindowGeometry shown;
+};
+
+TEST_F(WindowTest, TheWindowRefusesASizeBelowItsMinimum)
+{
+    program = desktop.start({"--home", root / "home"});
+    const auto window = desktop.waitForWindow("Orvanta");
+    ASSERT_TRUE(window) << program.output();
+    ASSERT_EQ(window->width, 1024);
+
+    // The iPad's layouts need 690 x 487 points; a portrait window is 690 wide at least too.
+    resize(*window, 500, 350);
+    auto now = geometryOnceItIs(690, 487);
+    EXPECT_EQ(now.width, 690);
+    EXPECT_EQ(now.height, 487);
+    resize(*window, 400, 900);
+    now = geometryOnceItIs(690, 900);
+    EXPECT_EQ(now.width, 690);
+    EXPECT_EQ(now.height, 900);
+    resize(*window, 800, 600);
+    now = geometryOnceItIs(800, 600);
+    EXPECT_EQ(now.width, 800) << "a larger size is taken";
+    EXPECT_EQ(now.height, 600);
+    EXPECT_TRUE(program.isRunning());
+    program.signal(SIGTERM);
+    EXPECT_TRUE(program.waitForExit(10));
+}
+
+class LargeScreenWindowTest : public WindowTest {
+protected:
+    LargeScreenWindowTest() : WindowTest(kLargeScreenWidth, kLargeScreenHeight) {}
+};
+
+TEST_F(LargeScreenWindowTest, AtGdkScale2TheWindowIsTwiceAsLargeAndTakesClicksInPoints)
+{
+    expectTheHeadlessPicture("2", {"GDK_SCALE=2"}, 2048, 1536);
+    if (HasFatalFailure() || !program.isRunning()) return;
+    // The Lyrics tab, 684 x 746 points on the iPad's window: its black lyrics area shows (150 x 250).
+    desktop.click(shown.x + 2 * 684, shown.y + 2 * 746);
+    bool lyrics = false;
+    for (int i = 0; i < 50 && !lyrics; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (auto shot = desktop.screenshot()) lyrics = shot->at(shown.x + 2 * 150, shown.y + 2 * 250) == 0;
+    }
+    EXPECT_TRUE(lyrics) << "the click at twice the points reached the tab";
+    program.signal(SIGTERM);
+    EXPECT_TRUE(program.waitForExit(10));
+}
+
+TEST_F(LargeScreenWindowTest, TheDesktopsFontResolutionGivesTheScale)
+{
+    if (!desktop.run({"xrdb", "-version"})) GTEST_SKIP() << "xrdb is not installed (scripts/install-deps installs it)";
+    const fs::path resources = root / "resources";
+    std::ofstream(resources) << "Xft.dpi: 144\n";
+    ASSERT_TRUE(desktop.run({"xrdb", "-merge", resources.string()}));
+    // 144 dpi over 96 is one and a half pixels a point.
+    expectTheHeadlessPicture("1.5", {"GDK_SCALE="}, 1536, 1152);
+    program.signal(SIGTERM);
+    EXPECT_TRUE(program.waitForExit(10));
+}
+
+} // namespace
