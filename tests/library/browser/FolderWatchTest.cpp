@@ -212,6 +212,9 @@ TEST_P(FolderWatchTest, AMoveOntoATakenNameIsCountedAndTheRestMoves)
     ASSERT_TRUE(pressBarItem("Edit"));
     ASSERT_TRUE(pressBarItem(pad ? "Move Songs" : "Move"));
     auto picker = mainScreen().filesNavigationController()->topViewController();
+    ui().settle();
+    EXPECT_EQ(uitest::UiDriver::rightBarTitlesFromEdge(picker->navigationItem()),
+              pad ? (Strings{"Done", "Deselect All", "Select All"}) : (Strings{"Deselect All", "Select All"}));
     auto* table = static_cast<MoveFilesViewController&>(*picker).tableView();
     for (const char* name : {"a.mid", "b.mid"})
         for (const auto& c : table->visibleCells())
@@ -220,6 +223,8 @@ TEST_P(FolderWatchTest, AMoveOntoATakenNameIsCountedAndTheRestMoves)
     ui().settle();
     ASSERT_TRUE(MoveFilesViewController::haveFilesToMove());
     EXPECT_FALSE(barItem("Move Here")->isEnabled()) << "not into the folder they are in";
+    EXPECT_EQ(uitest::UiDriver::rightBarTitlesFromEdge(top().navigationItem()),
+              pad ? (Strings{"Cancel", "New Folder", "Move Here"}) : (Strings{"Cancel", "Folder", "Move Here"}));
 
     ASSERT_TRUE(tapRow("Pop"));
     ASSERT_TRUE(barItem("Move Here")->isEnabled());

@@ -506,6 +506,48 @@ TEST_F(PlaylistScreensTest, AddToPlaylistTakesTheSearchResultAndMarksFollowPlayl
     EXPECT_FALSE(top().presentedViewController());
 }
 
+TEST_F(PlaylistScreensTest, BarButtonsStandInTheirOrderFromTheRightEdge)
+{
+    song("a.mid");
+    writePlaylist("Gig", {"a.mid"});
+    for (const char* device : {"ipad", "iphone"}) {
+        SCOPED_TRACE(device);
+        const bool pad = std::string(device) == "ipad";
+        ui::Application::shared().setDelegate(nullptr);
+        driver.reset();
+        delegate.reset();
+        launchOnPlaylists(device, !pad);
+        auto shown = [this](ui::ViewController& screen) {
+            ui().settle();
+            return uitest::UiDriver::rightBarTitlesFromEdge(screen.navigationItem());
+        };
+        ASSERT_TRUE(pressItemOf(lists(), "Edit"));
+        EXPECT_EQ(shown(lists()), (Strings{"Done", "New", "Clone"}));
+        ASSERT_TRUE(pressItemOf(lists(), "Done"));
+
+        OnePlaylistViewController* playlist = openPlaylist("Gig");
+        ASSERT_TRUE(playlist);
+        EXPECT_EQ(shown(*playlist), (Strings{"Edit", "Search"}));
+        ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
+        EXPECT_EQ(shown(*playlist), (Strings{"Done", pad ? "Auto Shrink" : "Shrink", "+"}));
+        ASSERT_TRUE(pressItemOf(*playlist, "Done"));
+        mainScreen().playlistsNavigationController()->popViewController(false);
+        OnePlaylistViewController* recent = openPlaylist("Recently Played");
+        ASSERT_TRUE(recent);
+        EXPECT_EQ(shown(*recent), (Strings{"Clear", "Search"}));
+
+        tapTab(0);
+        gFilesLeftNavBarDisplayFlags = 7;  // the phone's default leaves out add to playlist
+        top().configureLeftNavigationBarButtons();
+        ASSERT_TRUE(tapRow("a.mid"));
+        ASSERT_TRUE(pressBarItem("+"));
+        auto* picker = presentedBy<AddToPlaylistViewController>(top());
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(shown(*picker), (Strings{"Done", "Cancel"}));
+        ASSERT_TRUE(pressItemOf(*picker, "Cancel"));
+    }
+}
+
 TEST_F(PlaylistScreensTest, WithCloudSyncTheListFollowsAnotherDeviceAndAPlaylistDeletedHereStaysDeleted)
 {
     gCloudSyncPlaylists = true;
