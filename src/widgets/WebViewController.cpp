@@ -1,12 +1,15 @@
 #include "widgets/WebViewController.h"
 
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
+#include "util/SimpleAlerts.h"
+#include "util/TextFormat.h"
 
 #include <algorithm>
 #include <fstream>
@@ -55,11 +58,22 @@ std::optional<std::string> HelpPageOfLink(const std::string& href)
     return file.substr(0, file.size() - ext.size());
 }
 
-bool OpenHelpLinkOutside(const std::string& href)
+bool OpenLinkOutside(const std::string& href)
 {
-    if (HasScheme(href, "http") || HasScheme(href, "https") || HasScheme(href, "mailto"))
-        return ui::Application::shared().openURL(href);
-    return false;
+    if (!HasScheme(href, "http") && !HasScheme(href, "https") && !HasScheme(href, "mailto"))
+        return false;
+    // Without a browser (or mail program) the desktop's opener only writes
+    // to the log, which the person never sees.
+    auto failed = [href] {
+        ShowOKAlert(fnd::Localized("Cannot Open Link"),
+                    FillPlaceholders(fnd::Localized("No program on this computer is set up to open “%@”."),
+                                     {fnd::MakeValidUtf8(href)}));
+    };
+    if (!ui::Application::shared().openURL(href, [failed](bool opened) {
+            if (!opened) failed();
+        }))
+        failed();
+    return true;
 }
 
 std::vector<HelpBlock> LoadHelpPage(const fnd::Bundle& bundle, const std::string& name)
@@ -179,7 +193,7 @@ void WebViewController::doneButtonClicked()
 
 bool WebViewController::followLink(const std::string& href)
 {
-    if (OpenHelpLinkOutside(href))
+    if (OpenLinkOutside(href))
         return true;
     if (auto page = HelpPageOfLink(href)) {
         showPage(*page);

@@ -187,6 +187,7 @@ TEST_F(ImportExportTest, ASongGoesByMailAsMidiAndAsAudio)
         const std::string text = Read(mail::OutboxPath() + "/" + name);
         for (const Case& c : cases)
             if (text.find(c.attachment) != std::string::npos) attachments.push_back(c.attachment);
+        EXPECT_NE(text.find("Exported by Orvanta for Linux"), std::string::npos) << text.substr(0, 2000);
     }
     std::sort(attachments.begin(), attachments.end());
     EXPECT_EQ(attachments, (Strings{cases[1].attachment, cases[0].attachment}));
