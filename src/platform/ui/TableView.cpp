@@ -44,38 +44,81 @@ std::shared_ptr<View> MakeTitleView(const std::string& title, TableViewStyle sty
 
 } // namespace
 
+namespace {
+
+using IndexEntry = TableView::SectionIndexEntry;
+
+// What the strip shows in `height`: every title where they fit one below the
+// other; else, as the platform's index does, titles left out evenly (the
+// first and the last kept) with a dot standing in for each gap.
+std::vector<IndexEntry> IndexEntries(const std::vector<std::string>& titles, float height, float minStep)
+{
+    const int n = static_cast<int>(titles.size());
+    int slots = static_cast<int>(std::floor(height / minStep));
+    std::vector<IndexEntry> out;
+    if (slots >= n) {
+        for (int i = 0; i < n; ++i) out.push_back({titles[i], i, {}});
+        return out;
+    }
+    if (slots < 3) {
+        for (int j = 0; j < slots; ++j) out.push_back({titles[j * (n - 1)], j * (n - 1), {}});
+        return out;
+    }
+    if (slots % 2 == 0) --slots;
+    const int kept = (slots + 1) / 2;
+    int previous = -1;
+    for (int j = 0; j < kept; ++j) {
+        const int i = static_cast<int>(std::lround(double(j) * (n - 1) / (kept - 1)));
+        if (previous >= 0) out.push_back({"\u2022", (previous + i) / 2, {}});
+        out.push_back({titles[i], i, {}});
+        previous = i;
+    }
+    return out;
+}
+
+} // namespace
+
 // The strip of section index titles down the right edge.
 class TableSectionIndex : public View {
 public:
     explicit TableSectionIndex(TableView& table) : mTable(table) { setOpaque(false); }
     std::string className() const override { return "TableSectionIndex"; }
     void setTitles(std::vector<std::string> t) { setDrawn(mTitles, std::move(t)); }
+    // What is shown, top to bottom, at the strip's present height (frames in its bounds).
+    std::vector<IndexEntry> entries() const
+    {
+        if (mTitles.empty()) return {};
+        auto shown = IndexEntries(mTitles, bounds().height(), minStep());
+        const float step = std::min(16.0f, bounds().height() / static_cast<float>(shown.size()));
+        const float y0 = (bounds().height() - step * static_cast<float>(shown.size())) / 2;
+        for (size_t i = 0; i < shown.size(); ++i) shown[i].frame = {0, y0 + i * step, bounds().width(), step};
+        return shown;
+    }
     void drawRect(gfx::Context& cx, gfx::Rect) override
     {
-        if (mTitles.empty()) return;
-        float step = std::min(16.0f, bounds().height() / mTitles.size());
-        float y0 = (bounds().height() - step * mTitles.size()) / 2;
-        auto font = gfx::Font::boldSystemFont(11);
         gfx::TextBoxStyle st;
         st.alignment = gfx::TextAlignment::Center;
         st.maxLines = 1;
-        for (size_t i = 0; i < mTitles.size(); ++i)
-            gfx::DrawTextBox(cx, font, mTitles[i], {0, y0 + i * step, bounds().width(), step}, tintColor(), st);
+        for (const IndexEntry& e : entries()) gfx::DrawTextBox(cx, font(), e.text, e.frame, tintColor(), st);
     }
     // The index of the title under `y` (bounds coordinates).
     int titleAt(float y) const
     {
-        if (mTitles.empty()) return -1;
-        float step = std::min(16.0f, bounds().height() / mTitles.size());
-        float y0 = (bounds().height() - step * mTitles.size()) / 2;
-        return std::clamp(static_cast<int>(std::floor((y - y0) / step)), 0, static_cast<int>(mTitles.size()) - 1);
+        const auto shown = entries();
+        if (shown.empty()) return -1;
+        auto it = std::find_if(shown.begin(), shown.end(), [y](const IndexEntry& e) { return y < e.frame.maxY(); });
+        return it == shown.end() ? shown.back().title : it->title;
     }
+    void layoutSubviews() override { setNeedsDisplay(); }
     void touchesBegan(const TouchSet& t, const Event*) override { touched(t); }
     void touchesMoved(const TouchSet& t, const Event*) override { touched(t); }
     void touchesEnded(const TouchSet&, const Event*) override {}
     void touchesCancelled(const TouchSet&, const Event*) override {}
 
 private:
+    static gfx::Font font() { return gfx::Font::boldSystemFont(11); }
+    // Closer than a line of the font, letters would be drawn over each other.
+    static float minStep() { return std::ceil(font().lineHeight()); }
     void touched(const TouchSet& t)
     {
         if (!t.empty()) mTable.indexTouched(t.front()->locationInView(this).y);
@@ -468,12 +511,16 @@ void TableView::layoutSubviews()
     }
     layoutHeaders(visible);
     if (mReorder) bringSubviewToFront(mReorder->cell.get());
+    // Under a search's overlay the results show their own index, which this one would cross.
+    const bool indexShown = mIndexStrip && !mIndexTitles.empty() && pinnedOverlay() == nullptr;
     if (mIndexStrip) {
-        // Under a search's overlay the results show their own index, which this one would cross.
-        mIndexStrip->setHidden(mIndexTitles.empty() || pinnedOverlay() != nullptr);
+        mIndexStrip->setHidden(!indexShown);
         mIndexStrip->setFrame({visible.maxX() - kSectionIndexWidth, visible.y(), kSectionIndexWidth, visible.height()});
         bringSubviewToFront(mIndexStrip.get());
     }
+    // Rows keep their accessories, grips and Delete buttons clear of the index.
+    for (auto& [ip, cell] : mVisible) cell->setIndexInset(indexShown ? kSectionIndexWidth : 0);
+    if (mReorder) mReorder->cell->setIndexInset(indexShown ? kSectionIndexWidth : 0);
     placePinnedOverlay();
 }
 
@@ -625,6 +672,14 @@ void TableView::reorderEnded(bool cancelled)
     } else {
         setNeedsLayout();
     }
+}
+
+std::vector<TableView::SectionIndexEntry> TableView::shownSectionIndex() const
+{
+    if (!mIndexStrip || mIndexStrip->isHidden()) return {};
+    auto shown = static_cast<TableSectionIndex&>(*mIndexStrip).entries();
+    for (auto& e : shown) e.frame = mIndexStrip->convertRectToView(e.frame, this);
+    return shown;
 }
 
 void TableView::indexTouched(float y)

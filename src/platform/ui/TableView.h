@@ -144,6 +144,14 @@ public:
     // --- Section index ---
     const std::vector<std::string>& sectionIndexTitles() const { return mIndexTitles; }
     static constexpr float kSectionIndexWidth = 16;
+    // What the index strip shows, top to bottom: a title, or a dot standing
+    // for titles left out where the strip is too short for all of them.
+    struct SectionIndexEntry {
+        std::string text;
+        int title;         // the title a touch on it goes to
+        gfx::Rect frame;   // in the table's coordinates
+    };
+    std::vector<SectionIndexEntry> shownSectionIndex() const;
 
     void layoutSubviews() override;
     bool touchesShouldCancelInContentView(const View& view) const override;

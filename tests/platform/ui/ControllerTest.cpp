@@ -312,7 +312,9 @@ TEST_F(ControllerTest, TheBackTitleGivesWayToTheTitleAndNothingOverlapsTheRightI
         float itemsLeft = c.width;
         for (const auto& item : top.rightBarButtonItems()) itemsLeft = std::min(itemsLeft, item->view()->frame().x());
         EXPECT_LE(bar->backButton()->frame().maxX(), itemsLeft);
-        if (titleShown) EXPECT_LE(bar->titleLabel()->frame().maxX(), itemsLeft);
+        if (titleShown) {
+            EXPECT_LE(bar->titleLabel()->frame().maxX(), itemsLeft);
+        }
         bar->showItems(nullptr, nullptr, {});
     }
 }

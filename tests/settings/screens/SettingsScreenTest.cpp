@@ -450,8 +450,9 @@ TEST_F(SettingsScreenTest, TheSupportMailNamesTheComputerAndNeverItsHostName)
     }
     const SupportMessage message = MakeSupportMessage();
     EXPECT_NE(message.body.find(HardwareModelName()), std::string::npos);
-    if (std::string(system.nodename) != system.machine)
+    if (std::string(system.nodename) != system.machine) {
         EXPECT_EQ(message.body.find(system.nodename), std::string::npos) << message.body;
+    }
 }
 
 TEST_F(SettingsScreenTest, DoneClosesTheSettingsScreen)
