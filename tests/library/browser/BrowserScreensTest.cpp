@@ -64,7 +64,9 @@ protected:
 TEST_F(BrowserScreensTest, TheListAndItsEditingOnEveryDeviceAndOrientation)
 {
     for (const char* name : {"Pop", "Rock", "Tango"}) folder(name);
-    for (const char* name : {"Alpha.mid", "Blue Moon.kar", "Cello Suite.mid", "Delta.mid", "Zebra.mid", "1999.mid"})
+    // "Offer<RLO>3pm.mid" would read as "Offerdim.mp3".
+    for (const char* name : {"Alpha.mid", "Blue Moon.kar", "Cello Suite.mid", "Delta.mid", "Offer\xE2\x80\xAE" "3pm.mid",
+                             "Zebra.mid", "1999.mid"})
         song(name);
     const std::string pictures = folderForPictures();
     for (const char* device : {"ipad", "iphone", "iphone5", "iphone6"})

@@ -143,6 +143,37 @@ TEST(Text, RunsEndingInsideACharacterAreHarmless)
     SUCCEED();
 }
 
+TEST(Text, ADirectionOverrideInsideATextCannotReorderIt)
+{
+    // "song<RLO>dim.exe" would read "songexe.mid": drawn, it reads as written.
+    Font f("Helvetica", 20);
+    auto draw = [&f](const std::string& text, bool box) {
+        ImageContext ic({220, 30});
+        Context& cx = ic.context();
+        cx.setFillColor(Color::white());
+        cx.fillRect({0, 0, 220, 30});
+        if (box) {
+            DrawTextBox(cx, f, text, {0, 0, 220, 30}, Color::black());
+        } else {
+            DrawLine(cx, f, text, {0, 0}, Color::black());
+        }
+        return ic.makeImage();
+    };
+    for (bool box : {false, true}) {
+        SCOPED_TRACE(box ? "box" : "line");
+        auto plain = draw("songdim.exe", box);
+        auto spoofed = draw("song\xE2\x80\xAE" "dim.exe", box);
+        auto isolated = draw("\xE2\x81\xA7song\xE2\x81\xA9" "dim.exe", box);
+        int differing = 0;
+        for (int y = 0; y < plain->pixelHeight(); ++y)
+            for (int x = 0; x < plain->pixelWidth(); ++x)
+                differing += !(plain->pixelColor(x, y) == spoofed->pixelColor(x, y)) ||
+                             !(plain->pixelColor(x, y) == isolated->pixelColor(x, y));
+        EXPECT_EQ(differing, 0);
+    }
+    EXPECT_EQ(MeasureLine(f, "song\xE2\x80\xAE" "dim.exe"), MeasureLine(f, "songdim.exe"));
+}
+
 TEST(Text, BoxesWrapAndTruncateWithinTheirWidth)
 {
     Font f = Font::systemFont(16);
