@@ -199,7 +199,6 @@ public:
 private:
     void observeNotifications();
     QueuedRowTableView& queueTableFor(const ui::TableView& table);
-    bool isOwnTable(const ui::TableView& table) const { return &table == mTable.get(); }
     bool isEditing() const;
     void askToSaveEdits();
     // The same once the alerts shown now (a save's failure) have been read.

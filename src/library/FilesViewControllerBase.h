@@ -50,6 +50,8 @@ public:
     void setCurrentIndexPath(ui::IndexPath p) { mCurrentIndexPath = p; }
     const std::shared_ptr<ORVFilesDataModel>& filesDataModel() const { return mFilesDataModel; }
     ui::TableView* tableView() const { return mTable.get(); }
+    // The screen's own list, as against the table of a search's results.
+    bool isOwnTable(const ui::TableView& table) const { return &table == mTable.get(); }
     bool isSearching() const { return mbIsSearching; }
     bool isSearchTableDisplayed() const { return mSearchTableIsDisplayed; }
 

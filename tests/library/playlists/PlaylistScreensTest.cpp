@@ -300,8 +300,8 @@ TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWhol
         ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
         ASSERT_TRUE(pressItemOf(*playlist, "+"));
         ui::SearchBar* bar = ui().searchBar();
-        ASSERT_TRUE(bar) << "the picker opens with its search";
-        EXPECT_TRUE(bar->textField().isFirstResponder());
+        ASSERT_TRUE(bar) << "the picker opens with its search bar";
+        EXPECT_FALSE(bar->textField().isFirstResponder()) << "and leaves starting a search to the person";
         ASSERT_TRUE(ui().typeInSearchBar("blue"));
         // The "+" of a found song, as it shows above the folder's own list.
         auto plusOf = [&](const std::string& title) -> ui::View* {
@@ -318,7 +318,7 @@ TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWhol
         ASSERT_TRUE(ui().tapView(*plus));
         ui().settle();
         EXPECT_FALSE(plusOf("bluebird.kar")) << "a song is added once";
-        // A found folder opens in another picker, its search active too.
+        // A found folder opens in another picker, its search bar shown too.
         ui::View* folderRow = ui().findByTitle("Blues");
         ASSERT_TRUE(folderRow) << ui().dumpTree();
         ASSERT_TRUE(ui().tapView(*folderRow));
