@@ -1,6 +1,7 @@
 #include "platform/ui/TableView.h"
 
 #include "platform/graphics/Context.h"
+#include "platform/ui/Animation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -412,7 +413,7 @@ std::shared_ptr<TableViewCell> TableView::makeCell(IndexPath ip)
 {
     auto cell = mDataSource->cellForRowAtIndexPath(*this, ip);
     if (!cell) cell = View::make<TableViewCell>();
-    cell->setFrame(rectForRowAtIndexPath(ip));
+    cell->setFrame(displayedRectForRow(ip));
     // A reused cell keeps its size, so its new texts would be laid out in the
     // frames measured for the row it showed before.
     cell->setNeedsLayout();
@@ -507,7 +508,7 @@ void TableView::layoutSubviews()
         if (mReorder && mReorder->from == ip) continue;
         auto it = mVisible.find(ip);
         if (it == mVisible.end()) mVisible.emplace(ip, makeCell(ip));
-        else it->second->setFrame(rectForRowAtIndexPath(ip));
+        else it->second->setFrame(displayedRectForRow(ip));
     }
     layoutHeaders(visible);
     if (mReorder) bringSubviewToFront(mReorder->cell.get());
@@ -634,9 +635,39 @@ void TableView::reorderBegan(TableViewCell& cell, float y)
     auto ip = indexPathForCell(cell);
     if (!ip || mReorder) return;
     auto it = mVisible.find(*ip);
-    mReorder = Reorder{it->second, *ip, y - cell.frame().y()};
+    mReorder = Reorder{it->second, *ip, *ip, y - cell.frame().y()};
     mVisible.erase(it);
     bringSubviewToFront(&cell);
+}
+
+IndexPath TableView::reorderDestination() const
+{
+    const Reorder& r = *mReorder;
+    if (numberOfSections() == 0) return r.from;
+    // The section whose span holds the row's middle, and the number of its
+    // other rows whose middle lies above it.
+    const float mid = r.cell->frame().midY();
+    int s = 0;
+    while (s + 1 < numberOfSections() && mid >= mSections[s + 1].top) ++s;
+    auto& t = mSections[s].rowTops;
+    int row = 0;
+    for (int i = 0; i < mSections[s].rows(); ++i)
+        if (!(s == r.from.section && i == r.from.row) && (t[i] + t[i + 1]) / 2 < mid) ++row;
+    return {s, row};
+}
+
+gfx::Rect TableView::displayedRectForRow(IndexPath ip) const
+{
+    const gfx::Rect r = rectForRowAtIndexPath(ip);
+    if (!mReorder) return r;
+    // The rows after the dragged one's old place close its gap, and those
+    // from where it would land on open one for it.
+    const float h = mReorder->cell->frame().height();
+    const bool afterOldPlace = ip.section == mReorder->from.section && ip.row > mReorder->from.row;
+    const int amongOthers = afterOldPlace ? ip.row - 1 : ip.row;
+    float dy = afterOldPlace ? -h : 0;
+    if (ip.section == mReorder->to.section && amongOthers >= mReorder->to.row) dy += h;
+    return {r.x(), r.y() + dy, r.width(), r.height()};
 }
 
 void TableView::reorderMoved(float y)
@@ -645,27 +676,22 @@ void TableView::reorderMoved(float y)
     auto f = mReorder->cell->frame();
     float top = std::clamp(y - mReorder->grabDy, 0.0f, std::max(0.0f, contentSize().height - f.height()));
     mReorder->cell->setFrame({f.x(), top, f.width(), f.height()});
+    const IndexPath to = reorderDestination();
+    if (to == mReorder->to) return;
+    mReorder->to = to;
+    // The other rows make room for the dragged one as it passes them.
+    Animate(kReorderMakeRoomSeconds, [this] {
+        for (auto& [ip, cell] : mVisible) cell->setFrame(displayedRectForRow(ip));
+    });
 }
 
 void TableView::reorderEnded(bool cancelled)
 {
     if (!mReorder) return;
+    const IndexPath to = cancelled ? mReorder->from : reorderDestination();
     auto r = std::move(*mReorder);
     mReorder.reset();
-    float mid = r.cell->frame().midY();
     enqueue(r.cell);
-    // The destination: the section whose span holds the row's middle, and
-    // the number of its other rows whose middle lies above it.
-    IndexPath to = r.from;
-    if (!cancelled && numberOfSections() > 0) {
-        int s = 0;
-        while (s + 1 < numberOfSections() && mid >= mSections[s + 1].top) ++s;
-        auto& t = mSections[s].rowTops;
-        int row = 0;
-        for (int i = 0; i < mSections[s].rows(); ++i)
-            if (!(s == r.from.section && i == r.from.row) && (t[i] + t[i + 1]) / 2 < mid) ++row;
-        to = {s, row};
-    }
     if (to != r.from && mDataSource) {
         mDataSource->moveRowAtIndexPath(*this, r.from, to);
         reload(false);

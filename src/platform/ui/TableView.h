@@ -184,6 +184,11 @@ private:
     void reorderBegan(TableViewCell& cell, float y);
     void reorderMoved(float y);
     void reorderEnded(bool cancelled);
+    // Where the dragged row would land if let go now.
+    IndexPath reorderDestination() const;
+    // A row's place, moved aside while another row is dragged past it.
+    gfx::Rect displayedRectForRow(IndexPath ip) const;
+    static constexpr double kReorderMakeRoomSeconds = 0.2;
     void indexTouched(float y);
 
     TableViewStyle mStyle;
@@ -206,6 +211,7 @@ private:
     struct Reorder {
         std::shared_ptr<TableViewCell> cell;
         IndexPath from;
+        IndexPath to;  // where it would land now
         float grabDy = 0;
     };
     std::optional<Reorder> mReorder;

@@ -629,6 +629,18 @@ TEST_F(PlaylistScreensTest, ScreensRenderOnEveryDeviceAndOrientation)
             ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
             ASSERT_TRUE(pressItemOf(*playlist, "Shrink") || pressItemOf(*playlist, "Auto Shrink"));
             EXPECT_TRUE(ui().renderPNG(stem + "-playlist-editing.png"));
+            {
+                // The first row dragged past the middle of the second, which has made room for it.
+                ui::TableView& rows = *playlist->tableView();
+                const gfx::Rect first = rows.convertRectToView(rows.rectForRowAtIndexPath({0, 0}), nullptr);
+                const gfx::Point grip{first.maxX() - ui::TableViewCell::kReorderWidth / 2, first.midY()};
+                const int finger = ui().touchDown(grip);
+                ui().touchMove(finger, {grip.x, grip.y + first.height() * 1.3f});
+                ui().advanceMs(300);
+                EXPECT_TRUE(ui().renderPNG(stem + "-playlist-dragging.png"));
+                ui().touchCancel(finger);
+                ui().settle();
+            }
             ASSERT_TRUE(pressItemOf(*playlist, "+"));
             EXPECT_TRUE(ui().renderPNG(stem + "-add-picker.png"));
             ASSERT_TRUE(ui().typeInSearchBar("o"));

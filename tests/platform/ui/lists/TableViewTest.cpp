@@ -406,6 +406,47 @@ TEST_F(TableViewTest, DraggingTheGripMovesARow)
     EXPECT_EQ(shownRows().size(), 6u);
 }
 
+TEST_F(TableViewTest, RowsMakeRoomForARowDraggedPastThem)
+{
+    makeTable({5}, ui::TableViewStyle::Plain, false);
+    data.movable = true;
+    table->setEditing(true);
+    driver->settle();
+    const float h = table->rectForRowAtIndexPath({0, 0}).height();
+    auto rowAt = [&](const std::string& name) {
+        for (const auto& c : table->visibleCells())
+            if (c->textLabel().text() == name) return c->frame().y();
+        return -1.0f;
+    };
+    auto gripPoint = [&](float contentY) {
+        return table->convertPointToView({1024 - ui::TableViewCell::kReorderWidth / 2, contentY}, nullptr);
+    };
+    auto dragged = table->cellForRowAtIndexPath({0, 0});
+    const int finger = driver->touchDown(gripPoint(h / 2));
+    // Dragged down past the middles of rows 1 and 2: both move up into the room it left.
+    driver->touchMove(finger, gripPoint(2 * h + h / 2 + 5));
+    driver->settle();
+    struct Place {
+        const char* row;
+        float top;
+    };
+    for (const Place& p : {Place{"0.1", 0}, Place{"0.2", h}, Place{"0.3", 3 * h}, Place{"0.4", 4 * h}})
+        EXPECT_EQ(rowAt(p.row), p.top) << p.row;
+    // The place it would land in, under it, is kept open for it.
+    EXPECT_EQ(dragged->frame().y(), 2 * h + 5);
+    for (const char* other : {"0.1", "0.2", "0.3", "0.4"}) EXPECT_TRUE(rowAt(other) + h <= 2 * h || rowAt(other) >= 3 * h) << other;
+    // Back up to its own place: the rows go back to theirs.
+    driver->touchMove(finger, gripPoint(h / 2));
+    driver->settle();
+    for (const Place& p : {Place{"0.1", h}, Place{"0.2", 2 * h}, Place{"0.3", 3 * h}}) EXPECT_EQ(rowAt(p.row), p.top) << p.row;
+    // Let go below row 3: it lands there, and every row stands in its own place.
+    driver->touchMove(finger, gripPoint(3 * h + h / 2 + 5));
+    driver->touchUp(finger);
+    driver->settle();
+    EXPECT_EQ(data.log.joined(), "move 0.0>0.3");
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(table->cellForRowAtIndexPath({0, r})->frame().y(), r * h) << r;
+}
+
 TEST_F(TableViewTest, SectionIndexJumpsToTheSection)
 {
     makeTable({10, 10, 10, 10});
