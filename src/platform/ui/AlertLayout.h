@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace gfx {
+class Context;
+}
+
 namespace ui {
 
 class View;
@@ -38,6 +42,12 @@ std::shared_ptr<TextField> MakeAlertField(View& box, const std::string& placehol
 
 // Lays the parts out from the top of the box at the width; returns the height they take.
 float LayoutAlertParts(const AlertParts& parts, float width);
+
+// The box itself: opaque, for nothing behind it to show through (there is
+// no blur here to make a see-through box readable), with a hairline above
+// every button but one at its top edge, and an edge of its own when it
+// stands beside its button over the screen (`framed`).
+void DrawAlertBox(gfx::Context& cx, gfx::Rect bounds, const std::vector<Button*>& buttons, bool framed);
 
 // A full-window backdrop (dimmed, or clear for popovers) in the key window.
 std::shared_ptr<View> MakeAlertBackdrop(View& window, bool dimmed);

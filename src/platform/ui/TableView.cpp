@@ -197,6 +197,7 @@ void TableView::computeGeometry()
     mSections.clear();
     mIndexTitles.clear();
     mLoaded = true;
+    mGeometryWidth = bounds().width();
     float y = mHeaderView ? mHeaderView->frame().height() : 0;
     if (mHeaderView) mHeaderView->setFrame({0, 0, bounds().width(), y});
     int n = mDataSource ? std::max(0, mDataSource->numberOfSectionsInTableView(*this)) : 0;
@@ -480,6 +481,10 @@ void TableView::layoutSubviews()
 {
     ScrollView::layoutSubviews();
     if (!mLoaded) reload(true);
+    // Heights the delegate measured (texts that wrap) hold only at the width
+    // they were measured at: a table shown at another width than it was
+    // loaded at (a sheet's, after a rotation) asks for them again.
+    else if (bounds().width() != mGeometryWidth) computeGeometry();
     if (contentSize().width != bounds().width()) setContentSize({bounds().width(), contentSize().height});
     // The table's own header and footer are as wide as the table, also after it was resized.
     for (View* v : {mHeaderView.get(), mFooterView.get()})

@@ -198,6 +198,7 @@ private:
     std::shared_ptr<View> mHeaderView, mFooterView;
     std::vector<Section> mSections;
     bool mLoaded = false;
+    float mGeometryWidth = 0;  // the width the sections were measured at
     std::map<IndexPath, std::shared_ptr<TableViewCell>> mVisible;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> mPool;
     std::map<int, std::shared_ptr<View>> mHeaders, mFooters;

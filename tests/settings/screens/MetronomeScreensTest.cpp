@@ -8,6 +8,7 @@
 #include "engine/OutputRouting.h"
 #include "engine/PlayerState.h"
 #include "platform/midi/VirtualEndpoints.h"
+#include "platform/ui/TableView.h"
 #include "settings/MetronomeScreens.h"
 #include "songmodel/MusicNames.h"
 
@@ -39,6 +40,25 @@ TEST_F(MetronomeScreensTest, TheModeTurnsTheClickOnAndOff)
     EXPECT_EQ(GetPlayerState()->clickOn.load(), 0);
     back();
     EXPECT_EQ(detailOf("Metronome"), "Disabled");
+}
+
+TEST_F(MetronomeScreensTest, TheScreenStandsAlikeOnEveryVisit)
+{
+    openMetronome();
+    auto sections = [this] {
+        std::vector<gfx::Rect> out;
+        ui::TableView& table = *top().tableView();
+        for (int s = 0; s < table.numberOfSections(); ++s) out.push_back(table.rectForSection(s));
+        return out;
+    };
+    const auto first = sections();
+    // Its explanation is measured at the width the screen is shown at, from the first visit on.
+    ASSERT_TRUE(tapRow("Velocity"));
+    back();
+    EXPECT_EQ(sections(), first) << "back from a screen it pushed";
+    back();
+    ASSERT_TRUE(tapRow("Metronome"));
+    EXPECT_EQ(sections(), first) << "opened again";
 }
 
 TEST_F(MetronomeScreensTest, ANoteTappedWhileStoppedIsHeardBriefly)
