@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace gfx;
@@ -172,6 +173,55 @@ TEST(Text, ADirectionOverrideInsideATextCannotReorderIt)
         EXPECT_EQ(differing, 0);
     }
     EXPECT_EQ(MeasureLine(f, "song\xE2\x80\xAE" "dim.exe"), MeasureLine(f, "songdim.exe"));
+}
+
+TEST(Text, AFileNameTooLongForItsBoxBreaksAfterAnUnderscoreNotInsideAWord)
+{
+    Font f("Helvetica", 20);
+    const std::string name = "usr_share_doc_aria_barb.m4a";
+    const float width = std::ceil(MeasureLine(f, "usr_share_doc_aria_barb"));
+    TextBoxStyle wrapping;
+    wrapping.lineBreak = LineBreak::WordWrap;
+    wrapping.maxLines = 0;
+    auto draw = [&](const std::string& text) {
+        ImageContext ic({width, 60});
+        Context& cx = ic.context();
+        cx.setFillColor(Color::white());
+        cx.fillRect({0, 0, width, 60});
+        DrawTextBox(cx, f, text, {0, 0, width, 60}, Color::black(), wrapping);
+        return ic.makeImage();
+    };
+    auto wrapped = draw(name), expected = draw("usr_share_doc_aria_\nbarb.m4a");
+    int differing = 0;
+    for (int y = 0; y < wrapped->pixelHeight(); ++y)
+        for (int x = 0; x < wrapped->pixelWidth(); ++x) differing += !(wrapped->pixelColor(x, y) == expected->pixelColor(x, y));
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(MeasureTextBox(f, name, width, wrapping), MeasureTextBox(f, "usr_share_doc_aria_\nbarb.m4a", width, wrapping));
+}
+
+TEST(Text, AWordTooLongForItsBoxBreaksWithoutAHyphenItDoesNotHave)
+{
+    // A long file name wraps where the box ends; a hyphen there would read as part of the name.
+    Font f("Helvetica", 20);
+    const std::string half = "WWWWWWWWWW";
+    const float width = std::ceil(MeasureLine(f, half)) + 1;
+    TextBoxStyle wrapping;
+    wrapping.lineBreak = LineBreak::WordWrap;
+    wrapping.maxLines = 0;
+    ASSERT_GT(MeasureTextBox(f, half + half, width, wrapping).height, f.lineHeight() * 1.5f) << "two lines";
+    auto draw = [&](const std::string& text) {
+        ImageContext ic({width, 60});
+        Context& cx = ic.context();
+        cx.setFillColor(Color::white());
+        cx.fillRect({0, 0, width, 60});
+        DrawTextBox(cx, f, text, {0, 0, width, 60}, Color::black(), wrapping);
+        return ic.makeImage();
+    };
+    auto wrapped = draw(half + half), firstLine = draw(half);
+    int differing = 0;
+    for (int y = 0; y < int(f.lineHeight()); ++y)
+        for (int x = 0; x < wrapped->pixelWidth(); ++x) differing += !(wrapped->pixelColor(x, y) == firstLine->pixelColor(x, y));
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(Text, BoxesWrapAndTruncateWithinTheirWidth)
