@@ -59,7 +59,7 @@ public:
     // The screen of a folder (Documents or below).
     explicit FilesViewController(std::string currentPath);
     // With an owner: the song picker of that open playlist (add mode).
-    FilesViewController(std::string currentPath, FilesAddModeOwner* owner);
+    FilesViewController(std::string currentPath, std::weak_ptr<FilesAddModeOwner> owner);
     ~FilesViewController() override;
     std::string className() const override { return "FilesViewController"; }
 

@@ -352,7 +352,7 @@ void FilesViewControllerBase::addButtonTapped(ui::Button& button)
     auto* files = dynamic_cast<ORVFilesTableViewCell*>(cell);
     ui::Label& name = files && gDisplayBPMKeySignature != 0 ? files->leftLabel() : cell->textLabel();
     name.setTextColor(kAddedGrey);
-    if (m_theOwner) m_theOwner->addCollectedFile(prependSubfoldersToFilename(entry));
+    if (auto owner = m_theOwner.lock()) owner->addCollectedFile(prependSubfoldersToFilename(entry));
 }
 
 // ------------------------------------------------------------------ view

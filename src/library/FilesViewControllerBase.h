@@ -106,6 +106,8 @@ protected:
     bool mbIsSearching = false;
     bool mSearchTableIsDisplayed = false;
     std::map<std::string, Section> mFilteredDictOfFiles;
-    FilesAddModeOwner* m_theOwner = nullptr;
+    // Held weakly: the playlist may go while its picker is open (another
+    // device deleted it), and the picker must then add to nothing.
+    std::weak_ptr<FilesAddModeOwner> m_theOwner;
     std::shared_ptr<ui::TableView> mTable;
 };

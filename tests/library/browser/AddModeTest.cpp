@@ -46,7 +46,7 @@ protected:
         song("Pop/other.mid");
         folder("Pop/Sub");
         launchOnDevice();
-        picker = ui::ViewController::make<FilesViewController>(docs("Pop"), &playlist);
+        picker = ui::ViewController::make<FilesViewController>(docs("Pop"), playlist);
         mainScreen().filesNavigationController()->pushViewController(picker, false);
         ui().settle();
     }
@@ -55,7 +55,7 @@ protected:
         auto* row = dynamic_cast<ORVFilesTableViewCell*>(cell(name));
         return row ? dynamic_cast<ui::Button*>(row->accessoryView().get()) : nullptr;
     }
-    Playlist playlist;
+    std::shared_ptr<Playlist> playlist = std::make_shared<Playlist>();
     std::shared_ptr<FilesViewController> picker;
 };
 
@@ -75,7 +75,7 @@ TEST_P(AddModeTest, SongsGoToThePlaylistOnceAndFoldersOpenThroughIt)
     ASSERT_TRUE(ui().isOnTop(*add));
     ASSERT_TRUE(ui().tapView(*add));
     ui().settle();
-    EXPECT_EQ(playlist.added, Strings{"Pop/song.mid"});
+    EXPECT_EQ(playlist->added, Strings{"Pop/song.mid"});
     picker->tableView()->reloadData();
     ui().settle();
     ASSERT_TRUE(plus("song.mid"));
@@ -83,7 +83,7 @@ TEST_P(AddModeTest, SongsGoToThePlaylistOnceAndFoldersOpenThroughIt)
     EXPECT_EQ(cell("song.mid")->accessibilityTitle(), "song.mid");
 
     ASSERT_TRUE(tapRow("Sub"));
-    EXPECT_EQ(playlist.opened, Strings{docs("Pop/Sub")});
+    EXPECT_EQ(playlist->opened, Strings{docs("Pop/Sub")});
 
     gWhereToStart = 0;
     ASSERT_TRUE(tapRow("other.mid"));
@@ -97,10 +97,22 @@ TEST_P(AddModeTest, SongsGoToThePlaylistOnceAndFoldersOpenThroughIt)
     if (isPhone()) {
         ASSERT_TRUE(done && done->view());
         ASSERT_TRUE(ui().tapView(*done->view()));
-        EXPECT_EQ(playlist.closed, 1);
+        EXPECT_EQ(playlist->closed, 1);
     } else {
         EXPECT_EQ(done, nullptr) << "the iPad's popover closes by a tap outside";
     }
+}
+
+TEST_P(AddModeTest, APlaylistGoneMeanwhileIsHandedNothing)
+{
+    std::weak_ptr<Playlist> gone = playlist;
+    playlist.reset();
+    ASSERT_TRUE(gone.expired());
+    ui::Button* add = plus("song.mid");
+    ASSERT_TRUE(add && add->isEnabled());
+    ASSERT_TRUE(ui().tapView(*add));
+    ASSERT_TRUE(tapRow("Sub"));
+    EXPECT_EQ(mainScreen().filesNavigationController()->topViewController(), picker) << "no folder opened for it";
 }
 
 TEST_P(AddModeTest, NamesAreCutAtTheirEndAsInTheFileListAndOnlyResultsFollowTheSearchSetting)

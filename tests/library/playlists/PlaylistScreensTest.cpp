@@ -349,6 +349,39 @@ TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWhol
     }
 }
 
+TEST_F(PlaylistScreensTest, APlaylistThatGoesWhileSongsAreAddedTakesItsPickerWithIt)
+{
+    songWith("a.mid", 120, 0, false);
+    songWith("b.mid", 120, 0, false);
+    writePlaylist("Gig", {"a.mid"});
+    for (const char* device : {"iphone", "ipad"}) {
+        SCOPED_TRACE(device);
+        ui::Application::shared().setDelegate(nullptr);
+        driver.reset();
+        delegate.reset();
+        launchOnPlaylists(device, false);
+        OnePlaylistViewController* playlist = openPlaylist("Gig");
+        ASSERT_TRUE(playlist);
+        std::weak_ptr<ui::ViewController> screen = playlist->weak_from_this();
+        ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
+        ASSERT_TRUE(pressItemOf(*playlist, "+"));
+        auto shownPluses = [this] {
+            return ui().findAll([this](const ui::View& v) {
+                auto* b = dynamic_cast<const ui::Button*>(&v);
+                return b && b->buttonType() == ui::ButtonType::ContactAdd && ui().isOnTop(v);
+            });
+        };
+        ASSERT_FALSE(shownPluses().empty()) << "the picker is open";
+        // A change from another device takes the Playlists tab back to its list.
+        mainScreen().popOpenPlaylistIfShown();
+        ui().advanceMs(1000);
+        ASSERT_TRUE(screen.expired()) << "the playlist screen is let go";
+        EXPECT_TRUE(shownPluses().empty()) << "and its picker went with it";
+        EXPECT_FALSE(mainScreen().playlistsNavigationController()->presentedViewController());
+        EXPECT_EQ(playlistFile("Gig"), (Strings{"a.mid"}));
+    }
+}
+
 TEST_F(PlaylistScreensTest, TheSearchFindsNamesFoldersAndSequenceNamesAndKeepsTheChosenSong)
 {
     songWith("Blues/old.mid", 120, 0, false);
