@@ -160,6 +160,25 @@ TEST_F(PlaylistScreensTest, MakeRenameDeleteReorderAndClonePlaylists)
     EXPECT_EQ(open(), nullptr);
 }
 
+TEST_F(PlaylistScreensTest, ACloneKeepsWhatTheListGainedWhileThePickerWasOpen)
+{
+    writePlaylist("Show", {});
+    launchOnPlaylists();
+    ASSERT_TRUE(pressItemOf(lists(), "Edit"));
+    ASSERT_TRUE(pressItemOf(lists(), "Clone"));
+    auto* picker = presentedBy<ClonePlaylistViewController>(lists());
+    ASSERT_TRUE(picker);
+    // Meanwhile another device's playlist arrives and the list screen reads the list again.
+    writePlaylist("Remote", {});
+    ASSERT_EQ(listFile(), (Strings{"Recently Played.playlist", "Show.playlist", "Remote.playlist"}));
+    fnd::NotificationCenter::defaultCenter().post(kReloadTableViewNotification, nullptr);
+    ui().settle();
+    ASSERT_TRUE(tapRowOf(*picker->tableView(), "Show"));
+    ui().settle();
+    EXPECT_EQ(listFile(), (Strings{"Recently Played.playlist", "Show.playlist", "Remote.playlist", "Show-cloned.playlist"}));
+    EXPECT_EQ(rowTexts(*lists().tableView()), (Strings{"Recently Played", "Show", "Remote", "Show-cloned"}));
+}
+
 TEST_F(PlaylistScreensTest, APlaylistPlaysInEachSortOrder)
 {
     const Strings entries{songWith("d.mid", 120, -1, false), songWith("b.mid", 100, 1, false),
