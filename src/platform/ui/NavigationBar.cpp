@@ -7,6 +7,8 @@
 #include "platform/ui/NavigationItem.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace ui {
 
@@ -76,12 +78,13 @@ namespace {
 
 constexpr const char* kBackChevron = "\u2039";
 
-// The back button's width with this title, at most a third of the bar.
-float SizeBackButton(Button& back, const std::string& title, float barWidth)
+// The back button's width with this title (at most a third of the bar), and
+// whether its title had to be cut to keep to that.
+std::pair<float, bool> SizeBackButton(Button& back, const std::string& title, float barWidth)
 {
     back.setTitle(title.empty() ? kBackChevron : std::string(kBackChevron) + " " + title);
     back.sizeToFit();
-    return std::min(back.frame().width(), barWidth / 3);
+    return {std::min(back.frame().width(), barWidth / 3), back.frame().width() > barWidth / 3};
 }
 
 } // namespace
@@ -106,13 +109,14 @@ void NavigationBar::rebuild()
     bool showBack = mPrevious && !mTop->hidesBackButton() &&
                     (mTop->leftBarButtonItems().empty() || mTop->leftItemsSupplementBackButton());
     float backWidth = 0;
+    bool backCut = false;
     if (showBack) {
         std::string backTitle = mPrevious->backBarButtonItem() ? mPrevious->backBarButtonItem()->displayTitle()
                                 : !mPrevious->title().empty() ? mPrevious->title()
                                                               : "Back";
         mBack = Button::make(ButtonType::System);
         mBack->titleLabel()->setFont(gfx::Font::systemFont(17));
-        backWidth = SizeBackButton(*mBack, backTitle, b.width());
+        std::tie(backWidth, backCut) = SizeBackButton(*mBack, backTitle, b.width());
         auto onBack = mOnBack;
         mBack->addAction([onBack](Control&, const Event*) {
             if (onBack) onBack();
@@ -123,12 +127,14 @@ void NavigationBar::rebuild()
     const size_t firstLeftView = mItemViews.size();
     if (!showBack || mTop->leftItemsSupplementBackButton())
         left = LayoutBarItems(*this, *this, mTop->leftBarButtonItems(), left, right, false, mItemViews);
-    // As the platform does: a back title that leaves no room for the title
-    // becomes "Back", then the chevron alone.
+    // As the platform does: a back title that would be cut, or would leave
+    // no room for the title, becomes "Back", then the chevron alone.
     for (const char* shorter : {"Back", ""}) {
-        if (!showBack || left + titleWidth <= right) break;
-        const float saved = backWidth - SizeBackButton(*mBack, shorter, b.width());
+        if (!showBack || (!backCut && left + titleWidth <= right)) break;
+        const auto [width, cut] = SizeBackButton(*mBack, shorter, b.width());
+        const float saved = backWidth - width;
         if (saved <= 0) continue;
+        backCut = cut;
         backWidth -= saved;
         left -= saved;
         for (size_t i = firstLeftView; i < mItemViews.size(); ++i) {

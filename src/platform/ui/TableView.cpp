@@ -521,7 +521,9 @@ void TableView::layoutSubviews()
     const bool indexShown = mIndexStrip && !mIndexTitles.empty() && pinnedOverlay() == nullptr;
     if (mIndexStrip) {
         mIndexStrip->setHidden(!indexShown);
-        mIndexStrip->setFrame({visible.maxX() - kSectionIndexWidth, visible.y(), kSectionIndexWidth, visible.height()});
+        // Below the table's own header while it shows (a search bar's field runs to the edge).
+        const float top = std::clamp(mHeaderView ? mHeaderView->frame().maxY() : visible.y(), visible.y(), visible.maxY());
+        mIndexStrip->setFrame({visible.maxX() - kSectionIndexWidth, top, kSectionIndexWidth, visible.maxY() - top});
         bringSubviewToFront(mIndexStrip.get());
     }
     // Rows keep their accessories, grips and Delete buttons clear of the index.

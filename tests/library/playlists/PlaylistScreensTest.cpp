@@ -662,7 +662,7 @@ TEST_F(PlaylistScreensTest, ScreensRenderOnEveryDeviceAndOrientation)
     const char* build = std::getenv("ORV_BINARY_DIR");
     const std::string folder = std::string(build ? build : "/tmp") + "/screens/playlists";
     std::filesystem::create_directories(folder);
-    for (const char* device : {"ipad", "iphone"})
+    for (const char* device : {"ipad", "iphone", "iphone5", "iphone6"})
         for (bool portrait : {false, true}) {
             SCOPED_TRACE(std::string(device) + (portrait ? " portrait" : " landscape"));
             ui::Application::shared().setDelegate(nullptr);

@@ -292,11 +292,15 @@ TEST_F(ControllerTest, TheBackTitleGivesWayToTheTitleAndNothingOverlapsTheRightI
         float width;
         const char* back;   // what the back button shows
         bool wholeTitle;    // the title shows uncut
-    } cases[] = {{1024, "\u2039 Settings", true}, {540, "\u2039 Back", true}, {320, "\u2039", false}};
+        const char* below = "Settings";
+    } cases[] = {{1024, "\u2039 Settings", true},
+                 {540, "\u2039 Back", true},
+                 {320, "\u2039", false},
+                 {1024, "\u2039 Back", true, "A Title Longer Than A Third Of The Bar Allows It"}};  // rather than cut
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         ui::NavigationItem below, top;
-        below.setTitle("Settings");
+        below.setTitle(c.below);
         top.setTitle("Drum Channels");
         top.setRightBarButtonItems({ui::BarButtonItem::system(ui::BarButtonSystemItem::Done),
                                     ui::BarButtonItem::titled("Select All", ui::BarButtonItemStyle::Plain),

@@ -504,9 +504,23 @@ TEST_F(TableViewTest, RowsLeaveRoomForTheSectionIndex)
     ASSERT_TRUE(remove);
     EXPECT_LE(right(*remove), indexX);
     EXPECT_TRUE(driver->isOnTop(*remove));
-    // Without an index the rows have the whole width again.
-    data.indexTitles.clear();
+    // And so does the table's own header (a search bar): the index begins below it while it shows.
     table->setEditing(false);
+    table->setFrame({0, 0, 1024, 200});
+    table->setTableHeaderView(ui::View::make<ui::View>(gfx::Rect{0, 0, 1024, 44}));
+    driver->settle();
+    // Two titles 16 points apart, centred in the strip.
+    EXPECT_EQ(table->shownSectionIndex().front().frame.y(), 44 + (156 - 32) / 2);
+    table->setContentOffset({0, 100});
+    driver->settle();
+    EXPECT_EQ(table->shownSectionIndex().front().frame.y(), 100 + (200 - 32) / 2) << "scrolled past it, the whole height";
+    table->setContentOffset({0, 0});
+    // Without an index the rows have the whole width again.
+    for (const auto& c : table->visibleCells()) {
+        c->setAccessoryView(nullptr);
+        c->setAccessoryType(ui::TableViewCellAccessory::None);
+    }
+    data.indexTitles.clear();
     table->reloadData();
     driver->settle();
     EXPECT_EQ(right(table->cellForRowAtIndexPath({0, 0})->contentView()), 1024);
