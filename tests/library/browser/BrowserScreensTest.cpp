@@ -7,7 +7,6 @@
 
 #include "library/FilesViewController.h"
 #include "platform/graphics/Font.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "shell/AppSettings.h"
@@ -73,9 +72,6 @@ TEST_F(BrowserScreensTest, TheListAndItsEditingOnEveryDeviceAndOrientation)
         for (bool portrait : {false, true}) {
             const std::string stem = pictures + "/" + device + (portrait ? "-portrait" : "-landscape");
             SCOPED_TRACE(stem);
-            ui::Application::shared().setDelegate(nullptr);
-            driver.reset();
-            delegate.reset();
             launch(device, portrait);
             ui::TableView& table = *root().tableView();
             EXPECT_TRUE(ui().renderPNG(stem + "-list.png"));

@@ -314,10 +314,8 @@ TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWhol
         driver.reset();
         delegate.reset();
         launchOnPlaylists(device, false);
-        OnePlaylistViewController* playlist = openPlaylist("Gig");
+        OnePlaylistViewController* playlist = openSongPicker("Gig");
         ASSERT_TRUE(playlist);
-        ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
-        ASSERT_TRUE(pressItemOf(*playlist, "+"));
         ui::SearchBar* bar = ui().searchBar();
         ASSERT_TRUE(bar) << "the picker opens with its search bar";
         EXPECT_FALSE(bar->textField().isFirstResponder()) << "and leaves starting a search to the person";
@@ -375,15 +373,10 @@ TEST_F(PlaylistScreensTest, APlaylistThatGoesWhileSongsAreAddedTakesItsPickerWit
     writePlaylist("Gig", {"a.mid"});
     for (const char* device : {"iphone", "ipad"}) {
         SCOPED_TRACE(device);
-        ui::Application::shared().setDelegate(nullptr);
-        driver.reset();
-        delegate.reset();
         launchOnPlaylists(device, false);
-        OnePlaylistViewController* playlist = openPlaylist("Gig");
+        OnePlaylistViewController* playlist = openSongPicker("Gig");
         ASSERT_TRUE(playlist);
         std::weak_ptr<ui::ViewController> screen = playlist->weak_from_this();
-        ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
-        ASSERT_TRUE(pressItemOf(*playlist, "+"));
         auto shownPluses = [this] {
             return ui().findAll([this](const ui::View& v) {
                 auto* b = dynamic_cast<const ui::Button*>(&v);
@@ -565,9 +558,6 @@ TEST_F(PlaylistScreensTest, BarButtonsStandInTheirOrderFromTheRightEdge)
     for (const char* device : {"ipad", "iphone"}) {
         SCOPED_TRACE(device);
         const bool pad = std::string(device) == "ipad";
-        ui::Application::shared().setDelegate(nullptr);
-        driver.reset();
-        delegate.reset();
         launchOnPlaylists(device, !pad);
         auto shown = [this](ui::ViewController& screen) {
             ui().settle();

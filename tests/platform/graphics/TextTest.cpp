@@ -26,6 +26,34 @@ Hue HueOf(const Color& c)
     return Hue::Other;
 }
 
+// The text drawn black on white in a box of its own.
+std::shared_ptr<Image> DrawnBox(const Font& f, const std::string& text, Size size, const TextBoxStyle& style = {})
+{
+    ImageContext ic(size);
+    Context& cx = ic.context();
+    cx.setFillColor(Color::white());
+    cx.fillRect({{0, 0}, size});
+    DrawTextBox(cx, f, text, {{0, 0}, size}, Color::black(), style);
+    return ic.makeImage();
+}
+
+// The pixels two pictures of one size differ in, within their first `rows` rows (all when 0).
+int DifferingPixels(const Image& a, const Image& b, int rows = 0)
+{
+    int differing = 0;
+    for (int y = 0; y < (rows > 0 ? rows : a.pixelHeight()); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x) differing += !(a.pixelColor(x, y) == b.pixelColor(x, y));
+    return differing;
+}
+
+TextBoxStyle Wrapping()
+{
+    TextBoxStyle style;
+    style.lineBreak = LineBreak::WordWrap;
+    style.maxLines = 0;
+    return style;
+}
+
 } // namespace
 
 TEST(Text, FontsResolveThroughTheProjectConfiguration)
@@ -148,55 +176,29 @@ TEST(Text, ADirectionOverrideInsideATextCannotReorderIt)
 {
     // "song<RLO>dim.exe" would read "songexe.mid": drawn, it reads as written.
     Font f("Helvetica", 20);
-    auto draw = [&f](const std::string& text, bool box) {
+    const std::string spoofed = "song\xE2\x80\xAE" "dim.exe", isolated = "\xE2\x81\xA7song\xE2\x81\xA9" "dim.exe";
+    auto line = [&f](const std::string& text) {
         ImageContext ic({220, 30});
         Context& cx = ic.context();
         cx.setFillColor(Color::white());
         cx.fillRect({0, 0, 220, 30});
-        if (box) {
-            DrawTextBox(cx, f, text, {0, 0, 220, 30}, Color::black());
-        } else {
-            DrawLine(cx, f, text, {0, 0}, Color::black());
-        }
+        DrawLine(cx, f, text, {0, 0}, Color::black());
         return ic.makeImage();
     };
-    for (bool box : {false, true}) {
-        SCOPED_TRACE(box ? "box" : "line");
-        auto plain = draw("songdim.exe", box);
-        auto spoofed = draw("song\xE2\x80\xAE" "dim.exe", box);
-        auto isolated = draw("\xE2\x81\xA7song\xE2\x81\xA9" "dim.exe", box);
-        int differing = 0;
-        for (int y = 0; y < plain->pixelHeight(); ++y)
-            for (int x = 0; x < plain->pixelWidth(); ++x)
-                differing += !(plain->pixelColor(x, y) == spoofed->pixelColor(x, y)) ||
-                             !(plain->pixelColor(x, y) == isolated->pixelColor(x, y));
-        EXPECT_EQ(differing, 0);
+    for (const std::string& text : {spoofed, isolated}) {
+        EXPECT_EQ(DifferingPixels(*line("songdim.exe"), *line(text)), 0) << "a line";
+        EXPECT_EQ(DifferingPixels(*DrawnBox(f, "songdim.exe", {220, 30}), *DrawnBox(f, text, {220, 30})), 0) << "a box";
     }
-    EXPECT_EQ(MeasureLine(f, "song\xE2\x80\xAE" "dim.exe"), MeasureLine(f, "songdim.exe"));
+    EXPECT_EQ(MeasureLine(f, spoofed), MeasureLine(f, "songdim.exe"));
 }
 
 TEST(Text, AFileNameTooLongForItsBoxBreaksAfterAnUnderscoreNotInsideAWord)
 {
     Font f("Helvetica", 20);
-    const std::string name = "usr_share_doc_aria_barb.m4a";
-    const float width = std::ceil(MeasureLine(f, "usr_share_doc_aria_barb"));
-    TextBoxStyle wrapping;
-    wrapping.lineBreak = LineBreak::WordWrap;
-    wrapping.maxLines = 0;
-    auto draw = [&](const std::string& text) {
-        ImageContext ic({width, 60});
-        Context& cx = ic.context();
-        cx.setFillColor(Color::white());
-        cx.fillRect({0, 0, width, 60});
-        DrawTextBox(cx, f, text, {0, 0, width, 60}, Color::black(), wrapping);
-        return ic.makeImage();
-    };
-    auto wrapped = draw(name), expected = draw("usr_share_doc_aria_\nbarb.m4a");
-    int differing = 0;
-    for (int y = 0; y < wrapped->pixelHeight(); ++y)
-        for (int x = 0; x < wrapped->pixelWidth(); ++x) differing += !(wrapped->pixelColor(x, y) == expected->pixelColor(x, y));
-    EXPECT_EQ(differing, 0);
-    EXPECT_EQ(MeasureTextBox(f, name, width, wrapping), MeasureTextBox(f, "usr_share_doc_aria_\nbarb.m4a", width, wrapping));
+    const std::string name = "usr_share_doc_aria_barb.m4a", broken = "usr_share_doc_aria_\nbarb.m4a";
+    const Size box{std::ceil(MeasureLine(f, "usr_share_doc_aria_barb")), 60};
+    EXPECT_EQ(DifferingPixels(*DrawnBox(f, name, box, Wrapping()), *DrawnBox(f, broken, box, Wrapping())), 0);
+    EXPECT_EQ(MeasureTextBox(f, name, box.width, Wrapping()), MeasureTextBox(f, broken, box.width, Wrapping()));
 }
 
 TEST(Text, AWordTooLongForItsBoxBreaksWithoutAHyphenItDoesNotHave)
@@ -204,24 +206,9 @@ TEST(Text, AWordTooLongForItsBoxBreaksWithoutAHyphenItDoesNotHave)
     // A long file name wraps where the box ends; a hyphen there would read as part of the name.
     Font f("Helvetica", 20);
     const std::string half = "WWWWWWWWWW";
-    const float width = std::ceil(MeasureLine(f, half)) + 1;
-    TextBoxStyle wrapping;
-    wrapping.lineBreak = LineBreak::WordWrap;
-    wrapping.maxLines = 0;
-    ASSERT_GT(MeasureTextBox(f, half + half, width, wrapping).height, f.lineHeight() * 1.5f) << "two lines";
-    auto draw = [&](const std::string& text) {
-        ImageContext ic({width, 60});
-        Context& cx = ic.context();
-        cx.setFillColor(Color::white());
-        cx.fillRect({0, 0, width, 60});
-        DrawTextBox(cx, f, text, {0, 0, width, 60}, Color::black(), wrapping);
-        return ic.makeImage();
-    };
-    auto wrapped = draw(half + half), firstLine = draw(half);
-    int differing = 0;
-    for (int y = 0; y < int(f.lineHeight()); ++y)
-        for (int x = 0; x < wrapped->pixelWidth(); ++x) differing += !(wrapped->pixelColor(x, y) == firstLine->pixelColor(x, y));
-    EXPECT_EQ(differing, 0);
+    const Size box{std::ceil(MeasureLine(f, half)) + 1, 60};
+    ASSERT_GT(MeasureTextBox(f, half + half, box.width, Wrapping()).height, f.lineHeight() * 1.5f) << "two lines";
+    EXPECT_EQ(DifferingPixels(*DrawnBox(f, half + half, box, Wrapping()), *DrawnBox(f, half, box, Wrapping()), int(f.lineHeight())), 0);
 }
 
 TEST(Text, BoxesWrapAndTruncateWithinTheirWidth)
