@@ -313,8 +313,8 @@ void AllPlaylistsViewController::answerRename(const std::string& typed)
 void AllPlaylistsViewController::clonePlaylistAction()
 {
     if (mAllPlaylists->fileArray()->empty()) return presentAlert(fnd::Localized("Please create at least one playlist."));
-    auto picker = ui::ViewController::make<ClonePlaylistViewController>(mAllPlaylists);
-    picker->setAllPlaylistsViewController(this);
+    auto picker = ui::ViewController::make<ClonePlaylistViewController>(
+        std::static_pointer_cast<AllPlaylistsViewController>(shared_from_this()));
     auto navigation = ui::ViewController::make<MyORVUINavigationController>(picker);
     navigation->setModalPresentationStyle(ui::Device::current().isPad() ? ui::ModalPresentationStyle::FormSheet
                                                                          : ui::ModalPresentationStyle::FullScreen);

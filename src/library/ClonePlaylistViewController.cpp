@@ -20,9 +20,15 @@ namespace {
 constexpr const char* kCellIdentifier = "ClonePlaylistCell";
 }
 
-ClonePlaylistViewController::ClonePlaylistViewController(std::shared_ptr<ORVAllPlaylists> allPlaylists)
-    : mAllPlaylists(std::move(allPlaylists))
+ClonePlaylistViewController::ClonePlaylistViewController(std::weak_ptr<AllPlaylistsViewController> lists)
+    : mAllPlaylistsViewController(std::move(lists))
 {
+}
+
+std::shared_ptr<ORVAllPlaylists> ClonePlaylistViewController::currentList() const
+{
+    auto lists = mAllPlaylistsViewController.lock();
+    return lists ? lists->sharedAllPlaylists() : nullptr;
 }
 
 ClonePlaylistViewController::~ClonePlaylistViewController()
@@ -53,21 +59,24 @@ void ClonePlaylistViewController::close() { dismissViewController(true); }
 
 int ClonePlaylistViewController::numberOfRowsInSection(ui::TableView&, int)
 {
-    return static_cast<int>(mAllPlaylists->fileArray()->size());
+    const auto list = currentList();
+    return list ? static_cast<int>(list->fileArray()->size()) : 0;
 }
 
 std::shared_ptr<ui::TableViewCell> ClonePlaylistViewController::cellForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip)
 {
     auto cell = tv.dequeueReusableCell(kCellIdentifier);
     if (!cell) cell = ui::View::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
-    cell->textLabel().setText(fnd::MakeValidUtf8(PlaylistDisplayName(mAllPlaylists->fileArray()->at(size_t(ip.row)))));
+    if (const auto list = currentList(); list && size_t(ip.row) < list->fileArray()->size())
+        cell->textLabel().setText(fnd::MakeValidUtf8(PlaylistDisplayName(list->fileArray()->at(size_t(ip.row)))));
     return cell;
 }
 
 void ClonePlaylistViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip)
 {
-    if (ip.row < 0 || ip.row >= numberOfRowsInSection(tv, 0)) return;
-    const std::string source = mAllPlaylists->fileArray()->at(size_t(ip.row));
+    const auto list = currentList();
+    if (!list || ip.row < 0 || ip.row >= numberOfRowsInSection(tv, 0)) return;
+    const std::string source = list->fileArray()->at(size_t(ip.row));
     if (!PlaylistFileExists(source)) {
         ShowOKAlert(fnd::Localized("This playlist doesn't exist."), "");
         return close();
@@ -83,9 +92,9 @@ void ClonePlaylistViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui:
                                           : error.message);
         return close();
     }
-    mAllPlaylists->addNewPlaylist(clone);
-    mAllPlaylists->save();
-    if (mAllPlaylistsViewController) mAllPlaylistsViewController->storeInCloud(kPlaylistCreated, clone, std::nullopt);
+    list->addNewPlaylist(clone);
+    list->save();
+    if (auto lists = mAllPlaylistsViewController.lock()) lists->storeInCloud(kPlaylistCreated, clone, std::nullopt);
     StorePlaylistInCloud(clone, ORVPlaylist(target));
     close();
     fnd::NotificationCenter::defaultCenter().post(kReloadTableViewNotification, nullptr);

@@ -15,12 +15,13 @@ class ClonePlaylistViewController : public ui::ViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate {
 public:
-    // The list screen's list (it reads a new one when the clone is done).
-    explicit ClonePlaylistViewController(std::shared_ptr<ORVAllPlaylists> allPlaylists);
+    // Lists and adds to the list screen's list as it stands at each moment:
+    // the screen reads a new one whenever the list file changes (a cloud
+    // merge), and a copy kept from the opening would be saved over that.
+    explicit ClonePlaylistViewController(std::weak_ptr<AllPlaylistsViewController> lists);
     ~ClonePlaylistViewController() override;
     std::string className() const override { return "ClonePlaylistViewController"; }
 
-    void setAllPlaylistsViewController(AllPlaylistsViewController* screen) { mAllPlaylistsViewController = screen; }
     ui::TableView* tableView() const { return mTable.get(); }
 
     int numberOfRowsInSection(ui::TableView& tv, int section) override;
@@ -32,8 +33,9 @@ public:
 
 private:
     void close();
+    // The list screen's current list; null once the screen has gone.
+    std::shared_ptr<ORVAllPlaylists> currentList() const;
 
-    std::shared_ptr<ORVAllPlaylists> mAllPlaylists;
-    AllPlaylistsViewController* mAllPlaylistsViewController = nullptr;
+    std::weak_ptr<AllPlaylistsViewController> mAllPlaylistsViewController;
     std::shared_ptr<ui::TableView> mTable;
 };

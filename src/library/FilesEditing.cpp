@@ -149,8 +149,6 @@ void FilesViewController::addSeveralRightButtonsIsEditing(bool editing)
     }
     if (MoveFilesViewController::haveFilesToMove() || editing)
         for (const auto& item : fromRight) item->setTintColor(kEditingTint);
-    // The bar lays its right items out from the left; the last stands at the edge.
-    std::reverse(fromRight.begin(), fromRight.end());
     navigationItem().setRightBarButtonItems(std::move(fromRight), true);
 }
 

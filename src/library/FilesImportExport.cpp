@@ -53,7 +53,7 @@ constexpr int32_t kSequenceNameSize = 100;
 constexpr double kExportingFlagSeconds = 0.2;
 constexpr int kKindMidi = 0;
 constexpr int kKindAudio = 1;
-constexpr const char* kMailBody = "\n\n\nExported by Orvanta for iOS";
+constexpr const char* kMailBody = "\n\n\nExported by Orvanta for Linux";
 
 // Audio exports running now. Each renders with a synthesiser of its own; the
 // real-time one stays shut down, and the folder watch held off, until the last

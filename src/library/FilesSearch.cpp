@@ -30,7 +30,10 @@ constexpr double kDeactivateSeconds = 0.2;
 
 void FilesViewController::setupForSearch()
 {
-    if (isAddMode()) searchBarAction();
+    // The song picker shows its search bar from the start but leaves starting
+    // a search to the person: a search begun at once would dim the list and
+    // spend their first tap on ending it.
+    if (isAddMode()) createSearchBarAndController();
 }
 
 void FilesViewController::searchBarAction()

@@ -58,15 +58,15 @@ private:
 FilesViewController::FilesViewController() : FilesViewController(DocumentsDirectoryPath()) {}
 
 FilesViewController::FilesViewController(std::string currentPath)
-    : FilesViewController(std::move(currentPath), nullptr)
+    : FilesViewController(std::move(currentPath), std::weak_ptr<FilesAddModeOwner>{})
 {
 }
 
-FilesViewController::FilesViewController(std::string currentPath, FilesAddModeOwner* owner)
+FilesViewController::FilesViewController(std::string currentPath, std::weak_ptr<FilesAddModeOwner> owner)
     : FilesViewControllerBase(std::move(currentPath))
 {
-    m_theOwner = owner;
-    m_mode = owner ? 1 : 0;
+    m_mode = owner.expired() ? 0 : 1;
+    m_theOwner = std::move(owner);
     if (mAppDelegate) mySynthEngine = mAppDelegate->mySynthEngine();
     if (mbIsRootFolder && mAppDelegate && mAppDelegate->filesDataModel())
         setFilesDataModel(mAppDelegate->filesDataModel(), false);
@@ -175,7 +175,7 @@ void FilesViewController::handleAutoSwitchView()
 
 void FilesViewController::doneAction()
 {
-    if (m_theOwner) m_theOwner->handleDismissedModalViewController();
+    if (auto owner = m_theOwner.lock()) owner->handleDismissedModalViewController();
 }
 
 bool FilesViewController::isEditing() const { return mTable && mTable->isEditing(); }
@@ -377,7 +377,8 @@ void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPa
                 mFileExtension.clear();
                 renameFile(entry->fileName());
             } else if (isAddMode()) {
-                if (m_theOwner) m_theOwner->pushNewVCInAddMode(completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv)));
+                if (auto owner = m_theOwner.lock())
+                    owner->pushNewVCInAddMode(completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv)));
             } else if (ui::NavigationController* navigation = navigationController()) {
                 navigation->pushViewController(
                     ui::ViewController::make<FilesViewController>(completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv))), true);

@@ -59,7 +59,7 @@ public:
     // The screen of a folder (Documents or below).
     explicit FilesViewController(std::string currentPath);
     // With an owner: the song picker of that open playlist (add mode).
-    FilesViewController(std::string currentPath, FilesAddModeOwner* owner);
+    FilesViewController(std::string currentPath, std::weak_ptr<FilesAddModeOwner> owner);
     ~FilesViewController() override;
     std::string className() const override { return "FilesViewController"; }
 
@@ -208,7 +208,6 @@ public:
 private:
     void observeNotifications();
     QueuedRowTableView& queueTableFor(const ui::TableView& table);
-    bool isOwnTable(const ui::TableView& table) const { return &table == mTable.get(); }
     bool isEditing() const;
     void deselectCurrentRowUnless(ui::TableView& table, ui::IndexPath row);
     // The song that stays loaded (a load that did not happen) is the one highlighted.

@@ -291,7 +291,9 @@ std::shared_ptr<ui::TableViewCell> FilesViewControllerBase::fileCell(ui::TableVi
     const bool columns = gDisplayBPMKeySignature != 0;
     ui::Label& name = columns ? cell->leftLabel() : cell->textLabel();
     std::string text = displayedName(entry);
-    if (mbIsSearching && gSearchInEveryFolder && gPrependFolderNamesWhenSearching) {
+    // Only the search's results follow the search's own line-break setting;
+    // the list under them is cut at the end, as the file list always is.
+    if (mbIsSearching && !isOwnTable(tv) && gSearchInEveryFolder && gPrependFolderNamesWhenSearching) {
         if (!entry.parentFolder().empty()) text = "/" + fnd::MakeValidUtf8(entry.parentFolder()) + "/" + text;
         name.setLineBreakMode(LineBreakForMode(gSearchLineBreakMode));
     } else {
@@ -350,7 +352,7 @@ void FilesViewControllerBase::addButtonTapped(ui::Button& button)
     auto* files = dynamic_cast<ORVFilesTableViewCell*>(cell);
     ui::Label& name = files && gDisplayBPMKeySignature != 0 ? files->leftLabel() : cell->textLabel();
     name.setTextColor(kAddedGrey);
-    if (m_theOwner) m_theOwner->addCollectedFile(prependSubfoldersToFilename(entry));
+    if (auto owner = m_theOwner.lock()) owner->addCollectedFile(prependSubfoldersToFilename(entry));
 }
 
 // ------------------------------------------------------------------ view

@@ -52,6 +52,8 @@ public:
     std::optional<ui::IndexPath> currentIndexPath() const { return mCurrentIndexPath; }
     const std::shared_ptr<ORVFilesDataModel>& filesDataModel() const { return mFilesDataModel; }
     ui::TableView* tableView() const { return mTable.get(); }
+    // The screen's own list, as against the table of a search's results.
+    bool isOwnTable(const ui::TableView& table) const { return &table == mTable.get(); }
     bool isSearching() const { return mbIsSearching; }
     bool isSearchTableDisplayed() const { return mSearchTableIsDisplayed; }
 
@@ -106,6 +108,8 @@ protected:
     bool mbIsSearching = false;
     bool mSearchTableIsDisplayed = false;
     std::map<std::string, Section> mFilteredDictOfFiles;
-    FilesAddModeOwner* m_theOwner = nullptr;
+    // Held weakly: the playlist may go while its picker is open (another
+    // device deleted it), and the picker must then add to nothing.
+    std::weak_ptr<FilesAddModeOwner> m_theOwner;
     std::shared_ptr<ui::TableView> mTable;
 };

@@ -101,7 +101,6 @@ void MoveFilesViewController::addRightNavigationBarButtons()
     all->setTag(kSelectAllTag);
     fromRight.push_back(all);
     for (const auto& item : fromRight) item->setTintColor(kEditingTint);
-    std::reverse(fromRight.begin(), fromRight.end());
     navigationItem().setRightBarButtonItems(fromRight, true);
 }
 

@@ -128,7 +128,7 @@ void OnePlaylistViewController::addAction()
 {
     const bool pad = ui::Device::current().isPad();
     if (pad && mCurrentPopover && mCurrentPopover->isPopoverVisible()) return;
-    auto browser = ui::ViewController::make<FilesViewController>(fnd::Sandbox::documentsPath(), this);
+    auto browser = ui::ViewController::make<FilesViewController>(fnd::Sandbox::documentsPath(), addModeOwner());
     if (!pad) {
         auto navigation = ui::ViewController::make<MyORVUINavigationController>(browser);
         mMyAddFilesNavController = navigation;
@@ -148,6 +148,11 @@ void OnePlaylistViewController::addAction()
         }
 }
 
+std::weak_ptr<FilesAddModeOwner> OnePlaylistViewController::addModeOwner()
+{
+    return std::shared_ptr<FilesAddModeOwner>(shared_from_this(), static_cast<FilesAddModeOwner*>(this));
+}
+
 void OnePlaylistViewController::addCollectedFile(const std::string& relativePath)
 {
     // Only what a browser of Documents can give: a safe path inside it.
@@ -158,7 +163,7 @@ void OnePlaylistViewController::pushNewVCInAddMode(const std::string& folderPath
 {
     auto navigation = mMyAddFilesNavController.lock();
     if (!navigation) return;
-    navigation->pushViewController(ui::ViewController::make<FilesViewController>(folderPath, this), true);
+    navigation->pushViewController(ui::ViewController::make<FilesViewController>(folderPath, addModeOwner()), true);
 }
 
 void OnePlaylistViewController::handleDismissedModalViewController()

@@ -98,6 +98,11 @@ void OnePlaylistViewController::releaseDidLoadItems()
         mCurrentPopover->dismissPopoverAnimated(false);
         mCurrentPopover.reset();
         doStuffAfterAllFilesAdded();
+    } else if (auto picker = mMyAddFilesNavController.lock()) {
+        // The phone's picker is presented by the navigation stack, which
+        // outlives this screen: it closes with the screen, as the pad's popover does.
+        picker->dismissViewController(false);
+        doStuffAfterAllFilesAdded();
     }
 }
 

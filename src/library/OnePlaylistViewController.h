@@ -106,6 +106,8 @@ public:
     void doStuffAfterAllFilesAdded();
 
     // --- The add-mode file browser ---
+    // This screen as its pickers hold it: weakly, sharing the screen's life.
+    std::weak_ptr<FilesAddModeOwner> addModeOwner();
     void addCollectedFile(const std::string& relativePath) override;
     void pushNewVCInAddMode(const std::string& folderPath) override;
     void handleDismissedModalViewController() override;

@@ -222,11 +222,10 @@ void TopBarViewController::engineValueChanged(std::string_view key)
         if (mCueSlider) mCueSlider->setEnabled(loaded);
         if (mPlayButton) mPlayButton->setEnabled(loaded);
         if (mTransposeView) mTransposeView->setNeedsDisplay();
-        if (loaded) {
-            // A song just loaded shows its length before anything moves the position.
-            mTotalBars = BarOfTick(GetPlayerState()->songEnd.load(), nullptr, nullptr);
-            updateTimeLabel();
-        }
+        // A song just loaded shows its length before anything moves the position;
+        // without one (a load that failed part-way) there is no length to show.
+        mTotalBars = loaded ? BarOfTick(GetPlayerState()->songEnd.load(), nullptr, nullptr) : 0;
+        updateTimeLabel();
     } else if (key == "tempo") {
         if (mTempoView && mTempoView->redrawNeeded()) mTempoView->setNeedsDisplay();
     } else if (key == "midiManager") {
@@ -313,6 +312,15 @@ void TopBarViewController::visualMetronomeNotification(const fnd::Notification& 
 void TopBarViewController::updateTimeLabel()
 {
     if (!mTimeLabelCurrent || !mTimeLabelLeft) return;
+    // Without a song (before the first, or after a load that failed part-way,
+    // whose leftovers in the song store are no song's length), and in bars
+    // for a song of none, both read "0".
+    const bool noSong = !mySynthEngine || !mySynthEngine->isFileLoaded();
+    if (noSong || (gTopCueSliderDisplayBars && mTotalBars == 0)) {
+        mTimeLabelCurrent->setText("0");
+        mTimeLabelLeft->setText("0");
+        return;
+    }
     const PlayerState& state = *GetPlayerState();
     const int32_t tick = state.stopped.load() ? state.nextTick.load() : gCuePosition.load();
     if (!gTopCueSliderDisplayBars) {
@@ -321,11 +329,6 @@ void TopBarViewController::updateTimeLabel()
         mTimeLabelCurrent->setText(FormatTime(t, ""));
         // A position past the end (a song shortened under it) has nothing left, not a wrapped lifetime.
         mTimeLabelLeft->setText(FormatTime(end > t ? end - t : 0, "-"));
-        return;
-    }
-    if (mTotalBars == 0) {
-        mTimeLabelCurrent->setText("0");
-        mTimeLabelLeft->setText("0");
         return;
     }
     const int bar = BarOfTick(tick, nullptr, nullptr);

@@ -19,7 +19,7 @@ std::string ClickOutputText(int unit)
     switch (unit) {
     case 0: return fnd::Localized("Same As Output Type");
     case 1: return fnd::Localized("Internal Synth");
-    case 2: return fnd::Localized("Core MIDI");
+    case 2: return fnd::Localized("MIDI Output");
     case 3: return fnd::Localized("Visual Display Only");
     default: return {};
     }
@@ -162,13 +162,13 @@ std::shared_ptr<OptionRowsScreen> MakeClickOutputTypeScreen()
             units.rows.push_back(std::move(row));
         }
         const bool enabled = ShouldCoreMidiStuffBeEnabled();
-        OptionSection midi{{}, "Those settings affects Core MIDI devices only, not the built in software synth.", {}};
-        OptionRow device = DisclosureRow(fnd::Localized("Core MIDI Click Output"), ClickDeviceText(), [&screen] {
+        OptionSection midi{{}, "Those settings affect MIDI output devices only, not the built in software synth.", {}};
+        OptionRow device = DisclosureRow(fnd::Localized("MIDI Click Output"), ClickDeviceText(), [&screen] {
             if (gCoreMIDIAvailable) screen.push(MakeSelectMidiClickOutputScreen());
         });
         device.enabled = enabled;
         midi.rows.push_back(std::move(device));
-        OptionRow channel = DisclosureRow(fnd::Localized("Core MIDI Click Channel"),
+        OptionRow channel = DisclosureRow(fnd::Localized("MIDI Click Channel"),
                                      WordAndNumber("MIDI Channel", gCoreMidiClickChannel.load() + 1),
                                      [&screen] { screen.push(MakeClickChannelScreen()); });
         channel.enabled = enabled;
@@ -182,7 +182,7 @@ std::shared_ptr<OptionRowsScreen> MakeSelectMidiClickOutputScreen()
 {
     OptionScreenPlan plan;
     plan.className = "SelectMidiClickOutputViewController";
-    plan.title = fnd::LocalizedKey("Core MIDI Click Output");
+    plan.title = fnd::LocalizedKey("MIDI Click Output");
     plan.build = [](OptionRowsScreen&) {
         return std::vector<OptionSection>{MidiDestinationSection(gSelectedCoreMidiClickDevice.load(), [](int device) {
             gSelectedCoreMidiClickDevice.store(device);
@@ -195,7 +195,7 @@ std::shared_ptr<OptionRowsScreen> MakeClickChannelScreen()
 {
     OptionScreenPlan plan;
     plan.className = "ClickChannelViewController";
-    plan.title = fnd::LocalizedKey("Core MIDI Click Channel");
+    plan.title = fnd::LocalizedKey("MIDI Click Channel");
     plan.build = [](OptionRowsScreen&) {
         return ChannelRows(gCoreMidiClickChannel.load(), [](int channel) {
             gCoreMidiClickChannel.store(channel);

@@ -138,7 +138,7 @@ std::shared_ptr<OptionRowsScreen> MakeSelectSoundOutputScreen(MySynthEngine& eng
         OptionSection kinds{{}, fnd::Localized("sound_output_explanation"), {}};
         for (int row = 0; row < 2; ++row) {
             OptionRow r;
-            r.text = fnd::Localized(row == 0 ? "Internal Software Synth" : "Core MIDI");
+            r.text = fnd::Localized(row == 0 ? "Internal Software Synth" : "MIDI Output");
             r.checked = synth == (row == 0);
             r.tap = [&engine, row] {
                 const int32_t kind = row == 1 ? kOutputCoreMIDI : kOutputSynth;
@@ -186,7 +186,7 @@ std::shared_ptr<OptionRowsScreen> MakeSelectCoreMidiOutputScreen(MySynthEngine& 
 {
     OptionScreenPlan plan;
     plan.className = "SelectCoreMidiOutputViewController";
-    plan.title = fnd::LocalizedKey("Core MIDI Output Settings");
+    plan.title = fnd::LocalizedKey("MIDI Output Settings");
     plan.build = [&engine](OptionRowsScreen& screen) {
         // The destination already chosen is not chosen again: that would start the song over.
         OptionSection devices = MidiDestinationSection(gLastSelectedCoreMIDIOutputDevice.load(), [&engine](int32_t device) {
@@ -212,7 +212,7 @@ std::shared_ptr<OptionRowsScreen> MakeSelectCoreMidiInputScreen()
     auto warningShown = std::make_shared<bool>(false);
     OptionScreenPlan plan;
     plan.className = "SelectCoreMidiInputViewController";
-    plan.title = fnd::LocalizedKey("Core MIDI Input Settings");
+    plan.title = fnd::LocalizedKey("MIDI Input Settings");
     plan.build = [warningShown](OptionRowsScreen& screen) {
         const bool soundModule = gUseMidiInputForSoftwareSynth.load() != 0;
         OptionSection usage{fnd::Localized("Usage"),

@@ -236,7 +236,7 @@ HelpPageView& OptionRowsScreen::helpView(const std::string& page)
     if (!view) {
         std::weak_ptr<ui::ViewController> weak = weak_from_this();
         view = ui::View::make<HelpPageView>(gfx::Rect{0, 0, 300, 1}, [weak, page](const std::string& href) {
-            if (OpenHelpLinkOutside(href)) return;
+            if (OpenLinkOutside(href)) return;
             auto self = std::static_pointer_cast<OptionRowsScreen>(weak.lock());
             if (auto other = HelpPageOfLink(href); self && other) self->showHelpPage(page, *other);
         });

@@ -286,7 +286,7 @@ OptionSection SettingsViewController::soundSection()
 {
     const bool coreMidi = gWhatMidiManager.load() == kOutputCoreMIDI;
     OptionSection s{fnd::Localized("Sound"), fnd::Localized(coreMidi ? "core_midi_note_velocity_explanation" : "synth_volume_explanation"), {}};
-    OptionRow output = ValueRow(fnd::LocalizedKey("Output Type"), fnd::Localized(coreMidi ? "Core MIDI" : "Internal Software Synth"), [this] {
+    OptionRow output = ValueRow(fnd::LocalizedKey("Output Type"), fnd::Localized(coreMidi ? "MIDI Output" : "Internal Software Synth"), [this] {
         if (mySynthEngine) push(MakeSelectSoundOutputScreen(*mySynthEngine));
     });
     output.highlights = gCoreMIDIAvailable;
@@ -366,7 +366,7 @@ OptionSection SettingsViewController::infoSection()
     OptionRow home;
     home.text = fnd::Localized("Visit the Orvanta Home Page");
     home.disclosure = true;
-    home.tap = [] { ui::Application::shared().openURL(kOrvantaHomePage); };
+    home.tap = [] { OpenLinkOutside(kOrvantaHomePage); };
     s.rows.push_back(std::move(home));
     return s;
 }

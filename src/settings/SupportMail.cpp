@@ -22,7 +22,7 @@ const char* const kOrvantaSupportAddress = ORV_SUPPORT_EMAIL;
 namespace {
 
 // The first line of a small file of the firmware's, blanks trimmed.
-std::string FirmwareText(const char* path)
+std::string FirmwareText(const std::string& path)
 {
     std::ifstream in(path);
     std::string line;
@@ -34,12 +34,17 @@ std::string FirmwareText(const char* path)
 
 } // namespace
 
-std::string HardwareModelName()
+std::string HardwareModelName(const std::string& firmwareFolder)
 {
-    const std::string vendor = FirmwareText("/sys/class/dmi/id/sys_vendor");
-    const std::string product = FirmwareText("/sys/class/dmi/id/product_name");
-    if (product.empty()) return vendor.empty() ? "Unknown computer" : vendor;
-    return vendor.empty() || product.compare(0, vendor.size(), vendor) == 0 ? product : vendor + " " + product;
+    const std::string vendor = FirmwareText(firmwareFolder + "/sys_vendor");
+    const std::string product = FirmwareText(firmwareFolder + "/product_name");
+    if (!product.empty())
+        return vendor.empty() || product.compare(0, vendor.size(), vendor) == 0 ? product : vendor + " " + product;
+    if (!vendor.empty()) return vendor;
+    // Virtual machines and many boards tell no model: the architecture still
+    // helps, where the host name would only tell who wrote.
+    utsname system{};
+    return uname(&system) == 0 && system.machine[0] ? system.machine : "Unknown computer";
 }
 
 SupportMessage MakeSupportMessage()

@@ -16,6 +16,6 @@ struct SupportMessage {
 
 SupportMessage MakeSupportMessage();
 
-// The computer's make and model as its firmware reports it; "Unknown computer"
-// when it does not.
-std::string HardwareModelName();
+// The computer's make and model as its firmware reports it (the files of
+// `firmwareFolder`), else the processor architecture ("x86_64").
+std::string HardwareModelName(const std::string& firmwareFolder = "/sys/class/dmi/id");

@@ -58,6 +58,7 @@ ui::View* OrvantaViewController::lowerListView() const { return mIsDisplayingFil
 
 int OrvantaViewController::mySelectedSegmentIndex() const
 {
+    if (!mBottomSegmentedControl) return mPreviousSelectedSegmentIndex;
     return mBottomSegmentedControl->isMomentary() ? mPreviousSelectedSegmentIndex : mBottomSegmentedControl->selectedSegmentIndex();
 }
 
@@ -154,6 +155,9 @@ void OrvantaViewController::showTab(int tab, bool listFillsMiddle)
 
 bool OrvantaViewController::publicAutoSwitchViewIfNeeded()
 {
+    // A song can start (a remote command, a file handed over) while the
+    // start-up screen still shows: there are no tabs to switch yet.
+    if (!isViewLoaded()) return false;
     const int show = gAutoShowView;
     if (isSplitScreen()) {
         if (show == 2 || show == 3) {
@@ -182,6 +186,7 @@ bool OrvantaViewController::publicAutoSwitchViewIfNeeded()
 // Shows `whenOther` unless `shownTab` shows already, then `whenShown`.
 void OrvantaViewController::toggle(int whenOther, int whenShown, int shownTab)
 {
+    if (!isViewLoaded()) return;  // a learned MIDI command before the main screen shows
     fnd::NotificationCenter::defaultCenter().post(kHideKeyboardIfVisibleNotification, nullptr);
     switchView(mySelectedSegmentIndex() == shownTab ? whenShown : whenOther);
 }

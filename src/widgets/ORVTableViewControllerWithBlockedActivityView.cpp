@@ -16,9 +16,21 @@ bool ORVTableViewControllerWithBlockedActivityView::baseClassDisplayBlockedActiv
     return true;
 }
 
+ORVTableViewControllerWithBlockedActivityView::~ORVTableViewControllerWithBlockedActivityView()
+{
+    // The overlay may cover another screen's view (a file list covers the
+    // main screen), which would take no input ever after.
+    removeBlockedActivityView();
+}
+
 void ORVTableViewControllerWithBlockedActivityView::baseClassReorganizeFilesWithObject(const void* object)
 {
     fnd::NotificationCenter::defaultCenter().post(kRescanFilesNotificationName, object);
+    removeBlockedActivityView();
+}
+
+void ORVTableViewControllerWithBlockedActivityView::removeBlockedActivityView()
+{
     if (auto overlay = myBlockedActivityView.lock()) {
         ui::View* superview = overlay->superview();
         if (superview) {

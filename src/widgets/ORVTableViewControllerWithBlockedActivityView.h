@@ -18,6 +18,8 @@ inline constexpr double kReorganizeFilesDelaySeconds = 0.1;
 
 class ORVTableViewControllerWithBlockedActivityView : public ui::ViewController {
 public:
+    // A screen that goes before its rescan ran still takes its overlay away.
+    ~ORVTableViewControllerWithBlockedActivityView() override;
     std::string className() const override { return "ORVTableViewControllerWithBlockedActivityView"; }
 
     // False, doing nothing, while an overlay is shown already.
@@ -30,6 +32,7 @@ public:
     bool isBlockedActivityShown() const { return m_bActive; }
 
 private:
+    void removeBlockedActivityView();
     bool m_bActive = false;
     std::weak_ptr<MyBlockedActivityView> myBlockedActivityView;  // owned by the view it was added to
 };

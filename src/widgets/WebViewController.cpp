@@ -1,14 +1,18 @@
 #include "widgets/WebViewController.h"
 
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
+#include "util/SimpleAlerts.h"
+#include "util/TextFormat.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -55,11 +59,22 @@ std::optional<std::string> HelpPageOfLink(const std::string& href)
     return file.substr(0, file.size() - ext.size());
 }
 
-bool OpenHelpLinkOutside(const std::string& href)
+bool OpenLinkOutside(const std::string& href)
 {
-    if (HasScheme(href, "http") || HasScheme(href, "https") || HasScheme(href, "mailto"))
-        return ui::Application::shared().openURL(href);
-    return false;
+    if (!HasScheme(href, "http") && !HasScheme(href, "https") && !HasScheme(href, "mailto"))
+        return false;
+    // Without a browser (or mail program) the desktop's opener only writes
+    // to the log, which the person never sees.
+    auto failed = [href] {
+        ShowOKAlert(fnd::Localized("Cannot Open Link"),
+                    FillPlaceholders(fnd::Localized("No program on this computer is set up to open “%@”."),
+                                     {fnd::MakeValidUtf8(href)}));
+    };
+    if (!ui::Application::shared().openURL(href, [failed](bool opened) {
+            if (!opened) failed();
+        }))
+        failed();
+    return true;
 }
 
 std::vector<HelpBlock> LoadHelpPage(const fnd::Bundle& bundle, const std::string& name)
@@ -76,6 +91,27 @@ HelpPageView::HelpPageView(gfx::Rect frame, LinkHandler onLink) : ui::ScrollView
     setBackgroundColor(gfx::Color::white());
 }
 
+namespace {
+
+// Help text and its links share one font, so that a link reads as part of the page.
+gfx::Font HelpTextFont() { return gfx::Font::systemFont(16); }
+// Links keep the colour people know links by, whatever the screen's tint.
+const gfx::Color kLinkColor = gfx::Color::rgba(0, 0.48f, 1, 1);
+
+// A paragraph of nothing but links ("Chords - Back to the help") is shown
+// by its link buttons alone: its text would only repeat them, and look like
+// a link that does nothing.
+bool OnlyLinks(const HelpBlock& block)
+{
+    if (block.links.empty()) return false;
+    std::string rest = block.text;
+    for (const HelpLink& link : block.links)
+        if (const size_t at = rest.find(link.title); at != std::string::npos) rest.erase(at, link.title.size());
+    return std::none_of(rest.begin(), rest.end(), [](unsigned char c) { return std::isalnum(c) || c >= 0x80; });
+}
+
+} // namespace
+
 void HelpPageView::setBlocks(std::vector<HelpBlock> blocks)
 {
     for (auto& item : mItems)
@@ -83,19 +119,23 @@ void HelpPageView::setBlocks(std::vector<HelpBlock> blocks)
     mItems.clear();
     mBlocks = std::move(blocks);
     for (const HelpBlock& block : mBlocks) {
-        auto label = ui::View::make<ui::Label>();
-        label->setText(block.text);
-        label->setNumberOfLines(0);
-        label->setLineBreakMode(gfx::LineBreak::WordWrap);
-        if (block.headingLevel > 0)
-            label->setFont(gfx::Font::boldSystemFont(float(std::max(17, 28 - 3 * block.headingLevel))));
-        else
-            label->setFont(gfx::Font::systemFont(16));
-        addSubview(label);
-        mItems.push_back(label);
+        if (!OnlyLinks(block)) {
+            auto label = ui::View::make<ui::Label>();
+            label->setText(block.text);
+            label->setNumberOfLines(0);
+            label->setLineBreakMode(gfx::LineBreak::WordWrap);
+            if (block.headingLevel > 0)
+                label->setFont(gfx::Font::boldSystemFont(float(std::max(17, 28 - 3 * block.headingLevel))));
+            else
+                label->setFont(HelpTextFont());
+            addSubview(label);
+            mItems.push_back(label);
+        }
         for (const HelpLink& link : block.links) {
             auto button = ui::Button::make(ui::ButtonType::System);
             button->setTitle(link.title);
+            button->setTitleColor(kLinkColor);
+            button->titleLabel()->setFont(HelpTextFont());
             button->addAction([this, href = link.href](ui::Control&, const ui::Event*) {
                 if (mOnLink)
                     mOnLink(href);
@@ -179,7 +219,7 @@ void WebViewController::doneButtonClicked()
 
 bool WebViewController::followLink(const std::string& href)
 {
-    if (OpenHelpLinkOutside(href))
+    if (OpenLinkOutside(href))
         return true;
     if (auto page = HelpPageOfLink(href)) {
         showPage(*page);

@@ -38,10 +38,11 @@ private:
 // A help page of the resources as blocks; a short notice when it is missing.
 std::vector<HelpBlock> LoadHelpPage(const fnd::Bundle& bundle, const std::string& name);
 // What a link of a help page leads to: another help page ("Other.htm"), or
-// (web and mail addresses) nothing here: `OpenHelpLinkOutside` opens those.
+// (web and mail addresses) nothing here: `OpenLinkOutside` opens those.
 std::optional<std::string> HelpPageOfLink(const std::string& href);
-// Opens a web or mail address with the desktop; false for anything else.
-bool OpenHelpLinkOutside(const std::string& href);
+// Opens a web or mail address with the desktop, and says so in an alert when
+// the desktop has nothing set up to open it; false for anything else.
+bool OpenLinkOutside(const std::string& href);
 
 class WebViewController : public ui::ViewController {
 public:

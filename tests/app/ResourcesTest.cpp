@@ -164,6 +164,21 @@ TEST(ResourcesTest, ExplanationKeysReadAsSentences)
     }
 }
 
+TEST(ResourcesTest, NoTextNamesAnotherPlatformsPartsOrDevices)
+{
+    // The program runs on the Linux desktop: its MIDI ports are the ALSA
+    // sequencer's, and the screen layouts are a phone's or a tablet's size.
+    static const std::regex otherPlatform("\\b(Core ?MIDI|iOS|iPhone|iPad|iPod|iTunes|App Store)\\b");
+    for (const auto& [key, value] : Table())
+        if (const std::string* text = value.asString())
+            EXPECT_FALSE(std::regex_search(*text, otherPlatform)) << key << ": " << *text;
+    for (const auto& entry : fs::directory_iterator(fs::path(ORV_SOURCE_DIR) / "resources")) {
+        if (entry.path().extension() != ".htm") continue;
+        for (const auto& block : ParseHelpPage(Read(entry.path())))
+            EXPECT_FALSE(std::regex_search(block.text, otherPlatform)) << entry.path().filename() << ": " << block.text;
+    }
+}
+
 TEST(ResourcesTest, EveryHelpPageTheCodeOpensExistsAndItsLinksLeadSomewhere)
 {
     const auto opened = FindInCode(std::regex("\\b(WebViewController\\s*>?|HelpRow)\\s*\\("));

@@ -1,6 +1,7 @@
 #include "platform/cloud/WebDavNames.h"
 
 #include "platform/foundation/Url.h"
+#include "platform/foundation/Utf8.h"
 
 #include <cstdint>
 
@@ -39,9 +40,7 @@ bool IsRefusedCodePoint(uint32_t cp)
     if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) return true;   // control characters
     // "/" is our separator and "\\" the one of the server's own system when that is Windows.
     if (cp == '/' || cp == '\\') return true;
-    // Embedding and override marks can make "x.mid<RLO>dim.exe" look like another name.
-    if ((cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069)) return true;
-    return false;
+    return fnd::IsBidiControl(cp);
 }
 
 bool IsUnreserved(unsigned char c)

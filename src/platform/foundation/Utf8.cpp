@@ -90,4 +90,24 @@ size_t CharacterCount(std::string_view s)
     return n;
 }
 
+bool IsBidiControl(uint32_t cp) { return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069); }
+
+std::optional<std::string> NeutralisedBidiControls(std::string_view s)
+{
+    // All of them are three bytes: E2 80 AA-AE and E2 81 A6-A9.
+    auto isControlAt = [&s](size_t i) {
+        if (i + 2 >= s.size() || static_cast<unsigned char>(s[i]) != 0xE2) return false;
+        const auto second = static_cast<unsigned char>(s[i + 1]), third = static_cast<unsigned char>(s[i + 2]);
+        return (second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+    };
+    std::optional<std::string> out;
+    for (size_t i = s.find('\xE2'); i != std::string_view::npos; i = s.find('\xE2', i + 1)) {
+        if (!isControlAt(i)) continue;
+        if (!out) out.emplace(s);
+        (*out)[i + 1] = '\x81';
+        (*out)[i + 2] = '\xA0';
+    }
+    return out;
+}
+
 } // namespace fnd

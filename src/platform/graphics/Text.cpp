@@ -59,13 +59,36 @@ void Show(Context& cx, PangoLayout* layout, Point topLeft)
 
 // A laid-out text box. Truncation needs a limit to truncate at: the line
 // count, else the box's height (0: none, and the text just wraps).
+// The text with a break opportunity after each underscore: file names join
+// their words with them, and the line-breaking rules give none there, so a
+// long name would break inside a word instead ("...aria_ba" / "rb.m4a").
+std::string BreakableAfterUnderscores(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size() + 8);
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        out += utf8[i];
+        if (utf8[i] == '_' && i + 1 < utf8.size()) out += "\u200B";
+    }
+    return out;
+}
+
 PangoLayout* BoxLayout(const Font& font, std::string_view utf8, float width, const TextBoxStyle& style,
                        float boxHeight)
 {
-    PangoLayout* layout = TextEngine::forThisThread().lineLayout(font, utf8, nullptr);
+    const bool underscores = utf8.find('_') != std::string_view::npos;
+    PangoLayout* layout =
+        TextEngine::forThisThread().lineLayout(font, underscores ? BreakableAfterUnderscores(utf8) : utf8, nullptr);
     pango_layout_set_single_paragraph_mode(layout, FALSE);
     pango_layout_set_width(layout, width > 0 ? int(width * PANGO_SCALE) : -1);
     pango_layout_set_wrap(layout, style.lineBreak == LineBreak::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    // A word too long for the box breaks where the box ends, without a hyphen
+    // it does not have: such words are mostly file names, whose hyphens mean something.
+    PangoAttrList* attrs = pango_layout_get_attributes(layout) ? pango_attr_list_copy(pango_layout_get_attributes(layout))
+                                                               : pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
     bool limited = style.maxLines > 0 || boxHeight > 0;
     if (limited) {
         switch (style.lineBreak) {
@@ -198,7 +221,7 @@ void DrawTextBox(Context& cx, const Font& font, std::string_view utf8, const Rec
     PangoLayout* layout = BoxLayout(font, utf8, b.width(), style, b.height());
     PangoAttrList* attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
     if (!attrs) attrs = pango_attr_list_new();
-    AddColor(attrs, color, cx.alpha(), 0, utf8.size());
+    AddColor(attrs, color, cx.alpha(), 0, PANGO_ATTR_INDEX_TO_TEXT_END);
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
     cx.saveGState();

@@ -1,5 +1,7 @@
 #include "platform/graphics/TextEngine.h"
 
+#include "platform/foundation/Utf8.h"
+
 #include <cairo.h>
 
 #include <memory>
@@ -147,6 +149,10 @@ PangoLayout* TextEngine::lineLayout(const Font& font, std::string_view utf8, Pan
     pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
     pango_layout_set_alignment(layout_, PANGO_ALIGN_LEFT);
     pango_layout_set_single_paragraph_mode(layout_, TRUE);
+    // Every text drawn here may be a name from outside: direction controls
+    // would let it pose as another name, so it is shown in its own order.
+    const auto neutral = fnd::NeutralisedBidiControls(utf8);
+    if (neutral) utf8 = *neutral;
     pango_layout_set_text(layout_, utf8.data(), int(utf8.size()));
     PangoAttrList* attrs = extra ? extra : pango_attr_list_new();
     if (e.features) {

@@ -128,10 +128,9 @@ void ActionSheet::layoutSubviews()
 
 void ActionSheet::drawRect(gfx::Context& cx, gfx::Rect)
 {
-    cx.setFillColor(gfx::Color::white(0.97f, 0.98f));
-    cx.beginPath();
-    cx.addRoundedRect(bounds(), 12);
-    cx.fillPath();
+    std::vector<Button*> buttons;
+    for (auto& b : mButtons) buttons.push_back(b.get());
+    DrawAlertBox(cx, bounds(), buttons, mPopover);
 }
 
 void ActionSheet::pressed(int index)

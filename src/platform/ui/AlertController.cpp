@@ -41,21 +41,7 @@ public:
     }
     int escapeButtonIndex() const override { return escapeIndex; }
     int returnButtonIndex() const override { return returnIndex; }
-    void drawRect(gfx::Context& cx, gfx::Rect) override
-    {
-        cx.setFillColor(gfx::Color::white(0.97f, 0.98f));
-        cx.beginPath();
-        cx.addRoundedRect(bounds(), 12);
-        cx.fillPath();
-        // Beside its button, over the list, the sheet needs an edge of its own.
-        if (framed) {
-            cx.setStrokeColor(gfx::Color::white(0.7f));
-            cx.setLineWidth(1);
-            cx.beginPath();
-            cx.addRoundedRect(bounds().insetBy(0.5f, 0.5f), 12);
-            cx.strokePath();
-        }
-    }
+    void drawRect(gfx::Context& cx, gfx::Rect) override { DrawAlertBox(cx, bounds(), alertButtons(), framed); }
     bool framed = false;
     void touchesBegan(const TouchSet&, const Event*) override {}
     void touchesEnded(const TouchSet&, const Event*) override {}

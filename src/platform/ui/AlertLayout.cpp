@@ -1,5 +1,6 @@
 #include "platform/ui/AlertLayout.h"
 
+#include "platform/graphics/Context.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverPresentation.h"
@@ -84,6 +85,28 @@ float LayoutAlertParts(const AlertParts& p, float width)
         y += kButtonHeight;
     }
     return y;
+}
+
+void DrawAlertBox(gfx::Context& cx, gfx::Rect b, const std::vector<Button*>& buttons, bool framed)
+{
+    cx.setFillColor(gfx::Color::white(0.97f));
+    cx.beginPath();
+    cx.addRoundedRect(b, 12);
+    cx.fillPath();
+    cx.setFillColor(gfx::Color::white(0, 0.15f));
+    for (const Button* button : buttons) {
+        if (button->isHidden()) continue;
+        const gfx::Rect f = button->frame();
+        if (f.y() > 0) cx.fillRect({f.x(), f.y(), f.width(), 0.5f});
+        if (f.x() > 0) cx.fillRect({f.x(), f.y(), 0.5f, f.height()});
+    }
+    if (framed) {
+        cx.setStrokeColor(gfx::Color::white(0.7f));
+        cx.setLineWidth(1);
+        cx.beginPath();
+        cx.addRoundedRect(b.insetBy(0.5f, 0.5f), 12);
+        cx.strokePath();
+    }
 }
 
 void AlertBackdropView::touchesEnded(const TouchSet& touches, const Event*)

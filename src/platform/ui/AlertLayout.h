@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace gfx {
+class Context;
+}
+
 namespace ui {
 
 class View;
@@ -51,6 +55,12 @@ public:
     void touchesEnded(const TouchSet& touches, const Event* event) override;
     std::function<void(gfx::Point)> onTap;
 };
+
+// The box itself: opaque, for nothing behind it to show through (there is
+// no blur here to make a see-through box readable), with a hairline above
+// every button but one at its top edge, and an edge of its own when it
+// stands beside its button over the screen (`framed`).
+void DrawAlertBox(gfx::Context& cx, gfx::Rect bounds, const std::vector<Button*>& buttons, bool framed);
 
 // A full-window backdrop (dimmed, or clear for popovers) in the key window.
 std::shared_ptr<AlertBackdropView> MakeAlertBackdrop(View& window, bool dimmed);

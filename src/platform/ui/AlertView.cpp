@@ -176,17 +176,9 @@ void AlertView::layoutSubviews()
 
 void AlertView::drawRect(gfx::Context& cx, gfx::Rect)
 {
-    gfx::Rect b = bounds();
-    cx.setFillColor(gfx::Color::white(0.97f, 0.98f));
-    cx.beginPath();
-    cx.addRoundedRect(b, 12);
-    cx.fillPath();
-    cx.setFillColor(gfx::Color::white(0, 0.15f));
-    for (auto& btn : mButtons) {
-        gfx::Rect f = btn->frame();
-        cx.fillRect({f.x(), f.y(), f.width(), 0.5f});
-        if (f.x() > 0) cx.fillRect({f.x(), f.y(), 0.5f, f.height()});
-    }
+    std::vector<Button*> buttons;
+    for (auto& b : mButtons) buttons.push_back(b.get());
+    DrawAlertBox(cx, bounds(), buttons, false);
 }
 
 void AlertView::show()

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Backend.h"
@@ -115,11 +116,24 @@ void Application::setURLOpenerForTesting(std::function<bool(const std::vector<st
     mOpener = std::move(opener);
 }
 
-bool Application::openURL(const std::string& url)
+bool Application::runOpener(std::vector<std::string> argv, std::function<void(bool)> finished)
+{
+    if (mOpener) {
+        const bool ok = mOpener(argv);
+        if (ok && finished) fnd::RunLoop::main().performAfter(0, [finished] { finished(true); });
+        return ok;
+    }
+    if (!finished) return SpawnDetached(argv);
+    const double started = fnd::Clock::nowSeconds();
+    return SpawnDetached(argv, [finished, started](bool ok) {
+        finished(ok || fnd::Clock::nowSeconds() - started >= kHandOverSeconds);
+    });
+}
+
+bool Application::openURL(const std::string& url, std::function<void(bool)> finished)
 {
     if (!canOpenURL(url)) return false;
-    std::vector<std::string> argv{"xdg-open", url};
-    return mOpener ? mOpener(argv) : SpawnDetached(argv);
+    return runOpener({"xdg-open", url}, std::move(finished));
 }
 
 static std::string AbsolutePath(const std::string& path)
@@ -134,11 +148,7 @@ bool Application::openFileInDefaultApplication(const std::string& path, std::fun
     // Absolute, so that no name can pass for one of the opener's options.
     std::string absolute = AbsolutePath(path);
     if (absolute.empty() || absolute[0] != '/') return false;
-    std::vector<std::string> argv{"xdg-open", absolute};
-    if (!mOpener) return SpawnDetached(argv, std::move(finished));
-    bool ok = mOpener(argv);
-    if (ok && finished) fnd::RunLoop::main().performAfter(0, [finished] { finished(true); });
-    return ok;
+    return runOpener({"xdg-open", absolute}, std::move(finished));
 }
 
 bool Application::openFile(const std::string& path)

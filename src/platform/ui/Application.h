@@ -76,14 +76,18 @@ public:
     size_t backgroundTaskCount() const { return mTasks.size(); }
 
     // http, https and mailto open with the desktop's opener (no shell); false
-    // for another scheme or when it cannot be started.
-    bool openURL(const std::string& url);
+    // for another scheme or when it cannot be started. `finished` runs once
+    // the opener has ended, with whether it opened the link (see below).
+    bool openURL(const std::string& url, std::function<void(bool opened)> finished = {});
     static bool canOpenURL(const std::string& url);
     // A file opened with the desktop's default application for its type
     // (the opener, no shell); false when the opener cannot be started.
-    // `finished` runs once the opener has ended, with whether it succeeded
-    // (it may wait for the application it started).
-    bool openFileInDefaultApplication(const std::string& path, std::function<void(bool succeeded)> finished = {});
+    // `finished` runs once the opener has ended, with whether it opened the file.
+    bool openFileInDefaultApplication(const std::string& path, std::function<void(bool opened)> finished = {});
+    // An opener that has not ended this long after it started is taken to
+    // have handed its link or file over: it waits for the application it
+    // started, whose own exit status is no longer about opening it.
+    static constexpr double kHandOverSeconds = 10;
     // For tests: what runs the opener (argv) for links and files; the default spawns it.
     void setURLOpenerForTesting(std::function<bool(const std::vector<std::string>& argv)> opener);
     // A file from the command line or dropped on a window: the delegate's openURL.
@@ -104,6 +108,7 @@ public:
     bool handleKey(const KeyEvent& key) const;
 
 private:
+    bool runOpener(std::vector<std::string> argv, std::function<void(bool opened)> finished);
     void post(const char* name);
     std::shared_ptr<ApplicationDelegate> mDelegate;
     ApplicationState mState = ApplicationState::Inactive;

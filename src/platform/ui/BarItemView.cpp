@@ -91,8 +91,7 @@ float LayoutBarItems(View& bar, BarItemHost& host, const std::vector<BarButtonIt
     float share = flexible ? std::max(0.0f, (x1 - x0 - used) / static_cast<float>(flexible)) : 0;
     float h = bar.bounds().height();
     float x = fromRight ? x1 : x0;
-    for (size_t i = 0; i < items.size(); ++i) {
-        size_t k = fromRight ? items.size() - 1 - i : i;
+    for (size_t k = 0; k < items.size(); ++k) {
         float w = views[k] ? views[k]->frame().width()
                   : items[k]->systemItem() == BarButtonSystemItem::FlexibleSpace ? share
                                                                                 : items[k]->width();

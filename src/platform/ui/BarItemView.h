@@ -42,8 +42,10 @@ void DrawBarBackground(gfx::Context& cx, const gfx::Rect& b, const gfx::Image* i
 
 std::shared_ptr<View> MakeBarItemView(BarButtonItem& item, BarItemHost& host);
 
-// Lays the items' views out from x0 to x1 (right to left when `fromRight`),
-// flexible spaces sharing what is left; returns the x where the row ended.
+// Lays the items' views out in their order from x0 towards x1, or, when
+// `fromRight`, from x1 towards x0 (the first item then stands at x1, as a
+// navigation bar's right items do); flexible spaces share what is left.
+// Returns the x where the row ended.
 float LayoutBarItems(View& bar, BarItemHost& host, const std::vector<BarButtonItemRef>& items, float x0, float x1, bool fromRight,
                      std::vector<std::shared_ptr<View>>& madeViews);
 

@@ -1,6 +1,5 @@
 #include "platform/ui/DocumentInteractionController.h"
 
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -106,7 +105,6 @@ void DocumentInteractionController::send()
     auto self = shared_from_this();
     std::string app = mAppId, name = mAppName, path = mURL.path();
     if (auto d = mDelegate.lock()) d->documentInteractionControllerWillBeginSendingToApplication(*this, app);
-    double started = fnd::Clock::nowSeconds();
     auto failed = [self, name, path] {
         auto presenter = self->mPresenter.lock();
         auto front = FrontController(presenter && presenter->isViewLoaded() ? presenter->view()->window() : nullptr);
@@ -119,8 +117,8 @@ void DocumentInteractionController::send()
         alert->addAction(AlertAction::make("OK", AlertActionStyle::Cancel));
         front->presentViewController(alert, true);
     };
-    bool started_ok = Application::shared().openFileInDefaultApplication(path, [self, app, started, failed](bool ok) {
-        if (ok || fnd::Clock::nowSeconds() - started >= kHandOverSeconds) {
+    bool started_ok = Application::shared().openFileInDefaultApplication(path, [self, app, failed](bool ok) {
+        if (ok) {
             if (auto d = self->mDelegate.lock()) d->documentInteractionControllerDidEndSendingToApplication(*self, app);
         } else {
             failed();

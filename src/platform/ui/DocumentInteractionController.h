@@ -62,11 +62,6 @@ public:
     // The application the menu offers (after a present that returned true).
     const std::string& applicationName() const { return mAppName; }
 
-    // An opener that has not ended this long after it started is taken to
-    // have handed the file over: it waits for the application it started,
-    // whose own exit status is no longer about opening the file.
-    static constexpr double kHandOverSeconds = 10;
-
 private:
     bool present(View* anchorView, gfx::Rect rect, BarButtonItem* item, bool animated);
     void send();

@@ -7,6 +7,8 @@
 #include "platform/ui/NavigationItem.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace ui {
 
@@ -72,6 +74,21 @@ void NavigationBar::layoutSubviews()
     rebuild();
 }
 
+namespace {
+
+constexpr const char* kBackChevron = "\u2039";
+
+// The back button's width with this title (at most a third of the bar), and
+// whether its title had to be cut to keep to that.
+std::pair<float, bool> SizeBackButton(Button& back, const std::string& title, float barWidth)
+{
+    back.setTitle(title.empty() ? kBackChevron : std::string(kBackChevron) + " " + title);
+    back.sizeToFit();
+    return {std::min(back.frame().width(), barWidth / 3), back.frame().width() > barWidth / 3};
+}
+
+} // namespace
+
 void NavigationBar::rebuild()
 {
     for (auto& v : mItemViews) v->removeFromSuperview();
@@ -82,33 +99,53 @@ void NavigationBar::rebuild()
     gfx::Rect b = bounds();
     float left = b.x() + kBarItemSpacing, right = b.maxX() - kBarItemSpacing;
 
+    // The right items are the screen's own actions: they are placed first, and
+    // the back button's title gives way to them and to the title.
+    right = LayoutBarItems(*this, *this, mTop->rightBarButtonItems(), left, right, true, mItemViews);
+    const std::string& title = mTop->title();
+    const gfx::Font titleFont = mTitleFont ? *mTitleFont : gfx::Font::boldSystemFont(17);
+    const float titleWidth = title.empty() || mTop->titleView() ? 0 : std::ceil(gfx::MeasureLine(titleFont, title));
+
     bool showBack = mPrevious && !mTop->hidesBackButton() &&
                     (mTop->leftBarButtonItems().empty() || mTop->leftItemsSupplementBackButton());
+    float backWidth = 0;
+    bool backCut = false;
     if (showBack) {
-        std::string title = mPrevious->backBarButtonItem() ? mPrevious->backBarButtonItem()->displayTitle()
-                            : !mPrevious->title().empty() ? mPrevious->title()
-                                                          : "Back";
+        std::string backTitle = mPrevious->backBarButtonItem() ? mPrevious->backBarButtonItem()->displayTitle()
+                                : !mPrevious->title().empty() ? mPrevious->title()
+                                                              : "Back";
         mBack = Button::make(ButtonType::System);
-        mBack->setTitle("\u2039 " + title);
         mBack->titleLabel()->setFont(gfx::Font::systemFont(17));
-        mBack->sizeToFit();
-        float w = std::min(mBack->frame().width(), b.width() / 3);
-        mBack->setFrame({left, 0, w, b.height()});
+        std::tie(backWidth, backCut) = SizeBackButton(*mBack, backTitle, b.width());
         auto onBack = mOnBack;
         mBack->addAction([onBack](Control&, const Event*) {
             if (onBack) onBack();
         }, ControlEventTouchUpInside);
         addSubview(mBack);
-        left += w + kBarItemSpacing;
+        left += backWidth + kBarItemSpacing;
     }
+    const size_t firstLeftView = mItemViews.size();
     if (!showBack || mTop->leftItemsSupplementBackButton())
         left = LayoutBarItems(*this, *this, mTop->leftBarButtonItems(), left, right, false, mItemViews);
-    right = LayoutBarItems(*this, *this, mTop->rightBarButtonItems(), left, right, true, mItemViews);
+    // As the platform does: a back title that would be cut, or would leave
+    // no room for the title, becomes "Back", then the chevron alone.
+    for (const char* shorter : {"Back", ""}) {
+        if (!showBack || (!backCut && left + titleWidth <= right)) break;
+        const auto [width, cut] = SizeBackButton(*mBack, shorter, b.width());
+        const float saved = backWidth - width;
+        if (saved <= 0) continue;
+        backCut = cut;
+        backWidth -= saved;
+        left -= saved;
+        for (size_t i = firstLeftView; i < mItemViews.size(); ++i) {
+            gfx::Rect f = mItemViews[i]->frame();
+            mItemViews[i]->setFrame({f.x() - saved, f.y(), f.width(), f.height()});
+        }
+    }
+    if (showBack) mBack->setFrame({b.x() + kBarItemSpacing, 0, backWidth, b.height()});
 
     if (auto tv = mTop->titleView()) {
-        gfx::Rect f = tv->frame();
         tv->setCenter({b.midX(), b.midY()});
-        (void)f;
         addSubview(tv);
         mItemViews.push_back(tv);
         return;
@@ -117,13 +154,15 @@ void NavigationBar::rebuild()
         mTitle = View::make<Label>();
         mTitle->setTextAlignment(gfx::TextAlignment::Center);
     }
-    mTitle->setFont(mTitleFont ? *mTitleFont : gfx::Font::boldSystemFont(17));
+    mTitle->setFont(titleFont);
     mTitle->setTextColor(mTitleColor ? *mTitleColor
                          : mStyle == BarStyle::Black ? gfx::Color::white()
                                                      : gfx::Color::black());
-    mTitle->setText(mTop->title());
-    // Centred on the bar when there is room, else between the items.
-    float tw = std::min(std::ceil(gfx::MeasureLine(mTitle->font(), mTop->title())), std::max(0.0f, right - left));
+    mTitle->setText(title);
+    // Centred on the bar when there is room, else between the items; left out
+    // where not even a letter and the ellipsis would show.
+    float tw = std::min(titleWidth, std::max(0.0f, right - left));
+    if (tw < titleFont.size()) return;
     float x = std::clamp(b.midX() - tw / 2, left, std::max(left, right - tw));
     mTitle->setFrame({x, 0, tw, b.height()});
     addSubview(mTitle);

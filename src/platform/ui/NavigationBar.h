@@ -1,8 +1,10 @@
 #pragma once
 // The bar above a navigation controller's content: the top item's title (or
 // title view) in the middle, its left items (beside the back button when it
-// asks for that) and its right items, and a back button titled after the item
-// below it.
+// asks for that) and its right items from the right edge, and a back button
+// titled after the item below it. Where the bar is short of room the right
+// items keep theirs, the back button's title becomes "Back" and then its
+// chevron alone, and only then is the title cut (or left out).
 
 #include "platform/graphics/Font.h"
 #include "platform/ui/BarItemView.h"

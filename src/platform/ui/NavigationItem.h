@@ -28,6 +28,8 @@ public:
     const std::string& prompt() const { return mPrompt; }
     void setPrompt(std::string p);
 
+    // Both lists begin at their edge of the bar: the first left item stands
+    // at the left (after the back button), the first right item at the right.
     const std::vector<BarButtonItemRef>& leftBarButtonItems() const { return mLeft; }
     const std::vector<BarButtonItemRef>& rightBarButtonItems() const { return mRight; }
     BarButtonItemRef leftBarButtonItem() const { return mLeft.empty() ? nullptr : mLeft.front(); }

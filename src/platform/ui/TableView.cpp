@@ -1,6 +1,7 @@
 #include "platform/ui/TableView.h"
 
 #include "platform/graphics/Context.h"
+#include "platform/ui/Animation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,38 +45,81 @@ std::shared_ptr<View> MakeTitleView(const std::string& title, TableViewStyle sty
 
 } // namespace
 
+namespace {
+
+using IndexEntry = TableView::SectionIndexEntry;
+
+// What the strip shows in `height`: every title where they fit one below the
+// other; else, as the platform's index does, titles left out evenly (the
+// first and the last kept) with a dot standing in for each gap.
+std::vector<IndexEntry> IndexEntries(const std::vector<std::string>& titles, float height, float minStep)
+{
+    const int n = static_cast<int>(titles.size());
+    int slots = static_cast<int>(std::floor(height / minStep));
+    std::vector<IndexEntry> out;
+    if (slots >= n) {
+        for (int i = 0; i < n; ++i) out.push_back({titles[i], i, {}});
+        return out;
+    }
+    if (slots < 3) {
+        for (int j = 0; j < slots; ++j) out.push_back({titles[j * (n - 1)], j * (n - 1), {}});
+        return out;
+    }
+    if (slots % 2 == 0) --slots;
+    const int kept = (slots + 1) / 2;
+    int previous = -1;
+    for (int j = 0; j < kept; ++j) {
+        const int i = static_cast<int>(std::lround(double(j) * (n - 1) / (kept - 1)));
+        if (previous >= 0) out.push_back({"\u2022", (previous + i) / 2, {}});
+        out.push_back({titles[i], i, {}});
+        previous = i;
+    }
+    return out;
+}
+
+} // namespace
+
 // The strip of section index titles down the right edge.
 class TableSectionIndex : public View {
 public:
     explicit TableSectionIndex(TableView& table) : mTable(table) { setOpaque(false); }
     std::string className() const override { return "TableSectionIndex"; }
     void setTitles(std::vector<std::string> t) { setDrawn(mTitles, std::move(t)); }
+    // What is shown, top to bottom, at the strip's present height (frames in its bounds).
+    std::vector<IndexEntry> entries() const
+    {
+        if (mTitles.empty()) return {};
+        auto shown = IndexEntries(mTitles, bounds().height(), minStep());
+        const float step = std::min(16.0f, bounds().height() / static_cast<float>(shown.size()));
+        const float y0 = (bounds().height() - step * static_cast<float>(shown.size())) / 2;
+        for (size_t i = 0; i < shown.size(); ++i) shown[i].frame = {0, y0 + i * step, bounds().width(), step};
+        return shown;
+    }
     void drawRect(gfx::Context& cx, gfx::Rect) override
     {
-        if (mTitles.empty()) return;
-        float step = std::min(16.0f, bounds().height() / mTitles.size());
-        float y0 = (bounds().height() - step * mTitles.size()) / 2;
-        auto font = gfx::Font::boldSystemFont(11);
         gfx::TextBoxStyle st;
         st.alignment = gfx::TextAlignment::Center;
         st.maxLines = 1;
-        for (size_t i = 0; i < mTitles.size(); ++i)
-            gfx::DrawTextBox(cx, font, mTitles[i], {0, y0 + i * step, bounds().width(), step}, tintColor(), st);
+        for (const IndexEntry& e : entries()) gfx::DrawTextBox(cx, font(), e.text, e.frame, tintColor(), st);
     }
     // The index of the title under `y` (bounds coordinates).
     int titleAt(float y) const
     {
-        if (mTitles.empty()) return -1;
-        float step = std::min(16.0f, bounds().height() / mTitles.size());
-        float y0 = (bounds().height() - step * mTitles.size()) / 2;
-        return std::clamp(static_cast<int>(std::floor((y - y0) / step)), 0, static_cast<int>(mTitles.size()) - 1);
+        const auto shown = entries();
+        if (shown.empty()) return -1;
+        auto it = std::find_if(shown.begin(), shown.end(), [y](const IndexEntry& e) { return y < e.frame.maxY(); });
+        return it == shown.end() ? shown.back().title : it->title;
     }
+    void layoutSubviews() override { setNeedsDisplay(); }
     void touchesBegan(const TouchSet& t, const Event*) override { touched(t); }
     void touchesMoved(const TouchSet& t, const Event*) override { touched(t); }
     void touchesEnded(const TouchSet&, const Event*) override {}
     void touchesCancelled(const TouchSet&, const Event*) override {}
 
 private:
+    static gfx::Font font() { return gfx::Font::boldSystemFont(11); }
+    // Closer than a line of the font, letters would be drawn over each other.
+    static float minStep() { return std::ceil(font().lineHeight()); }
     void touched(const TouchSet& t)
     {
         if (!t.empty()) mTable.indexTouched(t.front()->locationInView(this).y);
@@ -153,6 +197,7 @@ void TableView::computeGeometry()
     mSections.clear();
     mIndexTitles.clear();
     mLoaded = true;
+    mGeometryWidth = bounds().width();
     float y = mHeaderView ? mHeaderView->frame().height() : 0;
     if (mHeaderView) mHeaderView->setFrame({0, 0, bounds().width(), y});
     int n = mDataSource ? std::max(0, mDataSource->numberOfSectionsInTableView(*this)) : 0;
@@ -369,7 +414,7 @@ std::shared_ptr<TableViewCell> TableView::makeCell(IndexPath ip)
 {
     auto cell = mDataSource->cellForRowAtIndexPath(*this, ip);
     if (!cell) cell = View::make<TableViewCell>();
-    cell->setFrame(rectForRowAtIndexPath(ip));
+    cell->setFrame(displayedRectForRow(ip));
     // A reused cell keeps its size, so its new texts would be laid out in the
     // frames measured for the row it showed before.
     cell->setNeedsLayout();
@@ -436,6 +481,10 @@ void TableView::layoutSubviews()
 {
     ScrollView::layoutSubviews();
     if (!mLoaded) reload(true);
+    // Heights the delegate measured (texts that wrap) hold only at the width
+    // they were measured at: a table shown at another width than it was
+    // loaded at (a sheet's, after a rotation) asks for them again.
+    else if (bounds().width() != mGeometryWidth) computeGeometry();
     if (contentSize().width != bounds().width()) setContentSize({bounds().width(), contentSize().height});
     // The table's own header and footer are as wide as the table, also after it was resized.
     for (View* v : {mHeaderView.get(), mFooterView.get()})
@@ -464,16 +513,22 @@ void TableView::layoutSubviews()
         if (mReorder && mReorder->from == ip) continue;
         auto it = mVisible.find(ip);
         if (it == mVisible.end()) mVisible.emplace(ip, makeCell(ip));
-        else it->second->setFrame(rectForRowAtIndexPath(ip));
+        else it->second->setFrame(displayedRectForRow(ip));
     }
     layoutHeaders(visible);
     if (mReorder) bringSubviewToFront(mReorder->cell.get());
+    // Under a search's overlay the results show their own index, which this one would cross.
+    const bool indexShown = mIndexStrip && !mIndexTitles.empty() && pinnedOverlay() == nullptr;
     if (mIndexStrip) {
-        // Under a search's overlay the results show their own index, which this one would cross.
-        mIndexStrip->setHidden(mIndexTitles.empty() || pinnedOverlay() != nullptr);
-        mIndexStrip->setFrame({visible.maxX() - kSectionIndexWidth, visible.y(), kSectionIndexWidth, visible.height()});
+        mIndexStrip->setHidden(!indexShown);
+        // Below the table's own header while it shows (a search bar's field runs to the edge).
+        const float top = std::clamp(mHeaderView ? mHeaderView->frame().maxY() : visible.y(), visible.y(), visible.maxY());
+        mIndexStrip->setFrame({visible.maxX() - kSectionIndexWidth, top, kSectionIndexWidth, visible.maxY() - top});
         bringSubviewToFront(mIndexStrip.get());
     }
+    // Rows keep their accessories, grips and Delete buttons clear of the index.
+    for (auto& [ip, cell] : mVisible) cell->setIndexInset(indexShown ? kSectionIndexWidth : 0);
+    if (mReorder) mReorder->cell->setIndexInset(indexShown ? kSectionIndexWidth : 0);
     placePinnedOverlay();
 }
 
@@ -587,9 +642,39 @@ void TableView::reorderBegan(TableViewCell& cell, float y)
     auto ip = indexPathForCell(cell);
     if (!ip || mReorder) return;
     auto it = mVisible.find(*ip);
-    mReorder = Reorder{it->second, *ip, y - cell.frame().y()};
+    mReorder = Reorder{it->second, *ip, *ip, y - cell.frame().y()};
     mVisible.erase(it);
     bringSubviewToFront(&cell);
+}
+
+IndexPath TableView::reorderDestination() const
+{
+    const Reorder& r = *mReorder;
+    if (numberOfSections() == 0) return r.from;
+    // The section whose span holds the row's middle, and the number of its
+    // other rows whose middle lies above it.
+    const float mid = r.cell->frame().midY();
+    int s = 0;
+    while (s + 1 < numberOfSections() && mid >= mSections[s + 1].top) ++s;
+    auto& t = mSections[s].rowTops;
+    int row = 0;
+    for (int i = 0; i < mSections[s].rows(); ++i)
+        if (!(s == r.from.section && i == r.from.row) && (t[i] + t[i + 1]) / 2 < mid) ++row;
+    return {s, row};
+}
+
+gfx::Rect TableView::displayedRectForRow(IndexPath ip) const
+{
+    const gfx::Rect r = rectForRowAtIndexPath(ip);
+    if (!mReorder) return r;
+    // The rows after the dragged one's old place close its gap, and those
+    // from where it would land on open one for it.
+    const float h = mReorder->cell->frame().height();
+    const bool afterOldPlace = ip.section == mReorder->from.section && ip.row > mReorder->from.row;
+    const int amongOthers = afterOldPlace ? ip.row - 1 : ip.row;
+    float dy = afterOldPlace ? -h : 0;
+    if (ip.section == mReorder->to.section && amongOthers >= mReorder->to.row) dy += h;
+    return {r.x(), r.y() + dy, r.width(), r.height()};
 }
 
 void TableView::reorderMoved(float y)
@@ -598,33 +683,36 @@ void TableView::reorderMoved(float y)
     auto f = mReorder->cell->frame();
     float top = std::clamp(y - mReorder->grabDy, 0.0f, std::max(0.0f, contentSize().height - f.height()));
     mReorder->cell->setFrame({f.x(), top, f.width(), f.height()});
+    const IndexPath to = reorderDestination();
+    if (to == mReorder->to) return;
+    mReorder->to = to;
+    // The other rows make room for the dragged one as it passes them.
+    Animate(kReorderMakeRoomSeconds, [this] {
+        for (auto& [ip, cell] : mVisible) cell->setFrame(displayedRectForRow(ip));
+    });
 }
 
 void TableView::reorderEnded(bool cancelled)
 {
     if (!mReorder) return;
+    const IndexPath to = cancelled ? mReorder->from : reorderDestination();
     auto r = std::move(*mReorder);
     mReorder.reset();
-    float mid = r.cell->frame().midY();
     enqueue(r.cell);
-    // The destination: the section whose span holds the row's middle, and
-    // the number of its other rows whose middle lies above it.
-    IndexPath to = r.from;
-    if (!cancelled && numberOfSections() > 0) {
-        int s = 0;
-        while (s + 1 < numberOfSections() && mid >= mSections[s + 1].top) ++s;
-        auto& t = mSections[s].rowTops;
-        int row = 0;
-        for (int i = 0; i < mSections[s].rows(); ++i)
-            if (!(s == r.from.section && i == r.from.row) && (t[i] + t[i + 1]) / 2 < mid) ++row;
-        to = {s, row};
-    }
     if (to != r.from && mDataSource) {
         mDataSource->moveRowAtIndexPath(*this, r.from, to);
         reload(false);
     } else {
         setNeedsLayout();
     }
+}
+
+std::vector<TableView::SectionIndexEntry> TableView::shownSectionIndex() const
+{
+    if (!mIndexStrip || mIndexStrip->isHidden()) return {};
+    auto shown = static_cast<TableSectionIndex&>(*mIndexStrip).entries();
+    for (auto& e : shown) e.frame = mIndexStrip->convertRectToView(e.frame, this);
+    return shown;
 }
 
 void TableView::indexTouched(float y)

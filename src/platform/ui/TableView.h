@@ -144,6 +144,14 @@ public:
     // --- Section index ---
     const std::vector<std::string>& sectionIndexTitles() const { return mIndexTitles; }
     static constexpr float kSectionIndexWidth = 16;
+    // What the index strip shows, top to bottom: a title, or a dot standing
+    // for titles left out where the strip is too short for all of them.
+    struct SectionIndexEntry {
+        std::string text;
+        int title;         // the title a touch on it goes to
+        gfx::Rect frame;   // in the table's coordinates
+    };
+    std::vector<SectionIndexEntry> shownSectionIndex() const;
 
     void layoutSubviews() override;
     bool touchesShouldCancelInContentView(const View& view) const override;
@@ -176,6 +184,11 @@ private:
     void reorderBegan(TableViewCell& cell, float y);
     void reorderMoved(float y);
     void reorderEnded(bool cancelled);
+    // Where the dragged row would land if let go now.
+    IndexPath reorderDestination() const;
+    // A row's place, moved aside while another row is dragged past it.
+    gfx::Rect displayedRectForRow(IndexPath ip) const;
+    static constexpr double kReorderMakeRoomSeconds = 0.2;
     void indexTouched(float y);
 
     TableViewStyle mStyle;
@@ -185,6 +198,7 @@ private:
     std::shared_ptr<View> mHeaderView, mFooterView;
     std::vector<Section> mSections;
     bool mLoaded = false;
+    float mGeometryWidth = 0;  // the width the sections were measured at
     std::map<IndexPath, std::shared_ptr<TableViewCell>> mVisible;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> mPool;
     std::map<int, std::shared_ptr<View>> mHeaders, mFooters;
@@ -198,6 +212,7 @@ private:
     struct Reorder {
         std::shared_ptr<TableViewCell> cell;
         IndexPath from;
+        IndexPath to;  // where it would land now
         float grabDy = 0;
     };
     std::optional<Reorder> mReorder;

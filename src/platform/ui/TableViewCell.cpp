@@ -255,9 +255,33 @@ float TableViewCell::accessoryWidth() const
     }
 }
 
+gfx::Rect TableViewCell::accessoryFrame() const
+{
+    const auto type = mEditing ? mEditingAccessory : mAccessory;
+    if (mConfirm) return {};
+    if (mAccessoryView && !mEditing) return mAccessoryView->isHidden() ? gfx::Rect{} : mAccessoryView->frame();
+    const float right = bounds().width() - mIndexInset - kMargin, cy = bounds().height() / 2;
+    switch (type) {
+    case TableViewCellAccessory::None: return {};
+    case TableViewCellAccessory::Checkmark: return {right - 14, cy - 7, 14, 14};
+    case TableViewCellAccessory::DisclosureIndicator: return {right - 8, cy - 7, 8, 14};
+    case TableViewCellAccessory::DetailDisclosureButton: return {right - 38, cy - 11, 38, 22};
+    }
+    return {};
+}
+
+void TableViewCell::setIndexInset(float inset)
+{
+    if (inset == mIndexInset) return;
+    mIndexInset = inset;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
 void TableViewCell::layoutSubviews()
 {
-    auto b = bounds();
+    // Everything on the right stands left of the table's section index.
+    const gfx::Rect b{0, 0, std::max(0.0f, bounds().width() - mIndexInset), bounds().height()};
     float left = mEditControl ? kEditControlWidth : 0;
     float right = accessoryWidth();
     if (mEditing && mReorderGrip) right = std::max(right, kReorderWidth);
@@ -324,7 +348,7 @@ void TableViewCell::drawRect(gfx::Context& cx, gfx::Rect)
     }
     auto type = mEditing ? mEditingAccessory : mAccessory;
     if ((mAccessoryView && !mEditing) || mConfirm || type == TableViewCellAccessory::None) return;
-    float cy = b.midY(), rx = b.width() - kMargin;
+    float cy = b.midY(), rx = accessoryFrame().maxX();
     cx.setLineWidth(2);
     cx.beginPath();
     if (type == TableViewCellAccessory::Checkmark) {

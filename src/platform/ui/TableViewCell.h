@@ -43,6 +43,9 @@ public:
     void setAccessoryView(std::shared_ptr<View> v);
     TableViewCellAccessory editingAccessoryType() const { return mEditingAccessory; }
     void setEditingAccessoryType(TableViewCellAccessory a);
+    // Where the accessory stands in the cell: its view, or the checkmark or
+    // chevron drawn; empty while none shows.
+    gfx::Rect accessoryFrame() const;
 
     TableViewCellSelectionStyle selectionStyle() const { return mSelectionStyle; }
     void setSelectionStyle(TableViewCellSelectionStyle s) { mSelectionStyle = s; }
@@ -76,6 +79,8 @@ private:
     void showDeleteConfirmation(bool on);
     void updateControls();
     float accessoryWidth() const;
+    // Room at the right edge that the table's section index covers.
+    void setIndexInset(float inset);
 
     TableViewCellStyle mStyle;
     std::string mReuseId;
@@ -96,6 +101,7 @@ private:
     bool mEditing = false;
     bool mReorder = false;
     bool mSeparator = true;
+    float mIndexInset = 0;
 };
 
 } // namespace ui

@@ -1,5 +1,5 @@
-// The file browser as an open playlist's song picker: its search is up when
-// it opens, each "+" hands the song to the playlist once, folders open
+// The file browser as an open playlist's song picker: its search bar shows
+// when it opens, each "+" hands the song to the playlist once, folders open
 // through the playlist, a tapped song plays from its first note and does not
 // go into Recently Played, and Done (on the iPhone) closes the picker.
 
@@ -19,6 +19,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchDisplayController.h"
+#include "platform/ui/TableView.h"
+#include "shell/AppSettings.h"
 #include "util/SandboxPaths.h"
 
 namespace browsertest {
@@ -43,7 +46,7 @@ protected:
         song("Pop/other.mid");
         folder("Pop/Sub");
         launchOnDevice();
-        picker = ui::ViewController::make<FilesViewController>(docs("Pop"), &playlist);
+        picker = ui::ViewController::make<FilesViewController>(docs("Pop"), playlist);
         mainScreen().filesNavigationController()->pushViewController(picker, false);
         ui().settle();
     }
@@ -52,25 +55,27 @@ protected:
         auto* row = dynamic_cast<ORVFilesTableViewCell*>(cell(name));
         return row ? dynamic_cast<ui::Button*>(row->accessoryView().get()) : nullptr;
     }
-    Playlist playlist;
+    std::shared_ptr<Playlist> playlist = std::make_shared<Playlist>();
     std::shared_ptr<FilesViewController> picker;
 };
 
 TEST_P(AddModeTest, SongsGoToThePlaylistOnceAndFoldersOpenThroughIt)
 {
-    EXPECT_TRUE(picker->isSearching()) << "the picker opens with its search up";
-    EXPECT_TRUE(ui().searchBar()->isFirstResponder());
-    ASSERT_TRUE(ui().pressSearchCancel());
-    ui().settle();
-    EXPECT_TRUE(picker->sdc()) << "the picker keeps its search bar";
+    // The search bar shows, but no search has begun: nothing is dimmed and the first tap counts.
+    ASSERT_TRUE(picker->sdc());
+    EXPECT_EQ(picker->tableView()->tableHeaderView(), picker->sdc()->searchBar());
+    EXPECT_FALSE(picker->isSearching());
+    EXPECT_FALSE(picker->sdc()->isActive());
+    EXPECT_FALSE(ui().searchBar()->isFirstResponder());
     EXPECT_EQ(picker->myComputeHeightForRowOrHeader(false), 40);
     EXPECT_EQ(picker->myComputeHeightForRowOrHeader(true), 28);
 
     ui::Button* add = plus("song.mid");
     ASSERT_TRUE(add && add->isEnabled());
+    ASSERT_TRUE(ui().isOnTop(*add));
     ASSERT_TRUE(ui().tapView(*add));
     ui().settle();
-    EXPECT_EQ(playlist.added, Strings{"Pop/song.mid"});
+    EXPECT_EQ(playlist->added, Strings{"Pop/song.mid"});
     picker->tableView()->reloadData();
     ui().settle();
     ASSERT_TRUE(plus("song.mid"));
@@ -78,7 +83,7 @@ TEST_P(AddModeTest, SongsGoToThePlaylistOnceAndFoldersOpenThroughIt)
     EXPECT_EQ(cell("song.mid")->accessibilityTitle(), "song.mid");
 
     ASSERT_TRUE(tapRow("Sub"));
-    EXPECT_EQ(playlist.opened, Strings{docs("Pop/Sub")});
+    EXPECT_EQ(playlist->opened, Strings{docs("Pop/Sub")});
 
     gWhereToStart = 0;
     ASSERT_TRUE(tapRow("other.mid"));
@@ -92,10 +97,51 @@ TEST_P(AddModeTest, SongsGoToThePlaylistOnceAndFoldersOpenThroughIt)
     if (isPhone()) {
         ASSERT_TRUE(done && done->view());
         ASSERT_TRUE(ui().tapView(*done->view()));
-        EXPECT_EQ(playlist.closed, 1);
+        EXPECT_EQ(playlist->closed, 1);
     } else {
         EXPECT_EQ(done, nullptr) << "the iPad's popover closes by a tap outside";
     }
+}
+
+TEST_P(AddModeTest, APlaylistGoneMeanwhileIsHandedNothing)
+{
+    std::weak_ptr<Playlist> gone = playlist;
+    playlist.reset();
+    ASSERT_TRUE(gone.expired());
+    ui::Button* add = plus("song.mid");
+    ASSERT_TRUE(add && add->isEnabled());
+    ASSERT_TRUE(ui().tapView(*add));
+    ASSERT_TRUE(tapRow("Sub"));
+    EXPECT_EQ(mainScreen().filesNavigationController()->topViewController(), picker) << "no folder opened for it";
+}
+
+TEST_P(AddModeTest, NamesAreCutAtTheirEndAsInTheFileListAndOnlyResultsFollowTheSearchSetting)
+{
+    gSearchInEveryFolder = true;
+    gPrependFolderNamesWhenSearching = true;
+    gSearchLineBreakMode = 3;  // cut at the head
+    auto nameLabel = [](ui::TableViewCell& c) -> ui::Label& {
+        auto& row = static_cast<ORVFilesTableViewCell&>(c);
+        return row.leftLabel().text().empty() ? row.textLabel() : row.leftLabel();
+    };
+    picker->tableView()->reloadData();
+    ui().settle();
+    ASSERT_TRUE(cell("song.mid"));
+    EXPECT_EQ(nameLabel(*cell("song.mid")).lineBreakMode(), gfx::LineBreak::TruncateTail);
+
+    ASSERT_TRUE(ui().typeInSearchBar("so"));
+    ASSERT_TRUE(picker->isSearching());
+    int ownRows = 0;
+    for (const auto& own : picker->tableView()->visibleCells()) {
+        if (!dynamic_cast<ORVFilesTableViewCell*>(own.get())) continue;
+        ++ownRows;
+        EXPECT_EQ(nameLabel(*own).lineBreakMode(), gfx::LineBreak::TruncateTail) << "the list under the search";
+    }
+    EXPECT_EQ(ownRows, 2);
+    auto results = picker->sdc()->searchResultsTableView()->visibleCells();
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(nameLabel(*results.front()).lineBreakMode(), gfx::LineBreak::TruncateHead) << "the results";
+    ASSERT_TRUE(ui().pressSearchCancel());
 }
 
 ORV_BROWSER_DEVICES(AddModeTest);

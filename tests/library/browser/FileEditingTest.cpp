@@ -269,12 +269,16 @@ TEST_P(FileEditingTest, TheBarButtonsFollowTheStateAndTheInstalledActions)
         for (const auto& b : left ? item.leftBarButtonItems() : item.rightBarButtonItems()) out.push_back(b->displayTitle());
         return out;
     };
-    EXPECT_EQ(titles(false), (Strings{"Search", "Edit"})) << "Edit at the edge";
+    auto fromEdge = [&] {
+        ui().settle();
+        return uitest::UiDriver::rightBarTitlesFromEdge(top().navigationItem());
+    };
+    EXPECT_EQ(fromEdge(), (Strings{"Edit", "Search"}));
     const Strings importExport{"\xE2\x96\xA4", "\xE2\x86\x91"};
     EXPECT_EQ(titles(true), isPhone() ? importExport : (Strings{"+", importExport[0], importExport[1]}))
         << "the program's own buttons: the phone's default leaves out add to playlist";
     edit();
-    EXPECT_EQ(titles(false), isPhone() ? (Strings{"Move", "Folder", "Done"}) : (Strings{"Move Songs", "New Folder", "Done"}));
+    EXPECT_EQ(fromEdge(), isPhone() ? (Strings{"Done", "Folder", "Move"}) : (Strings{"Done", "New Folder", "Move Songs"}));
     ASSERT_TRUE(pressBarItem("Done"));
 
     int calls = 0;

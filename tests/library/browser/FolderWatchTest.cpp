@@ -93,6 +93,24 @@ TEST_P(FolderWatchTest, FilesCopiedInByAnotherProgramShowWithinTheWait)
     EXPECT_TRUE(listed("new.mid"));
 }
 
+TEST_P(FolderWatchTest, TheRescansCoverGoesAlsoWhenItsBrowserGoesFirst)
+{
+    ASSERT_TRUE(tapRow("Pop"));
+    std::weak_ptr<ui::ViewController> pop = top().weak_from_this();
+    ASSERT_EQ(RunProgram({"cp", writeSongOutside("copied.mid"), docs("Pop/fresh.mid")}), 0);
+    for (int ms = 0; ms < 8000 && !ui().findByClass("MyBlockedActivityView"); ms += 10) time.runMs(10);
+    ASSERT_TRUE(ui().findByClass("MyBlockedActivityView")) << "the rescan covers the main screen";
+    // Back to the list before the rescan under the cover has run.
+    mainScreen().filesNavigationController()->popViewController(false);
+    ui().settle();
+    ASSERT_TRUE(pop.expired());
+    time.runMs(500);
+    EXPECT_FALSE(ui().findByClass("MyBlockedActivityView"));
+    EXPECT_TRUE(mainScreen().view()->isUserInteractionEnabled()) << "the main screen takes input again";
+    ASSERT_TRUE(tapRow("Pop")) << "and a tap reaches the list";
+    EXPECT_EQ(top().title(), "Pop");
+}
+
 TEST_P(FolderWatchTest, FiveHundredFilesCopiedAtOnceGiveOneRescan)
 {
     std::vector<std::string> copy{"cp", "-t", docs()};
@@ -212,6 +230,9 @@ TEST_P(FolderWatchTest, AMoveOntoATakenNameIsCountedAndTheRestMoves)
     ASSERT_TRUE(pressBarItem("Edit"));
     ASSERT_TRUE(pressBarItem(pad ? "Move Songs" : "Move"));
     auto picker = mainScreen().filesNavigationController()->topViewController();
+    ui().settle();
+    EXPECT_EQ(uitest::UiDriver::rightBarTitlesFromEdge(picker->navigationItem()),
+              pad ? (Strings{"Done", "Deselect All", "Select All"}) : (Strings{"Deselect All", "Select All"}));
     auto* table = static_cast<MoveFilesViewController&>(*picker).tableView();
     for (const char* name : {"a.mid", "b.mid"})
         for (const auto& c : table->visibleCells())
@@ -220,6 +241,8 @@ TEST_P(FolderWatchTest, AMoveOntoATakenNameIsCountedAndTheRestMoves)
     ui().settle();
     ASSERT_TRUE(MoveFilesViewController::haveFilesToMove());
     EXPECT_FALSE(barItem("Move Here")->isEnabled()) << "not into the folder they are in";
+    EXPECT_EQ(uitest::UiDriver::rightBarTitlesFromEdge(top().navigationItem()),
+              pad ? (Strings{"Cancel", "New Folder", "Move Here"}) : (Strings{"Cancel", "Folder", "Move Here"}));
 
     ASSERT_TRUE(tapRow("Pop"));
     ASSERT_TRUE(barItem("Move Here")->isEnabled());

@@ -241,6 +241,8 @@ TEST_F(CloudStorageBrowserTest, SigningInAsksAgainAfterAWrongPasswordThenLists)
     EXPECT_TRUE(session->isLinked());
     EXPECT_EQ(browser->navigationItem().rightBarButtonItems()[1]->title(), "Unlink");
     EXPECT_TRUE(browser->navigationItem().rightBarButtonItems()[0]->isEnabled());
+    driver->settle();
+    EXPECT_EQ(uitest::UiDriver::rightBarTitlesFromEdge(browser->navigationItem()), (Names{"Done", "Unlink", "\u21bb"}));
     EXPECT_EQ(top(), browser.get());
 }
 

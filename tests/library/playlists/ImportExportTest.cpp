@@ -205,6 +205,7 @@ TEST_F(ImportExportTest, ASongGoesByMailAsMidiAndAsAudio)
         ASSERT_TRUE(link) << start[0];
         const std::string file = link->field("attach");
         EXPECT_EQ(link->field("subject"), fnd::LastPathComponent(file));
+        EXPECT_NE(link->field("body").find("Exported by Orvanta for Linux"), std::string::npos) << link->field("body");
         EXPECT_TRUE(fs::exists(file)) << "kept for the mail program: " << file;
         attached.push_back(fnd::LastPathComponent(file));
         if (fnd::PathExtension(file) == "mid") EXPECT_EQ(Read(file), bytes);

@@ -164,6 +164,25 @@ TEST_F(PlaylistScreensTest, MakeRenameDeleteReorderAndClonePlaylists)
     EXPECT_EQ(open(), nullptr);
 }
 
+TEST_F(PlaylistScreensTest, ACloneKeepsWhatTheListGainedWhileThePickerWasOpen)
+{
+    writePlaylist("Show", {});
+    launchOnPlaylists();
+    ASSERT_TRUE(pressItemOf(lists(), "Edit"));
+    ASSERT_TRUE(pressItemOf(lists(), "Clone"));
+    auto* picker = presentedBy<ClonePlaylistViewController>(lists());
+    ASSERT_TRUE(picker);
+    // Meanwhile another device's playlist arrives and the list screen reads the list again.
+    writePlaylist("Remote", {});
+    ASSERT_EQ(listFile(), (Strings{"Recently Played.playlist", "Show.playlist", "Remote.playlist"}));
+    fnd::NotificationCenter::defaultCenter().post(kReloadTableViewNotification, nullptr);
+    ui().settle();
+    ASSERT_TRUE(tapRowOf(*picker->tableView(), "Show"));
+    ui().settle();
+    EXPECT_EQ(listFile(), (Strings{"Recently Played.playlist", "Show.playlist", "Remote.playlist", "Show-cloned.playlist"}));
+    EXPECT_EQ(rowTexts(*lists().tableView()), (Strings{"Recently Played", "Show", "Remote", "Show-cloned"}));
+}
+
 TEST_F(PlaylistScreensTest, APlaylistPlaysInEachSortOrder)
 {
     const Strings entries{songWith("d.mid", 120, -1, false), songWith("b.mid", 100, 1, false),
@@ -315,13 +334,11 @@ TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWhol
         driver.reset();
         delegate.reset();
         launchOnPlaylists(device, false);
-        OnePlaylistViewController* playlist = openPlaylist("Gig");
+        OnePlaylistViewController* playlist = openSongPicker("Gig");
         ASSERT_TRUE(playlist);
-        ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
-        ASSERT_TRUE(pressItemOf(*playlist, "+"));
         ui::SearchBar* bar = ui().searchBar();
-        ASSERT_TRUE(bar) << "the picker opens with its search";
-        EXPECT_TRUE(bar->textField().isFirstResponder());
+        ASSERT_TRUE(bar) << "the picker opens with its search bar";
+        EXPECT_FALSE(bar->textField().isFirstResponder()) << "and leaves starting a search to the person";
         ASSERT_TRUE(ui().typeInSearchBar("blue"));
         // The "+" of a found song, as it shows above the folder's own list.
         auto plusOf = [&](const std::string& title) -> ui::View* {
@@ -338,7 +355,7 @@ TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWhol
         ASSERT_TRUE(ui().tapView(*plus));
         ui().settle();
         EXPECT_FALSE(plusOf("bluebird.kar")) << "a song is added once";
-        // A found folder opens in another picker, its search active too.
+        // A found folder opens in another picker, its search bar shown too.
         ui::View* folderRow = ui().findByTitle("Blues");
         ASSERT_TRUE(folderRow) << ui().dumpTree();
         ASSERT_TRUE(ui().tapView(*folderRow));
@@ -366,6 +383,34 @@ TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWhol
         ORVPlaylist reset(ORVPlaylist::pathForName("Gig"));
         *reset.fileArray() = {"zulu.mid"};
         reset.save();
+    }
+}
+
+TEST_F(PlaylistScreensTest, APlaylistThatGoesWhileSongsAreAddedTakesItsPickerWithIt)
+{
+    songWith("a.mid", 120, 0, false);
+    songWith("b.mid", 120, 0, false);
+    writePlaylist("Gig", {"a.mid"});
+    for (const char* device : {"iphone", "ipad"}) {
+        SCOPED_TRACE(device);
+        launchOnPlaylists(device, false);
+        OnePlaylistViewController* playlist = openSongPicker("Gig");
+        ASSERT_TRUE(playlist);
+        std::weak_ptr<ui::ViewController> screen = playlist->weak_from_this();
+        auto shownPluses = [this] {
+            return ui().findAll([this](const ui::View& v) {
+                auto* b = dynamic_cast<const ui::Button*>(&v);
+                return b && b->buttonType() == ui::ButtonType::ContactAdd && ui().isOnTop(v);
+            });
+        };
+        ASSERT_FALSE(shownPluses().empty()) << "the picker is open";
+        // A change from another device takes the Playlists tab back to its list.
+        mainScreen().popOpenPlaylistIfShown();
+        ui().advanceMs(1000);
+        ASSERT_TRUE(screen.expired()) << "the playlist screen is let go";
+        EXPECT_TRUE(shownPluses().empty()) << "and its picker went with it";
+        EXPECT_FALSE(mainScreen().playlistsNavigationController()->presentedViewController());
+        EXPECT_EQ(playlistFile("Gig"), (Strings{"a.mid"}));
     }
 }
 
@@ -526,6 +571,45 @@ TEST_F(PlaylistScreensTest, AddToPlaylistTakesTheSearchResultAndMarksFollowPlayl
     EXPECT_FALSE(top().presentedViewController());
 }
 
+TEST_F(PlaylistScreensTest, BarButtonsStandInTheirOrderFromTheRightEdge)
+{
+    song("a.mid");
+    writePlaylist("Gig", {"a.mid"});
+    for (const char* device : {"ipad", "iphone"}) {
+        SCOPED_TRACE(device);
+        const bool pad = std::string(device) == "ipad";
+        launchOnPlaylists(device, !pad);
+        auto shown = [this](ui::ViewController& screen) {
+            ui().settle();
+            return uitest::UiDriver::rightBarTitlesFromEdge(screen.navigationItem());
+        };
+        ASSERT_TRUE(pressItemOf(lists(), "Edit"));
+        EXPECT_EQ(shown(lists()), (Strings{"Done", "New", "Clone"}));
+        ASSERT_TRUE(pressItemOf(lists(), "Done"));
+
+        OnePlaylistViewController* playlist = openPlaylist("Gig");
+        ASSERT_TRUE(playlist);
+        EXPECT_EQ(shown(*playlist), (Strings{"Edit", "Search"}));
+        ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
+        EXPECT_EQ(shown(*playlist), (Strings{"Done", pad ? "Auto Shrink" : "Shrink", "+"}));
+        ASSERT_TRUE(pressItemOf(*playlist, "Done"));
+        mainScreen().playlistsNavigationController()->popViewController(false);
+        OnePlaylistViewController* recent = openPlaylist("Recently Played");
+        ASSERT_TRUE(recent);
+        EXPECT_EQ(shown(*recent), (Strings{"Clear", "Search"}));
+
+        tapTab(0);
+        gFilesLeftNavBarDisplayFlags = 7;  // the phone's default leaves out add to playlist
+        top().configureLeftNavigationBarButtons();
+        ASSERT_TRUE(tapRow("a.mid"));
+        ASSERT_TRUE(pressBarItem("+"));
+        auto* picker = presentedBy<AddToPlaylistViewController>(top());
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(shown(*picker), (Strings{"Done", "Cancel"}));
+        ASSERT_TRUE(pressItemOf(*picker, "Cancel"));
+    }
+}
+
 TEST_F(PlaylistScreensTest, WithCloudSyncTheListFollowsAnotherDeviceAndAPlaylistDeletedHereStaysDeleted)
 {
     gCloudSyncPlaylists = true;
@@ -635,7 +719,7 @@ TEST_F(PlaylistScreensTest, ScreensRenderOnEveryDeviceAndOrientation)
     const char* build = std::getenv("ORV_BINARY_DIR");
     const std::string folder = std::string(build ? build : "/tmp") + "/screens/playlists";
     std::filesystem::create_directories(folder);
-    for (const char* device : {"ipad", "iphone"})
+    for (const char* device : {"ipad", "iphone", "iphone5", "iphone6"})
         for (bool portrait : {false, true}) {
             SCOPED_TRACE(std::string(device) + (portrait ? " portrait" : " landscape"));
             ui::Application::shared().setDelegate(nullptr);
@@ -654,6 +738,18 @@ TEST_F(PlaylistScreensTest, ScreensRenderOnEveryDeviceAndOrientation)
             ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
             ASSERT_TRUE(pressItemOf(*playlist, "Shrink") || pressItemOf(*playlist, "Auto Shrink"));
             EXPECT_TRUE(ui().renderPNG(stem + "-playlist-editing.png"));
+            {
+                // The first row dragged past the middle of the second, which has made room for it.
+                ui::TableView& rows = *playlist->tableView();
+                const gfx::Rect first = rows.convertRectToView(rows.rectForRowAtIndexPath({0, 0}), nullptr);
+                const gfx::Point grip{first.maxX() - ui::TableViewCell::kReorderWidth / 2, first.midY()};
+                const int finger = ui().touchDown(grip);
+                ui().touchMove(finger, {grip.x, grip.y + first.height() * 1.3f});
+                ui().advanceMs(300);
+                EXPECT_TRUE(ui().renderPNG(stem + "-playlist-dragging.png"));
+                ui().touchCancel(finger);
+                ui().settle();
+            }
             ASSERT_TRUE(pressItemOf(*playlist, "+"));
             EXPECT_TRUE(ui().renderPNG(stem + "-add-picker.png"));
             ASSERT_TRUE(ui().typeInSearchBar("o"));

@@ -143,6 +143,12 @@ OnePlaylistViewController* PlaylistsFixture::openPlaylist(const std::string& tex
     return open();
 }
 
+OnePlaylistViewController* PlaylistsFixture::openSongPicker(const std::string& text)
+{
+    OnePlaylistViewController* playlist = openPlaylist(text);
+    return playlist && pressItemOf(*playlist, "Edit") && pressItemOf(*playlist, "+") ? playlist : nullptr;
+}
+
 std::string PlaylistsFixture::loadedSong() const
 {
     if (!engine().isFileLoaded()) return "";

@@ -46,6 +46,8 @@ protected:
     bool dragRow(ui::TableView& table, int from, int to);
     // Opens the playlist of that row.
     OnePlaylistViewController* openPlaylist(const std::string& text);
+    // Opens the playlist, goes into editing and opens its song picker; null when one step fails.
+    OnePlaylistViewController* openSongPicker(const std::string& text);
     // The song loaded now, as a Documents-relative path; empty when none.
     std::string loadedSong() const;
 };

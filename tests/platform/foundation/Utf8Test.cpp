@@ -29,4 +29,30 @@ TEST(Utf8, InvalidSequencesBecomeOneReplacementEach)
     }
 }
 
+TEST(Utf8, DirectionControlsBecomeWordJoinersOfTheSameLength)
+{
+    const std::string joiner = "\xE2\x81\xA0";
+    struct Case {
+        std::string in;
+        std::optional<std::string> out;
+    } cases[] = {
+        {"Blue Moon.mid", std::nullopt},
+        {"song\xE2\x80\xAE" "dim.exe", "song" + joiner + "dim.exe"},  // right-to-left override
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9",
+         joiner + joiner + joiner + joiner + joiner + joiner + joiner + joiner},
+        // Their neighbours are left alone: paragraph separator, narrow no-break space, U+2065, U+206A.
+        {"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA \xE2\x82\xAC", std::nullopt},
+        {"cut \xE2\x80", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto out = fnd::NeutralisedBidiControls(c.in);
+        EXPECT_EQ(out, c.out) << c.in;
+        if (out) {
+            EXPECT_EQ(out->size(), c.in.size());
+        }
+    }
+    for (uint32_t cp : {0x202Au, 0x202Eu, 0x2066u, 0x2069u}) EXPECT_TRUE(fnd::IsBidiControl(cp)) << cp;
+    for (uint32_t cp : {0x2029u, 0x202Fu, 0x200Fu, 0x206Au, uint32_t('a')}) EXPECT_FALSE(fnd::IsBidiControl(cp)) << cp;
+}
+
 } // namespace

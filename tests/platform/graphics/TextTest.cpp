@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace gfx;
@@ -23,6 +24,34 @@ Hue HueOf(const Color& c)
     if (c.red() > 0.5f && c.green() < 0.25f && c.blue() < 0.25f) return Hue::Red;
     if (c.red() > 0.5f && c.green() > 0.4f && c.blue() < 0.25f) return Hue::Yellow;
     return Hue::Other;
+}
+
+// The text drawn black on white in a box of its own.
+std::shared_ptr<Image> DrawnBox(const Font& f, const std::string& text, Size size, const TextBoxStyle& style = {})
+{
+    ImageContext ic(size);
+    Context& cx = ic.context();
+    cx.setFillColor(Color::white());
+    cx.fillRect({{0, 0}, size});
+    DrawTextBox(cx, f, text, {{0, 0}, size}, Color::black(), style);
+    return ic.makeImage();
+}
+
+// The pixels two pictures of one size differ in, within their first `rows` rows (all when 0).
+int DifferingPixels(const Image& a, const Image& b, int rows = 0)
+{
+    int differing = 0;
+    for (int y = 0; y < (rows > 0 ? rows : a.pixelHeight()); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x) differing += !(a.pixelColor(x, y) == b.pixelColor(x, y));
+    return differing;
+}
+
+TextBoxStyle Wrapping()
+{
+    TextBoxStyle style;
+    style.lineBreak = LineBreak::WordWrap;
+    style.maxLines = 0;
+    return style;
 }
 
 } // namespace
@@ -141,6 +170,45 @@ TEST(Text, RunsEndingInsideACharacterAreHarmless)
     DrawLine(ic.context(), f, "", {0, 0}, runs);
     DrawLine(ic.context(), f, "abc", {0, 0}, std::span<const TextRun>{});
     SUCCEED();
+}
+
+TEST(Text, ADirectionOverrideInsideATextCannotReorderIt)
+{
+    // "song<RLO>dim.exe" would read "songexe.mid": drawn, it reads as written.
+    Font f("Helvetica", 20);
+    const std::string spoofed = "song\xE2\x80\xAE" "dim.exe", isolated = "\xE2\x81\xA7song\xE2\x81\xA9" "dim.exe";
+    auto line = [&f](const std::string& text) {
+        ImageContext ic({220, 30});
+        Context& cx = ic.context();
+        cx.setFillColor(Color::white());
+        cx.fillRect({0, 0, 220, 30});
+        DrawLine(cx, f, text, {0, 0}, Color::black());
+        return ic.makeImage();
+    };
+    for (const std::string& text : {spoofed, isolated}) {
+        EXPECT_EQ(DifferingPixels(*line("songdim.exe"), *line(text)), 0) << "a line";
+        EXPECT_EQ(DifferingPixels(*DrawnBox(f, "songdim.exe", {220, 30}), *DrawnBox(f, text, {220, 30})), 0) << "a box";
+    }
+    EXPECT_EQ(MeasureLine(f, spoofed), MeasureLine(f, "songdim.exe"));
+}
+
+TEST(Text, AFileNameTooLongForItsBoxBreaksAfterAnUnderscoreNotInsideAWord)
+{
+    Font f("Helvetica", 20);
+    const std::string name = "usr_share_doc_aria_barb.m4a", broken = "usr_share_doc_aria_\nbarb.m4a";
+    const Size box{std::ceil(MeasureLine(f, "usr_share_doc_aria_barb")), 60};
+    EXPECT_EQ(DifferingPixels(*DrawnBox(f, name, box, Wrapping()), *DrawnBox(f, broken, box, Wrapping())), 0);
+    EXPECT_EQ(MeasureTextBox(f, name, box.width, Wrapping()), MeasureTextBox(f, broken, box.width, Wrapping()));
+}
+
+TEST(Text, AWordTooLongForItsBoxBreaksWithoutAHyphenItDoesNotHave)
+{
+    // A long file name wraps where the box ends; a hyphen there would read as part of the name.
+    Font f("Helvetica", 20);
+    const std::string half = "WWWWWWWWWW";
+    const Size box{std::ceil(MeasureLine(f, half)) + 1, 60};
+    ASSERT_GT(MeasureTextBox(f, half + half, box.width, Wrapping()).height, f.lineHeight() * 1.5f) << "two lines";
+    EXPECT_EQ(DifferingPixels(*DrawnBox(f, half + half, box, Wrapping()), *DrawnBox(f, half, box, Wrapping()), int(f.lineHeight())), 0);
 }
 
 TEST(Text, BoxesWrapAndTruncateWithinTheirWidth)

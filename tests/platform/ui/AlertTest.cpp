@@ -2,6 +2,8 @@
 
 #include "UiFixture.h"
 
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
@@ -177,6 +179,11 @@ TEST_F(AlertTest, PadActionSheetsShowBesideTheirSourceAndATapOutsideCancels)
     gfx::Rect f = box->frame();
     EXPECT_NEAR(f.midX(), 620, 1);
     EXPECT_GE(f.minY(), 340);  // below the anchor
+    // Over the screen it stands on, nothing of that shows through the box.
+    root->view()->setBackgroundColor(gfx::Color::black());
+    driver->settle();
+    const gfx::Color inside = window->surface().makeImage()->pixelColor(int(f.x() + 20), int(f.y() + 6));
+    EXPECT_NEAR(inside.red(), 0.97f, 0.005f);
     EXPECT_EQ(driver->findByTitle("Cancel"), nullptr);
     driver->tap({100, 100});
     EXPECT_EQ(pressed, "Cancel");

@@ -3,6 +3,7 @@
 
 #include "UiFixture.h"
 
+#include "platform/graphics/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -243,6 +244,14 @@ TEST_F(ControllerTest, BarsShowTheTopControllersItemsAndTheToolbarCanBeShown)
     EXPECT_TRUE(driver->tapTitle("Edit list"));
     EXPECT_EQ(done, 1);
     EXPECT_EQ(edits, 1);
+    // Right items begin at the right edge, as left ones begin at the left.
+    auto help = ui::BarButtonItem::titled("Help", ui::BarButtonItemStyle::Plain);
+    auto search = ui::BarButtonItem::system(ui::BarButtonSystemItem::Search, nullptr);
+    a->navigationItem().setRightBarButtonItems({doneItem, help, search});
+    driver->settle();
+    EXPECT_EQ(uitest::UiDriver::rightBarTitlesFromEdge(a->navigationItem()), (std::vector<std::string>{"Done", "Help", "Search"}));
+    EXPECT_NEAR(doneItem->view()->convertRectToView(doneItem->view()->bounds(), nullptr).maxX(), 1024 - 8, 1);
+    a->navigationItem().setRightBarButtonItem(doneItem);
     // The flexible space pushes the item to the right, short of the fixed space.
     auto editView = edit->view();
     ASSERT_TRUE(editView);
@@ -275,6 +284,43 @@ TEST_F(ControllerTest, BarsShowTheTopControllersItemsAndTheToolbarCanBeShown)
     driver->settle();
     driver->tapTitle("Done");
     EXPECT_EQ(done, 1);
+}
+
+TEST_F(ControllerTest, TheBackTitleGivesWayToTheTitleAndNothingOverlapsTheRightItems)
+{
+    struct Case {
+        float width;
+        const char* back;   // what the back button shows
+        bool wholeTitle;    // the title shows uncut
+        const char* below = "Settings";
+    } cases[] = {{1024, "\u2039 Settings", true},
+                 {540, "\u2039 Back", true},
+                 {320, "\u2039", false},
+                 {1024, "\u2039 Back", true, "A Title Longer Than A Third Of The Bar Allows It"}};  // rather than cut
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        ui::NavigationItem below, top;
+        below.setTitle(c.below);
+        top.setTitle("Drum Channels");
+        top.setRightBarButtonItems({ui::BarButtonItem::system(ui::BarButtonSystemItem::Done),
+                                    ui::BarButtonItem::titled("Select All", ui::BarButtonItemStyle::Plain),
+                                    ui::BarButtonItem::titled("Deselect All", ui::BarButtonItemStyle::Plain)});
+        auto bar = ui::View::make<ui::NavigationBar>(gfx::Rect{0, 0, c.width, 44});
+        bar->showItems(&top, &below, {});
+        bar->layoutSubviews();
+        ASSERT_TRUE(bar->backButton());
+        EXPECT_EQ(bar->backButton()->currentTitle(), c.back);
+        const float measured = std::ceil(gfx::MeasureLine(gfx::Font::boldSystemFont(17), "Drum Channels"));
+        const bool titleShown = bar->titleLabel() && bar->titleLabel()->superview();
+        EXPECT_EQ(titleShown && bar->titleLabel()->frame().width() >= measured, c.wholeTitle);
+        float itemsLeft = c.width;
+        for (const auto& item : top.rightBarButtonItems()) itemsLeft = std::min(itemsLeft, item->view()->frame().x());
+        EXPECT_LE(bar->backButton()->frame().maxX(), itemsLeft);
+        if (titleShown) {
+            EXPECT_LE(bar->titleLabel()->frame().maxX(), itemsLeft);
+        }
+        bar->showItems(nullptr, nullptr, {});
+    }
 }
 
 // A controller that takes typed text itself (a screen's keyboard shortcuts).

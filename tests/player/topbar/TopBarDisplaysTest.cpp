@@ -17,6 +17,7 @@
 #include "player/TopBarViewController.h"
 #include "player/widgets/MyLabelPickerBoxes.h"
 #include "shell/AppSettings.h"
+#include "support/smf/SmfBuilder.h"
 #include "shell/OrvantaViewController.h"
 #include "songmodel/SongStore.h"
 #include "songmodel/SongTime.h"
@@ -90,6 +91,39 @@ TEST_F(TopBarDisplays, TheTimesOfTheShownPositionWhileStopped)
         showStoppedAt(c.tick);
         EXPECT_EQ(times(), c.shown);
     }
+}
+
+TEST_F(TopBarDisplays, AFailedLoadShowsNoLengthMadeUpFromWhatItRead)
+{
+    // Loads that fail after some of the file was read: a status byte no
+    // track may hold, a track that runs out without its end, a note past the
+    // last tick a song may hold.
+    smf::TrackBuilder notes;
+    for (int i = 0; i < 50; ++i) notes.NoteOn(96, 0, 60, 100).NoteOff(96, 0, 60);
+    smf::TrackBuilder interrupted = notes, cut = notes, tooLong = notes;
+    interrupted.Event(0, {0xF4});
+    tooLong.NoteOn((0xFFF000 - kSongStartTick) * 96 / 192 + 96, 0, 61, 1).EndOfTrack();
+    smf::TrackBuilder other;
+    other.NoteOn(0, 1, 60, 100).NoteOff(96, 1, 60).EndOfTrack();
+    const std::pair<const char*, smf::Bytes> damages[] = {
+        {"interrupted", smf::FileBuilder(0, 96).Track(interrupted).Build()},
+        {"cut", smf::FileBuilder(0, 96).Track(cut).Build()},
+        {"too long", smf::FileBuilder(1, 96).Track(tooLong).Track(other).Build()}};
+    for (bool bars : {false, true})
+        for (const auto& [name, bytes] : damages) {
+            SCOPED_TRACE(std::string(name) + (bars ? ", bars" : ", times"));
+            launch("iphone6");
+            gTopCueSliderDisplayBars = bars;
+            load(writeSong("Long.mid", 1900));
+            ASSERT_NE(times(), (Times{"0", "0"}));
+            EXPECT_FALSE(engine().loadMidiFile(sandbox.writeFile("Documents/damaged.mid", std::string(bytes.begin(), bytes.end())), nullptr));
+            ui().settle();
+            ASSERT_FALSE(engine().isFileLoaded());
+            EXPECT_EQ(times(), (Times{"0", "0"})) << "as before any song was loaded";
+            showStoppedAt(kSongStartTick + 768);
+            EXPECT_EQ(times(), (Times{"0", "0"}));
+            quit();
+        }
 }
 
 TEST_F(TopBarDisplays, WhilePlayingTheLabelsFollowTheCuePositionAndWhileStoppedTheSequencer)

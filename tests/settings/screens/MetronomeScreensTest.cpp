@@ -8,6 +8,7 @@
 #include "engine/OutputRouting.h"
 #include "engine/PlayerState.h"
 #include "platform/midi/VirtualEndpoints.h"
+#include "platform/ui/TableView.h"
 #include "settings/MetronomeScreens.h"
 #include "songmodel/MusicNames.h"
 
@@ -39,6 +40,25 @@ TEST_F(MetronomeScreensTest, TheModeTurnsTheClickOnAndOff)
     EXPECT_EQ(GetPlayerState()->clickOn.load(), 0);
     back();
     EXPECT_EQ(detailOf("Metronome"), "Disabled");
+}
+
+TEST_F(MetronomeScreensTest, TheScreenStandsAlikeOnEveryVisit)
+{
+    openMetronome();
+    auto sections = [this] {
+        std::vector<gfx::Rect> out;
+        ui::TableView& table = *top().tableView();
+        for (int s = 0; s < table.numberOfSections(); ++s) out.push_back(table.rectForSection(s));
+        return out;
+    };
+    const auto first = sections();
+    // Its explanation is measured at the width the screen is shown at, from the first visit on.
+    ASSERT_TRUE(tapRow("Velocity"));
+    back();
+    EXPECT_EQ(sections(), first) << "back from a screen it pushed";
+    back();
+    ASSERT_TRUE(tapRow("Metronome"));
+    EXPECT_EQ(sections(), first) << "opened again";
 }
 
 TEST_F(MetronomeScreensTest, ANoteTappedWhileStoppedIsHeardBriefly)
@@ -98,32 +118,32 @@ TEST_F(MetronomeScreensTest, TheMidiRowsApplyOnlyToAClickSentToMidi)
     ASSERT_EQ(topClass(), "ClickOutputTypeViewController");
     EXPECT_EQ(top().sections()[0].rows[0].text, "Same As Output Type (Internal Synth)");
     EXPECT_EQ(gSelectedCoreMidiClickDevice.load(), last) << "held to the last destination and stored back";
-    EXPECT_EQ(detailOf("Core MIDI Click Output"), "Click Box");
-    EXPECT_FALSE(top().rowAt(*top().indexPathOfRow("Core MIDI Click Output"))->enabled);
-    ASSERT_TRUE(tapRow("Core MIDI Click Channel"));
+    EXPECT_EQ(detailOf("MIDI Click Output"), "Click Box");
+    EXPECT_FALSE(top().rowAt(*top().indexPathOfRow("MIDI Click Output"))->enabled);
+    ASSERT_TRUE(tapRow("MIDI Click Channel"));
     EXPECT_EQ(topClass(), "ClickOutputTypeViewController") << "a grey row does nothing";
 
-    ASSERT_TRUE(tapRow("Core MIDI"));
+    ASSERT_TRUE(tapRow("MIDI Output"));
     EXPECT_EQ(gWhatClickOutputUnit.load(), 2);
-    EXPECT_TRUE(top().rowAt(*top().indexPathOfRow("Core MIDI Click Output"))->enabled);
+    EXPECT_TRUE(top().rowAt(*top().indexPathOfRow("MIDI Click Output"))->enabled);
     EXPECT_EQ(GetPlayerState()->clickChannel.load(), gCoreMidiClickChannel.load()) << "the click now goes out on its MIDI channel";
 
-    ASSERT_TRUE(tapRow("Core MIDI Click Output"));
+    ASSERT_TRUE(tapRow("MIDI Click Output"));
     ASSERT_EQ(topClass(), "SelectMidiClickOutputViewController");
     EXPECT_EQ(checkedRows(), std::vector<std::string>{"Click Box"});
     ASSERT_TRUE(tapRow("Drum Machine"));
     EXPECT_EQ(gSelectedCoreMidiClickDevice.load(), last - 1);
     back();
-    ASSERT_TRUE(tapRow("Core MIDI Click Channel"));
+    ASSERT_TRUE(tapRow("MIDI Click Channel"));
     ASSERT_EQ(topClass(), "ClickChannelViewController");
     EXPECT_EQ(checkedRows(), std::vector<std::string>{"MIDI Channel 10"});
     ASSERT_TRUE(tapRow("MIDI Channel 3"));
     EXPECT_EQ(gCoreMidiClickChannel.load(), 2);
     EXPECT_EQ(GetPlayerState()->clickChannel.load(), 2);
     back();
-    EXPECT_EQ(detailOf("Core MIDI Click Channel"), "MIDI Channel 3");
+    EXPECT_EQ(detailOf("MIDI Click Channel"), "MIDI Channel 3");
     back();
-    EXPECT_EQ(detailOf("Click Output"), "Core MIDI");
+    EXPECT_EQ(detailOf("Click Output"), "MIDI Output");
 
     fnd::UserDefaults saved = savedPreferences();
     EXPECT_EQ(saved.integerForKey("WhatClickOutputUnit"), 2);

@@ -1,5 +1,5 @@
-// Every screen of the Settings stack drawn on the iPad and the phone, in
-// landscape and in portrait, as PNG files (in $ORV_PNG_DIR when set, else in
+// Every screen of the Settings stack drawn on every device (the iPad and the
+// three phones), in landscape and in portrait, as PNG files (in $ORV_PNG_DIR when set, else in
 // the test's temporary folder) to be looked at.
 
 #include "SettingsFixture.h"
@@ -48,7 +48,7 @@ TEST_F(ScreensRenderTest, EveryScreenOnEveryDeviceAndOrientation)
 {
     auto module = midi::VirtualDestination::create({"Sound Module", "Sound Module", ""});
     auto keys = midi::VirtualSource::create({"Keys", "Keys", ""});
-    for (const char* device : {"ipad", "iphone"})
+    for (const char* device : {"ipad", "iphone", "iphone5", "iphone6"})
         for (bool portrait : {false, true}) {
             mPrefix = std::string(device) + (portrait ? "-portrait" : "-landscape");
             SCOPED_TRACE(mPrefix);
@@ -96,8 +96,8 @@ TEST_F(ScreensRenderTest, EveryScreenOnEveryDeviceAndOrientation)
                 {"ClickNote", {"Metronome", "Bar Sound"}},
                 {"ClickVelocity", {"Metronome", "Velocity"}},
                 {"ClickOutputType", {"Metronome", "Click Output"}},
-                {"SelectMidiClickOutput", {"Metronome", "Click Output", "Core MIDI Click Output"}},
-                {"ClickChannel", {"Metronome", "Click Output", "Core MIDI Click Channel"}},
+                {"SelectMidiClickOutput", {"Metronome", "Click Output", "MIDI Click Output"}},
+                {"ClickChannel", {"Metronome", "Click Output", "MIDI Click Channel"}},
                 {"SelectSoundOutput", {"Output Type"}},
                 {"SelectDLSFile", {"DLS File"}},
                 {"SearchOptions", {"Search in"}},
@@ -125,7 +125,7 @@ TEST_F(ScreensRenderTest, EveryScreenOnEveryDeviceAndOrientation)
             render("SelectRemappedMidiChannel", {"MIDI Output Device", "Remapping", "Remap MIDI Channel 1"});
             g_theIOSMidiInput.DisconnectSource();
         }
-    EXPECT_EQ(rendered, 4 * 50 + 2 * 2);
+    EXPECT_EQ(rendered, 8 * 50 + 2 * 2);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/audio/AudioSession.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/mail/MailComposeViewController.h"
 #include "platform/mail/Outbox.h"
 #include "platform/midi/AlsaSequencer.h"
@@ -38,6 +39,8 @@
 #include "widgets/WebViewController.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/utsname.h>
 
 #include <regex>
 
@@ -402,6 +405,24 @@ TEST_F(SettingsScreenTest, TheHomePageRowOpensTheProjectsPage)
     EXPECT_EQ(opened, std::vector<std::string>{kOrvantaHomePage});
 }
 
+TEST_F(SettingsScreenTest, TheHomePageRowSaysSoWhereNoBrowserIsSetUp)
+{
+    openSettings();
+    {
+        uitest::DesktopHandler noBrowser;  // a desktop that opens MIDI files, and nothing opens web pages
+        ASSERT_TRUE(tapRow("Visit the Orvanta Home Page"));
+        ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return ui().findByTitle("Cannot Open Link") != nullptr; }, 10));
+        EXPECT_TRUE(ui().findByTitle(std::string("No program on this computer is set up to open \u201C") + kOrvantaHomePage + "\u201D."));
+        ASSERT_TRUE(ui().pressAlertButton("OK"));
+    }
+    uitest::DesktopHandler browser({.mimeTypes = {"x-scheme-handler/https", "x-scheme-handler/http"}, .name = "Browser"});
+    ASSERT_TRUE(tapRow("Visit the Orvanta Home Page"));
+    EXPECT_EQ(browser.received(), (std::vector<std::vector<std::string>>{{kOrvantaHomePage}}));
+    fnd::RunLoop::main().runUntil([] { return false; }, 0.3);
+    ui().settle();
+    EXPECT_EQ(ui().findByTitle("Cannot Open Link"), nullptr);
+}
+
 TEST_F(SettingsScreenTest, TheSupportEmailIsComposedOnlyWhenMailCanBeKeptAndReachesTheMailProgram)
 {
     openSettings();
@@ -438,6 +459,33 @@ TEST_F(SettingsScreenTest, TheSupportEmailIsComposedOnlyWhenMailCanBeKeptAndReac
     EXPECT_EQ(link->to, kOrvantaSupportAddress);
     EXPECT_EQ(link->field("subject").rfind("Orvanta for Linux version ", 0), 0u) << link->field("subject");
     EXPECT_NE(link->field("body").find(HardwareModelName()), std::string::npos) << link->field("body");
+}
+
+TEST_F(SettingsScreenTest, TheSupportMailNamesTheComputerAndNeverItsHostName)
+{
+    utsname system{};
+    ASSERT_EQ(uname(&system), 0);
+    struct Case {
+        const char* vendor;
+        const char* product;
+        std::string model;
+    } cases[] = {{"LENOVO", "20HR ThinkPad", "LENOVO 20HR ThinkPad"},
+                 {"Dell Inc.", "Dell Inc. XPS 13", "Dell Inc. XPS 13"},
+                 {"QEMU", nullptr, "QEMU"},
+                 {nullptr, nullptr, system.machine}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string folder = "firmware" + std::to_string(n++);
+        fnd::FileManager::createDirectory(sandbox.home() + "/" + folder, true);
+        if (c.vendor) sandbox.writeFile(folder + "/sys_vendor", std::string(c.vendor) + "\n");
+        if (c.product) sandbox.writeFile(folder + "/product_name", std::string("  ") + c.product + "\n");
+        EXPECT_EQ(HardwareModelName(sandbox.home() + "/" + folder), c.model) << folder;
+    }
+    const SupportMessage message = MakeSupportMessage();
+    EXPECT_NE(message.body.find(HardwareModelName()), std::string::npos);
+    if (std::string(system.nodename) != system.machine) {
+        EXPECT_EQ(message.body.find(system.nodename), std::string::npos) << message.body;
+    }
 }
 
 TEST_F(SettingsScreenTest, DoneClosesTheSettingsScreen)

@@ -277,7 +277,7 @@ TEST_F(PlayingSettingsTest, SwitchingTheOutputWhilePlayingStartsTheSongOverOnThe
     EXPECT_EQ(top().sections().size(), 2u) << "the buffer size with the built-in synthesiser";
     playSong();
     ASSERT_TRUE(waitFor([&] { return !ChannelMessages(synth.messageBytes()).empty(); }));
-    ASSERT_TRUE(tapRow("Core MIDI"));
+    ASSERT_TRUE(tapRow("MIDI Output"));
     EXPECT_EQ(engine().midiManager(), kOutputCoreMIDI);
     EXPECT_EQ(top().sections().size(), 1u) << "no buffer size for MIDI output";
     EXPECT_TRUE(engine().isPlaying());

@@ -161,6 +161,32 @@ TEST_F(TabsTest, StartingPlaybackShowsTheChosenView)
     }
 }
 
+TEST_F(TabsTest, RemoteTogglesAndTheAutomaticSwitchBeforeTheMainScreenShowsAreIgnored)
+{
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split" : "whole");
+        gSplitScreenMode = split;
+        launchToStartupScreen("ipad", false);
+        OrvantaViewController& main = *delegate->viewController();
+        ASSERT_FALSE(main.isViewLoaded()) << "the start-up screen still shows";
+        // A learned MIDI command, or a song started from elsewhere, arrives now.
+        MySynthEngine& engine = *delegate->mySynthEngine();
+        engine.toggleMixerFilesViewFromRemoteMIDIMessage();
+        main.publicToggleLyricsFilesViews();
+        main.publicToggleLyricsPlaylisViews();
+        main.publicToggleMixerPlaylisViews();
+        for (int show : {1, 2, 3}) {
+            gAutoShowView = show;
+            EXPECT_FALSE(main.publicAutoSwitchViewIfNeeded()) << show;
+        }
+        EXPECT_FALSE(main.isViewLoaded());
+        ui().advanceMs(200);
+        ASSERT_EQ(delegate->window()->rootViewController().get(), &main);
+        ui().settle();
+        EXPECT_EQ(main.mySelectedSegmentIndex(), kFilesTab) << "the main screen opens on its Files tab all the same";
+    }
+}
+
 TEST_F(TabsTest, RemoteCommandsToggleBetweenTwoViewsOnEveryDevice)
 {
     using Toggle = void (OrvantaViewController::*)();

@@ -6,6 +6,7 @@
 #include "platform/ui/AlertSurface.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DocumentPickerViewController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
@@ -95,6 +96,18 @@ std::string UiDriver::dumpTree() const
     std::ostringstream out;
     Dump(mWindow, 0, out);
     return out.str();
+}
+
+std::vector<std::string> UiDriver::rightBarTitlesFromEdge(const ui::NavigationItem& item)
+{
+    std::vector<std::pair<float, std::string>> shown;
+    for (const auto& b : item.rightBarButtonItems())
+        if (auto v = b->view(); v && Shown(*v))
+            shown.emplace_back(v->convertRectToView(v->bounds(), nullptr).maxX(), b->displayTitle());
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> titles;
+    for (auto& [x, title] : shown) titles.push_back(std::move(title));
+    return titles;
 }
 
 void UiDriver::tap(gfx::Point p, int taps)

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace ui {
+class NavigationItem;
 class PickerView;
 class DocumentPickerViewController;
 class SearchBar;
@@ -45,6 +46,9 @@ public:
     bool isOnTop(const ui::View& view) const;
     // One line per view, indented by depth: class, frame, tag, title.
     std::string dumpTree() const;
+    // The titles of the item's right bar buttons as the bar shows them, from
+    // the right edge leftwards (by where their views stand in the window).
+    static std::vector<std::string> rightBarTitlesFromEdge(const ui::NavigationItem& item);
 
     // --- Touches, window coordinates ---
     void tap(gfx::Point p, int taps = 1);

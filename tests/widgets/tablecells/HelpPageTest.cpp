@@ -6,6 +6,7 @@
 #include "widgets/WebViewController.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TransitionCoordinator.h"
@@ -90,9 +91,20 @@ protected:
 TEST_F(HelpViewerTest, ShowsThePageAndFollowsItsLinks)
 {
     auto viewer = present("Sample");
+    nav->view()->setTintColor(gfx::Color::black());  // as the Settings screen tints its bars
     EXPECT_EQ(shownTexts(*viewer), (std::vector<std::string>{"Playing songs", "Tap a song to play it.\nTap again to stop & rewind.",
-                                                      "Read more about lists or visit our home page."}));
+                                                      "Read more about lists or visit our home page."}))
+        << "a paragraph of links alone is shown by its links, not a second time as text";
     EXPECT_TRUE(driver->renderPNG(::testing::TempDir() + "help-page.png"));
+    // Links read as links in the page's own font, whatever the tint around them.
+    auto* text = dynamic_cast<ui::Label*>(driver->findByTitle("Tap a song to play it.\nTap again to stop & rewind."));
+    ASSERT_TRUE(text);
+    for (const char* title : {"more about lists", "Lists", "Back to the start"}) {
+        auto* link = dynamic_cast<ui::Button*>(driver->findByTitle(title));
+        ASSERT_TRUE(link) << title;
+        EXPECT_EQ(link->titleLabel()->font(), text->font()) << title;
+        EXPECT_NE(link->titleLabel()->textColor(), text->textColor()) << title;
+    }
 
     ASSERT_TRUE(driver->tapTitle("our home page"));
     EXPECT_EQ(opened, std::vector<std::string>{"https://orvanta.example/home"});

@@ -406,6 +406,47 @@ TEST_F(TableViewTest, DraggingTheGripMovesARow)
     EXPECT_EQ(shownRows().size(), 6u);
 }
 
+TEST_F(TableViewTest, RowsMakeRoomForARowDraggedPastThem)
+{
+    makeTable({5}, ui::TableViewStyle::Plain, false);
+    data.movable = true;
+    table->setEditing(true);
+    driver->settle();
+    const float h = table->rectForRowAtIndexPath({0, 0}).height();
+    auto rowAt = [&](const std::string& name) {
+        for (const auto& c : table->visibleCells())
+            if (c->textLabel().text() == name) return c->frame().y();
+        return -1.0f;
+    };
+    auto gripPoint = [&](float contentY) {
+        return table->convertPointToView({1024 - ui::TableViewCell::kReorderWidth / 2, contentY}, nullptr);
+    };
+    auto dragged = table->cellForRowAtIndexPath({0, 0});
+    const int finger = driver->touchDown(gripPoint(h / 2));
+    // Dragged down past the middles of rows 1 and 2: both move up into the room it left.
+    driver->touchMove(finger, gripPoint(2 * h + h / 2 + 5));
+    driver->settle();
+    struct Place {
+        const char* row;
+        float top;
+    };
+    for (const Place& p : {Place{"0.1", 0}, Place{"0.2", h}, Place{"0.3", 3 * h}, Place{"0.4", 4 * h}})
+        EXPECT_EQ(rowAt(p.row), p.top) << p.row;
+    // The place it would land in, under it, is kept open for it.
+    EXPECT_EQ(dragged->frame().y(), 2 * h + 5);
+    for (const char* other : {"0.1", "0.2", "0.3", "0.4"}) EXPECT_TRUE(rowAt(other) + h <= 2 * h || rowAt(other) >= 3 * h) << other;
+    // Back up to its own place: the rows go back to theirs.
+    driver->touchMove(finger, gripPoint(h / 2));
+    driver->settle();
+    for (const Place& p : {Place{"0.1", h}, Place{"0.2", 2 * h}, Place{"0.3", 3 * h}}) EXPECT_EQ(rowAt(p.row), p.top) << p.row;
+    // Let go below row 3: it lands there, and every row stands in its own place.
+    driver->touchMove(finger, gripPoint(3 * h + h / 2 + 5));
+    driver->touchUp(finger);
+    driver->settle();
+    EXPECT_EQ(data.log.joined(), "move 0.0>0.3");
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(table->cellForRowAtIndexPath({0, r})->frame().y(), r * h) << r;
+}
+
 TEST_F(TableViewTest, SectionIndexJumpsToTheSection)
 {
     makeTable({10, 10, 10, 10});
@@ -431,6 +472,111 @@ TEST_F(TableViewTest, SectionIndexJumpsToTheSection)
     f = strip->convertRectToView(strip->bounds(), nullptr);
     EXPECT_EQ(f.x(), 1024 - ui::TableView::kSectionIndexWidth);
     EXPECT_EQ(f.y(), 0);
+}
+
+TEST_F(TableViewTest, RowsLeaveRoomForTheSectionIndex)
+{
+    makeTable({3, 3});
+    data.indexTitles = {"A", "B"};
+    data.movable = true;
+    table->reloadData();
+    driver->settle();
+    const float indexX = 1024 - ui::TableView::kSectionIndexWidth;
+    auto right = [&](const ui::View& v) { return v.convertRectToView(v.bounds(), table.get()).maxX(); };
+    auto cell = table->cellForRowAtIndexPath({0, 0});
+    cell->setAccessoryView(ui::View::make<ui::View>(gfx::Rect{0, 0, 20, 20}));
+    auto chevron = table->cellForRowAtIndexPath({0, 1});
+    chevron->setAccessoryType(ui::TableViewCellAccessory::DisclosureIndicator);
+    driver->settle();
+    EXPECT_LE(right(*cell->accessoryView()), indexX);
+    EXPECT_LE(right(cell->contentView()), indexX);
+    EXPECT_LE(chevron->accessoryFrame().maxX(), indexX);
+    EXPECT_LE(right(chevron->contentView()), chevron->accessoryFrame().x());
+    // The reorder grips and the Delete button too.
+    table->setEditing(true);
+    driver->settle();
+    auto* grip = driver->findByClass("TableViewCellReorderControl");
+    ASSERT_TRUE(grip);
+    EXPECT_LE(right(*grip), indexX);
+    cell = table->cellForRowAtIndexPath({0, 1});
+    driver->tap(cell->convertPointToView({ui::TableViewCell::kEditControlWidth / 2, cell->bounds().height() / 2}, nullptr));
+    auto* remove = driver->findByTitle("Delete");
+    ASSERT_TRUE(remove);
+    EXPECT_LE(right(*remove), indexX);
+    EXPECT_TRUE(driver->isOnTop(*remove));
+    // And so does the table's own header (a search bar): the index begins below it while it shows.
+    table->setEditing(false);
+    table->setFrame({0, 0, 1024, 200});
+    table->setTableHeaderView(ui::View::make<ui::View>(gfx::Rect{0, 0, 1024, 44}));
+    driver->settle();
+    // Two titles 16 points apart, centred in the strip.
+    EXPECT_EQ(table->shownSectionIndex().front().frame.y(), 44 + (156 - 32) / 2);
+    table->setContentOffset({0, 100});
+    driver->settle();
+    EXPECT_EQ(table->shownSectionIndex().front().frame.y(), 100 + (200 - 32) / 2) << "scrolled past it, the whole height";
+    table->setContentOffset({0, 0});
+    // Without an index the rows have the whole width again.
+    for (const auto& c : table->visibleCells()) {
+        c->setAccessoryView(nullptr);
+        c->setAccessoryType(ui::TableViewCellAccessory::None);
+    }
+    data.indexTitles.clear();
+    table->reloadData();
+    driver->settle();
+    EXPECT_EQ(right(table->cellForRowAtIndexPath({0, 0})->contentView()), 1024);
+}
+
+TEST_F(TableViewTest, AShortIndexLeavesTitlesOutEvenlyAndNeverDrawsThemOverEachOther)
+{
+    std::vector<int> counts(27, 2);
+    makeTable(counts);
+    for (char c = 'A'; c <= 'Z'; ++c) data.indexTitles.push_back(std::string(1, c));
+    data.indexTitles.push_back("#");
+    table->reloadData();
+    const float line = std::ceil(gfx::Font::boldSystemFont(11).lineHeight());
+    for (float height : {768.0f, 250.0f, 120.0f, 30.0f}) {
+        SCOPED_TRACE(height);
+        table->setFrame({0, 0, 1024, height});
+        driver->settle();
+        const auto shown = table->shownSectionIndex();
+        ASSERT_FALSE(shown.empty());
+        if (27 * line <= height) {
+            EXPECT_EQ(shown.size(), 27u);
+        }
+        EXPECT_EQ(shown.front().text, "A");
+        EXPECT_EQ(shown.back().text, "#");
+        int previous = -1;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_GE(shown[i].frame.height(), line) << shown[i].text;
+            if (i > 0) {
+                EXPECT_GE(shown[i].frame.y(), shown[i - 1].frame.maxY() - 0.01f) << shown[i].text;
+            }
+            EXPECT_GT(shown[i].title, previous);
+            previous = shown[i].title;
+            if (shown[i].text != "\u2022") {
+                EXPECT_EQ(shown[i].text, data.indexTitles[shown[i].title]);
+            } else {
+                // A dot stands for titles left out between two shown ones.
+                ASSERT_TRUE(i > 0 && i + 1 < shown.size());
+                EXPECT_NE(shown[i - 1].text, "\u2022");
+                EXPECT_NE(shown[i + 1].text, "\u2022");
+            }
+        }
+        if (shown.size() < 27u) {
+            // Left out evenly: the gaps between shown letters differ by one title at most.
+            std::vector<int> kept;
+            for (const auto& e : shown)
+                if (e.text != "\u2022") kept.push_back(e.title);
+            int lo = 27, hi = 0;
+            for (size_t k = 1; k < kept.size(); ++k) lo = std::min(lo, kept[k] - kept[k - 1]), hi = std::max(hi, kept[k] - kept[k - 1]);
+            EXPECT_LE(hi - lo, 1);
+        }
+        // A tap on a shown letter goes to its section.
+        const auto& last = shown[shown.size() - 1];
+        driver->tap(table->convertPointToView({last.frame.midX(), last.frame.midY()}, nullptr));
+        EXPECT_EQ(table->contentOffset().y, std::min(table->rectForSection(26).y(), table->maxContentOffset().y));
+        table->setContentOffset({0, 0});
+    }
 }
 
 TEST_F(TableViewTest, PlainHeadersStayInView)

@@ -1,0 +1,96 @@
+// The Files tab drawn on every device and orientation, as PNG files (in
+// $ORV_BINARY_DIR/screens/files, else /tmp/screens/files) to be looked at,
+// with what must hold in each picture checked: the rows and their Delete
+// button keep clear of the section index, whose letters never cross.
+
+#include "BrowserFixture.h"
+
+#include "library/FilesViewController.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "shell/AppSettings.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace browsertest {
+namespace {
+
+class BrowserScreensTest : public BrowserFixture {
+protected:
+    BrowserScreensTest() { gDisplayBPMKeySignature = 3; }
+
+    static std::string folderForPictures()
+    {
+        const char* build = std::getenv("ORV_BINARY_DIR");
+        const std::string folder = std::string(build ? build : "/tmp") + "/screens/files";
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+    // The left edge of the index strip, in the table's coordinates.
+    static float indexLeft(const ui::TableView& table)
+    {
+        return table.bounds().maxX() - ui::TableView::kSectionIndexWidth;
+    }
+    static float right(const ui::View& v, const ui::TableView& table)
+    {
+        return v.convertRectToView(v.bounds(), &table).maxX();
+    }
+    void expectIndexClear(ui::TableView& table)
+    {
+        const auto shown = table.shownSectionIndex();
+        ASSERT_FALSE(shown.empty());
+        const float line = std::ceil(gfx::Font::boldSystemFont(11).lineHeight());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_GE(shown[i].frame.height(), line) << shown[i].text;
+            if (i > 0) {
+                EXPECT_GE(shown[i].frame.y(), shown[i - 1].frame.maxY() - 0.01f) << shown[i].text;
+            }
+        }
+        for (const auto& cell : table.visibleCells()) {
+            SCOPED_TRACE(cell->accessibilityTitle());
+            EXPECT_LE(right(cell->contentView(), table), indexLeft(table));
+            const gfx::Rect mark = cell->accessoryFrame();
+            if (!mark.isEmpty()) {
+                EXPECT_LE(cell->convertRectToView(mark, &table).maxX(), indexLeft(table));
+            }
+        }
+    }
+};
+
+TEST_F(BrowserScreensTest, TheListAndItsEditingOnEveryDeviceAndOrientation)
+{
+    for (const char* name : {"Pop", "Rock", "Tango"}) folder(name);
+    // "Offer<RLO>3pm.mid" would read as "Offerdim.mp3".
+    for (const char* name : {"Alpha.mid", "Blue Moon.kar", "Cello Suite.mid", "Delta.mid", "Offer\xE2\x80\xAE" "3pm.mid",
+                             "Zebra.mid", "1999.mid"})
+        song(name);
+    const std::string pictures = folderForPictures();
+    for (const char* device : {"ipad", "iphone", "iphone5", "iphone6"})
+        for (bool portrait : {false, true}) {
+            const std::string stem = pictures + "/" + device + (portrait ? "-portrait" : "-landscape");
+            SCOPED_TRACE(stem);
+            launch(device, portrait);
+            ui::TableView& table = *root().tableView();
+            EXPECT_TRUE(ui().renderPNG(stem + "-list.png"));
+            expectIndexClear(table);
+
+            ASSERT_TRUE(pressBarItem("Edit"));
+            ui::TableViewCell* row = cell("Alpha.mid");
+            ASSERT_TRUE(row);
+            ui().tap(row->convertPointToView({ui::TableViewCell::kEditControlWidth / 2, row->bounds().height() / 2}, nullptr));
+            ASSERT_TRUE(row->showingDeleteConfirmation());
+            EXPECT_TRUE(ui().renderPNG(stem + "-editing.png"));
+            ui::View* remove = ui().findByTitle("Delete");
+            ASSERT_TRUE(remove);
+            EXPECT_LE(right(*remove, table), indexLeft(table));
+            EXPECT_TRUE(ui().isOnTop(*remove)) << "nothing is drawn over the Delete button";
+            expectIndexClear(table);
+            ASSERT_TRUE(pressBarItem("Done"));
+        }
+}
+
+} // namespace
+} // namespace browsertest
