@@ -4,32 +4,31 @@
 // in order, decode as one stream. Each segment's encoder reads a little of the audio on
 // either side of the segment, for these reasons:
 //
-// - The transform overlaps each frame with the one before it: the decoder adds the second
-//   half of one packet's output to the first half of the next one's, and the two cancel
-//   each other's aliasing only when both were coded from the same audio with matching
-//   window halves. A segment's encoder therefore starts kAacPrerollFrames early on the
-//   audio before it; started on the segment itself it would code that overlap against
-//   silence, and every join would be a window of noise (19-27 dB below its neighbours).
-// - Window shapes: the encoder chooses long or short windows from its attack detector's
-//   view of the last two frames and the one ahead, and each window's left half follows
-//   the previous window's shape. After four frames of the same audio a new encoder's
-//   detector is where the running one's is, so both code the frame before the join with
-//   the same window; eight leave a margin.
+// - The transform's overlap: the decoder adds the right half of one packet's window to
+//   the left half of the next one's, and their aliasing cancels only where the two halves
+//   have the same shape. The encoder shapes a window's left half after its own previous
+//   window, chosen by an attack detector that looks at the frames around it. An encoder
+//   started on the segment itself has only silence behind it, takes the segment's first
+//   sound for an attack and codes the frame before the join with short windows where the
+//   running encoder has a long one: the halves differ, and every join was a window 19 to
+//   27 dB worse than either segment's own coding of it. So each encoder starts
+//   kAacPrerollFrames early on the audio before its segment: after two frames its windows
+//   were the running encoder's at every join measured; eight leave a margin.
 // - The frame ahead: each frame is coded with a look at the next one, and the encoder
 //   hands out each frame one call late, so a segment's encoder runs kAacPostrollFrames
-//   past its end. Those packets (which the next segment codes itself) and, at the end of
-//   the stream only, the flushed ones are the last kept.
+//   past its end; the packets of that audio are the next segment's to code. Only at the
+//   end of the stream is the encoder flushed (flushed early, it would code the last
+//   frames against silence).
 // - The bit reservoir: in MPEG-4 files AAC frames are whole packets that point into no
-//   earlier ones, so a join cuts no frame's data. What does carry over is the encoder's
-//   rate control. A new encoder starts its quantiser weight (lambda) at 120, far below
-//   where music at this rate settles (800-1300), and climbs only a few per cent a frame
-//   once its frames fit the bit budget: started cold, a segment codes its first 10-20 s
-//   3-6 dB worse at the same size. So before the pre-roll each encoder but the first is
-//   given a primer whose packets are dropped: one frame of loud noise, which widens the
-//   psychoacoustic model's range of perceptual entropy as a song's loudest passage would,
-//   then three of silence, which cost no bits and send lambda to its ceiling, from where
-//   the pre-roll's real frames, over budget, bring it down at once to where the music
-//   needs it.
+//   earlier ones, so a join cuts no frame's data. What does carry over in an encoder is
+//   its rate control. A new encoder starts its quantiser weight (lambda) at 120, far
+//   below where music at this rate settles (800-1300), and climbs only a few per cent a
+//   frame once its frames fit the bit budget: started cold, a segment codes its first
+//   10-20 s 3-6 dB worse at the same size. So before its pre-roll each encoder but the
+//   first is given a primer whose packets are dropped: a frame of loud noise, which
+//   widens the psychoacoustic model's range of perceptual entropy as a song's loudest
+//   passage would, then three of silence, which cost no bits and send lambda to its
+//   ceiling, from where the pre-roll's real frames, over budget, bring it down at once.
 #pragma once
 
 #include "platform/audio/AudioStatus.h"
