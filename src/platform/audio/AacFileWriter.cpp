@@ -2,6 +2,7 @@
 // cores (ParallelAacEncoder) and its ipod muxer, the index moved to the front when the
 // file is finished so that players can start before the whole file has arrived.
 #include "platform/audio/AudioFileWriter.h"
+#include "platform/audio/FfmpegPointers.h"
 #include "platform/audio/ParallelAacEncoder.h"
 
 extern "C" {
@@ -28,7 +29,6 @@ public:
     {
         close();
         encoder_.reset();
-        av_packet_free(&packet_);
         if (container_) {
             if (container_->pb) avio_closep(&container_->pb);
             avformat_free_context(container_);
@@ -43,7 +43,7 @@ public:
             return kUnsupportedFileTypeErr;
         }
         stream_ = avformat_new_stream(container_, nullptr);
-        packet_ = av_packet_alloc();
+        packet_.reset(av_packet_alloc());
         if (!stream_ || !packet_) return kMemFullErr;
         if (Status status = AacStreamParameters(settings, stream_->codecpar)) return status;
         timeBase_ = AVRational{1, settings.sampleRate};
@@ -104,21 +104,21 @@ private:
     // chosen a time base of its own for the stream.
     Status mux(const AacPacket& packet)
     {
-        if (av_new_packet(packet_, static_cast<int>(packet.data.size())) < 0) return kMemFullErr;
+        if (av_new_packet(packet_.get(), static_cast<int>(packet.data.size())) < 0) return kMemFullErr;
         std::copy(packet.data.begin(), packet.data.end(), packet_->data);
         packet_->pts = packet_->dts = packet.pts;
         packet_->duration = packet.duration;
         packet_->stream_index = stream_->index;
-        av_packet_rescale_ts(packet_, timeBase_, stream_->time_base);
-        const int written = av_interleaved_write_frame(container_, packet_);
-        av_packet_unref(packet_);
+        av_packet_rescale_ts(packet_.get(), timeBase_, stream_->time_base);
+        const int written = av_interleaved_write_frame(container_, packet_.get());
+        av_packet_unref(packet_.get());
         return written < 0 ? kPermissionsErr : kNoErr;
     }
 
     StreamDescription format_;
     AVFormatContext* container_ = nullptr;
     AVStream* stream_ = nullptr;
-    AVPacket* packet_ = nullptr;
+    PacketPointer packet_;
     AVRational timeBase_{1, 1};  // samples
     std::unique_ptr<ParallelAacEncoder> encoder_;
     bool ready_ = false;  // every part made and the file open

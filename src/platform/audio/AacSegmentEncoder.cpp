@@ -1,7 +1,7 @@
 #include "platform/audio/AacSegmentEncoder.h"
+#include "platform/audio/FfmpegPointers.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 }
 
@@ -16,25 +16,14 @@ constexpr int kPrimerNoiseFrames = 1;
 constexpr int kPrimerSilentFrames = 3;
 constexpr float kPrimerNoiseLevel = 0.9f;
 
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using CodecContext = std::unique_ptr<AVCodecContext, CodecContextFree>;
-
-CodecContext OpenEncoder(const AacSettings& settings, Status* status)
+CodecContextPointer OpenEncoder(const AacSettings& settings, Status* status)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name("aac");
     if (!codec) {
         *status = kUnsupportedDataFormatErr;
         return nullptr;
     }
-    CodecContext encoder(avcodec_alloc_context3(codec));
+    CodecContextPointer encoder(avcodec_alloc_context3(codec));
     if (!encoder) {
         *status = kMemFullErr;
         return nullptr;
@@ -152,9 +141,9 @@ private:
     const AacSettings& settings_;
     const AacSegment& segment_;
     std::vector<AacPacket>& packets_;
-    CodecContext encoder_;
-    std::unique_ptr<AVFrame, FrameFree> frame_;
-    std::unique_ptr<AVPacket, PacketFree> packet_;
+    CodecContextPointer encoder_;
+    FramePointer frame_;
+    PacketPointer packet_;
 };
 
 }  // namespace
@@ -195,7 +184,7 @@ Status EncodeAacSegment(const AacSettings& settings, const AacSegment& segment, 
 Status AacStreamParameters(const AacSettings& settings, AVCodecParameters* parameters)
 {
     Status status = kNoErr;
-    CodecContext encoder = OpenEncoder(settings, &status);
+    CodecContextPointer encoder = OpenEncoder(settings, &status);
     if (status) return status;
     return avcodec_parameters_from_context(parameters, encoder.get()) < 0 ? kUnspecifiedErr : kNoErr;
 }

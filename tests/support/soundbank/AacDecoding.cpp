@@ -1,28 +1,12 @@
 #include "AacDecoding.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+#include "platform/audio/FfmpegPointers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace soundbank {
 namespace {
-
-struct Parameters {
-    void operator()(AVCodecParameters* p) const { avcodec_parameters_free(&p); }
-};
-struct Context {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct Frame {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct Packet {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 
 int16_t ToSample(float value) { return static_cast<int16_t>(std::clamp(std::lrint(value * 32768.0f), -32768L, 32767L)); }
 
@@ -32,10 +16,10 @@ std::vector<int16_t> DecodeAacPackets(const std::vector<audio::AacPacket>& packe
                                       const audio::AacSettings& settings)
 {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
-    std::unique_ptr<AVCodecParameters, Parameters> parameters(avcodec_parameters_alloc());
-    std::unique_ptr<AVCodecContext, Context> decoder(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVFrame, Frame> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, Packet> packet(av_packet_alloc());
+    audio::CodecParametersPointer parameters(avcodec_parameters_alloc());
+    audio::CodecContextPointer decoder(avcodec_alloc_context3(codec));
+    audio::FramePointer frame(av_frame_alloc());
+    audio::PacketPointer packet(av_packet_alloc());
     if (!codec || !parameters || !decoder || !frame || !packet ||
         audio::AacStreamParameters(settings, parameters.get()) != audio::kNoErr ||
         avcodec_parameters_to_context(decoder.get(), parameters.get()) < 0 || avcodec_open2(decoder.get(), codec, nullptr) < 0) {
