@@ -1,6 +1,7 @@
 #include "platform/audio/ParallelAacEncoder.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace audio {
 namespace {
@@ -105,7 +106,18 @@ Status ParallelAacEncoder::dispatch(const AacSegment& segment)
     }
     waiting_.push_back(job.get());
     inFlight_.push_back(std::move(job));
-    if (waiting_.size() > idle_ && workers_.size() < threads_) workers_.emplace_back([this] { work(); });
+    if (waiting_.size() > idle_ && workers_.size() < threads_) {
+        try {
+            workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // The system has no thread to spare: the workers there are go on alone.
+            if (workers_.empty()) {
+                failure_ = kMemFullErr;
+                stop_.store(true);
+                return failure_;
+            }
+        }
+    }
     changed_.notify_all();
     return kNoErr;
 }
