@@ -3,8 +3,8 @@
 // to the joined segments decoded on their own. Everything is decoded by FFmpeg and
 // compared with the rendered samples; a window is 1024 frames, the encoder's own frame.
 //
-// FFmpeg's encoder does not repeat itself window by window (the same audio coded from a
-// start a little earlier differs by up to 15 dB in single windows), so the whole-song
+// FFmpeg's encoder does not repeat itself window by window (the corpus song coded from a
+// start 0.09 s earlier differs by as much as 28 dB in single windows), so the whole-song
 // figure is held to the spread of whole encodes started at a few offsets, and the joins
 // are judged within the joined file.
 #include "engine/ExtAudioFileWrite.h"
