@@ -1,17 +1,21 @@
-// The audio export against the command-line pipeline it must beat, side by side in one run
-// on the same song and bank: the program's own export (AudioExport, as the file browser and
-// tools/smfexport start it) and `fluidsynth -F - | ffmpeg -c:a aac` at the same gain and bit
-// rate. Each iteration runs both; the counters are the wall and processor seconds of each and
-// ours / pipeline, the figure that must stay at or below 0.8.
+// The audio export against the command-line tools it must beat, side by side in one run on
+// the same song and bank: the program's own export (AudioExport, as the file browser and
+// tools/smfexport start it), `fluidsynth -F - | ffmpeg -c:a aac` at the same gain and bit
+// rate, and `ffmpeg -c:a aac` alone on the song rendered beforehand (the most one encoder
+// can do, however fast the render). Each iteration runs all three; the counters are the
+// wall and processor seconds of each, ours / pipeline (to stay at or below 0.6) and ours /
+// one encoder (below 1).
 //
-// Songs: a generated dense arrangement (about 70 s once rendered) and a corpus song (the
-// General MIDI sound test, about 6 minutes), on the "Default" bank (ORV_BENCH_BANK to change
-// it). Without fluidsynth or ffmpeg the benchmark says so and is skipped.
+// Songs: a generated dense arrangement (about 70 s once rendered), a corpus song (the
+// General MIDI sound test, about 6 minutes) and a generated long sparse song (6 minutes of
+// three instruments, as most songs are), on the "Default" bank (ORV_BENCH_BANK to change
+// it). Without fluidsynth or ffmpeg only our export is timed, and the label says why.
 #include "engine/AudioExport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/synthkit/FluidCore.h"
 #include "platform/synthkit/SynthKit.h"
 #include "support/smf/DenseSong.h"
+#include "support/smf/SparseSong.h"
 #include "support/soundbank/SoundBankBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +38,7 @@ extern char** environ;
 namespace {
 
 constexpr double kDenseSeconds = 60.0;
+constexpr double kSparseSeconds = 360.0;
 constexpr const char* kCorpusSong = "edge-cases/test-all-gm-sounds.mid";
 constexpr const char* kBitRate = "160k";  // the export's own
 
@@ -61,6 +66,7 @@ struct Files {
     std::string bank;
     std::string dense;
     std::string corpus;
+    std::string sparse;
 
     Files()
     {
@@ -74,6 +80,8 @@ struct Files {
         }
         dense = (folder / "dense.mid").string();
         smf::DenseSong(kDenseSeconds).WriteTo(dense);
+        sparse = (folder / "sparse.mid").string();
+        smf::SparseSong(kSparseSeconds).WriteTo(sparse);
         const char* corpusDir = std::getenv("ORV_CORPUS_DIR");
         corpus = (std::filesystem::path(corpusDir && *corpusDir ? corpusDir : ORV_CORPUS_DIR) / kCorpusSong).string();
     }
@@ -133,6 +141,50 @@ pid_t Spawn(const std::vector<std::string>& arguments, int in, int out)
     return pid;
 }
 
+bool OnPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (size_t start = 0; start <= folders.size();) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string candidate = folders.substr(start, end - start) + "/" + program;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Waits for the processes; their processor time, or none when one failed.
+std::optional<double> Reap(std::initializer_list<pid_t> pids)
+{
+    bool ok = true;
+    double cpu = 0;
+    for (pid_t pid : pids) {
+        if (pid <= 0) {
+            ok = false;
+            continue;
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        cpu += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    }
+    if (!ok) return std::nullopt;
+    return cpu;
+}
+
+std::vector<std::string> FluidSynthToRaw(const std::string& song, const std::string& out, double gain)
+{
+    return {"fluidsynth", "-q", "-n", "-i", "-g", std::to_string(gain), "-F", out, "-T", "raw", "-O", "s16", "-r", "44100",
+            TheFiles().bank, song};
+}
+
+std::vector<std::string> FfmpegFromRaw(const std::string& in, const std::string& m4a)
+{
+    return {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", in, "-c:a", "aac", "-b:a", kBitRate, m4a};
+}
+
 // fluidsynth -F - | ffmpeg -c:a aac, as two processes joined by a pipe.
 std::optional<Timing> Pipeline(const std::string& song, const std::string& m4a, double gain)
 {
@@ -140,31 +192,31 @@ std::optional<Timing> Pipeline(const std::string& song, const std::string& m4a, 
     if (pipe2(pipe, O_CLOEXEC) != 0) return std::nullopt;
     const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const double start = Now();
-    const pid_t render = Spawn({"fluidsynth", "-q", "-n", "-i", "-g", std::to_string(gain), "-F", "-", "-T", "raw", "-O", "s16",
-                                "-r", "44100", TheFiles().bank, song},
-                               -1, pipe[1]);
-    const pid_t encode = Spawn({"ffmpeg", "-v", "error", "-y", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "-", "-c:a",
-                                "aac", "-b:a", kBitRate, m4a},
-                               pipe[0], devNull);
+    const pid_t render = Spawn(FluidSynthToRaw(song, "-", gain), -1, pipe[1]);
+    const pid_t encode = Spawn(FfmpegFromRaw("-", m4a), pipe[0], devNull);
     close(pipe[0]);
     close(pipe[1]);
     close(devNull);
-    Timing timing;
-    bool ok = render > 0 && encode > 0;
-    for (pid_t pid : {render, encode}) {
-        if (pid <= 0) continue;
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        timing.cpu += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    }
-    timing.wall = Now() - start;
-    if (!ok) return std::nullopt;
-    return timing;
+    const std::optional<double> cpu = Reap({render, encode});
+    if (!cpu) return std::nullopt;
+    return Timing{Now() - start, *cpu};
 }
 
-void BM_ExportBesidePipeline(benchmark::State& state, const std::string& (*song)(Files&))
+// ffmpeg -c:a aac alone, on the song rendered to a raw file beforehand.
+std::optional<Timing> OneEncoder(const std::string& raw, const std::string& m4a)
+{
+    const double start = Now();
+    const std::optional<double> cpu = Reap({Spawn(FfmpegFromRaw(raw, m4a), -1, -1)});
+    if (!cpu) return std::nullopt;
+    return Timing{Now() - start, *cpu};
+}
+
+bool RenderToRaw(const std::string& song, const std::string& raw, double gain)
+{
+    return Reap({Spawn(FluidSynthToRaw(song, raw, gain), -1, -1)}).has_value();
+}
+
+void BM_ExportBesideTools(benchmark::State& state, const std::string& (*song)(Files&))
 {
     const std::string& midi = song(TheFiles());
     if (!std::filesystem::exists(midi)) {
@@ -174,38 +226,58 @@ void BM_ExportBesidePipeline(benchmark::State& state, const std::string& (*song)
     const double gain = ExportGain(TheFiles().bank);
     const std::string ours = (TheFiles().folder / "ours.m4a").string();
     const std::string theirs = (TheFiles().folder / "pipeline.m4a").string();
-    Timing sumOurs, sumTheirs;
+    const std::string alone = (TheFiles().folder / "alone.m4a").string();
+    const std::string raw = (TheFiles().folder / "render.raw").string();
+    const bool tools = OnPath("fluidsynth") && OnPath("ffmpeg");
+    if (!tools) {
+        state.SetLabel("fluidsynth or ffmpeg is not installed: our export alone");
+    } else if (!RenderToRaw(midi, raw, gain)) {
+        state.SkipWithError("fluidsynth could not render the song");
+        return;
+    }
+    Timing sumOurs, sumPipeline, sumAlone;
     for (auto _ : state) {
-        // Alternate who goes first, so neither always finds the bank in the page cache.
-        const bool oursFirst = state.iterations() % 2 == 0;
-        std::optional<Timing> a = oursFirst ? OurExport(midi, ours) : Pipeline(midi, theirs, gain);
-        std::optional<Timing> b = oursFirst ? Pipeline(midi, theirs, gain) : OurExport(midi, ours);
-        std::optional<Timing>& o = oursFirst ? a : b;
-        std::optional<Timing>& p = oursFirst ? b : a;
-        if (!o || !p) {
-            state.SkipWithError(!o ? "the export failed" : "the fluidsynth | ffmpeg pipeline failed (are both installed?)");
+        // Take turns at going first, so that none always finds the bank in the page cache.
+        std::optional<Timing> o, p, a;
+        for (int run = 0; run < 3; ++run) {
+            switch ((run + state.iterations()) % 3) {
+            case 0: o = OurExport(midi, ours); break;
+            case 1: if (tools) p = Pipeline(midi, theirs, gain); break;
+            default: if (tools) a = OneEncoder(raw, alone); break;
+            }
+        }
+        if (!o || (tools && (!p || !a))) {
+            state.SkipWithError(!o ? "the export failed" : "fluidsynth or ffmpeg failed");
             return;
         }
-        state.SetIterationTime(o->wall + p->wall);
+        state.SetIterationTime(o->wall);
         sumOurs.wall += o->wall;
         sumOurs.cpu += o->cpu;
-        sumTheirs.wall += p->wall;
-        sumTheirs.cpu += p->cpu;
+        if (!tools) continue;
+        sumPipeline.wall += p->wall;
+        sumPipeline.cpu += p->cpu;
+        sumAlone.wall += a->wall;
+        sumAlone.cpu += a->cpu;
     }
+    std::filesystem::remove(raw);
     using benchmark::Counter;
     state.counters["ours_s"] = Counter(sumOurs.wall, Counter::kAvgIterations);
-    state.counters["pipeline_s"] = Counter(sumTheirs.wall, Counter::kAvgIterations);
     state.counters["ours_cpu_s"] = Counter(sumOurs.cpu, Counter::kAvgIterations);
-    state.counters["pipeline_cpu_s"] = Counter(sumTheirs.cpu, Counter::kAvgIterations);
-    state.counters["ratio"] = sumOurs.wall / sumTheirs.wall;
-    state.counters["cpu_ratio"] = sumOurs.cpu / sumTheirs.cpu;
+    if (!tools) return;
+    state.counters["pipeline_s"] = Counter(sumPipeline.wall, Counter::kAvgIterations);
+    state.counters["pipeline_cpu_s"] = Counter(sumPipeline.cpu, Counter::kAvgIterations);
+    state.counters["one_encoder_s"] = Counter(sumAlone.wall, Counter::kAvgIterations);
+    state.counters["ratio"] = sumOurs.wall / sumPipeline.wall;
+    state.counters["ratio_one_encoder"] = sumOurs.wall / sumAlone.wall;
 }
 
 const std::string& Dense(Files& files) { return files.dense; }
 const std::string& Corpus(Files& files) { return files.corpus; }
+const std::string& Sparse(Files& files) { return files.sparse; }
 
-BENCHMARK_CAPTURE(BM_ExportBesidePipeline, dense, Dense)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_ExportBesidePipeline, corpus, Corpus)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ExportBesideTools, dense, Dense)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ExportBesideTools, corpus, Corpus)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ExportBesideTools, sparse, Sparse)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

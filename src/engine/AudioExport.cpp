@@ -11,20 +11,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace {
 
 constexpr double kSampleRate = 44100;
 constexpr int32_t kChannels = 2;
-// The render may run this many blocks (about 3 s of audio) ahead of the encoder.
-constexpr size_t kMaxQueuedBlocks = 32;
 
 std::string StatusText(OSStatus status)
 {
@@ -67,86 +61,6 @@ private:
 
 }  // namespace
 
-// Takes the rendered blocks in order on a thread of its own and writes them to the "m4a"
-// file, so that encoding overlaps rendering.
-class AudioExport::Encoder {
-public:
-    Encoder(CExtAudioFileWrite& writer, const std::atomic<uint8_t>& cancel)
-        : writer_(writer), cancel_(cancel), thread_([this] { loop(); })
-    {
-    }
-    ~Encoder() { finish(); }
-    Encoder(const Encoder&) = delete;
-    Encoder& operator=(const Encoder&) = delete;
-
-    // Queues a copy of the block; false once the encoder has stopped (a cancel or a write
-    // failure), so that the render stops too.
-    bool push(const int16_t* interleaved, uint32_t frames)
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return queued_.size() < kMaxQueuedBlocks || stopped_; });
-        if (stopped_) return false;
-        std::vector<int16_t> block;
-        if (!spare_.empty()) {
-            block = std::move(spare_.back());
-            spare_.pop_back();
-        }
-        block.assign(interleaved, interleaved + static_cast<size_t>(frames) * kChannels);
-        queued_.push_back(std::move(block));
-        changed_.notify_all();
-        return true;
-    }
-
-    // Waits until every queued block is written; the first write failure, 0 when none.
-    OSStatus finish()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            closed_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
-        return status_;
-    }
-
-private:
-    void loop()
-    {
-        for (;;) {
-            std::vector<int16_t> block;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return !queued_.empty() || closed_; });
-                if (queued_.empty()) return;
-                block = std::move(queued_.front());
-                queued_.pop_front();
-            }
-            changed_.notify_all();
-            OSStatus status = 0;
-            if (!cancel_.load()) status = writer_.ExtAudioFileWrite(static_cast<uint32_t>(block.size() / kChannels), block.data());
-            std::lock_guard lock(mutex_);
-            if (cancel_.load() || status) {
-                status_ = status;
-                stopped_ = true;
-                changed_.notify_all();
-                return;
-            }
-            spare_.push_back(std::move(block));
-        }
-    }
-
-    CExtAudioFileWrite& writer_;
-    const std::atomic<uint8_t>& cancel_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::vector<int16_t>> queued_;
-    std::vector<std::vector<int16_t>> spare_;
-    bool closed_ = false;
-    bool stopped_ = false;
-    OSStatus status_ = 0;
-    std::thread thread_;  // last: it starts once everything it uses is made
-};
-
 AudioExport::AudioExport(AudioExportRequest request, AudioExportObserver observer)
     : request_(std::move(request)), observer_(std::move(observer))
 {
@@ -159,7 +73,18 @@ std::shared_ptr<AudioExport> AudioExport::Start(AudioExportRequest request, Audi
     return job;
 }
 
-void AudioExport::cancel() { cancel_.store(1); }
+void AudioExport::cancel()
+{
+    cancel_.store(1);
+    std::lock_guard lock(fileMutex_);
+    if (file_) file_->Abandon();  // the encoders stop at once, and a render waiting for them
+}
+
+void AudioExport::setFile(CExtAudioFileWrite* file)
+{
+    std::lock_guard lock(fileMutex_);
+    file_ = file;
+}
 
 void AudioExport::post(std::function<void(const AudioExportObserver&)> call, bool evenWhenCancelled)
 {
@@ -184,9 +109,13 @@ void AudioExport::Progress(void* owner, float fraction)
     });
 }
 
+// On the render's thread, which is the one that set file_.
 bool AudioExport::Block(void* owner, const int16_t* interleaved, uint32_t frames)
 {
-    return static_cast<AudioExport*>(owner)->encoder_->push(interleaved, frames);
+    auto* self = static_cast<AudioExport*>(owner);
+    if (self->isCancelled()) return false;
+    self->written_ = self->file_->ExtAudioFileWrite(frames, interleaved);
+    return self->written_ == 0;
 }
 
 AudioExportResult AudioExport::exportSong()
@@ -209,27 +138,22 @@ AudioExportResult AudioExport::exportSong()
         return {kAudioExportNotCreatable, "cannot create \"" + request_.m4aPath + "\" (error " + StatusText(status) + ")"};
     }
 
-    int rendered = kExportFailed;
-    OSStatus written = 0;
-    {
-        Encoder encoder(writer, cancel_);
-        encoder_ = &encoder;
-        ExportRequest render;
-        render.owner = this;
-        render.progress = Progress;
-        render.cancel = &cancel_;
-        render.block = Block;
-        render.volume = request_.volume;
-        render.renderCores = request_.renderCores;
-        render.bankPath = request_.bankPath;
-        render.midiPath = request_.midiPath;
-        render.aiffPath = aiff.path();
-        rendered = ExportOndrelSynthFile(render);
-        written = encoder.finish();
-        encoder_ = nullptr;
-    }
+    ExportRequest render;
+    render.owner = this;
+    render.progress = Progress;
+    render.cancel = &cancel_;
+    render.block = Block;
+    render.volume = request_.volume;
+    render.renderCores = request_.renderCores;
+    render.bankPath = request_.bankPath;
+    render.midiPath = request_.midiPath;
+    render.aiffPath = aiff.path();
+    setFile(&writer);
+    const int rendered = ExportOndrelSynthFile(render);
+    setFile(nullptr);
+    if (isCancelled() || written_ || rendered != kExportDone) writer.Abandon();  // nothing more to encode
     if (isCancelled()) return {kAudioExportCancelled, {}};
-    if (written) return {kAudioExportWriteFailed, "writing \"" + request_.m4aPath + "\" failed (error " + StatusText(written) + ")"};
+    if (written_) return {kAudioExportWriteFailed, "writing \"" + request_.m4aPath + "\" failed (error " + StatusText(written_) + ")"};
     if (rendered != kExportDone) {
         return {kAudioExportRenderFailed, "\"" + fnd::LastPathComponent(request_.midiPath) +
                                               "\" could not be rendered with the sound bank \"" +

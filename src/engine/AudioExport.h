@@ -1,17 +1,21 @@
 #pragma once
 // The audio export without its screens: a song file rendered by the synthesiser kit to a
-// temporary AIFF file and, while it renders, encoded block by block to AAC (low complexity,
-// 44.1 kHz stereo) in an "m4a" file titled with the song's sequence name. The encoder
-// takes each block from memory as the render writes it, so rendering and encoding overlap.
+// temporary AIFF file and, while it renders, encoded to AAC (low complexity, 44.1 kHz
+// stereo) in an "m4a" file titled with the song's sequence name. Each rendered block goes
+// from memory to the file's encoders, which code segments of the song on several cores
+// while the render goes on.
 //
 // The finished file is written under a temporary name beside its place and moved there in
 // one step; a cancelled or failed export leaves neither a partial "m4a" file nor the AIFF
 // file, and an earlier file at the place is replaced only by a complete export.
 
+#include "engine/ExtAudioFileWrite.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -59,9 +63,8 @@ public:
     AudioExport(AudioExportRequest request, AudioExportObserver observer);
 
 private:
-    class Encoder;
-
     void run();
+    void setFile(CExtAudioFileWrite* file);
     AudioExportResult exportSong();
     void post(std::function<void(const AudioExportObserver&)> call, bool evenWhenCancelled = false);
 
@@ -71,7 +74,10 @@ private:
     const AudioExportRequest request_;
     const AudioExportObserver observer_;
     std::atomic<uint8_t> cancel_{0};
-    Encoder* encoder_ = nullptr;  // while the render runs
+    // The file the render writes to, while it does: a cancel stops its encoders.
+    std::mutex fileMutex_;
+    CExtAudioFileWrite* file_ = nullptr;
+    OSStatus written_ = 0;  // the render thread's: the first failed write
 };
 
 // "Export to Device": moves the finished file into `folder` under its own name. An earlier

@@ -114,6 +114,11 @@ OSStatus CExtAudioFileWrite::ExtAudioFileWrite(uint32_t frames, const int16_t* i
     return 0;
 }
 
+void CExtAudioFileWrite::Abandon()
+{
+    if (mFile) mFile->abandon();
+}
+
 OSStatus CExtAudioFileWrite::Close()
 {
     OSStatus status = 0;

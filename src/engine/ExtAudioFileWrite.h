@@ -25,6 +25,9 @@ public:
     OSStatus ExtAudioFileWrite(uint32_t frames, const int16_t* interleaved);
     // Finishes the file; its status tells whether the end of the file reached the disk.
     OSStatus Close();
+    // From any thread while another one writes (not during Create or Close): the file
+    // stops at once, unfinished; the writes and Close then fail. Its maker removes it.
+    void Abandon();
 
     const audio::StreamDescription& FileFormat() const { return mFileFormat; }
     const audio::StreamDescription& ClientFormat() const { return mClientFormat; }

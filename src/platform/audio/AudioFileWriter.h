@@ -30,6 +30,11 @@ public:
     virtual Status write(uint32_t frames, const int16_t* const* channels) = 0;
     // Finishes the file; a writer closed with an error leaves whatever it wrote.
     virtual Status close() = 0;
+    // From any thread, also while another one is in write(): the writer stops what it is
+    // doing at once, and write() and close() then fail; the file is left as it is, for
+    // whoever made it to remove. Writers that write as they are handed the audio have
+    // nothing to stop.
+    virtual void abandon() {}
 };
 
 namespace detail {

@@ -213,7 +213,9 @@ TEST_F(AudioFileWriterTest, AacOfASongWrittenInBlocksComesBackWhole)
             worstBlock = block;
         }
     }
-    EXPECT_GT(worst, 30.0) << "block " << worstBlock;
+    // A block lost or out of place falls below 0 dB; the encoder's own blocks of this tone
+    // come down to about 30 dB, wherever its segments start.
+    EXPECT_GT(worst, 25.0) << "block " << worstBlock;
 }
 
 }  // namespace

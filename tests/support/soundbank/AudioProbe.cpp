@@ -7,6 +7,21 @@
 #include <sstream>
 
 namespace soundbank {
+namespace {
+
+// What a shell command line prints (the tests quote the paths of their own making in it).
+std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+}  // namespace
 
 Pcm16Audio ReadPcm16(const std::filesystem::path& path)
 {
@@ -38,13 +53,7 @@ std::string ProbeAudio(const std::filesystem::path& path)
         "ffprobe -v error -select_streams a:0 "
         "-show_entries stream=codec_name,profile,sample_rate,channels,duration:format_tags=title,artist,album "
         "-of default=noprint_wrappers=1 '" + path.string() + "' 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        pclose(pipe);
-    }
-    return out;
+    return CommandOutput(command);
 }
 
 std::vector<int16_t> DecodeAudio(const std::filesystem::path& path)
@@ -57,6 +66,12 @@ std::vector<int16_t> DecodeAudio(const std::filesystem::path& path)
         pclose(pipe);
     }
     return samples;
+}
+
+std::string DecodeWarnings(const std::filesystem::path& path)
+{
+    const std::string command = "ffmpeg -nostdin -v warning -i '" + path.string() + "' -f null - 2>&1";
+    return CommandOutput(command);
 }
 
 std::string ProbeValue(const std::string& probe, const std::string& key)

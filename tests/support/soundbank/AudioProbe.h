@@ -33,6 +33,10 @@ std::string ProbeAudio(const std::filesystem::path& path);
 // empty when ffmpeg is not installed or cannot read it.
 std::vector<int16_t> DecodeAudio(const std::filesystem::path& path);
 
+// What ffmpeg warns of while decoding the whole file (its warnings and errors, one a line);
+// empty for a clean file.
+std::string DecodeWarnings(const std::filesystem::path& path);
+
 // The value of one key in ProbeAudio's text; empty when absent.
 std::string ProbeValue(const std::string& probe, const std::string& key);
 

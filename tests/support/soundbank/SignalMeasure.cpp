@@ -35,6 +35,20 @@ double MeasureFrequency(const std::vector<float>& samples, double sampleRate)
     return (crossings - 1) * sampleRate / (last - first);
 }
 
+double CodingNoise::db() const { return 10 * std::log10(std::max(signal, 1.0) / std::max(error, 1.0)); }
+
+CodingNoise MeasureCodingNoise(const int16_t* reference, const int16_t* decoded, size_t samples)
+{
+    CodingNoise noise;
+    for (size_t i = 0; i < samples; ++i) {
+        const double x = reference[i];
+        const double d = decoded[i] - x;
+        noise.signal += x * x;
+        noise.error += d * d;
+    }
+    return noise;
+}
+
 double ZeroCrossingRate(const std::vector<float>& samples, double sampleRate)
 {
     if (samples.size() < 2) return 0;

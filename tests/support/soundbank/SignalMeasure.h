@@ -17,6 +17,16 @@ double MeasureFrequency(const std::vector<float>& samples, double sampleRate);
 // Zero crossings per second: a tone shows twice its frequency, noise far more.
 double ZeroCrossingRate(const std::vector<float>& samples, double sampleRate);
 
+// How far decoded 16-bit samples are from the ones they were coded from: the energies of
+// the reference and of the difference, in squared steps.
+struct CodingNoise {
+    double signal = 0;
+    double error = 0;
+    // Signal to noise in dB; an error below one step counts as one.
+    double db() const;
+};
+CodingNoise MeasureCodingNoise(const int16_t* reference, const int16_t* decoded, size_t samples);
+
 // Left channel of interleaved 16-bit frames, scaled to floats.
 std::vector<float> LeftChannel(const std::vector<int16_t>& interleaved, int channels);
 

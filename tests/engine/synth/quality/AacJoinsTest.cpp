@@ -1,0 +1,270 @@
+// The export's m4a is coded in segments on several cores and joined: held to what coding
+// the same render whole gives, and at its joins to the file's own windows elsewhere and
+// to the joined segments decoded on their own. Everything is decoded by FFmpeg and
+// compared with the rendered samples; a window is 1024 frames, the encoder's own frame.
+//
+// FFmpeg's encoder does not repeat itself window by window (the corpus song coded from a
+// start 0.09 s earlier differs by as much as 28 dB in single windows), so the whole-song
+// figure is held to the spread of whole encodes started at a few offsets, and the joins
+// are judged within the joined file.
+#include "engine/ExtAudioFileWrite.h"
+#include "engine/SynthOutput.h"
+#include "platform/audio/AacSegmentEncoder.h"
+#include "platform/synthkit/SynthKit.h"
+
+#include "support/smf/SmfBuilder.h"
+#include "support/smf/SparseSong.h"
+#include "support/soundbank/AacDecoding.h"
+#include "support/soundbank/AudioProbe.h"
+#include "support/soundbank/SignalMeasure.h"
+#include "support/soundbank/SoundBankBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+
+namespace {
+
+using audio::kAacFrameSamples;
+constexpr int kChannels = 2;
+constexpr size_t kWindowSamples = static_cast<size_t>(kAacFrameSamples) * kChannels;
+
+struct Render {
+    std::vector<int16_t> samples;  // interleaved stereo
+    int64_t frames = 0;
+};
+
+Render RenderSong(const std::filesystem::path& song, const std::filesystem::path& bank, const std::filesystem::path& aiff)
+{
+    ExportRequest request;
+    request.bankPath = bank.string();
+    request.midiPath = song.string();
+    request.aiffPath = aiff.string();
+    if (ExportOndrelSynthFile(request) != kExportDone) return {};
+    soundbank::Pcm16Audio audio = soundbank::ReadPcm16(aiff);
+    const auto frames = static_cast<int64_t>(audio.samples.size() / kChannels);
+    return {std::move(audio.samples), frames};
+}
+
+// The render through the export's own writer, in the render's blocks, decoded by ffmpeg.
+std::vector<int16_t> ExportAndDecode(const Render& render, const std::filesystem::path& m4a)
+{
+    {
+        CExtAudioFileWrite writer;
+        EXPECT_EQ(writer.Create(m4a.string(), 44100, kChannels, 16, audio::kFileTypeM4A), 0);
+        for (int64_t done = 0; done < render.frames; done += 4096) {
+            const auto frames = static_cast<uint32_t>(std::min<int64_t>(4096, render.frames - done));
+            EXPECT_EQ(writer.ExtAudioFileWrite(frames, render.samples.data() + done * kChannels), 0);
+        }
+        EXPECT_EQ(writer.Close(), 0);
+    }
+    return soundbank::DecodeAudio(m4a);
+}
+
+soundbank::CodingNoise WindowNoise(const Render& render, const int16_t* decoded, int64_t window)
+{
+    return soundbank::MeasureCodingNoise(render.samples.data() + static_cast<size_t>(window) * kWindowSamples, decoded, kWindowSamples);
+}
+
+// The render coded whole by one encoder that starts `lead` frames of silence early.
+std::vector<int16_t> EncodeWhole(const Render& render, int64_t lead)
+{
+    std::vector<int16_t> audio(static_cast<size_t>(lead * kChannels), 0);
+    audio.insert(audio.end(), render.samples.begin(), render.samples.end());
+    const int64_t frames = lead + render.frames;
+    const audio::AacSegment whole{0, frames, 0, frames, true};
+    std::vector<audio::AacPacket> packets;
+    const std::atomic<bool> stop{false};
+    if (audio::EncodeAacSegment({}, whole, audio.data(), stop, packets) != audio::kNoErr) return {};
+    return soundbank::DecodeAacPackets(packets, lead, render.frames);
+}
+
+// Segment `index` coded on its own, with its pre-roll and post-roll: the noise in each
+// window it decodes. Its encoder runs one frame further than the export's, so that its own
+// packets reach over the first window of the next segment too (those it keeps are the
+// same: a packet looks one frame ahead, no further).
+struct SegmentAlone {
+    int64_t firstWindow = 0;
+    std::vector<soundbank::CodingNoise> windows;
+
+    const soundbank::CodingNoise& at(int64_t window) const { return windows.at(static_cast<size_t>(window - firstWindow)); }
+};
+
+SegmentAlone EncodeSegmentAlone(const Render& render, int64_t index)
+{
+    audio::AacSegment segment = audio::AacSegmentAt(index, render.frames);
+    if (!segment.last) segment.audioEnd = std::min(render.frames, segment.audioEnd + kAacFrameSamples);
+    std::vector<audio::AacPacket> packets;
+    const std::atomic<bool> stop{false};
+    const int16_t* audio = render.samples.data() + segment.audioBegin * kChannels;
+    SegmentAlone alone;
+    if (audio::EncodeAacSegment({}, segment, audio, stop, packets) != audio::kNoErr) return alone;
+    alone.firstWindow = segment.audioBegin / kAacFrameSamples;
+    const int64_t windows = segment.audioEnd / kAacFrameSamples - alone.firstWindow;
+    const std::vector<int16_t> decoded = soundbank::DecodeAacPackets(packets, segment.audioBegin, windows * kAacFrameSamples);
+    for (int64_t w = 0; w < windows && !decoded.empty(); ++w) {
+        alone.windows.push_back(WindowNoise(render, decoded.data() + w * kWindowSamples, alone.firstWindow + w));
+    }
+    return alone;
+}
+
+// Below -60 dBFS a window's signal to noise says little: the song's silences and tails.
+bool Audible(const soundbank::CodingNoise& window)
+{
+    constexpr double kQuietest = 32768.0 * 32768.0 * 1e-6;
+    return window.signal / static_cast<double>(kWindowSamples) >= kQuietest;
+}
+
+double WholeSnr(const Render& render, const std::vector<int16_t>& decoded)
+{
+    return soundbank::MeasureCodingNoise(render.samples.data(), decoded.data(), render.samples.size()).db();
+}
+
+// `pattern`: the song repeats itself every so many windows (1: it does not), and a window
+// is compared with those in the same place of the pattern.
+void ExpectSeamless(const Render& render, const std::filesystem::path& folder, int64_t pattern)
+{
+    ASSERT_GT(render.frames, 3 * audio::kAacSegmentFrames * kAacFrameSamples);
+    const std::filesystem::path m4a = folder / "joined.m4a";
+    const std::vector<int16_t> joined = ExportAndDecode(render, m4a);
+    if (joined.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+
+    // The file: AAC LC, 44.1 kHz stereo, as long as the song, decoded without a word.
+    const std::string probe = soundbank::ProbeAudio(m4a);
+    EXPECT_EQ(soundbank::ProbeValue(probe, "profile"), "LC");
+    EXPECT_EQ(soundbank::ProbeValue(probe, "sample_rate"), "44100");
+    EXPECT_EQ(soundbank::ProbeValue(probe, "channels"), "2");
+    EXPECT_EQ(soundbank::DecodeWarnings(m4a), "");
+    ASSERT_GE(joined.size(), render.samples.size());  // the decoder gives the last frame whole
+    ASSERT_LT(joined.size(), render.samples.size() + kWindowSamples);
+
+    // Whole-song figures: the joined file against whole encodes started at a few offsets
+    // (0.09 s and more of silence before the song shifts every frame of it).
+    std::vector<std::future<double>> wholes;
+    for (int64_t lead : {0, 4000, 9000, 22050}) {
+        wholes.push_back(std::async(std::launch::async, [&render, lead] { return WholeSnr(render, EncodeWhole(render, lead)); }));
+    }
+    double worstWhole = 1e9, bestWhole = -1e9;
+    for (auto& whole : wholes) {
+        const double snr = whole.get();
+        worstWhole = std::min(worstWhole, snr);
+        bestWhole = std::max(bestWhole, snr);
+    }
+    const double joinedSnr = WholeSnr(render, joined);
+    EXPECT_GE(joinedSnr, worstWhole);
+
+    // The windows that touch a join (the last of a segment and the first of the next,
+    // which the decoder makes from both segments' packets), against the 5th percentile
+    // of the other audible ones in the same place of the song's pattern (the file's first
+    // and last windows, its edges, left out).
+    const int64_t segments = audio::AacSegmentCount(render.frames);
+    const int64_t windows = render.frames / kAacFrameSamples;
+    std::vector<std::vector<double>> elsewhere(static_cast<size_t>(pattern));
+    for (int64_t w = 1; w + 1 < windows; ++w) {
+        const int64_t offset = w % audio::kAacSegmentFrames;
+        const soundbank::CodingNoise window = WindowNoise(render, joined.data() + w * kWindowSamples, w);
+        if (offset != 0 && offset != audio::kAacSegmentFrames - 1 && Audible(window)) elsewhere[w % pattern].push_back(window.db());
+    }
+    std::vector<double> p5s;
+    for (std::vector<double>& place : elsewhere) {
+        std::sort(place.begin(), place.end());
+        p5s.push_back(place.empty() ? 0 : place[place.size() / 20]);
+    }
+
+    std::vector<std::future<SegmentAlone>> alone;
+    for (int64_t s = 0; s < segments; ++s) {
+        alone.push_back(std::async(std::launch::async, [&render, s] { return EncodeSegmentAlone(render, s); }));
+    }
+    std::vector<SegmentAlone> own;
+    for (auto& segment : alone) own.push_back(segment.get());
+    double worstJoin = 1e9, worstJoinP5 = 0, worstBeside = 1e9;
+    for (int64_t s = 1; s < segments; ++s) {
+        const int64_t join = s * audio::kAacSegmentFrames;
+        for (int64_t w = join - 1; w <= join; ++w) {
+            const double p5 = p5s[static_cast<size_t>(w % pattern)];
+            SCOPED_TRACE(testing::Message() << "window " << w << " at the join of segments " << s - 1 << " and " << s);
+            const soundbank::CodingNoise here = WindowNoise(render, joined.data() + w * kWindowSamples, w);
+            const soundbank::CodingNoise& before = own[s - 1].at(w);
+            const soundbank::CodingNoise& after = own[s].at(w);
+            // A window made from both segments' packets holds the noise of each one's half,
+            // so never more than the two segments' own decodings of it together; a seam
+            // (aliasing left uncancelled) would be the signal itself.
+            EXPECT_LE(here.error, before.error + after.error) << here.db() << " dB, alone " << before.db() << " and " << after.db();
+            if (!Audible(here)) continue;
+            // No worse than the file's windows elsewhere, unless this audio codes worse by
+            // itself: then the segments alone do too.
+            if (before.db() >= p5 && after.db() >= p5) {
+                EXPECT_GE(here.db(), p5) << "alone " << before.db() << " and " << after.db();
+            }
+            if (here.db() - p5 < worstJoin - worstJoinP5) {
+                worstJoin = here.db();
+                worstJoinP5 = p5;
+            }
+            worstBeside = std::min(worstBeside, here.db() - std::min(before.db(), after.db()));
+        }
+    }
+    std::printf("whole encodes %.2f..%.2f dB, joined %.2f dB; the join window furthest below its 5th percentile: %.2f dB against %.2f; "
+                "the worst against the segments alone %+.2f dB\n",
+                worstWhole, bestWhole, joinedSnr, worstJoin, worstJoinP5, worstBeside);
+}
+
+class AacJoins : public ::testing::Test {
+protected:
+    soundbank::BankFolder folder_;
+};
+
+// Held sine chords, and a burst of noise every 16 windows, each starting on a frame
+// boundary: one at every join. A tick is 64 samples (441 a beat at 0.64 s), so a join
+// (every 4096 ticks) falls on a tick, and FluidSynth starts notes on 64-sample blocks.
+TEST_F(AacJoins, SustainedTonesWithATransientAtEveryJoin)
+{
+    constexpr int kTicks = 6 * 4096 - 512;
+    smf::TrackBuilder tones;
+    tones.Tempo(0, 640000).Program(0, 0, 0);
+    constexpr int kChords[][3] = {{57, 64, 69}, {55, 62, 67}, {53, 60, 65}, {52, 59, 64}};
+    for (int at = 0, chord = 0; at < kTicks; at += 2048, ++chord) {
+        const int* keys = kChords[chord % 4];
+        tones.NoteOn(0, 0, keys[0], 60).NoteOn(0, 0, keys[1], 60).NoteOn(0, 0, keys[2], 60);
+        tones.NoteOff(2048, 0, keys[0]).NoteOff(0, 0, keys[1]).NoteOff(0, 0, keys[2]);
+    }
+    tones.EndOfTrack(0);
+    smf::TrackBuilder hits;
+    for (int at = 0; at < kTicks; at += 256) hits.NoteOn(at == 0 ? 0 : 224, 9, 38, 100).NoteOff(32, 9, 38);
+    hits.EndOfTrack(0);
+    const std::filesystem::path song = folder_.file("joins.mid");
+    ASSERT_TRUE(smf::FileBuilder(1, 441).Track(tones).Track(hits).WriteTo(song.string()));
+
+    const Render render = RenderSong(song, folder_.soundFont(), folder_.file("joins.aiff"));
+    ASSERT_GT(render.frames, 0);
+    ExpectSeamless(render, folder_.path(), 16);
+}
+
+TEST_F(AacJoins, ACorpusSong)
+{
+    const char* corpus = std::getenv("ORV_CORPUS_DIR");
+    const std::filesystem::path song =
+        std::filesystem::path(corpus && *corpus ? corpus : ORV_CORPUS_DIR) / "edge-cases/test-all-gm-percussion.mid";
+    const std::string bank = synthkit::DefaultBankPath();
+    if (!std::filesystem::exists(song) || !std::filesystem::exists(bank)) GTEST_SKIP() << "no " << song << " or no " << bank;
+    const Render render = RenderSong(song, bank, folder_.file("corpus.aiff"));
+    ASSERT_GT(render.frames, 0);
+    ExpectSeamless(render, folder_.path(), 1);
+}
+
+// Six minutes of a few quiet instruments, where a whole encode has long settled: a segment
+// coded from a cold encoder would fall 3-6 dB short of it.
+TEST_F(AacJoins, ALongSparseSong)
+{
+    const std::string bank = synthkit::DefaultBankPath();
+    if (!std::filesystem::exists(bank)) GTEST_SKIP() << "no " << bank;
+    const std::filesystem::path song = folder_.file("sparse.mid");
+    ASSERT_TRUE(smf::SparseSong(360).WriteTo(song.string()));
+    const Render render = RenderSong(song, bank, folder_.file("sparse.aiff"));
+    ASSERT_GT(render.frames, 0);
+    ExpectSeamless(render, folder_.path(), 1);
+}
+
+}  // namespace
