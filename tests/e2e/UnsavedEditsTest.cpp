@@ -96,7 +96,7 @@ TEST_F(UnsavedEditsTest, TheSongClickedBehindTheQuestionOnTheWayToTheListLoadsAf
     EXPECT_EQ(program.waitForExit(5), 0) << program.output();
 }
 
-TEST_F(UnsavedEditsTest, ClosingTheWindowAsksCancelKeepsTheProgramAndYesSavesAndEndsIt)
+TEST_F(UnsavedEditsTest, ClosingTheWindowAsksCancelOrEscapeKeepsTheProgramAndYesSavesAndEndsIt)
 {
     const std::string before = Bytes(home / "Documents/Alpha.mid");
     editAlpha();
@@ -110,6 +110,12 @@ TEST_F(UnsavedEditsTest, ClosingTheWindowAsksCancelKeepsTheProgramAndYesSavesAnd
 
     desktop.key("ctrl+q");
     ASSERT_TRUE(waitForBar(true)) << "Ctrl+Q asks as well\n" << program.output();
+    desktop.key("Escape");
+    EXPECT_TRUE(waitForBar(false)) << "Escape is the question's Cancel";
+    EXPECT_TRUE(program.isRunning()) << program.output();
+
+    desktop.key("ctrl+q");
+    ASSERT_TRUE(waitForBar(true)) << program.output();
     click(kStackedX, kStackedYesY);
     EXPECT_EQ(program.waitForExit(5), 0) << program.output();
     EXPECT_TRUE(Bytes(home / "Documents/Alpha.mid") != before) << "the edit was saved";
