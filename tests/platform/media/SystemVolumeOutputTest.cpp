@@ -50,12 +50,15 @@ private:
     bool mOpened = false;
 };
 
-std::vector<float> ReadFloats(const std::string& path)
+// What the output played once started: the disk driver writes silence for
+// the device while it is opened and not yet started, longer on a busy machine.
+std::vector<float> ReadPlayedFloats(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    samples.erase(samples.begin(), std::find_if(samples.begin(), samples.end(), [](float s) { return s != 0.0f; }));
     return samples;
 }
 
@@ -93,7 +96,7 @@ TEST(SystemVolumeOutput, TheVolumeScalesWhatTheOutputPlaysAndGlidesWithoutAJump)
         disk.output().stop();
     }
     volume.setVolume(1.0f);
-    const std::vector<float> played = ReadFloats(file);
+    const std::vector<float> played = ReadPlayedFloats(file);
     ASSERT_GT(played.size(), 3u * 4096);
 
     // Each level in turn: full, volume 0.5 (gain 0.125, -18 dB), silence.
@@ -131,7 +134,7 @@ TEST(SystemVolumeOutput, AnOutputOpenedAtALowVolumeStartsThere)
         disk.output().stop();
     }
     media::SystemVolume::shared().setVolume(1.0f);
-    const std::vector<float> played = ReadFloats(file);
+    const std::vector<float> played = ReadPlayedFloats(file);
     ASSERT_FALSE(played.empty());
     EXPECT_FLOAT_EQ(*std::max_element(played.begin(), played.end()), kLevel * 0.125f) << "no burst at full volume first";
 }
