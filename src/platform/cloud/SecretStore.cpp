@@ -25,8 +25,11 @@ const SecretSchema kSchema = {
 
 // ------------------------------------------------------------ a service that never prompts
 
-// Unlocking a keyring or making one shows the store's own dialog; ours answers
-// every such prompt with a refusal, whichever call would have led to it.
+// Unlocking a keyring or making one shows the store's own dialog, and any
+// store may answer a store or a delete with a prompt too; libsecret has no
+// flag that turns prompting off, its documented hook is a service class whose
+// prompt methods are overridden. Ours answers every prompt with a refusal,
+// whichever call would have led to it.
 struct QuietService {
     SecretService parent;
 };
@@ -62,10 +65,16 @@ GVariant* RefusedPromptFinish(SecretService*, GAsyncResult* result, GError** err
 
 GObjectClass* gServiceClass = nullptr;
 
-// The service names its bus, object and interface itself as it is made, on
-// GLib's one session bus connection of the process; ours goes on the
-// connection it is given (see Open). Those names are set only where it did
-// not set them: a second setting of one would leak the first.
+// libsecret has no call that opens the service on a connection of the
+// caller's (secret_service_get and secret_service_open always take GLib's
+// shared session bus connection; see ServiceConnection for why not that
+// one), and the proxy's own "g-connection" property is not enough: the
+// service's constructor names the session bus type itself, and GDBusProxy
+// then aborts on finding a connection as well. So the constructor is
+// followed by a reset of the bus type, and the proxy goes on the connection
+// it is given (see Open). The bus, object and interface names are set only
+// where the constructor did not set them: a second setting of one would leak
+// the first.
 GObject* ConstructOnGivenConnection(GType type, guint count, GObjectConstructParam* params)
 {
     GObject* object = gServiceClass->constructor(type, count, params);
@@ -135,9 +144,11 @@ std::string ProblemOf(const GError* error, GCancellable* cancellable)
     return fnd::Localized("The desktop's password store could not be used:") + " " + (error ? error->message : "?");
 }
 
-// A connection of our own to the session bus, closed after each call: GLib's
-// one of the process would end the program with a signal should the bus go
-// away, and would stay closed for good after that.
+// A connection of our own to the session bus, made for each call and closed
+// after it: GLib's shared one is exit-on-close, so it would end the program
+// with SIGTERM should the bus go away, and would stay closed for good after
+// that. This way a lost bus costs only the call, and each call reaches the bus
+// the session names now.
 struct ServiceConnection {
     GObjectPtr<GDBusConnection> bus;
     GObjectPtr<SecretService> service;
@@ -258,6 +269,9 @@ Reply RemoveNow(const std::string& server, const std::string& user, GCancellable
 
 // Runs the call on a thread of its own and waits for it until the deadline;
 // then it is cancelled, and left to end by itself should it not notice.
+// libsecret's calls take a cancellable but no time limit (its synchronous ones
+// may block indefinitely), and one operation is several bus calls on several
+// proxies, so the deadline is kept here, over the whole of it.
 Reply Bounded(std::function<Reply(GCancellable*)> call)
 {
     struct Job {

@@ -7,7 +7,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <utility>
 
 namespace cloud {
 namespace {
@@ -25,7 +28,43 @@ void RemoveDownloadLeftovers(const std::string& folder)
         if (name.rfind(kDownloadFilePrefix, 0) == 0) fnd::FileManager::removeItem(fnd::AppendingPathComponent(folder, name));
 }
 
+// Keeps the file's password in the store and reads it back: only a store that
+// gives back what it was given may take the file's copy away.
+SecretStoreOutcome MovePasswordIntoStore(const WebDavAccount& account)
+{
+    SecretStoreOutcome stored = StorePassword(account.server, account.user, account.password);
+    if (!stored.done) return stored;
+    SecretStoreOutcome readBack;
+    const auto found = LookUpPassword(account.server, account.user, &readBack);
+    if (found == account.password) return stored;
+    // The file keeps the password, so a copy it does not point at is not left behind.
+    RemovePassword(account.server, account.user);
+    readBack.done = false;
+    return readBack;
+}
+
 } // namespace
+
+// Shared by the worker that moves the password and the main thread that
+// rewrites the file, which may have to wait for it (unlinking, a new link).
+struct WebDavSession::PasswordMove {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::optional<SecretStoreOutcome> outcome;
+
+    void end(SecretStoreOutcome o)
+    {
+        std::lock_guard lock(mutex);
+        outcome = std::move(o);
+        ended.notify_all();
+    }
+    SecretStoreOutcome wait()
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return outcome.has_value(); });
+        return *outcome;
+    }
+};
 
 std::string WebDavSession::defaultAccountPath()
 {
@@ -43,7 +82,32 @@ WebDavSession::WebDavSession(std::string accountPath, std::string temporaryFolde
 
 std::shared_ptr<WebDavSession> WebDavSession::make(std::string accountPath, std::string temporaryFolder)
 {
-    return std::shared_ptr<WebDavSession>(new WebDavSession(std::move(accountPath), std::move(temporaryFolder)));
+    std::shared_ptr<WebDavSession> session(new WebDavSession(std::move(accountPath), std::move(temporaryFolder)));
+    if (session->mAccount && !session->mAccount->passwordInSecretStore) session->startPasswordMove();
+    return session;
+}
+
+void WebDavSession::startPasswordMove()
+{
+    auto move = std::make_shared<PasswordMove>();
+    mPasswordMove = move;
+    std::weak_ptr<WebDavSession> weakSelf = weak_from_this();
+    // Not a request: no network activity is reported, and the store's own deadline ends it.
+    mWorkers.start(std::make_shared<std::atomic<bool>>(false), [move, account = *mAccount, weakSelf] {
+        move->end(MovePasswordIntoStore(account));
+        fnd::RunLoop::main().post([weakSelf] {
+            if (auto self = weakSelf.lock()) self->finishPasswordMove();
+        });
+    });
+}
+
+void WebDavSession::finishPasswordMove()
+{
+    if (!mPasswordMove) return;
+    const SecretStoreOutcome moved = std::exchange(mPasswordMove, nullptr)->wait();
+    // Every change of the account finishes the move first, so the one loaded is still linked.
+    // Should the file not be rewritten, keep takes the secret out of the store again.
+    if (moved.done && mAccount) keep(*mAccount, moved);
 }
 
 WebDavSession::~WebDavSession() = default;
@@ -94,11 +158,13 @@ void WebDavSession::link(WebDavAccount account, std::function<void(const WebDavE
     request.cancelled = cancelled.get();
     std::weak_ptr<WebDavSession> weakSelf = weak_from_this();
     runRequest(cancelled, [request = std::move(request), cancelled, account = std::move(account), weakSelf,
-                           done = std::move(done)]() mutable {
+                           move = mPasswordMove, done = std::move(done)]() mutable {
         TransferResult reply = PerformTransfer(request);
         WebDavError error = reply.error ? reply.error : StatusError(reply.status, 207);
-        // Only an account the server accepted is kept; the store is asked here, off the main loop.
+        // Only an account the server accepted is kept; the store is asked here, off the main loop,
+        // after the loaded account's password has moved, which must not land over this one.
         SecretStoreOutcome secret;
+        if (!error && move) move->wait();
         if (!error) secret = StorePassword(account.server, account.user, account.password);
         fnd::RunLoop::main().post([error, secret, account = std::move(account), weakSelf, done = std::move(done)]() mutable {
             auto self = weakSelf.lock();
@@ -111,6 +177,7 @@ void WebDavSession::link(WebDavAccount account, std::function<void(const WebDavE
 
 WebDavError WebDavSession::keep(WebDavAccount account, const SecretStoreOutcome& secret)
 {
+    finishPasswordMove();
     WebDavAccount written = account;
     written.passwordInSecretStore = secret.done;
     if (!SaveAccount(mAccountPath, written)) {
@@ -146,6 +213,7 @@ std::optional<WebDavAccount> WebDavSession::requestAccount()
 
 void WebDavSession::unlinkAll()
 {
+    finishPasswordMove();
     if (mAccount && mAccount->passwordInSecretStore) {
         SecretStoreOutcome removed = RemovePassword(mAccount->server, mAccount->user);
         if (!removed.done)

@@ -95,7 +95,16 @@ public:
     // Why the last link kept the password in the account file rather than the
     // secret store (a sentence for the user); empty when the store took it.
     const std::string& passwordFileNotice() const { return mPasswordFileNotice; }
-    // Forgets the account and removes its file and its secret.
+    // An account linked before the secret store was used (its password in the
+    // file) has the password moved into the store as the session is made: on
+    // a worker, with the store's usual deadline, and the file is rewritten
+    // without it only once the store has kept it and given it back. Where the
+    // store cannot take it, nothing changes and nothing is said. True until
+    // that has ended, either way.
+    bool isMovingPasswordIntoSecretStore() const { return mPasswordMove != nullptr; }
+    // Forgets the account and removes its file and its secret. A password
+    // still on its way into the store is waited for first (the store's
+    // deadline bounds that), so that its secret is not left behind.
     void unlinkAll();
 
     const std::string& accountPath() const { return mAccountPath; }
@@ -121,6 +130,11 @@ private:
     void signInEnded();
     // Keeps an account the server accepted, its password where `secret` says.
     WebDavError keep(WebDavAccount account, const SecretStoreOutcome& secret);
+    struct PasswordMove;
+    void startPasswordMove();
+    // Takes the move's outcome (waiting for it when it has not come yet) and
+    // rewrites the file where the store took the password; once only.
+    void finishPasswordMove();
 
     const std::string mAccountPath;
     const std::string mTemporaryFolder;
@@ -130,6 +144,7 @@ private:
     WebDavSessionDelegate* mDelegate = nullptr;
     WebDavTimeouts mTimeouts;
     std::shared_ptr<WebDavSignIn> mSignIn;
+    std::shared_ptr<PasswordMove> mPasswordMove;   // while the loaded account's password moves
     WorkerThreads mWorkers;   // last: joined before the rest goes
 };
 

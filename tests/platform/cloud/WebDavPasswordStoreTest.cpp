@@ -2,7 +2,8 @@
 // a private session bus keeps it, the account file only the address and the
 // user name; where the store is missing, has no keyring, is locked or is
 // silent, the password stays in the user's own file, the link says why, and
-// no call holds the caller past the store's deadline.
+// no call holds the caller past the store's deadline. An account file of the
+// older kind hands its password to a store that works, and to no other.
 
 #include "WebDavTestSupport.h"
 
@@ -61,6 +62,11 @@ protected:
         std::string text;
         fnd::ReadWholeFile(accountPath, text);
         return text;
+    }
+    unsigned accountFileMode() const
+    {
+        struct stat st{};
+        return stat(accountPath.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
     }
     // Whether a session made now from the account file lists the server's top folder.
     bool laterSessionLists()
@@ -152,13 +158,52 @@ TEST_F(WebDavPasswordStoreTest, WhereTheStoreCannotTakeItThePasswordStaysInTheUs
         EXPECT_LT(SecondsSince(start), cloud::kSecretStoreSeconds + 2);
         EXPECT_EQ(session->passwordFileNotice(), c.said);
         EXPECT_NE(accountFile().find(kPassword), std::string::npos);
-        struct stat st{};
-        ASSERT_EQ(stat(accountPath.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u) << "readable by the user alone";
+        EXPECT_EQ(accountFileMode(), 0600u) << "readable by the user alone";
+
+        // A later start tries to move the password into the store, off the caller's thread, and
+        // where the store cannot take it leaves the file as it was.
+        const std::string kept = accountFile();
+        const auto made = Clock::now();
+        auto later = cloud::WebDavSession::make(accountPath);
+        EXPECT_LT(SecondsSince(made), 0.5);
+        ASSERT_TRUE(RunUntil([&] { return !later->isMovingPasswordIntoSecretStore(); }, 10));
+        EXPECT_EQ(accountFile(), kept);
+        EXPECT_EQ(later->requestAccount()->password, kPassword);
+        later.reset();
         EXPECT_TRUE(laterSessionLists());
         if (keyring) keyring->resume();
         session->unlinkAll();
     }
+}
+
+TEST_F(WebDavPasswordStoreTest, AnAccountKeptTheOldWayMovesItsPasswordIntoAWorkingStore)
+{
+    fndtest::PrivateSessionBus bus;
+    if (bus.address().empty()) GTEST_SKIP() << bus.error();
+    fndtest::KeyringDaemon keyring;
+    if (!keyring.error().empty()) GTEST_SKIP() << keyring.error();
+    const cloud::WebDavAccount old{server.url(), kUser, kPassword};
+
+    ASSERT_TRUE(cloud::SaveAccount(accountPath, old));
+    auto loaded = cloud::WebDavSession::make(accountPath);
+    ASSERT_TRUE(RunUntil([&] { return !loaded->isMovingPasswordIntoSecretStore(); }, 10));
+    const std::string file = accountFile();
+    EXPECT_EQ(file.find(kPassword), std::string::npos) << file;
+    EXPECT_EQ(cloud::LoadAccount(accountPath), (cloud::WebDavAccount{server.url(), kUser, "", true})) << file;
+    EXPECT_EQ(accountFileMode(), 0600u);
+    EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser), kPassword);
+    EXPECT_EQ(loaded->requestAccount()->password, kPassword);
+    EXPECT_TRUE(laterSessionLists()) << "a later start reads the moved password from the store";
+    loaded->unlinkAll();
+    EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser), std::nullopt) << "unlinking removes the moved secret";
+
+    // Unlinked while the password is on its way: neither the file nor the secret is left.
+    ASSERT_TRUE(cloud::SaveAccount(accountPath, old));
+    loaded = cloud::WebDavSession::make(accountPath);
+    loaded->unlinkAll();
+    RunUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(fnd::FileManager::fileExists(accountPath));
+    EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser), std::nullopt);
 }
 
 TEST_F(WebDavPasswordStoreTest, AnAccountKeptTheOldWayStillLoads)
