@@ -1,6 +1,7 @@
 #include "BrowserFixture.h"
 
 #include "engine/MySynthEngine.h"
+#include "engine/PlayerState.h"
 #include "library/FilesViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/ui/AlertSurface.h"
@@ -152,6 +153,14 @@ std::vector<ui::IndexPath> BrowserFixture::selectedRows() const
     std::vector<ui::IndexPath> rows = top().currentTableView()->indexPathsForSelectedRows();
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+void BrowserFixture::endSong()
+{
+    gPlayerState->stopAtSongEnd = 1;
+    gPlayerState->songEnded = 1;
+    engine().updateTimerSelector();
+    ui().settle();
 }
 
 } // namespace browsertest

@@ -53,6 +53,8 @@ protected:
     bool answerAlert(const std::string& text, const std::string& button);
     // The current row of the top browser's table, selected rows included.
     std::vector<ui::IndexPath> selectedRows() const;
+    // The playing song reaches its end, as the sequencer reports it to the engine's update timer.
+    void endSong();
 };
 
 // The devices every browser test runs on.

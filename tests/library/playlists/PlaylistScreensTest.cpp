@@ -9,12 +9,12 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "engine/OutputRouting.h"
-#include "engine/PlayerState.h"
 #include "engine/Transport.h"
 #include "library/AddToPlaylistViewController.h"
 #include "library/AllPlaylistsViewController.h"
 #include "library/ClonePlaylistViewController.h"
 #include "library/CloudPlaylistMirror.h"
+#include "library/FileInQueue.h"
 #include "library/FilesViewController.h"
 #include "library/MoveFilesViewController.h"
 #include "library/OnePlaylistViewController.h"
@@ -37,6 +37,7 @@
 #include "shell/AppSettings.h"
 #include "shell/OrvantaViewController.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <set>
@@ -69,13 +70,6 @@ protected:
         if (auto* navigation = dynamic_cast<ui::NavigationController*>(presented.get()))
             return dynamic_cast<T*>(navigation->topViewController().get());
         return dynamic_cast<T*>(presented.get());
-    }
-    void endSong()
-    {
-        gPlayerState->stopAtSongEnd = 1;
-        gPlayerState->songEnded = 1;
-        engine().updateTimerSelector();
-        ui().settle();
     }
 };
 
@@ -237,6 +231,30 @@ TEST_F(PlaylistScreensTest, ANewOrderLeavesTheCurrentRowOnTheLoadedSong)
     EXPECT_EQ(playlist->tableView()->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 0}}));
     ASSERT_TRUE(engine().loadNextMidiFile());
     EXPECT_EQ(loadedSong(), "b.mid");
+}
+
+TEST_F(PlaylistScreensTest, ANewOrderLeavesTheQueuedSongQueued)
+{
+    writePlaylist("Gig", {songWith("c.mid", 120, 0, false), songWith("a.mid", 120, 0, false), songWith("b.mid", 120, 0, false)});
+    gWhenSongEnds = 3;
+    gSelectionStartsPlayback = true;
+    launchOnPlaylists();
+    OnePlaylistViewController* playlist = openPlaylist("Gig");
+    ASSERT_TRUE(playlist);
+    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "2 - a.mid"));
+    ASSERT_TRUE(engine().isPlaying());
+    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "1 - c.mid"));
+    ASSERT_TRUE(gFileInQueue->isValid());
+    gPlayListSortType = 1;
+    fnd::NotificationCenter::defaultCenter().post(kSortPlaylistFilesNotification, nullptr);
+    ui().settle();
+    ASSERT_TRUE(gFileInQueue->isValid());
+    EXPECT_EQ(gFileInQueue->indexPath(), (IndexPath{0, 2})) << "c.mid comes last by name";
+    std::vector<ui::IndexPath> selected = playlist->tableView()->indexPathsForSelectedRows();
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<ui::IndexPath>{{0, 0}, {0, 2}})) << "the playing song and the queued one";
+    endSong();
+    EXPECT_EQ(loadedSong(), "c.mid");
 }
 
 TEST_F(PlaylistScreensTest, RandomPlaysEverySongOnceBeforeRepeating)
