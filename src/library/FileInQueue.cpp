@@ -1,5 +1,7 @@
 #include "library/FileInQueue.h"
 
+#include "platform/foundation/FileManager.h"
+
 FileInQueue* gFileInQueue = nullptr;
 
 void FileInQueue::setAll(std::optional<IndexPath> row, QueuedRowTable* table, MySynthEnginePlaylistOwnerDelegate* owner,
@@ -41,6 +43,11 @@ void FileInQueue::followFile(std::optional<IndexPath> row, QueuedRowTable* table
     if (!row) return nilifyAll();
     setIndexPath(row);
     mTableView = table;
+}
+
+void FileInQueue::followMove(const std::string& from, const std::string& to)
+{
+    if (auto moved = fnd::PathAfterMove(mFilePath, from, to)) mFilePath = std::move(*moved);
 }
 
 void FileInQueue::end(const MySynthEnginePlaylistOwnerDelegate* chooser)

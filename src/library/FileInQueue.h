@@ -39,6 +39,9 @@ public:
     // ended): the queued file is at `row` of `table` now, or, without a row,
     // the list no longer holds it and the queue empties.
     void followFile(std::optional<IndexPath> row, QueuedRowTable* table);
+    // The program moved the queued file, or a folder above it: the file keeps
+    // its place in the queue under its new path.
+    void followMove(const std::string& from, const std::string& to);
     // Empties the queue; its row loses its selection, except in the list of
     // `chooser`, which chose a row to play and sets its own selection.
     void end(const MySynthEnginePlaylistOwnerDelegate* chooser = nullptr);

@@ -17,7 +17,7 @@
 #include "library/ORVFilesTableViewCell.h"
 #include "library/PlaylistFile.h"
 #include "library/PlaylistSorting.h"
-#include "library/PlaylistsFollowMoves.h"
+#include "library/ProgramMoves.h"
 #include "library/RecentlyPlayed.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"

@@ -728,6 +728,31 @@ TEST_F(PlaylistScreensTest, PlaylistsFollowWhatTheFilesTabRenamesAndMoves)
     EXPECT_EQ(*record.find("OnePlaylistData")->find("Files"), fnd::Value(fnd::Value::Array(followed.begin(), followed.end())));
 }
 
+TEST_F(PlaylistScreensTest, AQueuedSongRenamedInTheFilesTabStaysQueued)
+{
+    writePlaylist("Gig", {songWith("a.mid", 120, 0, false), songWith("b.mid", 120, 0, false), songWith("c.mid", 120, 0, false)});
+    gWhenSongEnds = 3;
+    gSelectionStartsPlayback = true;
+    launchOnPlaylists();
+    OnePlaylistViewController* gig = openPlaylist("Gig");
+    ASSERT_TRUE(gig);
+    ASSERT_TRUE(tapRowOf(*gig->tableView(), "1 - a.mid"));
+    ASSERT_TRUE(tapRowOf(*gig->tableView(), "3 - c.mid"));
+    engine().pauseContinue();   // paused, the queue waits for next
+    ASSERT_FALSE(engine().isPlaying());
+    tapTab(0);
+    ASSERT_TRUE(pressBarItem("Edit"));
+    ASSERT_TRUE(tapRow("c.mid"));
+    ASSERT_TRUE(answerAlert("Cee", "OK"));
+    ui().advanceMs(300);
+    ASSERT_TRUE(pressBarItem("Done"));
+    tapTab(1);
+    ASSERT_TRUE(gFileInQueue->isValid());
+    ASSERT_TRUE(engine().loadNextMidiFile());
+    EXPECT_EQ(loadedSong(), "Cee.mid");
+    EXPECT_EQ(engine().playlistOwner(), gig) << "played as the playlist's queued song";
+}
+
 TEST_F(PlaylistScreensTest, ScreensRenderOnEveryDeviceAndOrientation)
 {
     songWith("Pop/Blue Moon.mid", 120, 2, false, "Blue Moon");
