@@ -10,11 +10,8 @@
 #include "engine/Transport.h"
 #include "library/BrowserSongChoice.h"
 #include "library/FilesViewController.h"
-#include "library/MoveFilesViewController.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/TableViewCell.h"
 #include "shell/AppSettings.h"
 #include "shell/OrvantaViewController.h"
 #include "songmodel/SongStore.h"
@@ -72,17 +69,7 @@ TEST_P(LoadedSongMovesTest, TheMovePickerTakesTheLoadedSongWithItsEdits)
     launchOnDevice();
     loadAndEdit("edited.mid");
     ASSERT_TRUE(pressBarItem("Edit"));
-    ASSERT_TRUE(pressBarItem(ui::Device::current().isPad() ? "Move Songs" : "Move"));
-    auto* picker = dynamic_cast<MoveFilesViewController*>(mainScreen().filesNavigationController()->topViewController().get());
-    ASSERT_TRUE(picker);
-    ui().settle();
-    for (const auto& c : picker->tableView()->visibleCells())
-        if (c->accessibilityTitle() == "edited.mid") ui().tapView(c->contentView());
-    mainScreen().filesNavigationController()->popViewController(false);
-    ui().settle();
-    ASSERT_TRUE(tapRow("Pop"));
-    ASSERT_TRUE(pressBarItem("Move Here"));
-    ui().advanceMs(300);
+    ASSERT_TRUE(moveWithPicker({"edited.mid"}, "Pop"));
     ASSERT_TRUE(fnd::FileManager::fileExists(docs("Pop/edited.mid")));
     expectLoadedFrom("Pop/edited.mid");
     EXPECT_EQ(ChooseBrowserSong(top()).fullPath, docs("Pop/edited.mid")) << "the list it went to has it as its current row";

@@ -16,7 +16,6 @@
 #include "library/CloudPlaylistMirror.h"
 #include "library/FileInQueue.h"
 #include "library/FilesViewController.h"
-#include "library/MoveFilesViewController.h"
 #include "library/OnePlaylistViewController.h"
 #include "library/PlaylistFile.h"
 #include "library/RecentlyPlayed.h"
@@ -27,7 +26,6 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
@@ -58,6 +56,21 @@ protected:
         gWhenSongEnds = 1;
         gPlayListSortType = 0;
         gSelectionStartsPlayback = false;
+    }
+    // "Gig" of these songs open, the row `playing` playing and the row
+    // `queued` queued to play after it; null when a step fails.
+    OnePlaylistViewController* queueInGig(const Strings& names, const std::string& playing, const std::string& queued)
+    {
+        Strings entries;
+        for (const std::string& name : names) entries.push_back(songWith(name, 120, 0, false));
+        writePlaylist("Gig", entries);
+        gWhenSongEnds = 3;
+        gSelectionStartsPlayback = true;
+        launchOnPlaylists();
+        OnePlaylistViewController* gig = openPlaylist("Gig");
+        if (!gig || !tapRowOf(*gig->tableView(), playing) || !engine().isPlaying()) return nullptr;
+        if (!tapRowOf(*gig->tableView(), queued) || !gFileInQueue->isValid()) return nullptr;
+        return gig;
     }
     bool exists(const std::string& name) const
     {
@@ -235,16 +248,8 @@ TEST_F(PlaylistScreensTest, ANewOrderLeavesTheCurrentRowOnTheLoadedSong)
 
 TEST_F(PlaylistScreensTest, ANewOrderLeavesTheQueuedSongQueued)
 {
-    writePlaylist("Gig", {songWith("c.mid", 120, 0, false), songWith("a.mid", 120, 0, false), songWith("b.mid", 120, 0, false)});
-    gWhenSongEnds = 3;
-    gSelectionStartsPlayback = true;
-    launchOnPlaylists();
-    OnePlaylistViewController* playlist = openPlaylist("Gig");
+    OnePlaylistViewController* playlist = queueInGig({"c.mid", "a.mid", "b.mid"}, "2 - a.mid", "1 - c.mid");
     ASSERT_TRUE(playlist);
-    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "2 - a.mid"));
-    ASSERT_TRUE(engine().isPlaying());
-    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "1 - c.mid"));
-    ASSERT_TRUE(gFileInQueue->isValid());
     gPlayListSortType = 1;
     fnd::NotificationCenter::defaultCenter().post(kSortPlaylistFilesNotification, nullptr);
     ui().settle();
@@ -703,16 +708,7 @@ TEST_F(PlaylistScreensTest, PlaylistsFollowWhatTheFilesTabRenamesAndMoves)
         ASSERT_TRUE(answerAlert(typed, "OK"));
         ui().advanceMs(300);
     }
-    ASSERT_TRUE(pressBarItem(ui::Device::current().isPad() ? "Move Songs" : "Move"));
-    auto* picker = dynamic_cast<MoveFilesViewController*>(mainScreen().filesNavigationController()->topViewController().get());
-    ASSERT_TRUE(picker);
-    for (const auto& c : picker->tableView()->visibleCells())
-        if (c->accessibilityTitle() == "Alpha.mid") ui().tapView(c->contentView());
-    mainScreen().filesNavigationController()->popViewController(false);
-    ui().settle();
-    ASSERT_TRUE(tapRow("Jazz"));
-    ASSERT_TRUE(pressBarItem("Move Here"));
-    ui().advanceMs(300);
+    ASSERT_TRUE(moveWithPicker({"Alpha.mid"}, "Jazz"));
     ASSERT_TRUE(fnd::FileManager::fileExists(docs("Jazz/Alpha.mid")));
 
     const Strings followed{"Jazz/Alpha.mid", "Jazz/b.mid", "Pop Songs/c.mid", "Jazz/Alpha.mid"};
@@ -730,14 +726,8 @@ TEST_F(PlaylistScreensTest, PlaylistsFollowWhatTheFilesTabRenamesAndMoves)
 
 TEST_F(PlaylistScreensTest, AQueuedSongRenamedInTheFilesTabStaysQueued)
 {
-    writePlaylist("Gig", {songWith("a.mid", 120, 0, false), songWith("b.mid", 120, 0, false), songWith("c.mid", 120, 0, false)});
-    gWhenSongEnds = 3;
-    gSelectionStartsPlayback = true;
-    launchOnPlaylists();
-    OnePlaylistViewController* gig = openPlaylist("Gig");
+    OnePlaylistViewController* gig = queueInGig({"a.mid", "b.mid", "c.mid"}, "1 - a.mid", "3 - c.mid");
     ASSERT_TRUE(gig);
-    ASSERT_TRUE(tapRowOf(*gig->tableView(), "1 - a.mid"));
-    ASSERT_TRUE(tapRowOf(*gig->tableView(), "3 - c.mid"));
     engine().pauseContinue();   // paused, the queue waits for next
     ASSERT_FALSE(engine().isPlaying());
     tapTab(0);
