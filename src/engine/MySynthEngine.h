@@ -123,6 +123,10 @@ public:
     MySynthEnginePlaylistOwnerDelegate* playlistOwner() const { return mPlaylistOwner; }
     void setPlaylistOwner(MySynthEnginePlaylistOwnerDelegate* owner);
     const std::string& pathToCurrentFile() const { return mPathToCurrentFileUTF8; }
+    // The program moved the loaded file, or a folder above it, from `from` to
+    // `to`: the song stays loaded as the same file under its new path (playing
+    // on, its edits kept, saved where the file is now).
+    void loadedFileMoved(const std::string& from, const std::string& to);
 
     // --- Transport ---
     void play();

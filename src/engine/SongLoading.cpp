@@ -125,6 +125,11 @@ void MySynthEngine::retitleLoadedFile()
     setNowPlayingInfoWithPosition(position());
 }
 
+void MySynthEngine::loadedFileMoved(const std::string& from, const std::string& to)
+{
+    if (auto moved = fnd::PathAfterMove(mPathToCurrentFileUTF8, from, to)) mPathToCurrentFileUTF8 = std::move(*moved);
+}
+
 bool MySynthEngine::saveCurrentMidiFile()
 {
     if (mPathToCurrentFileUTF8.empty()) return false;

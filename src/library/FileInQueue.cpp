@@ -1,12 +1,16 @@
 #include "library/FileInQueue.h"
 
+#include "platform/foundation/FileManager.h"
+
 FileInQueue* gFileInQueue = nullptr;
 
-void FileInQueue::setAll(std::optional<IndexPath> row, QueuedRowTable* table, MySynthEnginePlaylistOwnerDelegate* owner)
+void FileInQueue::setAll(std::optional<IndexPath> row, QueuedRowTable* table, MySynthEnginePlaylistOwnerDelegate* owner,
+                         std::string filePath)
 {
     setIndexPath(row);
     setTableView(table);
     setController(owner);
+    if (row) mFilePath = std::move(filePath);
 }
 
 void FileInQueue::setIndexPath(std::optional<IndexPath> row)
@@ -16,6 +20,7 @@ void FileInQueue::setIndexPath(std::optional<IndexPath> row)
         mTableView->setCellHighlighted(*mIndexPath, false);
     }
     mIndexPath = row;
+    if (!row) mFilePath.clear();
     mBlinkHighlighted = false;
 }
 
@@ -26,10 +31,23 @@ void FileInQueue::nilifyAll()
     mController = nullptr;
 }
 
-void FileInQueue::queueTappedRow(IndexPath row, QueuedRowTable* table, MySynthEnginePlaylistOwnerDelegate* owner)
+void FileInQueue::queueTappedRow(IndexPath row, std::string filePath, QueuedRowTable* table,
+                                 MySynthEnginePlaylistOwnerDelegate* owner)
 {
     if (isValid()) mTableView->deselectRow(*mIndexPath, true);
-    setAll(row, table, owner);
+    setAll(row, table, owner, std::move(filePath));
+}
+
+void FileInQueue::followFile(std::optional<IndexPath> row, QueuedRowTable* table)
+{
+    if (!row) return nilifyAll();
+    setIndexPath(row);
+    mTableView = table;
+}
+
+void FileInQueue::followMove(const std::string& from, const std::string& to)
+{
+    if (auto moved = fnd::PathAfterMove(mFilePath, from, to)) mFilePath = std::move(*moved);
 }
 
 void FileInQueue::end(const MySynthEnginePlaylistOwnerDelegate* chooser)

@@ -9,7 +9,7 @@
 #include "engine/OutputRouting.h"
 #include "library/FileInQueue.h"
 #include "library/MoveFilesViewController.h"
-#include "library/PlaylistsFollowMoves.h"
+#include "library/ProgramMoves.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -342,7 +342,7 @@ void FilesViewController::answerRename(const std::string& typed)
         presentOKAlert(fnd::Localized("Failed to rename file."), error.message);
         return;
     }
-    PlaylistsFollowMoves({{oldPath, newPath}});
+    FollowProgramMoves({{oldPath, newPath}});
     entry->setFileName(name);
     updateORVFilesDataModelsAndBlockView();
     if (entry->isFolder() || (mySynthEngine && mySynthEngine->loadMidiFile(newPath, this))) reloadShownList();

@@ -9,7 +9,7 @@
 #include "library/FilesViewController.h"
 
 #include "library/MoveFilesViewController.h"
-#include "library/PlaylistsFollowMoves.h"
+#include "library/ProgramMoves.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -212,7 +212,7 @@ void FilesViewController::move_selected_songs_clicked()
         else
             moved.emplace_back(*source, *target);
     }
-    PlaylistsFollowMoves(moved);
+    FollowProgramMoves(moved);
     const int chosen = static_cast<int>(names.size());
     if (failed < chosen) {
         MoveFilesViewController::setHaveFilesToMove(false);

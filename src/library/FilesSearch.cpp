@@ -96,28 +96,6 @@ void FilesViewController::myChangeSearchBarButtonTitle(ui::SearchBar& bar, const
     ReplaceButtonTitleInView(std::nullopt, title, bar);
 }
 
-std::optional<std::string> FilesViewController::findFileInFilteredFilesAtIndexPath(ui::IndexPath row) const
-{
-    if (!mFilesDataModel) return std::nullopt;
-    auto found = mFilteredDictOfFiles.find(mFilesDataModel->keyForSection(row.section));
-    if (found == mFilteredDictOfFiles.end() || row.row < 0 || static_cast<size_t>(row.row) >= found->second.size())
-        return std::nullopt;
-    return found->second[static_cast<size_t>(row.row)]->fileName();
-}
-
-std::optional<ui::IndexPath> FilesViewController::getNewIndexPathForFileName(const std::string& name) const
-{
-    if (!mFilesDataModel) return std::nullopt;
-    const std::string wanted = CaseFoldedName(name);
-    for (int s = 0; s < mFilesDataModel->numSections(); ++s) {
-        const Section& entries = fileArrayForTableView(*mTable, s);
-        for (size_t r = 0; r < entries.size(); ++r)
-            if (!entries[r]->isFolder() && CaseFoldedName(entries[r]->fileName()) == wanted)
-                return ui::IndexPath{s, static_cast<int32_t>(r)};
-    }
-    return std::nullopt;
-}
-
 void FilesViewController::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController&)
 {
     createFilteredDictOfFiles();
@@ -131,13 +109,10 @@ void FilesViewController::searchDisplayControllerWillEndSearch(ui::SearchDisplay
 {
     mbIsSearching = false;
     if (mOrvantaViewController) mOrvantaViewController->setIsInSearchMode(false);
-    if (gFileInQueue && gFileInQueue->tableView() == &mResultsQueueTable) {
-        const auto queued = gFileInQueue->indexPath();
-        gFileInQueue->nilifyAll();
-        const auto name = queued ? findFileInFilteredFilesAtIndexPath(ToUiIndexPath(*queued)) : std::nullopt;
-        if (const auto own = name ? getNewIndexPathForFileName(*name) : std::nullopt)
-            gFileInQueue->setAll(ToEngineIndexPath(*own), &mOwnQueueTable, this);
-    }
+    // A song queued among the results stays queued in this folder's list
+    // only when the folder holds that very file (not one of the same name).
+    if (gFileInQueue && gFileInQueue->controller() == this && gFileInQueue->tableView() == &mResultsQueueTable)
+        followQueuedFile(*mTable);
 }
 
 void FilesViewController::searchDisplayControllerDidEndSearch(ui::SearchDisplayController&)

@@ -307,13 +307,17 @@ void FilesViewController::reselectValidTableViewRows()
     if (!table) return;
     followLoadedSong();
     if (mbSupportsMultipleSelection && gFileInQueue && gFileInQueue->controller() == this) {
-        const auto queued = gFileInQueue->indexPath();
-        if (queued && table->cellForRowAtIndexPath(ToUiIndexPath(*queued)))
+        followQueuedFile(*table);
+        if (const auto queued = gFileInQueue->indexPath())
             table->selectRowAtIndexPath(ToUiIndexPath(*queued), true, ui::TableViewScrollPosition::None);
-        else
-            gFileInQueue->nilifyAll();
     }
     if (validateCurIndexPath()) mySelectRowForTableView(*table, *mCurrentIndexPath, true, ui::TableViewScrollPosition::Middle);
+}
+
+void FilesViewController::followQueuedFile(const ui::TableView& table)
+{
+    const auto row = rowOfFile(table, gFileInQueue->filePath());
+    gFileInQueue->followFile(row ? std::optional(ToEngineIndexPath(*row)) : std::nullopt, &queueTableFor(table));
 }
 
 std::optional<ui::IndexPath> FilesViewController::myIndexPathForFileInDictOfFiles(const std::string& name) const
@@ -392,7 +396,8 @@ void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPa
         if (!editing && mbSupportsMultipleSelection && gFileInQueue) {
             if (IsQueueSongEndMode() && mySynthEngine && mySynthEngine->isPlaying()) {
                 // The song goes on; the tapped row waits, blinking, for its end or for next.
-                gFileInQueue->queueTappedRow(ToEngineIndexPath(p), &queueTableFor(tv), this);
+                gFileInQueue->queueTappedRow(ToEngineIndexPath(p), completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv)),
+                                             &queueTableFor(tv), this);
                 if (mySynthEngine->playlistOwner() != this) deselectCurrentRowUnless(tv, p);
                 return;
             }

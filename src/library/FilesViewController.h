@@ -130,10 +130,6 @@ public:
     // The results become every entry of the source model, in its sections.
     void createFilteredDictOfFiles();
     void myChangeSearchBarButtonTitle(ui::SearchBar& bar, const std::string& title);
-    // The file name of a result row; nothing past its section's end.
-    std::optional<std::string> findFileInFilteredFilesAtIndexPath(ui::IndexPath row) const;
-    // The row of this folder's own list holding a file of that name (any case).
-    std::optional<ui::IndexPath> getNewIndexPathForFileName(const std::string& name) const;
     void enableSearchButtonNotification(bool scanEnded);
     void deactivateSearchDisplayControllerAfterDelay();
     void hideKeyboardIfVisible();
@@ -208,6 +204,9 @@ public:
 private:
     void observeNotifications();
     QueuedRowTableView& queueTableFor(const ui::TableView& table);
+    // The queue (this screen's) moves to the row of `table` that holds its
+    // file, or empties when `table` does not hold it.
+    void followQueuedFile(const ui::TableView& table);
     bool isEditing() const;
     void deselectCurrentRowUnless(ui::TableView& table, ui::IndexPath row);
     // The song that stays loaded (a load that did not happen) is the one highlighted.

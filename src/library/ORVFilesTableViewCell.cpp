@@ -10,6 +10,12 @@ constexpr float kGap = 8;
 
 ORVFilesTableViewCell::ORVFilesTableViewCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
 
+void ORVFilesTableViewCell::prepareForReuse()
+{
+    ui::TableViewCell::prepareForReuse();
+    setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
+}
+
 void ORVFilesTableViewCell::awakeFromLayout()
 {
     ui::TableViewCell::awakeFromLayout();

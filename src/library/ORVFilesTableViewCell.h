@@ -28,6 +28,10 @@ public:
     void applyDisplayBPMKeySignature(int value);
 
     void layoutSubviews() override;
+    // The queued row's blink leaves its cell in a selection style of its own
+    // (none, grey); a reload may hand that cell to another row, which must
+    // show its selection as every row does.
+    void prepareForReuse() override;
 
 private:
     std::shared_ptr<ui::Label> mLeftLabel, mKeyLabel, mBpmLabel;

@@ -115,14 +115,8 @@ void OnePlaylistViewController::searchDisplayControllerWillEndSearch(ui::SearchD
     if (mbCurIndexPathBelongsToSearchTableView)
         if (auto entry = findFileInFilteredFilesAtIndexPath(mCurrentIndexPath.row))
             if (auto row = getNewIndexPathForFileName(*entry)) mCurrentIndexPath = {0, *row};
-    if (gFileInQueue && gFileInQueue->controller() == this && gFileInQueue->tableView() == &mResultsQueueTable) {
-        const auto queued = gFileInQueue->indexPath();
-        gFileInQueue->nilifyAll();
-        if (queued)
-            if (auto entry = findFileInFilteredFilesAtIndexPath(queued->row))
-                if (auto row = getNewIndexPathForFileName(*entry))
-                    gFileInQueue->setAll(IndexPath{0, *row}, &mOwnQueueTable, this);
-    }
+    if (gFileInQueue && gFileInQueue->controller() == this && gFileInQueue->tableView() == &mResultsQueueTable)
+        followQueuedFile(*mTable);
 }
 
 void OnePlaylistViewController::searchDisplayControllerDidEndSearch(ui::SearchDisplayController&)

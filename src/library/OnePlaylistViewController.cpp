@@ -17,7 +17,7 @@
 #include "library/ORVFilesTableViewCell.h"
 #include "library/PlaylistFile.h"
 #include "library/PlaylistSorting.h"
-#include "library/PlaylistsFollowMoves.h"
+#include "library/ProgramMoves.h"
 #include "library/RecentlyPlayed.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
@@ -358,14 +358,33 @@ void OnePlaylistViewController::reselectValidTableViewRows()
     ui::TableView* table = currentTableView();
     if (!table) return;
     if (gFileInQueue && gFileInQueue->controller() == this) {
-        const auto queued = gFileInQueue->indexPath();
-        if (queued && table->cellForRowAtIndexPath(ToUiIndexPath(*queued)))
+        followQueuedFile(*table);
+        if (const auto queued = gFileInQueue->indexPath())
             mySelectRowForTableView(*table, ToUiIndexPath(*queued), true, ui::TableViewScrollPosition::None);
-        else
-            gFileInQueue->nilifyAll();
     }
     if (validateCurIndexPath())
         mySelectRowForTableView(*table, ToUiIndexPath(mCurrentIndexPath), true, ui::TableViewScrollPosition::None);
+}
+
+std::optional<int> OnePlaylistViewController::rowOfFile(const ui::TableView& table, const std::string& fullPath,
+                                                        std::optional<int> preferred) const
+{
+    const auto& list = getCurrentListForTableView(table);
+    auto holds = [&](int row) { return row >= 0 && size_t(row) < list.size() && DocumentsFullPath(list[size_t(row)]) == fullPath; };
+    if (fullPath.empty()) return std::nullopt;
+    if (preferred && holds(*preferred)) return preferred;
+    for (int row = 0; row < static_cast<int>(list.size()); ++row)
+        if (holds(row)) return row;
+    return std::nullopt;
+}
+
+void OnePlaylistViewController::followQueuedFile(const ui::TableView& table)
+{
+    QueuedRowTableView& queueTable = queueTableFor(table);
+    const auto queued = gFileInQueue->indexPath();
+    const bool sameTable = queued && gFileInQueue->tableView() == &queueTable;
+    const auto row = rowOfFile(table, gFileInQueue->filePath(), sameTable ? std::optional(queued->row) : std::nullopt);
+    gFileInQueue->followFile(row ? std::optional(IndexPath{0, *row}) : std::nullopt, &queueTable);
 }
 
 // ------------------------------------------------------------------ taps
@@ -398,7 +417,9 @@ void OnePlaylistViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::I
     const ui::IndexPath current = ToUiIndexPath(mCurrentIndexPath);
     if (IsQueueSongEndMode() && mySynthEngine && mySynthEngine->isPlaying() && gFileInQueue) {
         // The song goes on; the tapped row waits, blinking, for its end or for next.
-        gFileInQueue->queueTappedRow(ToEngineIndexPath(ip), &queueTableFor(tv), this);
+        const auto& list = getCurrentListForTableView(tv);
+        const auto path = size_t(ip.row) < list.size() ? DocumentsFullPath(list[size_t(ip.row)]) : std::nullopt;
+        gFileInQueue->queueTappedRow(ToEngineIndexPath(ip), path.value_or(""), &queueTableFor(tv), this);
         if (mySynthEngine->playlistOwner() != this && !(ip == current)) tv.deselectRowAtIndexPath(current, true);
         return;
     }

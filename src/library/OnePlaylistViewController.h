@@ -150,6 +150,12 @@ private:
     bool isEditing() const;
     bool isOwnTable(const ui::TableView& table) const { return &table == mTable.get(); }
     QueuedRowTableView& queueTableFor(const ui::TableView& table);
+    // The row of `table` whose entry is the file at `fullPath`: `preferred`
+    // when it is one (a playlist may name a song twice), else the first.
+    std::optional<int> rowOfFile(const ui::TableView& table, const std::string& fullPath, std::optional<int> preferred) const;
+    // The queue (this screen's) moves to the row of `table` that holds its
+    // file, or empties when `table` does not hold it.
+    void followQueuedFile(const ui::TableView& table);
     void observeNotifications();
     void reloadAndReselect();
     void handleAutoSwitchView();

@@ -350,4 +350,13 @@ std::string DeletingPathExtension(const std::string& path)
     return p.substr(0, p.size() - ext.size() - 1);
 }
 
+std::optional<std::string> PathAfterMove(const std::string& path, const std::string& from, const std::string& to)
+{
+    if (from.empty()) return std::nullopt;
+    if (path == from) return to;
+    const bool inside = path.size() > from.size() && path.compare(0, from.size(), from) == 0 && path[from.size()] == '/';
+    if (!inside) return std::nullopt;
+    return to + path.substr(from.size());
+}
+
 } // namespace fnd

@@ -63,5 +63,10 @@ std::string DeletingLastPathComponent(const std::string& path);
 std::string AppendingPathComponent(const std::string& path, const std::string& component);
 std::string PathExtension(const std::string& path);
 std::string DeletingPathExtension(const std::string& path);
+// Where `path` is once the item at `from` has moved to `to`: `to` itself, or
+// the same place below `to` when `from` is a folder that holds `path`;
+// nothing when the move leaves `path` where it is ("/a/Pop" holds
+// "/a/Pop/b.mid", not "/a/Pop Songs/b.mid").
+std::optional<std::string> PathAfterMove(const std::string& path, const std::string& from, const std::string& to);
 
 } // namespace fnd

@@ -1,10 +1,13 @@
 #include "BrowserFixture.h"
 
 #include "engine/MySynthEngine.h"
+#include "engine/PlayerState.h"
 #include "library/FilesViewController.h"
+#include "library/MoveFilesViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/ui/AlertSurface.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -14,6 +17,7 @@
 #include "shell/OrvantaViewController.h"
 #include "support/smf/SmfBuilder.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace browsertest {
@@ -152,6 +156,29 @@ std::vector<ui::IndexPath> BrowserFixture::selectedRows() const
     std::vector<ui::IndexPath> rows = top().currentTableView()->indexPathsForSelectedRows();
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+bool BrowserFixture::moveWithPicker(const std::vector<std::string>& names, const std::string& folder)
+{
+    if (!pressBarItem(ui::Device::current().isPad() ? "Move Songs" : "Move")) return false;
+    auto* picker = dynamic_cast<MoveFilesViewController*>(mainScreen().filesNavigationController()->topViewController().get());
+    if (!picker) return false;
+    ui().settle();
+    for (const auto& c : picker->tableView()->visibleCells())
+        if (std::find(names.begin(), names.end(), c->accessibilityTitle()) != names.end()) ui().tapView(c->contentView());
+    mainScreen().filesNavigationController()->popViewController(false);
+    ui().settle();
+    if (!tapRow(folder) || !pressBarItem("Move Here")) return false;
+    ui().advanceMs(300);
+    return true;
+}
+
+void BrowserFixture::endSong()
+{
+    gPlayerState->stopAtSongEnd = 1;
+    gPlayerState->songEnded = 1;
+    engine().updateTimerSelector();
+    ui().settle();
 }
 
 } // namespace browsertest

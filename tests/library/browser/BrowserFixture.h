@@ -53,6 +53,11 @@ protected:
     bool answerAlert(const std::string& text, const std::string& button);
     // The current row of the top browser's table, selected rows included.
     std::vector<ui::IndexPath> selectedRows() const;
+    // The playing song reaches its end, as the sequencer reports it to the engine's update timer.
+    void endSong();
+    // In Edit mode: the move picker with the rows of `names` ticked, then the
+    // row of `folder` in the list shown and "Move Here"; false when a step fails.
+    bool moveWithPicker(const std::vector<std::string>& names, const std::string& folder);
 };
 
 // The devices every browser test runs on.

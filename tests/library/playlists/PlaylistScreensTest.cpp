@@ -9,14 +9,13 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "engine/OutputRouting.h"
-#include "engine/PlayerState.h"
 #include "engine/Transport.h"
 #include "library/AddToPlaylistViewController.h"
 #include "library/AllPlaylistsViewController.h"
 #include "library/ClonePlaylistViewController.h"
 #include "library/CloudPlaylistMirror.h"
+#include "library/FileInQueue.h"
 #include "library/FilesViewController.h"
-#include "library/MoveFilesViewController.h"
 #include "library/OnePlaylistViewController.h"
 #include "library/PlaylistFile.h"
 #include "library/RecentlyPlayed.h"
@@ -27,7 +26,6 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
@@ -37,6 +35,7 @@
 #include "shell/AppSettings.h"
 #include "shell/OrvantaViewController.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <set>
@@ -58,6 +57,21 @@ protected:
         gPlayListSortType = 0;
         gSelectionStartsPlayback = false;
     }
+    // "Gig" of these songs open, the row `playing` playing and the row
+    // `queued` queued to play after it; null when a step fails.
+    OnePlaylistViewController* queueInGig(const Strings& names, const std::string& playing, const std::string& queued)
+    {
+        Strings entries;
+        for (const std::string& name : names) entries.push_back(songWith(name, 120, 0, false));
+        writePlaylist("Gig", entries);
+        gWhenSongEnds = 3;
+        gSelectionStartsPlayback = true;
+        launchOnPlaylists();
+        OnePlaylistViewController* gig = openPlaylist("Gig");
+        if (!gig || !tapRowOf(*gig->tableView(), playing) || !engine().isPlaying()) return nullptr;
+        if (!tapRowOf(*gig->tableView(), queued) || !gFileInQueue->isValid()) return nullptr;
+        return gig;
+    }
     bool exists(const std::string& name) const
     {
         return fnd::FileManager::fileExists(fnd::Sandbox::preferencesPath() + "/" + name);
@@ -69,13 +83,6 @@ protected:
         if (auto* navigation = dynamic_cast<ui::NavigationController*>(presented.get()))
             return dynamic_cast<T*>(navigation->topViewController().get());
         return dynamic_cast<T*>(presented.get());
-    }
-    void endSong()
-    {
-        gPlayerState->stopAtSongEnd = 1;
-        gPlayerState->songEnded = 1;
-        engine().updateTimerSelector();
-        ui().settle();
     }
 };
 
@@ -237,6 +244,22 @@ TEST_F(PlaylistScreensTest, ANewOrderLeavesTheCurrentRowOnTheLoadedSong)
     EXPECT_EQ(playlist->tableView()->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 0}}));
     ASSERT_TRUE(engine().loadNextMidiFile());
     EXPECT_EQ(loadedSong(), "b.mid");
+}
+
+TEST_F(PlaylistScreensTest, ANewOrderLeavesTheQueuedSongQueued)
+{
+    OnePlaylistViewController* playlist = queueInGig({"c.mid", "a.mid", "b.mid"}, "2 - a.mid", "1 - c.mid");
+    ASSERT_TRUE(playlist);
+    gPlayListSortType = 1;
+    fnd::NotificationCenter::defaultCenter().post(kSortPlaylistFilesNotification, nullptr);
+    ui().settle();
+    ASSERT_TRUE(gFileInQueue->isValid());
+    EXPECT_EQ(gFileInQueue->indexPath(), (IndexPath{0, 2})) << "c.mid comes last by name";
+    std::vector<ui::IndexPath> selected = playlist->tableView()->indexPathsForSelectedRows();
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<ui::IndexPath>{{0, 0}, {0, 2}})) << "the playing song and the queued one";
+    endSong();
+    EXPECT_EQ(loadedSong(), "c.mid");
 }
 
 TEST_F(PlaylistScreensTest, RandomPlaysEverySongOnceBeforeRepeating)
@@ -685,16 +708,7 @@ TEST_F(PlaylistScreensTest, PlaylistsFollowWhatTheFilesTabRenamesAndMoves)
         ASSERT_TRUE(answerAlert(typed, "OK"));
         ui().advanceMs(300);
     }
-    ASSERT_TRUE(pressBarItem(ui::Device::current().isPad() ? "Move Songs" : "Move"));
-    auto* picker = dynamic_cast<MoveFilesViewController*>(mainScreen().filesNavigationController()->topViewController().get());
-    ASSERT_TRUE(picker);
-    for (const auto& c : picker->tableView()->visibleCells())
-        if (c->accessibilityTitle() == "Alpha.mid") ui().tapView(c->contentView());
-    mainScreen().filesNavigationController()->popViewController(false);
-    ui().settle();
-    ASSERT_TRUE(tapRow("Jazz"));
-    ASSERT_TRUE(pressBarItem("Move Here"));
-    ui().advanceMs(300);
+    ASSERT_TRUE(moveWithPicker({"Alpha.mid"}, "Jazz"));
     ASSERT_TRUE(fnd::FileManager::fileExists(docs("Jazz/Alpha.mid")));
 
     const Strings followed{"Jazz/Alpha.mid", "Jazz/b.mid", "Pop Songs/c.mid", "Jazz/Alpha.mid"};
@@ -708,6 +722,25 @@ TEST_F(PlaylistScreensTest, PlaylistsFollowWhatTheFilesTabRenamesAndMoves)
     const fnd::Value record = cloud::KeyValueStore::defaultStore().objectForKey("Gig.playlist");
     ASSERT_FALSE(record.isNull());
     EXPECT_EQ(*record.find("OnePlaylistData")->find("Files"), fnd::Value(fnd::Value::Array(followed.begin(), followed.end())));
+}
+
+TEST_F(PlaylistScreensTest, AQueuedSongRenamedInTheFilesTabStaysQueued)
+{
+    OnePlaylistViewController* gig = queueInGig({"a.mid", "b.mid", "c.mid"}, "1 - a.mid", "3 - c.mid");
+    ASSERT_TRUE(gig);
+    engine().pauseContinue();   // paused, the queue waits for next
+    ASSERT_FALSE(engine().isPlaying());
+    tapTab(0);
+    ASSERT_TRUE(pressBarItem("Edit"));
+    ASSERT_TRUE(tapRow("c.mid"));
+    ASSERT_TRUE(answerAlert("Cee", "OK"));
+    ui().advanceMs(300);
+    ASSERT_TRUE(pressBarItem("Done"));
+    tapTab(1);
+    ASSERT_TRUE(gFileInQueue->isValid());
+    ASSERT_TRUE(engine().loadNextMidiFile());
+    EXPECT_EQ(loadedSong(), "Cee.mid");
+    EXPECT_EQ(engine().playlistOwner(), gig) << "played as the playlist's queued song";
 }
 
 TEST_F(PlaylistScreensTest, ScreensRenderOnEveryDeviceAndOrientation)

@@ -283,3 +283,20 @@ TEST(PathComponents, SplitAndJoinLikeTheirNamesSay)
     EXPECT_EQ(fnd::AppendingPathComponent("/a", "b"), "/a/b");
     EXPECT_EQ(fnd::AppendingPathComponent("/a/", "b"), "/a/b");
 }
+
+TEST(PathComponents, APathFollowsTheMoveOfItselfOrOfAFolderAboveIt)
+{
+    struct Case {
+        const char* path;
+        const char* from;
+        const char* to;
+        std::optional<std::string> after;
+    };
+    for (const Case& c : {Case{"/d/a.mid", "/d/a.mid", "/d/Pop/a.mid", "/d/Pop/a.mid"},
+                          Case{"/d/Pop/Rock/a.mid", "/d/Pop", "/d/Jazz", "/d/Jazz/Rock/a.mid"},
+                          Case{"/d/Pop Songs/a.mid", "/d/Pop", "/d/Jazz", std::nullopt},
+                          Case{"/d/Pop", "/d/Pop/a.mid", "/d/a.mid", std::nullopt},
+                          Case{"/d/b.mid", "/d/a.mid", "/d/c.mid", std::nullopt},
+                          Case{"/d/a.mid", "", "/e", std::nullopt}})
+        EXPECT_EQ(fnd::PathAfterMove(c.path, c.from, c.to), c.after) << c.path << " after " << c.from << " -> " << c.to;
+}

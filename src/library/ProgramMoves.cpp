@@ -1,10 +1,14 @@
-#include "library/PlaylistsFollowMoves.h"
+#include "library/ProgramMoves.h"
 
+#include "engine/MySynthEngine.h"
 #include "library/CloudPlaylistMirror.h"
+#include "library/FileInQueue.h"
 #include "library/LibraryPaths.h"
 #include "library/PlaylistFile.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
+#include "shell/OrvantaAppDelegate.h"
 
 namespace {
 
@@ -21,11 +25,9 @@ bool FollowMove(std::vector<std::string>& entries, const DocumentsMove& move)
 {
     bool changed = false;
     for (std::string& entry : entries) {
-        // The item itself, or one inside it when it is a folder: "Pop" is not "Pop Songs/a.mid".
-        const bool below = entry.size() > move.from.size() && entry.compare(0, move.from.size(), move.from) == 0 &&
-                           entry[move.from.size()] == '/';
-        if (entry != move.from && !below) continue;
-        entry = move.to + entry.substr(move.from.size());
+        auto moved = fnd::PathAfterMove(entry, move.from, move.to);
+        if (!moved) continue;
+        entry = std::move(*moved);
         changed = true;
     }
     return changed;
@@ -44,10 +46,14 @@ std::vector<DocumentsMove> MovesOfNotification(const fnd::Value& userInfo)
     return moves;
 }
 
-void PlaylistsFollowMoves(const std::vector<std::pair<std::string, std::string>>& movedPaths)
+void FollowProgramMoves(const std::vector<std::pair<std::string, std::string>>& movedPaths)
 {
+    OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
+    MySynthEngine* engine = app ? app->mySynthEngine() : nullptr;
     std::vector<DocumentsMove> moves;
     for (const auto& [from, to] : movedPaths) {
+        if (engine) engine->loadedFileMoved(from, to);
+        if (gFileInQueue) gFileInQueue->followMove(from, to);
         auto relativeFrom = DocumentsRelativePath(from);
         auto relativeTo = DocumentsRelativePath(to);
         if (relativeFrom && relativeTo && *relativeFrom != *relativeTo) moves.push_back({*relativeFrom, *relativeTo});

@@ -1,0 +1,101 @@
+// The loaded song moved by the program itself (the move picker, a folder
+// above it renamed) stays loaded as the same file under its new path, edits
+// and all: "Save edits?" writes them there and makes nothing where it was, and
+// an open list that holds it now has it as its current row.
+
+#include "BrowserFixture.h"
+
+#include "engine/EngineSettings.h"
+#include "engine/MySynthEngine.h"
+#include "engine/Transport.h"
+#include "library/BrowserSongChoice.h"
+#include "library/FilesViewController.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/ui/NavigationController.h"
+#include "shell/AppSettings.h"
+#include "shell/OrvantaViewController.h"
+#include "songmodel/SongStore.h"
+
+namespace browsertest {
+namespace {
+
+constexpr int kEditedTranspose = 3;
+
+class LoadedSongMovesTest : public BrowserFixture {
+protected:
+    LoadedSongMovesTest()
+    {
+        gFileDisplayType = 0;
+        gWhenToSaveEditFile = 2;
+        gSelectionStartsPlayback = false;
+    }
+    void loadAndEdit(const std::string& name)
+    {
+        ASSERT_TRUE(tapRow(name));
+        gCurrentSong->transpose = kEditedTranspose;
+        SetSongModified(1);
+    }
+    // The song is loaded from where it is now, its edits still unsaved.
+    void expectLoadedFrom(const std::string& relative)
+    {
+        EXPECT_EQ(engine().pathToCurrentFile(), docs(relative));
+        EXPECT_TRUE(engine().isFileLoaded());
+        EXPECT_TRUE(IsSongModified()) << "the edits stay loaded";
+    }
+    // Another song tapped and the edits saved: they are in the moved file,
+    // and nothing is made at the old place.
+    void expectSavedByLoading(const std::string& other, const std::string& moved, const std::string& was)
+    {
+        ASSERT_TRUE(tapRow(other));
+        ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
+        ASSERT_TRUE(ui().pressAlertButton("Yes"));
+        ui().settle();
+        EXPECT_EQ(fnd::LastPathComponent(engine().pathToCurrentFile()), other);
+        EXPECT_FALSE(fnd::FileManager::fileExists(docs(was)));
+        ASSERT_TRUE(engine().loadMidiFile(docs(moved), nullptr));
+        EXPECT_EQ(gFileTranspose, kEditedTranspose);
+    }
+    void popToRoot()
+    {
+        mainScreen().filesNavigationController()->popToRootViewController(false);
+        ui().settle();
+    }
+};
+
+TEST_P(LoadedSongMovesTest, TheMovePickerTakesTheLoadedSongWithItsEdits)
+{
+    song("edited.mid");
+    song("Pop/other.mid");
+    launchOnDevice();
+    loadAndEdit("edited.mid");
+    ASSERT_TRUE(pressBarItem("Edit"));
+    ASSERT_TRUE(moveWithPicker({"edited.mid"}, "Pop"));
+    ASSERT_TRUE(fnd::FileManager::fileExists(docs("Pop/edited.mid")));
+    expectLoadedFrom("Pop/edited.mid");
+    EXPECT_EQ(ChooseBrowserSong(top()).fullPath, docs("Pop/edited.mid")) << "the list it went to has it as its current row";
+    expectSavedByLoading("other.mid", "Pop/edited.mid", "edited.mid");
+}
+
+TEST_P(LoadedSongMovesTest, ARenamedFolderTakesTheLoadedSongWithItsEdits)
+{
+    song("Pop/edited.mid");
+    song("Pop/other.mid");
+    launchOnDevice();
+    ASSERT_TRUE(tapRow("Pop"));
+    loadAndEdit("edited.mid");
+    popToRoot();
+    ASSERT_TRUE(pressBarItem("Edit"));
+    ASSERT_TRUE(tapRow("Pop"));
+    ASSERT_TRUE(answerAlert("Rock", "OK"));
+    ui().advanceMs(300);
+    ASSERT_TRUE(pressBarItem("Done"));
+    ASSERT_TRUE(fnd::FileManager::fileExists(docs("Rock/edited.mid")));
+    ASSERT_TRUE(tapRow("Rock"));
+    expectLoadedFrom("Rock/edited.mid");
+    expectSavedByLoading("other.mid", "Rock/edited.mid", "Pop/edited.mid");
+}
+
+ORV_BROWSER_DEVICES(LoadedSongMovesTest);
+
+} // namespace
+} // namespace browsertest
