@@ -127,7 +127,11 @@ void MySynthEngine::retitleLoadedFile()
 
 void MySynthEngine::loadedFileMoved(const std::string& from, const std::string& to)
 {
-    if (auto moved = fnd::PathAfterMove(mPathToCurrentFileUTF8, from, to)) mPathToCurrentFileUTF8 = std::move(*moved);
+    auto moved = fnd::PathAfterMove(mPathToCurrentFileUTF8, from, to);
+    if (!moved) return;
+    mPathToCurrentFileUTF8 = std::move(*moved);
+    // A title taken from the file's name follows the name.
+    retitleLoadedFile();
 }
 
 bool MySynthEngine::saveCurrentMidiFile()

@@ -345,7 +345,11 @@ void FilesViewController::answerRename(const std::string& typed)
     FollowProgramMoves({{oldPath, newPath}});
     entry->setFileName(name);
     updateORVFilesDataModelsAndBlockView();
-    if (entry->isFolder() || (mySynthEngine && mySynthEngine->loadMidiFile(newPath, this))) reloadShownList();
+    // The loaded song, renamed, is the same file under its new name: it is
+    // not loaded again, which would drop its unsaved edits.
+    const bool loadedAlready = mySynthEngine && mySynthEngine->pathToCurrentFile() == newPath;
+    if (!entry->isFolder() && !loadedAlready && !(mySynthEngine && mySynthEngine->loadMidiFile(newPath, this))) return;
+    reloadShownList();
 }
 
 // ------------------------------------------------------------- sequence name

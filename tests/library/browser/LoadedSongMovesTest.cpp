@@ -1,7 +1,7 @@
 // The loaded song moved by the program itself (the move picker, a folder
-// above it renamed) stays loaded as the same file under its new path, edits
-// and all: "Save edits?" writes them there and makes nothing where it was, and
-// an open list that holds it now has it as its current row.
+// above it renamed, the song renamed) stays loaded as the same file under its
+// new path, edits and all: "Save edits?" writes them there and makes nothing
+// where it was, and an open list that holds it now has it as its current row.
 
 #include "BrowserFixture.h"
 
@@ -93,6 +93,23 @@ TEST_P(LoadedSongMovesTest, ARenamedFolderTakesTheLoadedSongWithItsEdits)
     ASSERT_TRUE(tapRow("Rock"));
     expectLoadedFrom("Rock/edited.mid");
     expectSavedByLoading("other.mid", "Rock/edited.mid", "Pop/edited.mid");
+}
+
+TEST_P(LoadedSongMovesTest, ARenamedSongKeepsItsEditsAndShowsItsNewName)
+{
+    song("edited.mid");
+    song("other.mid");
+    launchOnDevice();
+    loadAndEdit("edited.mid");
+    ASSERT_TRUE(pressBarItem("Edit"));
+    ASSERT_TRUE(tapRow("edited.mid"));
+    ASSERT_TRUE(answerAlert("renamed", "OK"));
+    ui().advanceMs(300);
+    EXPECT_EQ(alert(), "") << "nothing asks: the song stays loaded";
+    expectLoadedFrom("renamed.mid");
+    EXPECT_EQ(engine().filename(), "renamed.mid");
+    ASSERT_TRUE(pressBarItem("Done"));
+    expectSavedByLoading("other.mid", "renamed.mid", "edited.mid");
 }
 
 ORV_BROWSER_DEVICES(LoadedSongMovesTest);
