@@ -120,16 +120,16 @@ void SendAndRecordMessage(uint8_t status, uint8_t data1, uint8_t data2)
 void RouteClickMessage(uint8_t status, uint8_t note, uint8_t velocity)
 {
     switch (gWhatClickOutputUnit.load(std::memory_order_relaxed)) {
-    case 0:
+    case kClickLikeTheSong:
         RouteChannelMessage(status, note, velocity);
         break;
-    case 1:
+    case kClickToSynth:
         SendShortMessageToSynth(status, note, velocity);
         break;
-    case 2:
+    case kClickToMidiDevice:
         SendToDestination(gSelectedCoreMidiClickDevice.load(std::memory_order_relaxed), status, note, ScaledVelocity(status, velocity));
         break;
-    case 3: {
+    case kClickVisualOnly: {
         // The visual metronome: 3 the bar's first beat, 2 another beat, 0 its end.
         uint32_t beat = 0;
         if (IsNoteOnWithVelocity(status, velocity)) beat = velocity == gPlayerState->clickVelocity ? 3 : 2;
@@ -237,7 +237,7 @@ void ApplyClickSettings()
 void UpdateClickChannel()
 {
     const int32_t unit = gWhatClickOutputUnit.load(std::memory_order_relaxed);
-    const bool toCoreMIDI = unit == 2 || (unit == 0 && gWhatMidiManager.load(std::memory_order_relaxed) == kOutputCoreMIDI);
+    const bool toCoreMIDI = unit == kClickToMidiDevice || (unit == kClickLikeTheSong && gWhatMidiManager.load(std::memory_order_relaxed) == kOutputCoreMIDI);
     gPlayerState->clickChannel = static_cast<uint8_t>(toCoreMIDI ? gCoreMidiClickChannel.load(std::memory_order_relaxed) & 0x0F : 9);
     HearTheClicksInTheLoadedSong();
 }
