@@ -63,6 +63,8 @@ std::string MidiOutputUnavailableText()
                             {SequencerMissingReason()});
 }
 
+void ShowMidiOutputUnavailable() { ShowOKAlert(fnd::Localized(kMidiOutputUnavailableTitle), MidiOutputUnavailableText()); }
+
 OptionSection MidiDestinationSection(int32_t chosen, std::function<void(int32_t)> choose)
 {
     OptionSection s{fnd::Localized("Devices"), MidiPortsNotice(), {}};
