@@ -242,6 +242,15 @@ void UpdateClickChannel()
     HearTheClicksInTheLoadedSong();
 }
 
+bool ClickSoundsOnTheSongOutput()
+{
+    switch (gWhatClickOutputUnit.load(std::memory_order_relaxed)) {
+    case kClickLikeTheSong: return true;
+    case kClickToSynth: return gWhatMidiManager.load(std::memory_order_relaxed) == kOutputSynth;
+    default: return false;
+    }
+}
+
 bool IsQueueSongEndMode()
 {
     const int32_t when = gWhenSongEnds.load(std::memory_order_relaxed);

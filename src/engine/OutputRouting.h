@@ -45,4 +45,7 @@ void BuildMasterFineTune(int32_t cents, uint8_t out[14]);
 
 void ApplyClickSettings();
 void UpdateClickChannel();
+// Whether the click sounds through the song's output, where the mixer's
+// values go too.
+bool ClickSoundsOnTheSongOutput();
 bool IsQueueSongEndMode();

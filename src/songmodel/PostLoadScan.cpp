@@ -123,7 +123,8 @@ void GiveAnUnusedClickChannelAVolume()
     if (!(gAfterLoadingOptions & (kAfterLoadingResetControllers | kAfterLoadingInsertMissing))) return;
     PlayerState& s = *gPlayerState;
     const uint8_t channel = s.clickChannel & 0x0F;
-    if (!s.clickOn || gChannelUsed[channel] || gChannelVolumeSetByUser[channel] || s.sentVolume[channel] != 0) return;
+    if (!s.clickOn || !ClickSoundsOnTheSongOutput()) return;
+    if (gChannelUsed[channel] || gChannelVolumeSetByUser[channel] || s.sentVolume[channel] != 0) return;
     s.pendingVolume[channel] = kDefaultVolume;
     s.mixerPending.store(1, std::memory_order_release);
     // As a value the sequencer sent: the player's next tick moves the fader to it.

@@ -91,7 +91,7 @@ void AnalyseLoadedSong(const SongChannelScan& scanned);
 void SkipToFirstNote();
 // The song channel table into the player's sent, shown and pending tables.
 void ApplySongChannelTable();
-// The click plays on its channel of the song's output, and a channel the song
+// A click on its channel of the song's output plays where a channel the song
 // leaves unused is held at volume 0 with the rest, the click with it. So while
 // the clicks are on, that channel gets the volume of a channel without one,
 // unless the user gave it one in the mixer. Every load runs it after the
