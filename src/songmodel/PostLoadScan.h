@@ -91,10 +91,11 @@ void AnalyseLoadedSong(const SongChannelScan& scanned);
 void SkipToFirstNote();
 // The song channel table into the player's sent, shown and pending tables.
 void ApplySongChannelTable();
-// A click on its channel of the song's output plays where a channel the song
-// leaves unused is held at volume 0 with the rest, the click with it. So while
-// the clicks are on, that channel gets the volume of a channel without one,
-// unless the user gave it one in the mixer. Every load runs it after the
-// scan, and so does every change of the click settings while a song is loaded.
+// The click sounds on its channel of the song's output, and a channel the
+// song leaves unused is held at volume 0 with the others, the click with it.
+// So while clicks are on and sound there, that channel gets the volume of a
+// channel without one, unless the user gave it one in the mixer (0 too).
+// Every load runs it after the scan, and every change of the click settings
+// while a song is loaded runs it again.
 void GiveAnUnusedClickChannelAVolume();
 void RestoreChannelMixerState();
