@@ -6,6 +6,8 @@
 #include "engine/SynthOutput.h"
 #include "songmodel/EventCell.h"
 #include "songmodel/EventChain.h"
+#include "songmodel/PostLoadScan.h"
+#include "songmodel/SongStore.h"
 
 std::atomic<int32_t> gWhatMidiManager{kOutputSynth};
 std::atomic<int32_t> gLastSelectedCoreMIDIOutputDevice{-1};
@@ -55,6 +57,13 @@ void SendSysExToDestination(int32_t destination, const uint8_t* bytes, uint32_t 
 {
     if (destination == -1) return;
     g_theMidiOutput.SendSysEx(destination, bytes, length);
+}
+
+// Clicks turned on, or moved to another channel, while a song is loaded must
+// be heard as they would be had the song been loaded after the change.
+void HearTheClicksInTheLoadedSong()
+{
+    if (gSongLoaded.load()) GiveAnUnusedClickChannelAVolume();
 }
 
 } // namespace
@@ -111,16 +120,16 @@ void SendAndRecordMessage(uint8_t status, uint8_t data1, uint8_t data2)
 void RouteClickMessage(uint8_t status, uint8_t note, uint8_t velocity)
 {
     switch (gWhatClickOutputUnit.load(std::memory_order_relaxed)) {
-    case 0:
+    case kClickLikeTheSong:
         RouteChannelMessage(status, note, velocity);
         break;
-    case 1:
+    case kClickToSynth:
         SendShortMessageToSynth(status, note, velocity);
         break;
-    case 2:
+    case kClickToMidiDevice:
         SendToDestination(gSelectedCoreMidiClickDevice.load(std::memory_order_relaxed), status, note, ScaledVelocity(status, velocity));
         break;
-    case 3: {
+    case kClickVisualOnly: {
         // The visual metronome: 3 the bar's first beat, 2 another beat, 0 its end.
         uint32_t beat = 0;
         if (IsNoteOnWithVelocity(status, velocity)) beat = velocity == gPlayerState->clickVelocity ? 3 : 2;
@@ -222,13 +231,24 @@ void ApplyClickSettings()
     const int32_t when = gWhenToPlayClick.load(std::memory_order_relaxed);
     gPlayerState->clickOn = when != 0 ? 1 : 0;
     gPlayerState->clickMode = when == 1 ? 1 : when == 2 ? 2 : 0;
+    HearTheClicksInTheLoadedSong();
 }
 
 void UpdateClickChannel()
 {
     const int32_t unit = gWhatClickOutputUnit.load(std::memory_order_relaxed);
-    const bool toCoreMIDI = unit == 2 || (unit == 0 && gWhatMidiManager.load(std::memory_order_relaxed) == kOutputCoreMIDI);
+    const bool toCoreMIDI = unit == kClickToMidiDevice || (unit == kClickLikeTheSong && gWhatMidiManager.load(std::memory_order_relaxed) == kOutputCoreMIDI);
     gPlayerState->clickChannel = static_cast<uint8_t>(toCoreMIDI ? gCoreMidiClickChannel.load(std::memory_order_relaxed) & 0x0F : 9);
+    HearTheClicksInTheLoadedSong();
+}
+
+bool ClickSoundsOnTheSongOutput()
+{
+    switch (gWhatClickOutputUnit.load(std::memory_order_relaxed)) {
+    case kClickLikeTheSong: return true;
+    case kClickToSynth: return gWhatMidiManager.load(std::memory_order_relaxed) == kOutputSynth;
+    default: return false;
+    }
 }
 
 bool IsQueueSongEndMode()

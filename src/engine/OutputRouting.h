@@ -14,7 +14,11 @@ constexpr int32_t kOutputSynth = 3;
 extern std::atomic<int32_t> gWhatMidiManager;
 extern std::atomic<int32_t> gLastSelectedCoreMIDIOutputDevice; // -1 = none
 extern std::atomic<int32_t> gSelectedCoreMidiClickDevice;      // -1 = none
-// 0 like the song, 1 built-in synthesiser, 2 MIDI click device, 3 visual only.
+// Values of gWhatClickOutputUnit: where the click goes.
+constexpr int32_t kClickLikeTheSong = 0;
+constexpr int32_t kClickToSynth = 1;
+constexpr int32_t kClickToMidiDevice = 2;  // gSelectedCoreMidiClickDevice
+constexpr int32_t kClickVisualOnly = 3;
 extern std::atomic<int32_t> gWhatClickOutputUnit;
 extern std::atomic<int32_t> gCoreMidiClickChannel;
 // 0 off, 1 first bar only, 2 first two bars only, 3 always.
@@ -41,4 +45,7 @@ void BuildMasterFineTune(int32_t cents, uint8_t out[14]);
 
 void ApplyClickSettings();
 void UpdateClickChannel();
+// Whether the click sounds through the song's output, where the mixer's
+// values go too.
+bool ClickSoundsOnTheSongOutput();
 bool IsQueueSongEndMode();

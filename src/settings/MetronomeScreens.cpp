@@ -159,6 +159,8 @@ std::shared_ptr<OptionRowsScreen> MakeClickOutputTypeScreen()
                 gWhatClickOutputUnit.store(unit);
                 UpdateClickChannel();
             };
+            // Without MIDI a click sent there would go nowhere, unheard.
+            if (unit == kClickToMidiDevice && !gCoreMIDIAvailable) row.tap = ShowMidiOutputUnavailable;
             units.rows.push_back(std::move(row));
         }
         const bool enabled = ShouldCoreMidiStuffBeEnabled();

@@ -57,10 +57,13 @@ std::string MidiPortsNotice()
 
 std::string MidiOutputUnavailableText()
 {
-    return FillPlaceholders(fnd::Localized("There is no ALSA MIDI sequencer on this computer (%@). Songs play on the Internal Software "
-                                           "Synth; for MIDI output, load the kernel's snd-seq module and start the program again."),
+    return FillPlaceholders(fnd::Localized("There is no ALSA MIDI sequencer on this computer (%@). Songs and the metronome click play on "
+                                           "the Internal Software Synth; for MIDI output, load the kernel's snd-seq module and start the "
+                                           "program again."),
                             {SequencerMissingReason()});
 }
+
+void ShowMidiOutputUnavailable() { ShowOKAlert(fnd::Localized(kMidiOutputUnavailableTitle), MidiOutputUnavailableText()); }
 
 OptionSection MidiDestinationSection(int32_t chosen, std::function<void(int32_t)> choose)
 {

@@ -39,6 +39,8 @@ std::string MidiPortsNotice();
 // kMidiOutputUnavailableTitle) that says so where it is asked for.
 std::string MidiOutputUnavailableText();
 inline constexpr const char* kMidiOutputUnavailableTitle = fnd::LocalizedKey("MIDI output is not available.");
+// That alert, for a row that would send songs or the click to MIDI.
+void ShowMidiOutputUnavailable();
 
 // The audio buffer slider: log2(frames / 64) and back, frames held to 64..1024.
 float BufferSizeToSliderValue(int32_t frames);

@@ -291,7 +291,7 @@ OptionSection SettingsViewController::soundSection()
     });
     output.highlights = gCoreMIDIAvailable;
     if (!gCoreMIDIAvailable)
-        output.tap = [] { ShowOKAlert(fnd::Localized(kMidiOutputUnavailableTitle), MidiOutputUnavailableText()); };
+        output.tap = ShowMidiOutputUnavailable;
     s.rows.push_back(std::move(output));
     if (coreMidi) {
         OptionRow device = ValueRow(fnd::LocalizedKey("MIDI Output Device"), MidiDestinationText(gLastSelectedCoreMIDIOutputDevice), [this] {

@@ -72,6 +72,25 @@ bool IsInsideFolder(const std::string& path, const std::string& folder)
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
+// Where MIDI reaches nothing, the outputs an earlier run pointed at MIDI ports
+// (the song's, and the click's own) play on the synthesiser instead, and that
+// is kept. Whether any did.
+bool MidiOutputsGiveWayToTheSynth(MySynthEngine& engine)
+{
+    bool gaveWay = false;
+    if (gWhatMidiManager.load() == kOutputCoreMIDI) {
+        engine.setMidiManager(kOutputSynth);
+        gaveWay = true;
+    }
+    if (gWhatClickOutputUnit.load() == kClickToMidiDevice) {
+        gWhatClickOutputUnit.store(kClickToSynth);
+        UpdateClickChannel();
+        NoteSettingsChanged();
+        gaveWay = true;
+    }
+    return gaveWay;
+}
+
 } // namespace
 
 OrvantaAppDelegate::OrvantaAppDelegate()
@@ -133,11 +152,8 @@ bool OrvantaAppDelegate::didFinishLaunching(ui::Application& app, const fnd::Val
                                     reason + "\n\n" + fnd::Localized("They stay in effect while the program runs and are saved with the next change."));
     });
     mSettingsStore->saveSoonAfterChanges();
-    if (!gCoreMIDIAvailable && gWhatMidiManager.load() == kOutputCoreMIDI) {
-        // An earlier run chose the MIDI output on a machine that had it.
-        mMySynthEngine->setMidiManager(kOutputSynth);
+    if (!gCoreMIDIAvailable && MidiOutputsGiveWayToTheSynth(*mMySynthEngine))
         mEngineScreens->showOKAlert(fnd::Localized(kMidiOutputUnavailableTitle), MidiOutputUnavailableText());
-    }
 
     // SDL turns the screen saver off when it starts; the setting decides.
     app.setIdleTimerDisabled(!gAllowSleeping);

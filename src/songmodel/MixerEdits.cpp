@@ -91,6 +91,9 @@ void ConvertVolumeToExpression(int track, uint8_t channel, int maximum, bool any
 void WriteMixerChangeToSong(uint8_t kind, uint8_t channel, uint8_t number, uint8_t value)
 {
     channel &= 0x0F;
+    // Also on a channel the song leaves unused, which the song cannot keep:
+    // the click's volume there is then the user's.
+    if (kind == 0xB0 && number == kVolume) gChannelVolumeSetByUser[channel] = 1;
     if (!gChannelUsed[channel]) return;
     // Even the in-place rewrites wait for the sequencer's pass in progress:
     // it reads these cells, and a pass lasts well under the 2 ms it plays.

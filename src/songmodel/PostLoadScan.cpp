@@ -25,6 +25,7 @@ uint8_t gChannelUsed[16];
 int32_t gChannelSetupEndTick[16];
 uint8_t gVolumeConvertedToExpression[16];
 int16_t gChannelMaxVolume[16];
+uint8_t gChannelVolumeSetByUser[16];
 
 namespace {
 
@@ -114,16 +115,22 @@ void InsertMissingSetup(const SongChannelScan& setup)
     for (const auto& [track, events] : inserts) InsertNewEventsIntoExistingTrack(track, events);
 }
 
-// The click plays on its channel of the song's output, and a channel the song
-// leaves unused would be held at volume 0 with the rest, the click with it.
+} // namespace
+
 void GiveAnUnusedClickChannelAVolume()
 {
-    const uint8_t channel = gPlayerState->clickChannel & 0x0F;
-    if (!gPlayerState->clickOn || gChannelUsed[channel] || gSongChannelTable[kSongChannelVolume][channel] != 0) return;
-    gSongChannelTable[kSongChannelVolume][channel] = kDefaultVolume;
+    // A load that neither resets nor inserts leaves the mixer's tables alone, and so does this.
+    if (!(gAfterLoadingOptions & (kAfterLoadingResetControllers | kAfterLoadingInsertMissing))) return;
+    PlayerState& s = *gPlayerState;
+    const uint8_t channel = s.clickChannel & 0x0F;
+    if (!s.clickOn || !ClickSoundsOnTheSongOutput()) return;
+    if (gChannelUsed[channel] || gChannelVolumeSetByUser[channel] || s.sentVolume[channel] != 0) return;
+    s.pendingVolume[channel] = kDefaultVolume;
+    s.mixerPending.store(1, std::memory_order_release);
+    // As a value the sequencer sent: the player's next tick moves the fader to it.
+    s.sentVolume[channel] = kDefaultVolume;
+    s.mixerSent = 1;
 }
-
-} // namespace
 
 void ApplySongChannelTable()
 {
@@ -161,6 +168,7 @@ void AnalyseLoadedSong(const SongChannelScan& setup)
     ClearControllerCache();
     memset(gVolumeConvertedToExpression, 0, sizeof gVolumeConvertedToExpression);
     memset(gChannelMaxVolume, 0, sizeof gChannelMaxVolume);
+    memset(gChannelVolumeSetByUser, 0, sizeof gChannelVolumeSetByUser);
     for (int c = 0; c < 16; ++c) {
         gChannelUsed[c] = (setup.used >> c) & 1;
         gChannelSetupEndTick[c] = setup.setupEnd[c];
@@ -173,8 +181,8 @@ void AnalyseLoadedSong(const SongChannelScan& setup)
     if (options & kAfterLoadingInsertMissing) InsertMissingSetup(setup);
     if (options & (kAfterLoadingResetControllers | kAfterLoadingInsertMissing)) {
         RequestControllerReset(gPlayerState->stopped.load(std::memory_order_acquire));
-        GiveAnUnusedClickChannelAVolume();
         ApplySongChannelTable();
+        GiveAnUnusedClickChannelAVolume();
     }
     RestoreChannelMixerState();
     // A song without notes starts at the song start, not at the "no note" mark.

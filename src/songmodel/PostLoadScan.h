@@ -14,6 +14,7 @@ extern uint8_t gChannelUsed[16];              // a channel message 0x80-0xEF was
 extern int32_t gChannelSetupEndTick[16];      // latest program change or controller 7, 10, 91, 93; 0 when none
 extern uint8_t gVolumeConvertedToExpression[16];
 extern int16_t gChannelMaxVolume[16];
+extern uint8_t gChannelVolumeSetByUser[16];   // the mixer's volume fader moved since the load
 
 // Flag values of gAfterLoadingOptions (ChannelMixerTables.h).
 inline constexpr int32_t kAfterLoadingResetControllers = 1;
@@ -90,4 +91,11 @@ void AnalyseLoadedSong(const SongChannelScan& scanned);
 void SkipToFirstNote();
 // The song channel table into the player's sent, shown and pending tables.
 void ApplySongChannelTable();
+// The click sounds on its channel of the song's output, and a channel the
+// song leaves unused is held at volume 0 with the others, the click with it.
+// So while clicks are on and sound there, that channel gets the volume of a
+// channel without one, unless the user gave it one in the mixer (0 too).
+// Every load runs it after the scan, and every change of the click settings
+// while a song is loaded runs it again.
+void GiveAnUnusedClickChannelAVolume();
 void RestoreChannelMixerState();

@@ -126,10 +126,10 @@ TEST(ControllerChase, ALocateSendsTheLastValueOfEachControllerBeforeItInBankProg
 TEST(MetronomeClick, ACountInBarClicksBarAndBeatNotesBeforeTheSong)
 {
     PlaybackHarness h;
-    SongBuilder().timeSignature(S, 3, 4).noteOn(0, S, 0, 60, 100).noteOn(0, S + 1500, 0, 1, 1).build();
     gWhereToStart = 2;
     gWhenToPlayClick.store(1); // first bar only: with a count-in, the count-in bar
     ApplyClickSettings();
+    SongBuilder().timeSignature(S, 3, 4).noteOn(0, S, 0, 60, 100).noteOn(0, S + 1500, 0, 1, 1).build();
     h.take();
     SequencerPauseContinue();
     EXPECT_EQ(gPlayerState->nextTick, S - 576);
@@ -181,9 +181,9 @@ TEST(MetronomeClick, ClickModesChooseTheBarsThatClick)
 TEST(MetronomeClick, AllNotesOffEndsASoundingClickOnce)
 {
     PlaybackHarness h;
-    SongBuilder().noteOn(0, S + 200, 0, 1, 1).build();
     gWhenToPlayClick.store(3);
     ApplyClickSettings();
+    SongBuilder().noteOn(0, S + 200, 0, 1, 1).build();
     h.play();
     h.runMs(6);
     EXPECT_EQ(BytesOnly(h.take()), Lines{"99 43 7F"});
@@ -199,9 +199,9 @@ TEST(MetronomeClick, TheVisualClickFillsTheRingInsteadOfSounding)
 {
     PlaybackHarness h;
     SongBuilder().noteOn(0, S + 768 + 10, 0, 1, 1).build();
+    gWhatClickOutputUnit.store(3);
     gWhenToPlayClick.store(3);
     ApplyClickSettings();
-    gWhatClickOutputUnit.store(3);
     h.play();
     while (gPlayerState->nextTick < S + 768) h.runMs(2);
     EXPECT_EQ(h.take().size(), 0u);

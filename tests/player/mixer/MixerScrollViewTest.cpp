@@ -3,6 +3,7 @@
 // channels, snapping, and touches that arrive together.
 
 #include "engine/MIDITimer.h"
+#include "engine/OutputRouting.h"
 #include "engine/PlayerState.h"
 #include "engine/Transport.h"
 #include "platform/graphics/Image.h"
@@ -127,6 +128,28 @@ TEST_F(MixerScrollViewTest, AVolumeDragOnTheFaderEditsTheChannel)
     EXPECT_EQ(s.pendingVolume[3], s.shownVolume[3]);
     EXPECT_EQ(SongValue(0xB3, 7), s.shownVolume[3]);
     EXPECT_EQ(IsSongModified(), 1);
+}
+
+// The click plays on channel 10, which this song leaves unused: turning the
+// clicks on gives it a volume, but not over one the user gave it here, 0 too.
+TEST_F(MixerScrollViewTest, AVolumeGivenToTheUnusedClickChannelStandsWhenClicksAreTurnedOn)
+{
+    const int32_t when = gWhenToPlayClick.load();
+    for (const int16_t volume : {0, 70}) {
+        SCOPED_TRACE(volume);
+        AnalyseLoadedSong();
+        control(MixerRow::Volume, 9).setModelValue(40);
+        control(MixerRow::Volume, 9).setModelValue(volume);
+        gWhenToPlayClick.store(3);
+        ApplyClickSettings();
+        UpdateClickChannel();
+        EXPECT_EQ(s.sentVolume[9], volume);
+        EXPECT_EQ(s.pendingVolume[9], volume);
+        gWhenToPlayClick.store(0);
+        ApplyClickSettings();
+    }
+    gWhenToPlayClick.store(when);
+    ApplyClickSettings();
 }
 
 TEST_F(MixerScrollViewTest, SoloFollowsEveryChannelAndOnlySoloIsNotAnEditOfTheSong)

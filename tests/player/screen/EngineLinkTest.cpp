@@ -170,6 +170,33 @@ TEST_F(EngineLinkTest, ASentControllerMovesItsControlOnlyWhenTheSequencerSaysSo)
     EXPECT_EQ(control(MixerRow::Volume, 3).drawCount(), after) << "an unchanged value is not redrawn";
 }
 
+// The click plays on channel 10, which a song of channel 1 leaves unused:
+// turning the clicks on while it plays sends that channel a volume with the
+// clicks, and its fader moves there.
+TEST_F(EngineLinkTest, ClicksTurnedOnGiveTheUnusedClickChannelAVolumeItsFaderShows)
+{
+    launch();
+    ASSERT_TRUE(engine().loadMidiFile(writeSongOutside("No Drums.mid", 8), nullptr));
+    showMixer();
+    playFor(300);
+    ui::View& fader = control(MixerRow::Volume, 9);
+    ASSERT_EQ(State().shownVolume[9], 0);
+    const int draws = fader.drawCount();
+    synth.clear();
+    gWhenToPlayClick.store(3);  // "Always On", as the Metronome screen sets it
+    ApplyClickSettings();
+    runPlaying(1100);
+    const auto volumes = sentWith(0xB9, 7);
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_EQ(volumes.back()[2], 100);
+    int clicks = 0;
+    for (const auto& m : synth.messageBytes()) clicks += IsNoteOn(m, 9);
+    EXPECT_GE(clicks, 2);
+    EXPECT_EQ(State().shownVolume[9], 100);
+    EXPECT_GT(fader.drawCount(), draws);
+    render("clicks-on-unused-channel-10");
+}
+
 TEST_F(EngineLinkTest, AHeldCueSliderOwnsThePositionAndItsReleaseLocatesToABarStart)
 {
     launchWithSong();

@@ -7,6 +7,7 @@
 #include "engine/CMidiOutput.h"
 #include "engine/OutputRouting.h"
 #include "engine/PlayerState.h"
+#include "platform/midi/AlsaSequencer.h"
 #include "platform/midi/VirtualEndpoints.h"
 #include "platform/ui/TableView.h"
 #include "settings/MetronomeScreens.h"
@@ -149,6 +150,20 @@ TEST_F(MetronomeScreensTest, TheMidiRowsApplyOnlyToAClickSentToMidi)
     EXPECT_EQ(saved.integerForKey("WhatClickOutputUnit"), 2);
     EXPECT_EQ(saved.integerForKey("SelectedCoreMidiClickDevice"), last - 1);
     EXPECT_EQ(saved.integerForKey("CoreMidiClickChannel"), 2);
+}
+
+// Without MIDI the click cannot be sent to it: the row says why and keeps
+// the click where it was.
+TEST_F(MetronomeScreensTest, WithoutAMidiSequencerTheClickIsNotSentToMidi)
+{
+    if (midi::IsMidiAvailable()) GTEST_SKIP() << "this machine has MIDI";
+    openMetronome();
+    ASSERT_TRUE(tapRow("Click Output"));
+    ASSERT_TRUE(tapRow("MIDI Output"));
+    EXPECT_EQ(gWhatClickOutputUnit.load(), 0);
+    EXPECT_EQ(checkedRows(), std::vector<std::string>{"Same As Output Type (Internal Synth)"});
+    ASSERT_NE(ui().findByTitle("MIDI output is not available."), nullptr);
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
 }
 
 } // namespace

@@ -226,6 +226,31 @@ TEST_F(SettingsScreenTest, WithoutAMidiSequencerTheMidiOutputIsNotOfferedAndASto
     ASSERT_TRUE(ui().pressAlertButton("OK"));
 }
 
+// The metronome's own output pointed at a MIDI port by an earlier run gives
+// way to the synth as the song output does, said by the same one notice,
+// once for both.
+TEST_F(SettingsScreenTest, WithoutAMidiSequencerAStoredMidiClickOutputFallsBackWithTheSameNotice)
+{
+    if (midi::IsMidiAvailable()) GTEST_SKIP() << "this machine has MIDI";
+    for (const int32_t songOutput : {kOutputSynth, kOutputCoreMIDI}) {
+        SCOPED_TRACE(songOutput == kOutputSynth ? "the click alone" : "the song and the click");
+        fnd::UserDefaults::standard().setInteger("WhatMidiManager", songOutput);
+        fnd::UserDefaults::standard().setInteger("WhatClickOutputUnit", 2);
+        fnd::UserDefaults::standard().setInteger("CoreMidiClickChannel", 4);
+        launch();
+        EXPECT_EQ(delegate->mySynthEngine()->midiManager(), kOutputSynth);
+        EXPECT_EQ(gWhatClickOutputUnit.load(), 1) << "Internal Synth";
+        EXPECT_EQ(GetPlayerState()->clickChannel.load(), 9) << "the synthesiser's drum channel";
+        ASSERT_NE(ui().findByTitle("MIDI output is not available."), nullptr) << "said at the start";
+        ASSERT_TRUE(ui().pressAlertButton("OK"));
+        ui().settle();
+        EXPECT_EQ(ui().findByTitle("MIDI output is not available."), nullptr) << "one notice, not one for each";
+        time.runMs(600);
+        EXPECT_EQ(fnd::UserDefaults(fnd::UserDefaults::standard().path()).integerForKey("WhatClickOutputUnit"), 1)
+            << "said once: the next start clicks on the synth without a word";
+    }
+}
+
 TEST_F(SettingsScreenTest, InSearchModeTheListSettingsCannotBeChanged)
 {
     launch();

@@ -1,3 +1,4 @@
+#include "engine/OutputRouting.h"
 #include "engine/PlayerState.h"
 #include "songmodel/ChannelMixerTables.h"
 #include "songmodel/EventChain.h"
@@ -9,6 +10,8 @@
 #include "support/songmodel/SongBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -113,19 +116,22 @@ TEST_F(ScanTest, AChannelOfAnAnyChannelTrackGetsItsValuesThere)
 }
 
 // The metronome clicks on its channel of the song's output: a song that
-// leaves that channel unused gives it a volume the click is heard at, and a
-// song's own volume there stands.
+// leaves that channel unused gives it a volume the click is heard at, at its
+// load or once the clicks are turned on, and a song's own volume there stands.
 TEST_F(ScanTest, AnUnusedClickChannelGetsAVolumeWhileClicksAreOn)
 {
-    const uint8_t clickOn = gPlayerState->clickOn, clickChannel = gPlayerState->clickChannel;
+    const uint8_t clickChannel = gPlayerState->clickChannel;
+    const int32_t when = gWhenToPlayClick.load();
     struct Case {
-        bool clicks;
+        bool clicksAtLoad, clicksAfterLoad;
         int drumVolume;   // of the song's channel 10; -1: the song leaves it unused
         int16_t expected;
-    } cases[] = {{true, -1, kDefaultVolume}, {false, -1, 0}, {true, 30, 30}};
+    } cases[] = {{true, true, -1, kDefaultVolume}, {false, false, -1, 0}, {true, true, 30, 30},
+                 {false, true, -1, kDefaultVolume}, {false, true, 30, 30}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "clicks " << c.clicks << ", channel 10 volume " << c.drumVolume);
-        gPlayerState->clickOn = c.clicks;
+        SCOPED_TRACE(::testing::Message() << "clicks " << c.clicksAtLoad << " then " << c.clicksAfterLoad << ", channel 10 volume " << c.drumVolume);
+        gWhenToPlayClick.store(c.clicksAtLoad ? 3 : 0);
+        ApplyClickSettings();
         gPlayerState->clickChannel = 9;
         ResetChannelMixerTables();
         SongBuilder song;
@@ -133,10 +139,17 @@ TEST_F(ScanTest, AnUnusedClickChannelGetsAVolumeWhileClicksAreOn)
         if (c.drumVolume >= 0) song.controller(1, 3072, 9, 7, static_cast<uint8_t>(c.drumVolume)).note(1, 3200, 96, 9, 36, 100);
         song.build();
         AnalyseLoadedSong();
-        EXPECT_EQ(gSongChannelTable[kSongChannelVolume][9], c.expected);
+        gWhenToPlayClick.store(c.clicksAfterLoad ? 3 : 0);
+        ApplyClickSettings();
+        EXPECT_EQ(gPlayerState->sentVolume[9], c.expected) << "what the mixer's fader moves to";
         EXPECT_EQ(gPlayerState->pendingVolume[9], c.expected) << "what the sequencer sends";
+        EXPECT_EQ(gSongChannelTable[kSongChannelVolume][9], std::max(c.drumVolume, 0)) << "the song's own";
+        gWhenToPlayClick.store(0);
+        ApplyClickSettings();
+        EXPECT_EQ(gPlayerState->sentVolume[9], c.expected) << "turning the clicks off takes nothing back";
     }
-    gPlayerState->clickOn = clickOn;
+    gWhenToPlayClick.store(when);
+    ApplyClickSettings();
     gPlayerState->clickChannel = clickChannel;
 }
 
