@@ -43,6 +43,24 @@ void NavigationBar::navigationItemGone(NavigationItem* item)
     barItemsChanged();
 }
 
+bool NavigationBar::pressEscape()
+{
+    if (mBack && mBack->superview() == this && !mBack->isHidden() && mBack->isEnabled()) {
+        mBack->sendActionsForControlEvents(ControlEventTouchUpInside);
+        return true;
+    }
+    if (!mTop) return false;
+    for (BarButtonSystemItem wanted : {BarButtonSystemItem::Cancel, BarButtonSystemItem::Done})
+        for (const auto* items : {&mTop->leftBarButtonItems(), &mTop->rightBarButtonItems()})
+            for (const auto& item : *items)
+                if (item->systemItem() == wanted && item->isEnabled()) {
+                    auto keep = item;
+                    keep->trigger();
+                    return true;
+                }
+    return false;
+}
+
 void NavigationBar::barItemsChanged()
 {
     mRebuild = true;

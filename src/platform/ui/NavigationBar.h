@@ -35,6 +35,9 @@ public:
     NavigationItem* topItem() const { return mTop; }
     Button* backButton() const { return mBack.get(); }
     Label* titleLabel() const { return mTitle.get(); }
+    // What Escape does in a dialog: the back button's tap, else the top item's
+    // Cancel, else its Done. False when the bar shows none of them enabled.
+    bool pressEscape();
 
     std::optional<gfx::Color> barTintColor() const { return mBarTint; }
     void setBarTintColor(std::optional<gfx::Color> c);

@@ -3,6 +3,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/KeyRouting.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverPresentation.h"
@@ -200,6 +202,30 @@ PopoverPresentation& ViewController::popoverPresentationController()
     return *mPopover;
 }
 
+namespace {
+
+// Lies behind a presented controller: a sheet's dimming, and the dialog's
+// Escape, which goes back a page, else presses Cancel, else Done, as a
+// desktop dialog closes on Escape. What the controller presents in turn
+// answers first; what it holds (a search, a popover, an alert) lies in front
+// and is asked before this.
+class ModalBackdrop : public View, public KeyTarget {
+public:
+    using View::View;
+    std::weak_ptr<ViewController> presented;
+    bool handleKey(const KeyEvent& key) override
+    {
+        if (key.key != Key::Escape || key.repeat || key.modifiers) return false;
+        auto vc = presented.lock();
+        if (!vc || vc->isBeingPresented() || vc->isBeingDismissed() || vc->presentedViewController()) return false;
+        auto* nav = dynamic_cast<NavigationController*>(vc.get());
+        if (!nav) nav = vc->navigationController();
+        return nav && !nav->navigationBar().isHidden() && nav->navigationBar().pressEscape();
+    }
+};
+
+} // namespace
+
 static bool CoversScreen(const ViewController& vc)
 {
     auto s = vc.modalPresentationStyle();
@@ -230,6 +256,8 @@ bool ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
     gfx::Rect wb = w->bounds();
     bool fills = covers || vc->modalPresentationStyle() == ModalPresentationStyle::OverFullScreen ||
                  !Device::current().isPad();
+    auto backdrop = View::make<ModalBackdrop>();
+    backdrop->presented = vc;
     if (fills) {
         content->setFrame(wb);
         content->setAutoresizingMask(FlexibleSize);
@@ -239,11 +267,12 @@ bool ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
         s = {std::min(s.width, wb.width()), std::min(s.height, wb.height())};
         content->setFrame({wb.midX() - s.width / 2, wb.midY() - s.height / 2, s.width, s.height});
         content->setAutoresizingMask(FlexibleMargins);
-        vc->mDimming = View::make(wb);
-        vc->mDimming->setBackgroundColor(gfx::Color::white(0, 0.4f));
-        vc->mDimming->setAutoresizingMask(FlexibleSize);
-        w->addSubview(vc->mDimming);
+        backdrop->setFrame(wb);
+        backdrop->setBackgroundColor(gfx::Color::white(0, 0.4f));
+        backdrop->setAutoresizingMask(FlexibleSize);
     }
+    vc->mBackdrop = backdrop;
+    w->addSubview(backdrop);
     if (covers) host->beginAppearanceTransition(false, animated);
     vc->beginAppearanceTransition(true, animated);
     w->addSubview(content);
@@ -324,8 +353,8 @@ void ViewController::finishDismissal(std::function<void()> completion)
         mView->removeFromSuperview();
         mView->setAlpha(1);
     }
-    if (mDimming) mDimming->removeFromSuperview();
-    mDimming.reset();
+    if (mBackdrop) mBackdrop->removeFromSuperview();
+    mBackdrop.reset();
     endAppearanceTransition();
     if (covers && host) host->endAppearanceTransition();
     mBeingDismissed = false;

@@ -169,7 +169,7 @@ private:
     ViewController* mPresenting = nullptr;
     std::weak_ptr<View> mHostSuperview;  // where the presenting view goes back
     size_t mHostIndex = 0;
-    std::shared_ptr<View> mDimming;
+    std::shared_ptr<View> mBackdrop;  // behind a presented controller: dimming, Escape
     std::unique_ptr<PopoverPresentation> mPopover;
     bool mBeingPresented = false;
     bool mBeingDismissed = false;

@@ -1,7 +1,7 @@
 // Where keys go: the focused text field first, then what is in front
 // (alerts and action sheets answer Escape, Return and Tab and hold back the
-// rest but the media keys; a popover closes on Escape), then the program's
-// own key handlers.
+// rest but the media keys; a popover closes on Escape; a dialog goes back a
+// page or closes), then the program's own key handlers.
 
 #include "UiFixture.h"
 
@@ -9,7 +9,10 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -240,6 +243,41 @@ TEST_F(KeyRoutingTest, EscapeClosesAPopoverAsATapOutsideWould)
     EXPECT_FALSE(popover->isPopoverVisible());
     EXPECT_EQ(delegate->dismissed, 1);
     EXPECT_TRUE(reachesProgram({Key::Escape}));
+}
+
+TEST_F(KeyRoutingTest, EscapeInADialogGoesBackAPageThenPressesCancelElseDone)
+{
+    std::vector<std::string> pressed;
+    auto page = [&](std::vector<ui::BarButtonSystemItem> items) {
+        auto vc = ui::ViewController::make();
+        std::vector<ui::BarButtonItemRef> right;
+        for (auto item : items)
+            right.push_back(ui::BarButtonItem::system(item, [&pressed](ui::BarButtonItem& b) { pressed.push_back(b.displayTitle()); }));
+        vc->navigationItem().setRightBarButtonItems(right);
+        return vc;
+    };
+    auto nav = ui::ViewController::make<ui::NavigationController>(page({ui::BarButtonSystemItem::Done, ui::BarButtonSystemItem::Cancel}));
+    nav->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    root->presentViewController(nav, false);
+    nav->pushViewController(page({ui::BarButtonSystemItem::Done}), false);
+    driver->settle();
+    EXPECT_FALSE(reachesProgram({Key::Escape}));
+    EXPECT_EQ(nav->viewControllers().size(), 1u) << "back a page first";
+    EXPECT_TRUE(pressed.empty());
+    driver->pressKey({Key::Escape, ui::KeyModifierControl});
+    EXPECT_TRUE(pressed.empty()) << "only Escape alone";
+    EXPECT_FALSE(reachesProgram({Key::Escape}));
+    EXPECT_EQ(pressed, std::vector<std::string>{"Cancel"});
+
+    auto& item = nav->topViewController()->navigationItem();
+    item.setRightBarButtonItems(page({ui::BarButtonSystemItem::Done})->navigationItem().rightBarButtonItems());
+    driver->settle();
+    EXPECT_FALSE(reachesProgram({Key::Escape}));
+    EXPECT_EQ(pressed, (std::vector<std::string>{"Cancel", "Done"}));
+    item.setRightBarButtonItems({});
+    driver->settle();
+    EXPECT_TRUE(reachesProgram({Key::Escape})) << "a dialog with no way out leaves Escape to the program";
+    EXPECT_TRUE(reachesProgram({Key::Space})) << "a dialog holds back no other key";
 }
 
 } // namespace
