@@ -11,6 +11,7 @@
 // three instruments, as most songs are), on the "Default" bank (ORV_BENCH_BANK to change
 // it). Without fluidsynth or ffmpeg only our export is timed, and the label says why.
 #include "engine/AudioExport.h"
+#include "platform/audio/AacSegmentEncoder.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/synthkit/FluidCore.h"
 #include "platform/synthkit/SynthKit.h"
@@ -40,7 +41,7 @@ namespace {
 constexpr double kDenseSeconds = 60.0;
 constexpr double kSparseSeconds = 360.0;
 constexpr const char* kCorpusSong = "edge-cases/test-all-gm-sounds.mid";
-constexpr const char* kBitRate = "160k";  // the export's own
+const std::string kBitRate = std::to_string(audio::kAacBitRatePerChannel * 2 / 1000) + "k";  // the export's own, for stereo
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
@@ -118,8 +119,13 @@ std::optional<Timing> OurExport(const std::string& song, const std::string& m4a)
     std::optional<AudioExportResult> result;
     const double cpu = CpuSeconds(RUSAGE_SELF);
     const double start = Now();
-    AudioExport::Start(request, {nullptr, nullptr, [&](const AudioExportResult& r) { result = r; }});
-    fnd::RunLoop::main().runUntil([&] { return result.has_value(); }, 600);
+    auto job = AudioExport::Start(request, {nullptr, nullptr, [&](const AudioExportResult& r) { result = r; }});
+    if (!fnd::RunLoop::main().runUntil([&] { return result.has_value(); }, 600)) {
+        // Its completion refers to this frame: it has to come before the frame goes.
+        job->cancel();
+        fnd::RunLoop::main().runUntil([&] { return result.has_value(); }, 60);
+        return std::nullopt;
+    }
     const Timing timing{Now() - start, CpuSeconds(RUSAGE_SELF) - cpu};
     if (!result || result->code != kAudioExportDone) return std::nullopt;
     return timing;
@@ -237,10 +243,12 @@ void BM_ExportBesideTools(benchmark::State& state, const std::string& (*song)(Fi
     }
     Timing sumOurs, sumPipeline, sumAlone;
     for (auto _ : state) {
-        // Take turns at going first, so that none always finds the bank in the page cache.
+        // Each song's runs start with another of the three, so that none always finds the bank in the page cache.
+        static int turn = 0;
+        ++turn;
         std::optional<Timing> o, p, a;
         for (int run = 0; run < 3; ++run) {
-            switch ((run + state.iterations()) % 3) {
+            switch ((run + turn) % 3) {
             case 0: o = OurExport(midi, ours); break;
             case 1: if (tools) p = Pipeline(midi, theirs, gain); break;
             default: if (tools) a = OneEncoder(raw, alone); break;

@@ -148,9 +148,13 @@ AudioExportResult AudioExport::exportSong()
     render.bankPath = request_.bankPath;
     render.midiPath = request_.midiPath;
     render.aiffPath = aiff.path();
+    // Cancel reaches the writer until it is closed: the encoders' last segments stop at once too.
     setFile(&writer);
+    struct Detach {
+        AudioExport& job;
+        ~Detach() { job.setFile(nullptr); }
+    } detach{*this};
     const int rendered = ExportOndrelSynthFile(render);
-    setFile(nullptr);
     if (isCancelled() || written_ || rendered != kExportDone) writer.Abandon();  // nothing more to encode
     if (isCancelled()) return {kAudioExportCancelled, {}};
     if (written_) return {kAudioExportWriteFailed, "writing \"" + request_.m4aPath + "\" failed (error " + StatusText(written_) + ")"};

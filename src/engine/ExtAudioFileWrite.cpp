@@ -64,6 +64,7 @@ OSStatus CExtAudioFileWrite::Create(const std::string& url, double sampleRate, i
 
     OSStatus status = 0;
     mFile = audio::AudioFileWriter::Create(url, fileType, mFileFormat, &status);
+    mClosed = !mFile;
     if (!mFile) {
         LogOSStatus("AudioFileCreateWithURL() failed %s\n", status);
         return status;
@@ -87,7 +88,7 @@ OSStatus CExtAudioFileWrite::Create(const std::string& url, double sampleRate, i
 OSStatus CExtAudioFileWrite::ExtAudioFileWrite(uint32_t frames, const int16_t* interleaved)
 {
     if (frames == 0 || !interleaved) return -1;
-    if (!mFile) return audio::kFileNotOpenErr;
+    if (!mFile || mClosed) return audio::kFileNotOpenErr;
     const uint32_t channels = mClientFormat.channelsPerFrame;
     if (mBufferChannels != channels || mBufferFrames < frames) {
         mBuffers.clear();
@@ -108,7 +109,8 @@ OSStatus CExtAudioFileWrite::ExtAudioFileWrite(uint32_t frames, const int16_t* i
         planes[c] = plane;
     }
     if (OSStatus status = mFile->write(frames, planes.data())) {
-        LogOSStatus("CExtAudioFileWrite::ExtAudioFileWrite() failed %s\n", status);
+        // An abandoned file refuses its writes: that is the cancel, no failure to report.
+        if (status != audio::kFileNotOpenErr) LogOSStatus("CExtAudioFileWrite::ExtAudioFileWrite() failed %s\n", status);
         return status;
     }
     return 0;
@@ -122,9 +124,9 @@ void CExtAudioFileWrite::Abandon()
 OSStatus CExtAudioFileWrite::Close()
 {
     OSStatus status = 0;
-    if (mFile) {
+    if (mFile && !mClosed) {
+        mClosed = true;
         status = mFile->close();
-        mFile.reset();
         std::fflush(nullptr);
     }
     mBuffers.clear();

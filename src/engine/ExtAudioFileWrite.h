@@ -25,7 +25,7 @@ public:
     OSStatus ExtAudioFileWrite(uint32_t frames, const int16_t* interleaved);
     // Finishes the file; its status tells whether the end of the file reached the disk.
     OSStatus Close();
-    // From any thread while another one writes (not during Create or Close): the file
+    // From any thread while another one writes or closes (not during Create): the file
     // stops at once, unfinished; the writes and Close then fail. Its maker removes it.
     void Abandon();
 
@@ -35,7 +35,9 @@ public:
 private:
     void SetFileFormat(double sampleRate, int32_t channels, int32_t bits, uint32_t fileType);
 
+    // Kept after Close until the next Create, so that an Abandon during Close has a file to stop.
     std::unique_ptr<audio::AudioFileWriter> mFile;
+    bool mClosed = true;
     audio::StreamDescription mClientFormat;
     audio::StreamDescription mFileFormat;
     uint32_t mFileType = 0;

@@ -4,7 +4,6 @@
 
 #include "player/PlayerViewController.h"
 
-#include "platform/ui/Application.h"
 
 #include "engine/CueGlobals.h"
 #include "engine/EngineNotifications.h"

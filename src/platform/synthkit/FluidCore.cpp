@@ -43,7 +43,8 @@ void GlibLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gp
 // turns cost more than they save.
 constexpr int kMaxRenderCores = 8;
 
-// One core is left to whatever takes the rendered audio (the export's encoder).
+// One core is left to the thread that takes the rendered audio; the export's encoders
+// share the cores with the render.
 int DefaultRenderCores()
 {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
