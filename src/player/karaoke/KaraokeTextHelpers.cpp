@@ -1,5 +1,6 @@
 #include "player/karaoke/KaraokeTextHelpers.h"
 
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/Text.h"
 
 #include <algorithm>
@@ -35,12 +36,6 @@ void DrawTextRunsWithCoreText(gfx::Context& cx, std::string_view name, float siz
     gfx::DrawLine(cx, GetCachedCTFont(name, size), utf8, {x, y}, runs, kLyricKerning);
 }
 
-int CountUTF8Characters(std::string_view utf8)
-{
-    int n = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+int CountUTF8Characters(std::string_view utf8) { return static_cast<int>(fnd::CharacterCount(utf8)); }
 
 float FontDescender(std::string_view name, float size) { return GetCachedCTFont(name, size).descender(); }
