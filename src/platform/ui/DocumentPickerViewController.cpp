@@ -96,6 +96,8 @@ std::string Folded(const std::string& text)
 }
 
 // The list takes the keyboard: typed letters look for a name, Return opens the chosen row.
+// The keys that type (their text arrives apart) and the arrows across are
+// the list's too: no command for the screens behind the picker.
 class FolderTable : public TableView {
 public:
     using TableView::TableView;
@@ -109,9 +111,11 @@ public:
     }
     bool keyDown(const KeyEvent& key) override
     {
-        if (key.key != Key::Return || key.modifiers != 0 || !returned) return false;
-        returned();
-        return true;
+        if (key.key == Key::Return && key.modifiers == 0 && returned) {
+            returned();
+            return true;
+        }
+        return key.types() || ((key.key == Key::Left || key.key == Key::Right) && key.modifiers == 0);
     }
 };
 
