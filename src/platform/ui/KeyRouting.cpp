@@ -39,7 +39,8 @@ View* ResponderView(Responder* r)
 
 struct Route {
     std::vector<std::shared_ptr<View>> targets;
-    Responder* first = nullptr;  // null when none is on screen, or a modal target stands in front of it
+    // Null when none is on screen, or a modal target or a presented controller stands in front of it.
+    Responder* first = nullptr;
 };
 
 Route RouteIn(Window& w)
@@ -49,11 +50,18 @@ Route RouteIn(Window& w)
     Responder* first = w.firstResponder();
     View* firstView = ResponderView(first);
     if (!firstView || !OnScreen(*firstView)) first = nullptr;
-    for (auto& t : route.targets)
-        if (dynamic_cast<KeyTarget&>(*t).isModalForKeys()) {
-            if (first && !firstView->isDescendantOf(t.get())) first = nullptr;
-            break;
+    for (auto& t : route.targets) {
+        if (!first || firstView->isDescendantOf(t.get())) break;
+        auto& target = dynamic_cast<KeyTarget&>(*t);
+        if (target.isModalForKeys()) {
+            first = nullptr;
+        } else if (const View* content = target.presentedContent()) {
+            if (!firstView->isDescendantOf(content)) first = nullptr;
+        } else {
+            continue;
         }
+        break;
+    }
     route.first = first;
     return route;
 }
@@ -69,9 +77,11 @@ bool Window::sendKey(const KeyEvent& key)
     for (auto& view : route.targets) {
         auto& target = dynamic_cast<KeyTarget&>(*view);
         if (target.handleKey(key)) return true;
-        if (!target.isModalForKeys()) continue;
-        if (!key.isMediaKey()) return false;
-        break;
+        if (target.isModalForKeys()) {
+            if (!key.isMediaKey()) return false;
+            break;
+        }
+        if (target.presentedContent()) break;
     }
     return Application::shared().handleKey(key);
 }

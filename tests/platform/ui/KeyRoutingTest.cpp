@@ -14,6 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverController.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
@@ -278,6 +279,42 @@ TEST_F(KeyRoutingTest, EscapeInADialogGoesBackAPageThenPressesCancelElseDone)
     driver->settle();
     EXPECT_TRUE(reachesProgram({Key::Escape})) << "a dialog with no way out leaves Escape to the program";
     EXPECT_TRUE(reachesProgram({Key::Space})) << "a dialog holds back no other key";
+}
+
+TEST_F(KeyRoutingTest, ASheetStandsInFrontOfWhatIsBehindItForKeys)
+{
+    struct Cancels : ui::SearchBarDelegate {
+        int count = 0;
+        void searchBarCancelButtonClicked(ui::SearchBar&) override { ++count; }
+    } cancels;
+    auto search = ui::View::make<ui::SearchBar>(gfx::Rect{0, 0, 1024, 44});
+    search->setShowsCancelButton(true);
+    search->setDelegate(&cancels);
+    root->view()->addSubview(search);
+    search->setText("ab");
+    ASSERT_TRUE(search->becomeFirstResponder());
+    auto popover = std::make_shared<ui::PopoverController>(ui::ViewController::make());
+    popover->presentPopoverFromRect({500, 300, 40, 40}, *root->view(), ui::PopoverArrowAny, false);
+    // A form sheet leaves what presents it in the window, behind the dimming.
+    auto sheet = ui::ViewController::make();
+    sheet->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    root->presentViewController(sheet, false);
+    driver->settle();
+    ASSERT_TRUE(root->view()->window());
+    EXPECT_FALSE(driver->type("x")) << "nothing types into the search behind the sheet";
+    EXPECT_TRUE(reachesProgram({Key::Backspace}));
+    EXPECT_TRUE(reachesProgram({Key::Escape}));
+    EXPECT_TRUE(reachesProgram({Key::Escape}));
+    EXPECT_EQ(search->text(), "ab");
+    EXPECT_TRUE(popover->isPopoverVisible());
+    EXPECT_EQ(cancels.count, 0);
+
+    sheet->dismissViewController(false);
+    driver->settle();
+    EXPECT_TRUE(driver->type("c")) << "the search has the keys again";
+    EXPECT_EQ(search->text(), "abc");
+    EXPECT_FALSE(reachesProgram({Key::Escape}));
+    EXPECT_FALSE(popover->isPopoverVisible());
 }
 
 } // namespace
