@@ -308,6 +308,19 @@ TEST_F(KeyRoutingTest, ASheetStandsInFrontOfWhatIsBehindItForKeys)
     EXPECT_EQ(search->text(), "ab");
     EXPECT_TRUE(popover->isPopoverVisible());
     EXPECT_EQ(cancels.count, 0);
+    // What the sheet shows in front of itself has the keys.
+    auto inFront = ui::ViewController::make();
+    inFront->setPreferredContentSize({300, 100});
+    auto name = ui::View::make<ui::TextField>(gfx::Rect{10, 10, 280, 31});
+    inFront->view()->addSubview(name);
+    auto sheetPopover = std::make_shared<ui::PopoverController>(inFront);
+    sheetPopover->presentPopoverFromRect({100, 100, 40, 40}, *sheet->view(), ui::PopoverArrowAny, false);
+    driver->settle();
+    ASSERT_TRUE(name->becomeFirstResponder());
+    EXPECT_TRUE(driver->type("y"));
+    EXPECT_EQ(name->text(), "y");
+    sheetPopover->dismissPopoverAnimated(false);
+    ASSERT_TRUE(search->becomeFirstResponder());
 
     sheet->dismissViewController(false);
     driver->settle();
