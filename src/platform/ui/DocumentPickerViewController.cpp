@@ -133,6 +133,8 @@ public:
         if (mTable) {
             mTable->setDataSource(nullptr);
             mTable->setDelegate(nullptr);
+            mTable->typed = nullptr;
+            mTable->returned = nullptr;
         }
         if (mLocation) mLocation->setDelegate(nullptr);
     }

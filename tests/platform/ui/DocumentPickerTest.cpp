@@ -346,6 +346,24 @@ TEST_F(DocumentPickerTest, KeysThatTypeAndTheArrowsAcrossAreTheListsNotThePlayer
     }
 }
 
+TEST_F(DocumentPickerTest, TheListOutlivingThePickerTakesKeysWithoutCallingIt)
+{
+    box.writeFile("Music/Alpha.mid", kMidi);
+    auto p = present(ui::DocumentPickerViewController::make({ui::kDocumentTypeMIDIAudio}));
+    p->setDirectory(box.home() + "/Music");
+    ASSERT_TRUE(driver->waitForDocumentPicker());
+    auto list = std::static_pointer_cast<ui::TableView>(p->tableView().shared_from_this());
+    p->cancel();
+    driver->settle();
+    p.reset();
+    ASSERT_EQ(root->presentedViewController(), nullptr);
+    root->view()->addSubview(list);
+    ASSERT_TRUE(list->becomeFirstResponder());
+    EXPECT_TRUE(driver->type("a"));
+    driver->pressKey({ui::Key::Return});
+    EXPECT_EQ(outcome->log.joined(), "cancelled");
+}
+
 TEST_F(DocumentPickerTest, TheMenuOffersThePickerAmongTheCallersOptions)
 {
     struct Case {
