@@ -13,7 +13,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
-#include <glib.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -83,16 +82,6 @@ std::string XdgMusicFolder(const std::string& home)
         return value.size() > 1 && value[0] == '/' && Resolved(value) != Resolved(home) ? value : std::string();
     }
     return {};
-}
-
-// Case folded the way a person means "starts with", whatever the letters.
-std::string Folded(const std::string& text)
-{
-    const std::string valid = fnd::MakeValidUtf8(text);
-    char* folded = g_utf8_casefold(valid.c_str(), static_cast<gssize>(valid.size()));
-    std::string out = folded ? folded : valid;
-    g_free(folded);
-    return out;
 }
 
 // The list takes the keyboard: typed letters look for a name, Return opens the chosen row.
@@ -327,9 +316,9 @@ private:
     void chooseTyped()
     {
         if (mLoading || mTyped.empty()) return;
-        const std::string wanted = Folded(mTyped);
+        const std::string wanted = fnd::CaseFolded(mTyped);
         for (size_t i = 0; i < mListing.entries.size(); ++i)
-            if (Folded(mListing.entries[i].name).rfind(wanted, 0) == 0) {
+            if (fnd::CaseFolded(mListing.entries[i].name).rfind(wanted, 0) == 0) {
                 mTable->selectRowAtIndexPath(IndexPath{kEntriesSection, static_cast<int>(i)}, false,
                                              TableViewScrollPosition::Middle);
                 return;
