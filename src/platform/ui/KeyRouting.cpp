@@ -37,6 +37,15 @@ View* ResponderView(Responder* r)
     return nullptr;
 }
 
+// Held while a responder is asked: what the key does may let go of it (a
+// field that goes away on Return), and the walk steps on from it after.
+std::shared_ptr<const void> Kept(Responder* r)
+{
+    if (auto* c = dynamic_cast<ViewController*>(r)) return c->shared_from_this();
+    View* v = ResponderView(r);
+    return v ? v->shared_from_this() : nullptr;
+}
+
 struct Route {
     std::vector<std::shared_ptr<View>> targets;
     // Null when none is on screen, or a modal target or a presented controller stands in front of it.
@@ -72,8 +81,11 @@ bool Window::sendKey(const KeyEvent& key)
 {
     auto keep = shared_from_this();
     Route route = RouteIn(*this);
-    for (Responder* r = route.first; r; r = r->nextResponder())
+    for (Responder* r = route.first; r;) {
+        auto asked = Kept(r);
         if (r->keyDown(key)) return true;
+        r = r->nextResponder();
+    }
     for (auto& view : route.targets) {
         auto& target = dynamic_cast<KeyTarget&>(*view);
         if (target.handleKey(key)) return true;

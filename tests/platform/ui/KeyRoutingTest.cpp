@@ -75,6 +75,36 @@ TEST_F(KeyRoutingTest, AFocusedFieldKeepsTheKeysItEditsWithAndPassesTheRestOn)
     EXPECT_EQ(field->text(), "");
 }
 
+TEST_F(KeyRoutingTest, AFieldThatGoesAwayOnReturnIsStillThereWhenTheKeyPassesOn)
+{
+    // Counts the steps on from it that find it still there.
+    struct Field : ui::TextField {
+        using TextField::TextField;
+        int* steps = nullptr;
+        bool* destroyed = nullptr;
+        ~Field() override { *destroyed = true; }
+        ui::Responder* nextResponder() const override
+        {
+            ++*steps;
+            return TextField::nextResponder();
+        }
+    };
+    int steps = 0;
+    bool destroyed = false;
+    auto field = ui::View::make<Field>(gfx::Rect{100, 100, 300, 31});
+    field->steps = &steps;
+    field->destroyed = &destroyed;
+    field->addAction([](ui::Control& sender, const ui::Event*) { sender.removeFromSuperview(); },
+                     ui::ControlEventEditingDidEndOnExit);
+    root->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field.reset();  // the window's views hold the only reference
+    steps = 0;
+    EXPECT_TRUE(reachesProgram({Key::Return}));
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(destroyed);
+}
+
 TEST_F(KeyRoutingTest, EscapeCancelsAndReturnConfirmsEveryKindOfAlert)
 {
     std::string pressed;
