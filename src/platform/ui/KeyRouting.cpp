@@ -11,21 +11,19 @@ namespace ui {
 
 namespace {
 
-// What a touch could reach: keys go only where a person could click.
-bool Reachable(const View& v) { return !v.isHidden() && v.alpha() >= 0.01f && v.isUserInteractionEnabled(); }
-
+// Keys go only where a person could click.
 bool OnScreen(const View& v)
 {
     for (const View* p = &v; p; p = p->superview())
-        if (!Reachable(*p)) return false;
+        if (!p->isReachable()) return false;
     return true;
 }
 
 // Front-most first: later subviews lie above earlier ones and their own subviews above them.
 void CollectTargets(View& v, std::vector<std::shared_ptr<View>>& out)
 {
-    if (!Reachable(v)) return;
-    auto subs = v.subviews();
+    if (!v.isReachable()) return;
+    const auto& subs = v.subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) CollectTargets(**it, out);
     if (dynamic_cast<KeyTarget*>(&v)) out.push_back(v.shared_from_this());
 }
