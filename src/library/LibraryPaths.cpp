@@ -139,11 +139,4 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string CaseFoldedName(std::string_view name)
-{
-    const std::string valid = fnd::MakeValidUtf8(name);
-    gchar* folded = g_utf8_casefold(valid.data(), static_cast<gssize>(valid.size()));
-    std::string out(folded);
-    g_free(folded);
-    return out;
-}
+std::string CaseFoldedName(std::string_view name) { return fnd::CaseFolded(name); }

@@ -29,7 +29,5 @@ bool IsValidPlaylistFileName(std::string_view fileName);
 int CompareNamesCaseInsensitive(std::string_view a, std::string_view b);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
-// A name with every letter case-folded (full Unicode case folding, so "Straße"
-// and "STRASSE" fold alike; bytes that are no UTF-8 are made valid first): the
-// form in which the searches find one name inside another without regard to case.
+// A name as the searches compare it: `fnd::CaseFolded`.
 std::string CaseFoldedName(std::string_view name);

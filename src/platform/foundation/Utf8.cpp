@@ -1,5 +1,7 @@
 #include "platform/foundation/Utf8.h"
 
+#include <glib.h>
+
 #include <algorithm>
 
 namespace fnd {
@@ -59,6 +61,15 @@ std::string MakeValidUtf8(std::string_view s)
         ++i;
         while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80 && !ValidSequenceAt(s, i)) ++i;
     }
+    return out;
+}
+
+std::string CaseFolded(std::string_view text)
+{
+    const std::string valid = MakeValidUtf8(text);
+    gchar* folded = g_utf8_casefold(valid.data(), static_cast<gssize>(valid.size()));
+    std::string out = folded ? folded : valid;
+    g_free(folded);
     return out;
 }
 

@@ -14,6 +14,12 @@ bool IsValidUtf8(std::string_view bytes);
 // The text itself when it is valid, else with each invalid sequence replaced.
 std::string MakeValidUtf8(std::string_view bytes);
 
+// The text with every letter case-folded (full Unicode case folding, so
+// "Straße" and "STRASSE" fold alike; bytes that are no UTF-8 are made valid
+// first): the form in which one name is found inside another, or at its
+// start, whatever the case of either.
+std::string CaseFolded(std::string_view text);
+
 // Stepping over whole characters of valid UTF-8: the byte offset of the
 // character before or after the one at `i` (held to the text's ends), and
 // the number of characters.

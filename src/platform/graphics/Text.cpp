@@ -57,8 +57,6 @@ void Show(Context& cx, PangoLayout* layout, Point topLeft)
     cairo_restore(cr);
 }
 
-// A laid-out text box. Truncation needs a limit to truncate at: the line
-// count, else the box's height (0: none, and the text just wraps).
 // The text with a break opportunity after each underscore: file names join
 // their words with them, and the line-breaking rules give none there, so a
 // long name would break inside a word instead ("...aria_ba" / "rb.m4a").
@@ -73,6 +71,8 @@ std::string BreakableAfterUnderscores(std::string_view utf8)
     return out;
 }
 
+// A laid-out text box. Truncation needs a limit to truncate at: the line
+// count, else the box's height (0: none, and the text just wraps).
 PangoLayout* BoxLayout(const Font& font, std::string_view utf8, float width, const TextBoxStyle& style,
                        float boxHeight)
 {

@@ -30,13 +30,10 @@ public:
     // Whether a keyboard slides over the window when a text field takes focus
     // (the headless backend models the device's; a desktop types on its own).
     virtual bool hasOnScreenKeyboard() const { return true; }
-    // The desktop's clipboard, text only (the headless backend keeps its own,
+    // The desktop's clipboard, text only (none here; the headless backend keeps its own,
     // which tests read and fill).
-    virtual std::string clipboardText() const { return mClipboard; }
-    virtual void setClipboardText(const std::string& text) { mClipboard = text; }
-
-private:
-    std::string mClipboard;
+    virtual std::string clipboardText() const { return {}; }
+    virtual void setClipboardText(const std::string& text) { (void)text; }
 };
 
 // The backend windows attach to when they are made (headless until one is installed).
@@ -45,6 +42,5 @@ void InstallBackend(Backend* backend);
 // The headless backend's pixels per point (1 unless a test or `--png --scale` asks
 // for the picture a high-density screen shows).
 void SetHeadlessScale(float scale);
-float HeadlessScale();
 
 } // namespace ui

@@ -14,13 +14,6 @@ namespace {
 // What a desktop means by one: 96 dots per inch.
 constexpr float kBaseDpi = 96;
 
-// Whole and half steps only: a scale of 1.25 would put every line between two pixels.
-std::optional<float> HalfStep(double value)
-{
-    if (!std::isfinite(value) || value <= 0) return std::nullopt;
-    return std::clamp(static_cast<float>(std::round(value * 2) / 2), 1.0f, kLargestScale);
-}
-
 std::optional<float> NumberIn(std::string_view text)
 {
     const std::string s(text);
@@ -45,13 +38,19 @@ std::string XResources()
 
 } // namespace
 
+std::optional<float> HalfStepScale(double value)
+{
+    if (!std::isfinite(value) || value <= 0) return std::nullopt;
+    return std::clamp(static_cast<float>(std::round(value * 2) / 2), 1.0f, kLargestScale);
+}
+
 std::optional<float> ScaleFromGdkScale(const char* value)
 {
     if (!value || !*value) return std::nullopt;
     const auto number = NumberIn(value);
     // GTK takes 0 as "not set".
     if (!number || *number < 1) return std::nullopt;
-    return HalfStep(*number);
+    return HalfStepScale(*number);
 }
 
 std::optional<float> ScaleFromXResources(std::string_view resources)
@@ -65,7 +64,7 @@ std::optional<float> ScaleFromXResources(std::string_view resources)
         line.remove_prefix(kName.size());
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         const auto dpi = NumberIn(line);
-        return dpi ? HalfStep(*dpi / kBaseDpi) : std::nullopt;
+        return dpi ? HalfStepScale(*dpi / kBaseDpi) : std::nullopt;
     }
     return std::nullopt;
 }

@@ -15,6 +15,10 @@ inline constexpr float kLargestScale = 4;
 
 float DesktopScale();
 
+// A scale in whole or half steps from 1 to kLargestScale (a scale of 1.25
+// would put every line between two pixels); nullopt for what is no positive number.
+std::optional<float> HalfStepScale(double value);
+
 // The two sources on their own: nullopt where the value says nothing usable.
 std::optional<float> ScaleFromGdkScale(const char* value);
 // `resources` is the X resource database as text ("Xft.dpi:\t144\n...").

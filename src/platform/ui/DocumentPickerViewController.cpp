@@ -13,7 +13,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
-#include <glib.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -85,17 +84,9 @@ std::string XdgMusicFolder(const std::string& home)
     return {};
 }
 
-// Case folded the way a person means "starts with", whatever the letters.
-std::string Folded(const std::string& text)
-{
-    const std::string valid = fnd::MakeValidUtf8(text);
-    char* folded = g_utf8_casefold(valid.c_str(), static_cast<gssize>(valid.size()));
-    std::string out = folded ? folded : valid;
-    g_free(folded);
-    return out;
-}
-
 // The list takes the keyboard: typed letters look for a name, Return opens the chosen row.
+// The keys that type (their text arrives apart) and the arrows across are
+// the list's too: no command for the screens behind the picker.
 class FolderTable : public TableView {
 public:
     using TableView::TableView;
@@ -109,9 +100,11 @@ public:
     }
     bool keyDown(const KeyEvent& key) override
     {
-        if (key.key != Key::Return || key.modifiers != 0 || !returned) return false;
-        returned();
-        return true;
+        if (key.key == Key::Return && key.modifiers == 0 && returned) {
+            returned();
+            return true;
+        }
+        return key.types() || ((key.key == Key::Left || key.key == Key::Right) && key.modifiers == 0);
     }
 };
 
@@ -129,6 +122,8 @@ public:
         if (mTable) {
             mTable->setDataSource(nullptr);
             mTable->setDelegate(nullptr);
+            mTable->typed = nullptr;
+            mTable->returned = nullptr;
         }
         if (mLocation) mLocation->setDelegate(nullptr);
     }
@@ -321,9 +316,9 @@ private:
     void chooseTyped()
     {
         if (mLoading || mTyped.empty()) return;
-        const std::string wanted = Folded(mTyped);
+        const std::string wanted = fnd::CaseFolded(mTyped);
         for (size_t i = 0; i < mListing.entries.size(); ++i)
-            if (Folded(mListing.entries[i].name).rfind(wanted, 0) == 0) {
+            if (fnd::CaseFolded(mListing.entries[i].name).rfind(wanted, 0) == 0) {
                 mTable->selectRowAtIndexPath(IndexPath{kEntriesSection, static_cast<int>(i)}, false,
                                              TableViewScrollPosition::Middle);
                 return;

@@ -11,21 +11,19 @@ namespace ui {
 
 namespace {
 
-// What a touch could reach: keys go only where a person could click.
-bool Reachable(const View& v) { return !v.isHidden() && v.alpha() >= 0.01f && v.isUserInteractionEnabled(); }
-
+// Keys go only where a person could click.
 bool OnScreen(const View& v)
 {
     for (const View* p = &v; p; p = p->superview())
-        if (!Reachable(*p)) return false;
+        if (!p->isReachable()) return false;
     return true;
 }
 
 // Front-most first: later subviews lie above earlier ones and their own subviews above them.
 void CollectTargets(View& v, std::vector<std::shared_ptr<View>>& out)
 {
-    if (!Reachable(v)) return;
-    auto subs = v.subviews();
+    if (!v.isReachable()) return;
+    const auto& subs = v.subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) CollectTargets(**it, out);
     if (dynamic_cast<KeyTarget*>(&v)) out.push_back(v.shared_from_this());
 }
@@ -37,9 +35,19 @@ View* ResponderView(Responder* r)
     return nullptr;
 }
 
+// Held while a responder is asked: what the key does may let go of it (a
+// field that goes away on Return), and the walk steps on from it after.
+std::shared_ptr<const void> Kept(Responder* r)
+{
+    if (auto* c = dynamic_cast<ViewController*>(r)) return c->shared_from_this();
+    View* v = ResponderView(r);
+    return v ? v->shared_from_this() : nullptr;
+}
+
 struct Route {
     std::vector<std::shared_ptr<View>> targets;
-    Responder* first = nullptr;  // null when none is on screen, or a modal target stands in front of it
+    // Null when none is on screen, or a modal target or a presented controller stands in front of it.
+    Responder* first = nullptr;
 };
 
 Route RouteIn(Window& w)
@@ -49,11 +57,18 @@ Route RouteIn(Window& w)
     Responder* first = w.firstResponder();
     View* firstView = ResponderView(first);
     if (!firstView || !OnScreen(*firstView)) first = nullptr;
-    for (auto& t : route.targets)
-        if (dynamic_cast<KeyTarget&>(*t).isModalForKeys()) {
-            if (first && !firstView->isDescendantOf(t.get())) first = nullptr;
-            break;
+    for (auto& t : route.targets) {
+        if (!first || firstView->isDescendantOf(t.get())) break;
+        auto& target = dynamic_cast<KeyTarget&>(*t);
+        if (target.isModalForKeys()) {
+            first = nullptr;
+        } else if (const View* content = target.presentedContent()) {
+            if (!firstView->isDescendantOf(content)) first = nullptr;
+        } else {
+            continue;
         }
+        break;
+    }
     route.first = first;
     return route;
 }
@@ -64,14 +79,19 @@ bool Window::sendKey(const KeyEvent& key)
 {
     auto keep = shared_from_this();
     Route route = RouteIn(*this);
-    for (Responder* r = route.first; r; r = r->nextResponder())
+    for (Responder* r = route.first; r;) {
+        auto asked = Kept(r);
         if (r->keyDown(key)) return true;
+        r = r->nextResponder();
+    }
     for (auto& view : route.targets) {
         auto& target = dynamic_cast<KeyTarget&>(*view);
         if (target.handleKey(key)) return true;
-        if (!target.isModalForKeys()) continue;
-        if (!key.isMediaKey()) return false;
-        break;
+        if (target.isModalForKeys()) {
+            if (!key.isMediaKey()) return false;
+            break;
+        }
+        if (target.presentedContent()) break;
     }
     return Application::shared().handleKey(key);
 }

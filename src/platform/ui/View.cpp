@@ -460,7 +460,7 @@ bool View::pointInside(gfx::Point p, const Event*) const { return mBounds.contai
 
 std::shared_ptr<View> View::hitTest(gfx::Point p, const Event* event)
 {
-    if (mHidden || !mInteraction || mAlpha < 0.01f) return nullptr;
+    if (!isReachable()) return nullptr;
     if (!pointInside(p, event)) return nullptr;
     for (auto it = mSubviews.rbegin(); it != mSubviews.rend(); ++it) {
         auto sub = *it;

@@ -161,6 +161,9 @@ public:
     gfx::AffineTransform transformToSuperview() const;
 
     // --- Touches ---
+    // Whether a touch could reach this view and what it holds: not hidden,
+    // not all but transparent, open to interaction.
+    bool isReachable() const { return !mHidden && mInteraction && mAlpha >= 0.01f; }
     virtual std::shared_ptr<View> hitTest(gfx::Point p, const Event* event);
     virtual bool pointInside(gfx::Point p, const Event* event) const;
     void addGestureRecognizer(std::shared_ptr<GestureRecognizer> g);

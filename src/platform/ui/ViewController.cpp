@@ -213,6 +213,8 @@ class ModalBackdrop : public View, public KeyTarget {
 public:
     using View::View;
     std::weak_ptr<ViewController> presented;
+    std::weak_ptr<View> content;
+    const View* presentedContent() const override { return content.lock().get(); }
     bool handleKey(const KeyEvent& key) override
     {
         if (key.key != Key::Escape || key.repeat || key.modifiers) return false;
@@ -258,6 +260,7 @@ bool ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
                  !Device::current().isPad();
     auto backdrop = View::make<ModalBackdrop>();
     backdrop->presented = vc;
+    backdrop->content = content;
     if (fills) {
         content->setFrame(wb);
         content->setAutoresizingMask(FlexibleSize);

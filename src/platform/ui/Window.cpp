@@ -45,7 +45,12 @@ void EnsureFrameObserver()
 class HeadlessBackend : public Backend {
 public:
     float scale(const Window&) const override { return mScale; }
+    std::string clipboardText() const override { return mClipboard; }
+    void setClipboardText(const std::string& text) override { mClipboard = text; }
     float mScale = 1;
+
+private:
+    std::string mClipboard;
 };
 
 HeadlessBackend& Headless()
@@ -71,8 +76,6 @@ Backend& CurrentBackend() { return gBackend ? *gBackend : Headless(); }
 void InstallBackend(Backend* backend) { gBackend = backend; }
 
 void SetHeadlessScale(float scale) { Headless().mScale = scale > 0 ? scale : 1; }
-
-float HeadlessScale() { return Headless().mScale; }
 
 bool IsLandscape(InterfaceOrientation o)
 {

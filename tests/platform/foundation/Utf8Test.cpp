@@ -29,6 +29,14 @@ TEST(Utf8, InvalidSequencesBecomeOneReplacementEach)
     }
 }
 
+TEST(Utf8, CaseFoldingTakesEveryLetterAndMakesBytesValidFirst)
+{
+    EXPECT_EQ(fnd::CaseFolded("Stra\xC3\x9F" "e"), fnd::CaseFolded("STRASSE"));
+    EXPECT_EQ(fnd::CaseFolded("B\xC3\x84M.mid"), "b\xC3\xA4m.mid");
+    EXPECT_EQ(fnd::CaseFolded("Caf\xE9"), "caf\xEF\xBF\xBD");
+    EXPECT_EQ(fnd::CaseFolded(""), "");
+}
+
 TEST(Utf8, DirectionControlsBecomeWordJoinersOfTheSameLength)
 {
     const std::string joiner = "\xE2\x81\xA0";

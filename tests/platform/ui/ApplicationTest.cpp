@@ -128,8 +128,11 @@ TEST_F(ApplicationTest, CommandLineChoosesTheDeviceAndCollectsFiles)
     std::string error;
     const char* argv[] = {"orvanta", "--home", "/tmp/h"};
     EXPECT_EQ(ui::ParseLaunchArguments(3, argv, error)->rest, (std::vector<std::string>{"--home", "/tmp/h"}));
-    const char* scaled[] = {"orvanta", "--png", "/tmp/p", "--scale", "1.5"};
-    EXPECT_EQ(ui::ParseLaunchArguments(5, scaled, error)->scale, 1.5f);
+    // In whole and half steps, as the desktop's scale is taken.
+    for (auto [given, taken] : {std::pair{"1.5", 1.5f}, {"1.25", 1.5f}, {"2.2", 2.0f}, {"0.5", 1.0f}, {"4", 4.0f}}) {
+        const char* scaled[] = {"orvanta", "--png", "/tmp/p", "--scale", given};
+        EXPECT_EQ(ui::ParseLaunchArguments(5, scaled, error)->scale, taken) << given;
+    }
 }
 
 TEST_F(ApplicationTest, DeviceProfilesScreensAndVersions)

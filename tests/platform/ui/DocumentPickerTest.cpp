@@ -6,6 +6,7 @@
 #include "UiFixture.h"
 
 #include "platform/foundation/FileManager.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/AlertSurface.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DocumentMenuViewController.h"
@@ -313,6 +314,54 @@ TEST_F(DocumentPickerTest, TypedLettersInTheListChooseTheFirstNameStartingWithTh
     }
     ASSERT_TRUE(driver->pressKey({ui::Key::Return}));
     EXPECT_EQ(outcome->log.joined(), "picked " + d + "/Bäm.mid");
+}
+
+TEST_F(DocumentPickerTest, KeysThatTypeAndTheArrowsAcrossAreTheListsNotThePlayersBehindIt)
+{
+    std::vector<ui::Key> programKeys;
+    auto program = ui::Application::shared().addKeyHandler([&](const ui::KeyEvent& key) {
+        programKeys.push_back(key.key);
+        return true;
+    });
+    for (const char* name : {"B c.mid", "Bc.mid"}) box.writeFile(std::string("Music/") + name, kMidi);
+    auto p = present(ui::DocumentPickerViewController::make({ui::kDocumentTypeMIDIAudio}));
+    p->setDirectory(box.home() + "/Music");
+    ASSERT_TRUE(driver->waitForDocumentPicker());
+    // A key that types comes with its text, as the keyboard sends them.
+    for (char c : std::string("b c")) {
+        driver->pressKey(c == ' ' ? ui::KeyEvent{ui::Key::Space} : ui::KeyEvent{ui::Key::Character, 0, c});
+        ASSERT_TRUE(driver->type(std::string(1, c)));
+    }
+    driver->pressKey({ui::Key::Left});
+    driver->pressKey({ui::Key::Right});
+    EXPECT_TRUE(programKeys.empty()) << "Space would play, the arrows move a bar";
+    auto ip = p->tableView().indexPathForSelectedRow();
+    ASSERT_TRUE(ip);
+    EXPECT_EQ(p->tableView().cellForRowAtIndexPath(*ip)->textLabel().text(), "B c.mid") << "the space is part of the name";
+    for (ui::KeyEvent shortcut : {ui::KeyEvent{ui::Key::Character, ui::KeyModifierControl, 'q'},
+                                  ui::KeyEvent{ui::Key::Left, ui::KeyModifierAlt}, ui::KeyEvent{ui::Key::PlayPause}}) {
+        programKeys.clear();
+        driver->pressKey(shortcut);
+        EXPECT_EQ(programKeys, std::vector<ui::Key>{shortcut.key}) << "the program's shortcuts still reach it";
+    }
+}
+
+TEST_F(DocumentPickerTest, TheListOutlivingThePickerTakesKeysWithoutCallingIt)
+{
+    box.writeFile("Music/Alpha.mid", kMidi);
+    auto p = present(ui::DocumentPickerViewController::make({ui::kDocumentTypeMIDIAudio}));
+    p->setDirectory(box.home() + "/Music");
+    ASSERT_TRUE(driver->waitForDocumentPicker());
+    auto list = std::static_pointer_cast<ui::TableView>(p->tableView().shared_from_this());
+    p->cancel();
+    driver->settle();
+    p.reset();
+    ASSERT_EQ(root->presentedViewController(), nullptr);
+    root->view()->addSubview(list);
+    ASSERT_TRUE(list->becomeFirstResponder());
+    EXPECT_TRUE(driver->type("a"));
+    driver->pressKey({ui::Key::Return});
+    EXPECT_EQ(outcome->log.joined(), "cancelled");
 }
 
 TEST_F(DocumentPickerTest, TheMenuOffersThePickerAmongTheCallersOptions)

@@ -14,6 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverController.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
@@ -72,6 +73,36 @@ TEST_F(KeyRoutingTest, AFocusedFieldKeepsTheKeysItEditsWithAndPassesTheRestOn)
     EXPECT_TRUE(reachesProgram({Key::Space}));
     EXPECT_FALSE(driver->type("x"));
     EXPECT_EQ(field->text(), "");
+}
+
+TEST_F(KeyRoutingTest, AFieldThatGoesAwayOnReturnIsStillThereWhenTheKeyPassesOn)
+{
+    // Counts the steps on from it that find it still there.
+    struct Field : ui::TextField {
+        using TextField::TextField;
+        int* steps = nullptr;
+        bool* destroyed = nullptr;
+        ~Field() override { *destroyed = true; }
+        ui::Responder* nextResponder() const override
+        {
+            ++*steps;
+            return TextField::nextResponder();
+        }
+    };
+    int steps = 0;
+    bool destroyed = false;
+    auto field = ui::View::make<Field>(gfx::Rect{100, 100, 300, 31});
+    field->steps = &steps;
+    field->destroyed = &destroyed;
+    field->addAction([](ui::Control& sender, const ui::Event*) { sender.removeFromSuperview(); },
+                     ui::ControlEventEditingDidEndOnExit);
+    root->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field.reset();  // the window's views hold the only reference
+    steps = 0;
+    EXPECT_TRUE(reachesProgram({Key::Return}));
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(KeyRoutingTest, EscapeCancelsAndReturnConfirmsEveryKindOfAlert)
@@ -278,6 +309,55 @@ TEST_F(KeyRoutingTest, EscapeInADialogGoesBackAPageThenPressesCancelElseDone)
     driver->settle();
     EXPECT_TRUE(reachesProgram({Key::Escape})) << "a dialog with no way out leaves Escape to the program";
     EXPECT_TRUE(reachesProgram({Key::Space})) << "a dialog holds back no other key";
+}
+
+TEST_F(KeyRoutingTest, ASheetStandsInFrontOfWhatIsBehindItForKeys)
+{
+    struct Cancels : ui::SearchBarDelegate {
+        int count = 0;
+        void searchBarCancelButtonClicked(ui::SearchBar&) override { ++count; }
+    } cancels;
+    auto search = ui::View::make<ui::SearchBar>(gfx::Rect{0, 0, 1024, 44});
+    search->setShowsCancelButton(true);
+    search->setDelegate(&cancels);
+    root->view()->addSubview(search);
+    search->setText("ab");
+    ASSERT_TRUE(search->becomeFirstResponder());
+    auto popover = std::make_shared<ui::PopoverController>(ui::ViewController::make());
+    popover->presentPopoverFromRect({500, 300, 40, 40}, *root->view(), ui::PopoverArrowAny, false);
+    // A form sheet leaves what presents it in the window, behind the dimming.
+    auto sheet = ui::ViewController::make();
+    sheet->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    root->presentViewController(sheet, false);
+    driver->settle();
+    ASSERT_TRUE(root->view()->window());
+    EXPECT_FALSE(driver->type("x")) << "nothing types into the search behind the sheet";
+    EXPECT_TRUE(reachesProgram({Key::Backspace}));
+    EXPECT_TRUE(reachesProgram({Key::Escape}));
+    EXPECT_TRUE(reachesProgram({Key::Escape}));
+    EXPECT_EQ(search->text(), "ab");
+    EXPECT_TRUE(popover->isPopoverVisible());
+    EXPECT_EQ(cancels.count, 0);
+    // What the sheet shows in front of itself has the keys.
+    auto inFront = ui::ViewController::make();
+    inFront->setPreferredContentSize({300, 100});
+    auto name = ui::View::make<ui::TextField>(gfx::Rect{10, 10, 280, 31});
+    inFront->view()->addSubview(name);
+    auto sheetPopover = std::make_shared<ui::PopoverController>(inFront);
+    sheetPopover->presentPopoverFromRect({100, 100, 40, 40}, *sheet->view(), ui::PopoverArrowAny, false);
+    driver->settle();
+    ASSERT_TRUE(name->becomeFirstResponder());
+    EXPECT_TRUE(driver->type("y"));
+    EXPECT_EQ(name->text(), "y");
+    sheetPopover->dismissPopoverAnimated(false);
+    ASSERT_TRUE(search->becomeFirstResponder());
+
+    sheet->dismissViewController(false);
+    driver->settle();
+    EXPECT_TRUE(driver->type("c")) << "the search has the keys again";
+    EXPECT_EQ(search->text(), "abc");
+    EXPECT_FALSE(reachesProgram({Key::Escape}));
+    EXPECT_FALSE(popover->isPopoverVisible());
 }
 
 } // namespace
