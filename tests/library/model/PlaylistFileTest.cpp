@@ -51,6 +51,20 @@ TEST_F(PlaylistFileTest, FirstLaunchCreatesTheListWithRecentlyPlayedAndItsEmptyP
     EXPECT_EQ(readEntries("Recently Played.playlist"), Strings{"a.mid"});
 }
 
+TEST_F(PlaylistFileTest, ALaunchThatHasNothingToAddLeavesTheListFileAsItIs)
+{
+    writePlaylist("Recently Played.playlist", {});
+    const std::string handWritten =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>Files</key><array><string>Recently Played.playlist</string><string>Gig.playlist</string></array>"
+        "<key>Magic</key><integer>12783812</integer></dict></plist>\n";
+    sandbox.writeFile("Library/Preferences/AllPlayLists.plist", handWritten);
+    RecentlyPlayed::createPlaylistIfNotExisting();
+    std::string bytes;
+    ASSERT_TRUE(fnd::ReadWholeFile(prefs("AllPlayLists.plist"), bytes));
+    EXPECT_EQ(bytes, handWritten);
+}
+
 TEST_F(PlaylistFileTest, ADamagedListIsKeptAsideAndReplacedByAnEmptyOne)
 {
     struct Case {
