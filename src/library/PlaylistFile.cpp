@@ -60,8 +60,14 @@ fnd::Value PlaylistPropertyListFile::playlistDict() const
     fnd::Value::Dictionary dict = *mPlaylistDict;
     if (mFiles) {
         fnd::Value::Array files;
-        files.reserve(mFiles->size());
-        for (const auto& entry : *mFiles) files.emplace_back(entry);
+        files.reserve(mFiles->size() + mRefused.size());
+        auto refused = mRefused.begin();
+        for (size_t i = 0; i < mFiles->size(); ++i) {
+            for (; refused != mRefused.end() && refused->first <= i; ++refused) files.push_back(refused->second);
+            files.emplace_back((*mFiles)[i]);
+        }
+        // Those that stood after entries since removed go last.
+        for (; refused != mRefused.end(); ++refused) files.push_back(refused->second);
         dict["Files"] = std::move(files);
     }
     return dict;
@@ -80,22 +86,22 @@ void PlaylistPropertyListFile::read(bool (*acceptEntry)(std::string_view))
 {
     mPlaylistDict.reset();
     mFiles.reset();
+    mRefused.clear();
     auto value = fnd::ReadPropertyListFile(m_filePath);
     if (!value || !value->asDictionary()) return;
     mPlaylistDict = std::move(*value->asDictionary());
     auto files = mPlaylistDict->find("Files");
     if (files == mPlaylistDict->end() || !files->second.asArray()) return;
     mFiles.emplace();
-    size_t refused = 0;
     for (const auto& entry : *files->second.asArray()) {
         const std::string* text = entry.asString();
         if (text && acceptEntry(*text))
             mFiles->push_back(*text);
         else
-            ++refused;
+            mRefused.emplace_back(mFiles->size(), entry);
     }
-    if (refused)
-        std::fprintf(stderr, "%s: %zu unusable entries ignored\n", m_filePath.c_str(), refused);
+    if (!mRefused.empty())
+        std::fprintf(stderr, "%s: %zu unusable entries ignored\n", m_filePath.c_str(), mRefused.size());
 }
 
 bool WriteEmptyPlaylistFile(const std::string& path, int64_t magic)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline constexpr int64_t kPlaylistMagic = 97532468;
@@ -19,7 +20,8 @@ inline constexpr const char* kPlaylistListName = "AllPlayLists";
 
 // What both formats share: the path, the dictionary as read (nil when the file
 // could not be read) and its "Files" entries, which callers change in place
-// and then save.
+// and then save. Entries that cannot be used are kept out of sight and written
+// back where they stood, so a save changes only what was edited.
 class PlaylistPropertyListFile {
 public:
     const std::string& filePath() const { return m_filePath; }
@@ -34,12 +36,16 @@ public:
 
 protected:
     explicit PlaylistPropertyListFile(std::string path) : m_filePath(std::move(path)) {}
-    // Reads the file; entries the predicate refuses are dropped with one line on stderr.
+    // Reads the file; entries the predicate refuses are set aside with one line on stderr.
     void read(bool (*acceptEntry)(std::string_view));
 
     std::string m_filePath;
     std::optional<fnd::Value::Dictionary> mPlaylistDict;
     std::optional<std::vector<std::string>> mFiles;
+
+private:
+    // Each refused entry with the number of usable entries before it.
+    std::vector<std::pair<size_t, fnd::Value>> mRefused;
 };
 
 // A dictionary {"Magic": magic, "Files": []} written atomically at `path`.

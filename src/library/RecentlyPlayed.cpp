@@ -29,8 +29,10 @@ void RecentlyPlayed::createPlaylistIfNotExisting()
     ORVAllPlaylists list = ORVAllPlaylists::openStandard();
     auto& names = *list.fileArray();
     const std::string name = fileName();
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.insert(names.begin(), name);
-    list.save();
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+        names.insert(names.begin(), name);
+        list.save();
+    }
     MakePlaylistFileWhenMissing();
 }
 

@@ -57,9 +57,11 @@ std::string MidiPortsNotice()
 
 std::string MidiOutputUnavailableText()
 {
+    // The synth taken in place of MIDI is kept, so a start with the sequencer there still plays on it.
     return FillPlaceholders(fnd::Localized("There is no ALSA MIDI sequencer on this computer (%@). Songs and the metronome click play on "
-                                           "the Internal Software Synth; for MIDI output, load the kernel's snd-seq module and start the "
-                                           "program again."),
+                                           "the Internal Software Synth; for MIDI output, load the kernel's snd-seq module, then start "
+                                           "Orvanta again and choose MIDI Output under Output Type (and under Click Output, for a click "
+                                           "with an output of its own)."),
                             {SequencerMissingReason()});
 }
 

@@ -407,8 +407,9 @@ void SettingsStore::saveSoonAfterChanges()
 {
     auto& center = fnd::NotificationCenter::defaultCenter();
     mChangeObserver = center.addObserver(kSettingsChangedNotification, nullptr, [this](const fnd::Notification&) { saveSoon(); });
+    // Every writer of the defaults runs on the main thread, where the save is scheduled.
     mDefaultsObserver = center.addObserver(fnd::kUserDefaultsDidChangeNotification, &mDefaults,
-                                           [](const fnd::Notification&) { NoteSettingsChanged(); });
+                                           [this](const fnd::Notification&) { saveSoon(); });
 }
 
 void SettingsStore::saveSoon()

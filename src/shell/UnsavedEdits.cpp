@@ -36,6 +36,13 @@ ui::Window* ProgramWindow()
     return app && app->window() ? app->window().get() : nullptr;
 }
 
+// Where the question shows: none before the window and its screens are there.
+ui::ViewController* ScreenToAskIn()
+{
+    ui::Window* window = ProgramWindow();
+    return window ? window->rootViewController().get() : nullptr;
+}
+
 // The one question and what waits for its answer.
 class SaveEditsQuestion final : public MyCustomAlertViewDelegate {
 public:
@@ -95,9 +102,9 @@ public:
 private:
     void present()
     {
-        ui::Window* window = ProgramWindow();
-        ui::ViewController* root = window ? window->rootViewController().get() : nullptr;
-        if (!root) return finish(true);   // nowhere to ask (no window yet): as with Never
+        ui::ViewController* root = ScreenToAskIn();
+        // The screens went while a failed save's alert was read: as a question that went with them.
+        if (!root) return finish(false);
         const std::string no = fnd::Localized("No"), yes = fnd::Localized("Yes");
         auto alert = mOfferCancel ? MyCustomAlertView::make(fnd::Localized("MIDI file has changed."), fnd::Localized("Save edits?"),
                                                             this, fnd::Localized("Cancel"), {no, yes})
@@ -147,11 +154,11 @@ bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then, bool offerCancel)
     MySynthEngine* engine = app ? app->mySynthEngine() : nullptr;
     if (!engine || !engine->isFileLoaded()) SetSongModified(0);   // nothing loaded holds no edits
     if (!IsSongModified() || gWhenToSaveEditFile == kNeverSave) return true;
-    if (gWhenToSaveEditFile == kAlwaysSave) {
-        if (engine->saveCurrentMidiFile()) return true;
-        question.ask(tag, std::move(then), offerCancel, true);
-        return false;
-    }
-    question.ask(tag, std::move(then), offerCancel, false);
+    const bool silentSave = gWhenToSaveEditFile == kAlwaysSave;
+    if (silentSave && engine->saveCurrentMidiFile()) return true;
+    // Nowhere to ask (no window yet): as with Never. Asking would settle at
+    // once and the caller would ask again, without end.
+    if (!ScreenToAskIn()) return true;
+    question.ask(tag, std::move(then), offerCancel, silentSave);
     return false;
 }

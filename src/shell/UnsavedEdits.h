@@ -23,8 +23,9 @@
 // save, or another question already open).
 using UnsavedEditsSettled = std::function<void(bool settled)>;
 
-// True when nothing stands in the way (nothing loaded, no edits, Never, or a
-// silent save that worked): the caller goes on at once, and `then` is not
+// True when nothing stands in the way (nothing loaded, no edits, Never, a
+// silent save that worked, or no screens yet to ask on, which counts as
+// Never): the caller goes on at once, and `then` is not
 // called. False when the user is asked, or a silent save failed: `then` is
 // called once, later, with the outcome (at once, with false, while another
 // question is open). `tag` names the question for whoever

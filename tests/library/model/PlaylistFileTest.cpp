@@ -1,4 +1,5 @@
 #include "library/PlaylistFile.h"
+#include "library/ProgramMoves.h"
 #include "library/RecentlyPlayed.h"
 
 #include "platform/foundation/AtomicFile.h"
@@ -48,6 +49,20 @@ TEST_F(PlaylistFileTest, FirstLaunchCreatesTheListWithRecentlyPlayedAndItsEmptyP
     RecentlyPlayed::createPlaylistIfNotExisting();
     EXPECT_EQ(listNames(), Strings{"Recently Played.playlist"});
     EXPECT_EQ(readEntries("Recently Played.playlist"), Strings{"a.mid"});
+}
+
+TEST_F(PlaylistFileTest, ALaunchThatHasNothingToAddLeavesTheListFileAsItIs)
+{
+    writePlaylist("Recently Played.playlist", {});
+    const std::string handWritten =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>Files</key><array><string>Recently Played.playlist</string><string>Gig.playlist</string></array>"
+        "<key>Magic</key><integer>12783812</integer></dict></plist>\n";
+    sandbox.writeFile("Library/Preferences/AllPlayLists.plist", handWritten);
+    RecentlyPlayed::createPlaylistIfNotExisting();
+    std::string bytes;
+    ASSERT_TRUE(fnd::ReadWholeFile(prefs("AllPlayLists.plist"), bytes));
+    EXPECT_EQ(bytes, handWritten);
 }
 
 TEST_F(PlaylistFileTest, ADamagedListIsKeptAsideAndReplacedByAnEmptyOne)
@@ -117,6 +132,39 @@ TEST_F(PlaylistFileTest, UnusableEntriesAreIgnoredAndValidOnesKept)
     ASSERT_TRUE(fnd::WritePropertyListFile(prefs("AllPlayLists.plist"),
                                            fnd::Value::Dictionary{{"Magic", kPlaylistListMagic}, {"Files", names}}));
     EXPECT_EQ(listNames(), (Strings{"Recently Played.playlist", ".hidden.playlist", "Gig.PLAYLIST"}));
+}
+
+// A save writes back what the user did not edit: the entries that could not
+// be read stay where they were, whichever part of the program saves.
+TEST_F(PlaylistFileTest, ASaveKeepsTheEntriesItCouldNotReadInTheirPlaces)
+{
+    const fnd::Value::Dictionary odd{{"Song", "x.mid"}};
+    const fnd::Value::Array gig{"a.mid", 42, "../outside.mid", "b.mid", odd};
+    ASSERT_TRUE(fnd::WritePropertyListFile(prefs("Gig.playlist"),
+                                           fnd::Value::Dictionary{{"Magic", kPlaylistMagic}, {"Files", gig}}));
+    const fnd::Value::Array list{7, "Gig.playlist", "../Away.playlist"};
+    ASSERT_TRUE(fnd::WritePropertyListFile(prefs("AllPlayLists.plist"),
+                                           fnd::Value::Dictionary{{"Magic", kPlaylistListMagic}, {"Files", list}}));
+    auto filesOf = [&](const std::string& fileName) {
+        const auto value = fnd::ReadPropertyListFile(prefs(fileName));
+        const fnd::Value* files = value ? value->find("Files") : nullptr;
+        return files ? *files : fnd::Value();
+    };
+
+    // A rename in the Files tab changes the renamed entry and nothing else.
+    FollowProgramMoves({{sandbox.documents() + "/a.mid", sandbox.documents() + "/c.mid"}});
+    EXPECT_EQ(filesOf("Gig.playlist"), fnd::Value(fnd::Value::Array{"c.mid", 42, "../outside.mid", "b.mid", odd}));
+    EXPECT_EQ(readEntries("Gig.playlist"), (Strings{"c.mid", "b.mid"}));
+
+    // The playlists screen and Recently Played save through the same files.
+    ORVAllPlaylists lists = ORVAllPlaylists::openStandard();
+    lists.addNewPlaylist("Show.playlist");
+    ASSERT_TRUE(lists.save());
+    EXPECT_EQ(filesOf("AllPlayLists.plist"), fnd::Value(fnd::Value::Array{7, "Gig.playlist", "../Away.playlist", "Show.playlist"}));
+    ASSERT_TRUE(fnd::WritePropertyListFile(prefs("Recently Played.playlist"),
+                                           fnd::Value::Dictionary{{"Magic", kPlaylistMagic}, {"Files", gig}}));
+    RecentlyPlayed::addFile("b.mid", true);
+    EXPECT_EQ(filesOf("Recently Played.playlist"), fnd::Value(fnd::Value::Array{"b.mid", 42, "../outside.mid", "a.mid", odd}));
 }
 
 TEST_F(PlaylistFileTest, AMissingOrDamagedPlaylistReadsAsNilAndIsNeverWritten)

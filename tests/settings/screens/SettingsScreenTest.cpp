@@ -210,6 +210,10 @@ TEST_F(SettingsScreenTest, WithoutAMidiSequencerTheMidiOutputIsNotOfferedAndASto
     EXPECT_FALSE(gCoreMIDIAvailable);
     EXPECT_EQ(delegate->mySynthEngine()->midiManager(), kOutputSynth);
     ASSERT_NE(ui().findByTitle("MIDI output is not available."), nullptr) << "said at the start";
+    EXPECT_NE(ui().findAll([](const ui::View& v) {
+                      return v.accessibilityTitle().find("start Orvanta again and choose MIDI Output under Output Type") != std::string::npos;
+                  }).size(),
+              0u) << "the synth is kept: the MIDI output is chosen again once there is a sequencer";
     ASSERT_TRUE(ui().pressAlertButton("OK"));
     time.runMs(600);
     EXPECT_EQ(fnd::UserDefaults(fnd::UserDefaults::standard().path()).integerForKey("WhatMidiManager"), kOutputSynth)
