@@ -513,12 +513,16 @@ bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
         if (!validateCurIndexPath()) return false;
         // A save below reloads the list, which makes the loaded song's row current again.
         const ui::IndexPath target = *mCurrentIndexPath;
+        // The list may be read again while the question waits: the answer finds the tapped file by its path.
+        const std::string tapped = completeFileNameFromNamePlusAdd(*fileArrayForSection(target.section).at(size_t(target.row)));
         if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
 
         const bool settled = SettleUnsavedEditsFor<FilesViewController>(*this, kFilesSaveEditsAlertTag,
-                                                                        [target](FilesViewController& browser, bool goOn) {
-            if (goOn)
-                browser.loadAndSelect(target);
+                                                                        [tapped](FilesViewController& browser, bool goOn) {
+            const ui::TableView* table = browser.currentTableView();
+            const auto row = goOn && table ? browser.rowOfFile(*table, tapped) : std::nullopt;
+            if (row)
+                browser.loadAndSelect(*row);
             else
                 browser.showLoadedSongAsCurrent();
         });

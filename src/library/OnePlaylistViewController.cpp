@@ -454,21 +454,24 @@ bool OnePlaylistViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
         mySynthEngine->stop();
         if (!validateCurIndexPath()) return false;
         if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
-        const int tapped = mCurrentIndexPath.row;
-        const bool settled = SettleUnsavedEditsFor<OnePlaylistViewController>(*this, kPlaylistSaveEditsAlertTag,
-                                                                              [tapped](OnePlaylistViewController& playlist, bool goOn) {
-            if (goOn)
-                playlist.loadRowAndSelect(tapped);
-            else
-                playlist.showLoadedSongAsCurrent();
-        });
-        if (!settled) return false;
-        const std::string entry = getCurrentList()[size_t(mCurrentIndexPath.row)];
+        const int tappedRow = mCurrentIndexPath.row;
+        const std::string entry = getCurrentList()[size_t(tappedRow)];
         const auto path = DocumentsFullPath(entry);
         if (!path) {
             ShowOKAlert(fnd::Localized("Failed to load file."), fnd::MakeValidUtf8(entry));
             return false;
         }
+        // The list may change while the question waits: the answer finds the tapped song by its path.
+        const bool settled = SettleUnsavedEditsFor<OnePlaylistViewController>(*this, kPlaylistSaveEditsAlertTag,
+                                                                              [tapped = *path, tappedRow](OnePlaylistViewController& playlist, bool goOn) {
+            const ui::TableView* table = playlist.currentTableView();
+            const auto row = goOn && table ? playlist.rowOfFile(*table, tapped, tappedRow) : std::nullopt;
+            if (row)
+                playlist.loadRowAndSelect(*row);
+            else
+                playlist.showLoadedSongAsCurrent();
+        });
+        if (!settled) return false;
         if (!mySynthEngine->loadMidiFile(*path, this)) return false;
         if (!mbIsRecentlyPlayedList) RecentlyPlayed::addFile(entry, gRecentlyPlayedListAddFileFirst);
         mRandomFilesSet.insert(mCurrentIndexPath.row);

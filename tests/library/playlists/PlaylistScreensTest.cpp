@@ -552,6 +552,27 @@ TEST_F(PlaylistScreensTest, TheSaveEditsQuestionHoldsNavigationAndAFailedYesKeep
     EXPECT_FALSE(IsSongModified());
 }
 
+TEST_F(PlaylistScreensTest, TheAnswerToSaveEditsLoadsTheTappedSongWhereANewOrderPutIt)
+{
+    writePlaylist("Gig", {songWith("edited.mid", 120, 0, false), songWith("z.mid", 120, 0, false), songWith("b.mid", 120, 0, false)});
+    launchOnPlaylists();
+    OnePlaylistViewController* playlist = openPlaylist("Gig");
+    ASSERT_TRUE(playlist);
+    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "1 - edited.mid"));
+    SetSongModified(1);
+    gWhenToSaveEditFile = 2;
+    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "3 - b.mid"));
+    ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
+    gPlayListSortType = 1;
+    fnd::NotificationCenter::defaultCenter().post(kSortPlaylistFilesNotification, nullptr);
+    ui().settle();
+    ASSERT_TRUE(ui().pressAlertButton("No"));
+    ui().settle();
+    EXPECT_EQ(loadedSong(), "b.mid") << "the song tapped, not the one that came to its row";
+    EXPECT_EQ(playlist->currentRow(), 0);
+    EXPECT_EQ(playlist->tableView()->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 0}}));
+}
+
 TEST_F(PlaylistScreensTest, AddToPlaylistTakesTheSearchResultAndMarksFollowPlaylists)
 {
     song("alpha.mid");
