@@ -357,6 +357,7 @@ void OnePlaylistViewController::reselectValidTableViewRows()
 {
     ui::TableView* table = currentTableView();
     if (!table) return;
+    followLoadedSong(*table);
     if (gFileInQueue && gFileInQueue->controller() == this) {
         followQueuedFile(*table);
         if (const auto queued = gFileInQueue->indexPath())
@@ -376,6 +377,17 @@ std::optional<int> OnePlaylistViewController::rowOfFile(const ui::TableView& tab
     for (int row = 0; row < static_cast<int>(list.size()); ++row)
         if (holds(row)) return row;
     return std::nullopt;
+}
+
+void OnePlaylistViewController::followLoadedSong(const ui::TableView& table)
+{
+    if (!mySynthEngine || mySynthEngine->playlistOwner() != this) return;
+    // The current row is kept when it holds the song (a playlist may name a song twice).
+    const bool rowOfTable = isOwnTable(table) != mbCurIndexPathBelongsToSearchTableView;
+    const auto row = rowOfFile(table, mySynthEngine->pathToCurrentFile(), rowOfTable ? std::optional(mCurrentIndexPath.row) : std::nullopt);
+    if (!row) return;
+    mCurrentIndexPath = {0, *row};
+    mbCurIndexPathBelongsToSearchTableView = !isOwnTable(table);
 }
 
 void OnePlaylistViewController::followQueuedFile(const ui::TableView& table)
@@ -449,6 +461,7 @@ void OnePlaylistViewController::showLoadedSongAsCurrent()
 bool OnePlaylistViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
 {
     try {
+        const IndexPath before = mCurrentIndexPath;
         mCurrentIndexPath = {0, row.row};
         if (!mySynthEngine) return false;
         mySynthEngine->stop();
@@ -471,7 +484,14 @@ bool OnePlaylistViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
             else
                 playlist.showLoadedSongAsCurrent();
         });
-        if (!settled) return false;
+        if (!settled) {
+            // Until the answer the song with its edits stays, and its row current.
+            mCurrentIndexPath = before;
+            if (const ui::TableView* table = currentTableView()) followLoadedSong(*table);
+            return false;
+        }
+        // A save above may have reloaded the list, which makes the loaded song's row current again.
+        mCurrentIndexPath = {0, tappedRow};
         if (!mySynthEngine->loadMidiFile(*path, this)) return false;
         if (!mbIsRecentlyPlayedList) RecentlyPlayed::addFile(entry, gRecentlyPlayedListAddFileFirst);
         mRandomFilesSet.insert(mCurrentIndexPath.row);

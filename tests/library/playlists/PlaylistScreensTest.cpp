@@ -566,11 +566,55 @@ TEST_F(PlaylistScreensTest, TheAnswerToSaveEditsLoadsTheTappedSongWhereANewOrder
     gPlayListSortType = 1;
     fnd::NotificationCenter::defaultCenter().post(kSortPlaylistFilesNotification, nullptr);
     ui().settle();
+    EXPECT_EQ(playlist->tableView()->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 1}}))
+        << "until the answer the edited song is the current row";
     ASSERT_TRUE(ui().pressAlertButton("No"));
     ui().settle();
     EXPECT_EQ(loadedSong(), "b.mid") << "the song tapped, not the one that came to its row";
     EXPECT_EQ(playlist->currentRow(), 0);
     EXPECT_EQ(playlist->tableView()->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 0}}));
+}
+
+// A song chosen among the search results stays the current row when the
+// search ends, whatever the results were meanwhile: next goes on from it.
+TEST_F(PlaylistScreensTest, TheSongChosenInASearchIsTheCurrentRowAfterIt)
+{
+    struct Case {
+        const char* label;
+        Strings playlist;
+        std::string typedBefore, tapped, typedAfter;
+        int row;
+        std::string next;
+    } cases[] = {
+        // The results change after the tap: another song comes to the tapped row's number.
+        {"narrowed", {"ab1.mid", "ab2.mid", "xa.mid", "ab3.mid"}, "a", " xa.mid", "b", 2, "ab3.mid"},
+        // Names that differ only in case are different songs.
+        {"case", {"Song.mid", "song.mid", "tail.mid"}, "song", " song.mid", "", 1, "tail.mid"},
+    };
+    for (const Case& c : cases) writePlaylist(c.label, [&] {
+        Strings entries;
+        for (const std::string& name : c.playlist) entries.push_back(songWith(name, 120, 0, false));
+        return entries;
+    }());
+    launchOnPlaylists();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        OnePlaylistViewController* playlist = openPlaylist(c.label);
+        ASSERT_TRUE(playlist);
+        ASSERT_TRUE(pressItemOf(*playlist, "Search"));
+        ASSERT_TRUE(ui().typeInSearchBar(c.typedBefore));
+        ASSERT_TRUE(playlist->sdc());
+        ASSERT_TRUE(tapRowOf(*playlist->sdc()->searchResultsTableView(), c.tapped));
+        ASSERT_TRUE(ui().typeInSearchBar(c.typedAfter));
+        ASSERT_TRUE(ui().pressSearchCancel());
+        ui().advanceMs(500);
+        EXPECT_EQ(playlist->currentRow(), c.row);
+        EXPECT_EQ(playlist->tableView()->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, c.row}}));
+        ASSERT_TRUE(engine().loadNextMidiFile());
+        EXPECT_EQ(loadedSong(), c.next);
+        mainScreen().playlistsNavigationController()->popViewController(false);
+        ui().settle();
+    }
 }
 
 TEST_F(PlaylistScreensTest, AddToPlaylistTakesTheSearchResultAndMarksFollowPlaylists)
