@@ -410,24 +410,38 @@ void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPa
                                     completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv)) == mySynthEngine->pathToCurrentFile();
         const bool skipLoad = editing && tappedIsLoaded;
         if (editing && !skipLoad) deselectCurrentRowUnless(tv, p);
-        if (!skipLoad) {
-            // While editing a tap chooses the song to rename: it loads without playing.
-            Restore<bool> starts(gSelectionStartsPlayback, editing ? false : gSelectionStartsPlayback);
-            if (!selectNewMIDIFileAtIndexPath(ToEngineIndexPath(p))) return;
-            if (mbIsSearching) mbCurIndexPathBelongsToSearchTableView = !isOwnTable(tv);
-        }
-        if (!editing) return;
-        int format = 0;
-        if (gShowAllFiles && !ProbeMidiFileFormat(completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv)).c_str(), format))
-            return;
-        if (gFileDisplayType == 1 || gFileDisplayType == 2) {
-            editSequenceName(entry->sequenceName(), entry->fileName());
-        } else {
-            mFileExtension = fnd::PathExtension(entry->fileName());
-            renameFile(entry->fileName());
-        }
+        std::function<bool()> load;
+        if (!skipLoad)
+            load = [&] {
+                if (!selectNewMIDIFileAtIndexPath(ToEngineIndexPath(p), editing)) return false;
+                if (mbIsSearching) mbCurIndexPathBelongsToSearchTableView = !isOwnTable(tv);
+                return true;
+            };
+        loadChosenSong(tv, p, editing, load);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "FilesViewController: a tap on row %d of section %d: %s\n", p.row, p.section, e.what());
+    }
+}
+
+void FilesViewController::loadChosenSong(const ui::TableView& table, ui::IndexPath row, bool toRename,
+                                         const std::function<bool()>& load)
+{
+    const std::shared_ptr<NamePlusAdd> entry = fileArrayForTableView(table, row.section).at(size_t(row.row));
+    const bool fromResults = !isOwnTable(table);
+    if (load) {
+        // While editing a tap chooses the song to rename: it loads without playing.
+        Restore<bool> starts(gSelectionStartsPlayback, toRename ? false : gSelectionStartsPlayback);
+        if (!load()) return;
+    }
+    if (!toRename) return;
+    mSelectedRowToRename = TappedRow{entry, fromResults};
+    int format = 0;
+    if (gShowAllFiles && !ProbeMidiFileFormat(completeFileNameFromNamePlusAdd(*entry, fromResults).c_str(), format)) return;
+    if (gFileDisplayType == 1 || gFileDisplayType == 2) {
+        editSequenceName(entry->sequenceName(), entry->fileName());
+    } else {
+        mFileExtension = fnd::PathExtension(entry->fileName());
+        renameFile(entry->fileName());
     }
 }
 
@@ -504,7 +518,9 @@ void FilesViewController::presentOKAlert(const std::string& title, const std::st
     PresentOKAlert(root ? *root : static_cast<ui::ViewController&>(*this), title, message);
 }
 
-bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
+bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row) { return selectNewMIDIFileAtIndexPath(row, false); }
+
+bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row, bool toRename)
 {
     try {
         mCurrentIndexPath = ToUiIndexPath(row);
@@ -518,13 +534,11 @@ bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
         if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
 
         const bool settled = SettleUnsavedEditsFor<FilesViewController>(*this, kFilesSaveEditsAlertTag,
-                                                                        [tapped](FilesViewController& browser, bool goOn) {
+                                                                        [tapped, toRename](FilesViewController& browser, bool goOn) {
             const ui::TableView* table = browser.currentTableView();
             const auto row = goOn && table ? browser.rowOfFile(*table, tapped) : std::nullopt;
-            if (row)
-                browser.loadAndSelect(*row);
-            else
-                browser.showLoadedSongAsCurrent();
+            if (!row) return browser.showLoadedSongAsCurrent();
+            browser.loadChosenSong(*table, *row, toRename, [&] { return browser.loadAndSelect(*row); });
         });
         if (!settled) {
             // Until the answer the song with its edits stays, and its row current.
