@@ -449,7 +449,7 @@ void FilesViewController::showLoadedSongAsCurrent()
 {
     ui::TableView* table = currentTableView();
     if (!table) return;
-    for (const ui::IndexPath& selected : std::vector(table->indexPathsForSelectedRows())) table->deselectRowAtIndexPath(selected, true);
+    DeselectAllRows(*table, true);
     reselectValidTableViewRows();
 }
 
@@ -458,14 +458,13 @@ void FilesViewController::deselectCurrentRowUnless(ui::TableView& table, ui::Ind
     if (mCurrentIndexPath && *mCurrentIndexPath != row) table.deselectRowAtIndexPath(*mCurrentIndexPath, true);
 }
 
-bool FilesViewController::showAndLoadFileNamed(const std::string& fileName)
+bool FilesViewController::showAndLoadFile(const std::string& fullPath)
 {
     if (!mTable) return false;
-    const auto row = myIndexPathForFileInDictOfFiles(fileName);
-    if (!row || isSectionAndRowAFolderForTableView(*mTable, row->section, row->row)) return false;
+    const auto row = rowOfFile(*mTable, fullPath);
+    if (!row) return false;
     if (gFileInQueue) gFileInQueue->nilifyAll();
-    for (const ui::IndexPath& selected : std::vector(mTable->indexPathsForSelectedRows()))
-        mTable->deselectRowAtIndexPath(selected, false);
+    DeselectAllRows(*mTable, false);
     mbFirstSongSelected = true;
     enableAddAndExportButton(true);
     mTable->scrollToRowAtIndexPath(*row, ui::TableViewScrollPosition::Middle, false);
@@ -498,7 +497,7 @@ bool FilesViewController::revealAndLoadFile(const std::string& fullPath, bool re
         next->view();
         screen = next.get();
     }
-    return screen->showAndLoadFileNamed(fnd::LastPathComponent(fullPath));
+    return screen->showAndLoadFile(fullPath);
 }
 
 // ------------------------------------------------------------------ loading

@@ -73,7 +73,7 @@ public:
     // A file of this folder handed to the program from outside: shown and
     // loaded as a tap on its row would (without queueing it: opening a song
     // with a player means hearing it). False when the list has no such file.
-    bool showAndLoadFileNamed(const std::string& fileName);
+    bool showAndLoadFile(const std::string& fullPath);
     // On the Documents screen: brings the Files tab's list to the folder of a
     // file of the Documents tree (full path) and shows and loads it there.
     // The lists read the tree first unless told they have read it since it

@@ -448,14 +448,11 @@ void OnePlaylistViewController::showLoadedSongAsCurrent()
 {
     ui::TableView* table = currentTableView();
     if (!table || !mySynthEngine) return;
-    for (const ui::IndexPath& selected : std::vector(table->indexPathsForSelectedRows())) table->deselectRowAtIndexPath(selected, true);
-    const auto& list = getCurrentList();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (DocumentsFullPath(list[i]) == mySynthEngine->pathToCurrentFile()) {
-            mCurrentIndexPath = {0, static_cast<int32_t>(i)};
-            mySelectRowForTableView(*table, ToUiIndexPath(mCurrentIndexPath), true, ui::TableViewScrollPosition::None);
-            return;
-        }
+    DeselectAllRows(*table, true);
+    const auto row = rowOfFile(*table, mySynthEngine->pathToCurrentFile(), std::nullopt);
+    if (!row) return;
+    mCurrentIndexPath = {0, *row};
+    mySelectRowForTableView(*table, ToUiIndexPath(mCurrentIndexPath), true, ui::TableViewScrollPosition::None);
 }
 
 bool OnePlaylistViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
