@@ -72,6 +72,20 @@ protected:
         if (!tapRowOf(*gig->tableView(), queued) || !gFileInQueue->isValid()) return nullptr;
         return gig;
     }
+    // "Gig" of edited.mid and these songs open, edited.mid loaded with
+    // unsaved edits and "Save Edited File" on Ask First; null when a step fails.
+    OnePlaylistViewController* editedInGig(const Strings& others)
+    {
+        Strings entries{songWith("edited.mid", 120, 0, false)};
+        for (const std::string& name : others) entries.push_back(songWith(name, 120, 0, false));
+        writePlaylist("Gig", entries);
+        launchOnPlaylists();
+        OnePlaylistViewController* gig = openPlaylist("Gig");
+        if (!gig || !tapRowOf(*gig->tableView(), "1 - edited.mid")) return nullptr;
+        SetSongModified(1);
+        gWhenToSaveEditFile = 2;
+        return gig;
+    }
     bool exists(const std::string& name) const
     {
         return fnd::FileManager::fileExists(fnd::Sandbox::preferencesPath() + "/" + name);
@@ -516,16 +530,8 @@ TEST_F(PlaylistScreensTest, RecentlyPlayedFillsFromOtherListsAndClearsAfterAskin
 
 TEST_F(PlaylistScreensTest, TheSaveEditsQuestionHoldsNavigationAndAFailedYesKeepsTheEdits)
 {
-    songWith("edited.mid", 120, 0, false);
-    songWith("other.mid", 120, 0, false);
-    writePlaylist("Gig", {"edited.mid", "other.mid"});
-    launchOnPlaylists();
-    OnePlaylistViewController* playlist = openPlaylist("Gig");
+    OnePlaylistViewController* playlist = editedInGig({"other.mid"});
     ASSERT_TRUE(playlist);
-    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "1 - edited.mid"));
-    SetSongModified(1);
-    gWhenToSaveEditFile = 2;
-
     ASSERT_TRUE(tapRowOf(*playlist->tableView(), "2 - other.mid"));
     EXPECT_EQ(alert(), "MIDI file has changed.|Save edits?");
     EXPECT_EQ(gSaveEditsAlertShowing, 1) << "the question holds next, previous and the queue";
@@ -554,13 +560,8 @@ TEST_F(PlaylistScreensTest, TheSaveEditsQuestionHoldsNavigationAndAFailedYesKeep
 
 TEST_F(PlaylistScreensTest, TheAnswerToSaveEditsLoadsTheTappedSongWhereANewOrderPutIt)
 {
-    writePlaylist("Gig", {songWith("edited.mid", 120, 0, false), songWith("z.mid", 120, 0, false), songWith("b.mid", 120, 0, false)});
-    launchOnPlaylists();
-    OnePlaylistViewController* playlist = openPlaylist("Gig");
+    OnePlaylistViewController* playlist = editedInGig({"z.mid", "b.mid"});
     ASSERT_TRUE(playlist);
-    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "1 - edited.mid"));
-    SetSongModified(1);
-    gWhenToSaveEditFile = 2;
     ASSERT_TRUE(tapRowOf(*playlist->tableView(), "3 - b.mid"));
     ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
     gPlayListSortType = 1;
