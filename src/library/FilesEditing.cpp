@@ -345,10 +345,9 @@ void FilesViewController::answerRename(const std::string& typed)
     FollowProgramMoves({{oldPath, newPath}});
     entry->setFileName(name);
     updateORVFilesDataModelsAndBlockView();
-    // The loaded song, renamed, is the same file under its new name: it is
-    // not loaded again, which would drop its unsaved edits.
-    const bool loadedAlready = mySynthEngine && mySynthEngine->pathToCurrentFile() == newPath;
-    if (!entry->isFolder() && !loadedAlready && !(mySynthEngine && mySynthEngine->loadMidiFile(newPath, this))) return;
+    // Nothing is loaded for a rename: the loaded song, renamed, has followed
+    // its new name with its unsaved edits, and a song loaded since the tap
+    // (one opened from outside) stays with its own.
     reloadShownList();
 }
 

@@ -410,24 +410,38 @@ void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPa
                                     completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv)) == mySynthEngine->pathToCurrentFile();
         const bool skipLoad = editing && tappedIsLoaded;
         if (editing && !skipLoad) deselectCurrentRowUnless(tv, p);
-        if (!skipLoad) {
-            // While editing a tap chooses the song to rename: it loads without playing.
-            Restore<bool> starts(gSelectionStartsPlayback, editing ? false : gSelectionStartsPlayback);
-            if (!selectNewMIDIFileAtIndexPath(ToEngineIndexPath(p))) return;
-            if (mbIsSearching) mbCurIndexPathBelongsToSearchTableView = !isOwnTable(tv);
-        }
-        if (!editing) return;
-        int format = 0;
-        if (gShowAllFiles && !ProbeMidiFileFormat(completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv)).c_str(), format))
-            return;
-        if (gFileDisplayType == 1 || gFileDisplayType == 2) {
-            editSequenceName(entry->sequenceName(), entry->fileName());
-        } else {
-            mFileExtension = fnd::PathExtension(entry->fileName());
-            renameFile(entry->fileName());
-        }
+        std::function<bool()> load;
+        if (!skipLoad)
+            load = [&] {
+                if (!selectNewMIDIFileAtIndexPath(ToEngineIndexPath(p), editing)) return false;
+                if (mbIsSearching) mbCurIndexPathBelongsToSearchTableView = !isOwnTable(tv);
+                return true;
+            };
+        loadChosenSong(tv, p, editing, load);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "FilesViewController: a tap on row %d of section %d: %s\n", p.row, p.section, e.what());
+    }
+}
+
+void FilesViewController::loadChosenSong(const ui::TableView& table, ui::IndexPath row, bool toRename,
+                                         const std::function<bool()>& load)
+{
+    const std::shared_ptr<NamePlusAdd> entry = fileArrayForTableView(table, row.section).at(size_t(row.row));
+    const bool fromResults = !isOwnTable(table);
+    if (load) {
+        // While editing a tap chooses the song to rename: it loads without playing.
+        Restore<bool> starts(gSelectionStartsPlayback, toRename ? false : gSelectionStartsPlayback);
+        if (!load()) return;
+    }
+    if (!toRename) return;
+    mSelectedRowToRename = TappedRow{entry, fromResults};
+    int format = 0;
+    if (gShowAllFiles && !ProbeMidiFileFormat(completeFileNameFromNamePlusAdd(*entry, fromResults).c_str(), format)) return;
+    if (gFileDisplayType == 1 || gFileDisplayType == 2) {
+        editSequenceName(entry->sequenceName(), entry->fileName());
+    } else {
+        mFileExtension = fnd::PathExtension(entry->fileName());
+        renameFile(entry->fileName());
     }
 }
 
@@ -435,7 +449,7 @@ void FilesViewController::showLoadedSongAsCurrent()
 {
     ui::TableView* table = currentTableView();
     if (!table) return;
-    for (const ui::IndexPath& selected : std::vector(table->indexPathsForSelectedRows())) table->deselectRowAtIndexPath(selected, true);
+    DeselectAllRows(*table, true);
     reselectValidTableViewRows();
 }
 
@@ -444,14 +458,13 @@ void FilesViewController::deselectCurrentRowUnless(ui::TableView& table, ui::Ind
     if (mCurrentIndexPath && *mCurrentIndexPath != row) table.deselectRowAtIndexPath(*mCurrentIndexPath, true);
 }
 
-bool FilesViewController::showAndLoadFileNamed(const std::string& fileName)
+bool FilesViewController::showAndLoadFile(const std::string& fullPath)
 {
     if (!mTable) return false;
-    const auto row = myIndexPathForFileInDictOfFiles(fileName);
-    if (!row || isSectionAndRowAFolderForTableView(*mTable, row->section, row->row)) return false;
+    const auto row = rowOfFile(*mTable, fullPath);
+    if (!row) return false;
     if (gFileInQueue) gFileInQueue->nilifyAll();
-    for (const ui::IndexPath& selected : std::vector(mTable->indexPathsForSelectedRows()))
-        mTable->deselectRowAtIndexPath(selected, false);
+    DeselectAllRows(*mTable, false);
     mbFirstSongSelected = true;
     enableAddAndExportButton(true);
     mTable->scrollToRowAtIndexPath(*row, ui::TableViewScrollPosition::Middle, false);
@@ -484,7 +497,7 @@ bool FilesViewController::revealAndLoadFile(const std::string& fullPath, bool re
         next->view();
         screen = next.get();
     }
-    return screen->showAndLoadFileNamed(fnd::LastPathComponent(fullPath));
+    return screen->showAndLoadFile(fullPath);
 }
 
 // ------------------------------------------------------------------ loading
@@ -504,7 +517,9 @@ void FilesViewController::presentOKAlert(const std::string& title, const std::st
     PresentOKAlert(root ? *root : static_cast<ui::ViewController&>(*this), title, message);
 }
 
-bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
+bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row) { return selectNewMIDIFileAtIndexPath(row, false); }
+
+bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row, bool toRename)
 {
     try {
         mCurrentIndexPath = ToUiIndexPath(row);
@@ -513,14 +528,16 @@ bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
         if (!validateCurIndexPath()) return false;
         // A save below reloads the list, which makes the loaded song's row current again.
         const ui::IndexPath target = *mCurrentIndexPath;
+        // The list may be read again while the question waits: the answer finds the tapped file by its path.
+        const std::string tapped = completeFileNameFromNamePlusAdd(*fileArrayForSection(target.section).at(size_t(target.row)));
         if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
 
         const bool settled = SettleUnsavedEditsFor<FilesViewController>(*this, kFilesSaveEditsAlertTag,
-                                                                        [target](FilesViewController& browser, bool goOn) {
-            if (goOn)
-                browser.loadAndSelect(target);
-            else
-                browser.showLoadedSongAsCurrent();
+                                                                        [tapped, toRename](FilesViewController& browser, bool goOn) {
+            const ui::TableView* table = browser.currentTableView();
+            const auto row = goOn && table ? browser.rowOfFile(*table, tapped) : std::nullopt;
+            if (!row) return browser.showLoadedSongAsCurrent();
+            browser.loadChosenSong(*table, *row, toRename, [&] { return browser.loadAndSelect(*row); });
         });
         if (!settled) {
             // Until the answer the song with its edits stays, and its row current.

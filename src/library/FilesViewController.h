@@ -73,7 +73,7 @@ public:
     // A file of this folder handed to the program from outside: shown and
     // loaded as a tap on its row would (without queueing it: opening a song
     // with a player means hearing it). False when the list has no such file.
-    bool showAndLoadFileNamed(const std::string& fileName);
+    bool showAndLoadFile(const std::string& fullPath);
     // On the Documents screen: brings the Files tab's list to the folder of a
     // file of the Documents tree (full path) and shows and loads it there.
     // The lists read the tree first unless told they have read it since it
@@ -211,6 +211,12 @@ private:
     void deselectCurrentRowUnless(ui::TableView& table, ui::IndexPath row);
     // The song that stays loaded (a load that did not happen) is the one highlighted.
     void showLoadedSongAsCurrent();
+    // `toRename`: a tap in Edit mode chose the song, to be renamed once it has
+    // loaded; the answer to a question about unsaved edits goes on with that.
+    bool selectNewMIDIFileAtIndexPath(IndexPath row, bool toRename);
+    // The song of `row` loads through `load` (none: it is loaded); to be
+    // renamed, it loads without playing and its new name is then asked for.
+    void loadChosenSong(const ui::TableView& table, ui::IndexPath row, bool toRename, const std::function<bool()>& load);
     bool loadCurrentRow();
     bool loadAndSelect(ui::IndexPath row);
     std::optional<ui::IndexPath> nextFileRow() const;

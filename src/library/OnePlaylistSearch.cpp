@@ -49,21 +49,6 @@ void OnePlaylistViewController::destroySearchBarAndController()
         if (auto* responder = dynamic_cast<ui::Responder*>(mySynthEngine->playViewDelegate())) responder->becomeFirstResponder();
 }
 
-std::optional<std::string> OnePlaylistViewController::findFileInFilteredFilesAtIndexPath(int row) const
-{
-    if (!mFilteredArrayOfPlaylistFiles || row < 0 || static_cast<size_t>(row) >= mFilteredArrayOfPlaylistFiles->size())
-        return std::nullopt;
-    return (*mFilteredArrayOfPlaylistFiles)[size_t(row)];
-}
-
-std::optional<int> OnePlaylistViewController::getNewIndexPathForFileName(const std::string& entry) const
-{
-    const auto& list = playlistFiles();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (EqualsIgnoringCase(list[i], entry)) return static_cast<int>(i);
-    return std::nullopt;
-}
-
 void OnePlaylistViewController::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController&)
 {
     mFilteredArrayOfPlaylistFiles = playlistFiles();
@@ -112,9 +97,7 @@ void OnePlaylistViewController::searchBarTextDidChange(ui::SearchBar& bar, const
 void OnePlaylistViewController::searchDisplayControllerWillEndSearch(ui::SearchDisplayController&)
 {
     mbIsSearching = false;
-    if (mbCurIndexPathBelongsToSearchTableView)
-        if (auto entry = findFileInFilteredFilesAtIndexPath(mCurrentIndexPath.row))
-            if (auto row = getNewIndexPathForFileName(*entry)) mCurrentIndexPath = {0, *row};
+    followLoadedSong(*mTable);
     if (gFileInQueue && gFileInQueue->controller() == this && gFileInQueue->tableView() == &mResultsQueueTable)
         followQueuedFile(*mTable);
 }

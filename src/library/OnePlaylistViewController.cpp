@@ -357,6 +357,7 @@ void OnePlaylistViewController::reselectValidTableViewRows()
 {
     ui::TableView* table = currentTableView();
     if (!table) return;
+    followLoadedSong(*table);
     if (gFileInQueue && gFileInQueue->controller() == this) {
         followQueuedFile(*table);
         if (const auto queued = gFileInQueue->indexPath())
@@ -376,6 +377,17 @@ std::optional<int> OnePlaylistViewController::rowOfFile(const ui::TableView& tab
     for (int row = 0; row < static_cast<int>(list.size()); ++row)
         if (holds(row)) return row;
     return std::nullopt;
+}
+
+void OnePlaylistViewController::followLoadedSong(const ui::TableView& table)
+{
+    if (!mySynthEngine || mySynthEngine->playlistOwner() != this) return;
+    // The current row is kept when it holds the song (a playlist may name a song twice).
+    const bool rowOfTable = isOwnTable(table) != mbCurIndexPathBelongsToSearchTableView;
+    const auto row = rowOfFile(table, mySynthEngine->pathToCurrentFile(), rowOfTable ? std::optional(mCurrentIndexPath.row) : std::nullopt);
+    if (!row) return;
+    mCurrentIndexPath = {0, *row};
+    mbCurIndexPathBelongsToSearchTableView = !isOwnTable(table);
 }
 
 void OnePlaylistViewController::followQueuedFile(const ui::TableView& table)
@@ -436,39 +448,47 @@ void OnePlaylistViewController::showLoadedSongAsCurrent()
 {
     ui::TableView* table = currentTableView();
     if (!table || !mySynthEngine) return;
-    for (const ui::IndexPath& selected : std::vector(table->indexPathsForSelectedRows())) table->deselectRowAtIndexPath(selected, true);
-    const auto& list = getCurrentList();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (DocumentsFullPath(list[i]) == mySynthEngine->pathToCurrentFile()) {
-            mCurrentIndexPath = {0, static_cast<int32_t>(i)};
-            mySelectRowForTableView(*table, ToUiIndexPath(mCurrentIndexPath), true, ui::TableViewScrollPosition::None);
-            return;
-        }
+    DeselectAllRows(*table, true);
+    const auto row = rowOfFile(*table, mySynthEngine->pathToCurrentFile(), std::nullopt);
+    if (!row) return;
+    mCurrentIndexPath = {0, *row};
+    mySelectRowForTableView(*table, ToUiIndexPath(mCurrentIndexPath), true, ui::TableViewScrollPosition::None);
 }
 
 bool OnePlaylistViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
 {
     try {
+        const IndexPath before = mCurrentIndexPath;
         mCurrentIndexPath = {0, row.row};
         if (!mySynthEngine) return false;
         mySynthEngine->stop();
         if (!validateCurIndexPath()) return false;
         if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
-        const int tapped = mCurrentIndexPath.row;
-        const bool settled = SettleUnsavedEditsFor<OnePlaylistViewController>(*this, kPlaylistSaveEditsAlertTag,
-                                                                              [tapped](OnePlaylistViewController& playlist, bool goOn) {
-            if (goOn)
-                playlist.loadRowAndSelect(tapped);
-            else
-                playlist.showLoadedSongAsCurrent();
-        });
-        if (!settled) return false;
-        const std::string entry = getCurrentList()[size_t(mCurrentIndexPath.row)];
+        const int tappedRow = mCurrentIndexPath.row;
+        const std::string entry = getCurrentList()[size_t(tappedRow)];
         const auto path = DocumentsFullPath(entry);
         if (!path) {
             ShowOKAlert(fnd::Localized("Failed to load file."), fnd::MakeValidUtf8(entry));
             return false;
         }
+        // The list may change while the question waits: the answer finds the tapped song by its path.
+        const bool settled = SettleUnsavedEditsFor<OnePlaylistViewController>(*this, kPlaylistSaveEditsAlertTag,
+                                                                              [tapped = *path, tappedRow](OnePlaylistViewController& playlist, bool goOn) {
+            const ui::TableView* table = playlist.currentTableView();
+            const auto row = goOn && table ? playlist.rowOfFile(*table, tapped, tappedRow) : std::nullopt;
+            if (row)
+                playlist.loadRowAndSelect(*row);
+            else
+                playlist.showLoadedSongAsCurrent();
+        });
+        if (!settled) {
+            // Until the answer the song with its edits stays, and its row current.
+            mCurrentIndexPath = before;
+            if (const ui::TableView* table = currentTableView()) followLoadedSong(*table);
+            return false;
+        }
+        // A save above may have reloaded the list, which makes the loaded song's row current again.
+        mCurrentIndexPath = {0, tappedRow};
         if (!mySynthEngine->loadMidiFile(*path, this)) return false;
         if (!mbIsRecentlyPlayedList) RecentlyPlayed::addFile(entry, gRecentlyPlayedListAddFileFirst);
         mRandomFilesSet.insert(mCurrentIndexPath.row);

@@ -117,8 +117,6 @@ public:
     // --- Search ---
     void createSearchBarAndController();
     void destroySearchBarAndController();
-    std::optional<std::string> findFileInFilteredFilesAtIndexPath(int row) const;
-    std::optional<int> getNewIndexPathForFileName(const std::string& entry) const;
     void searchDisplayControllerWillBeginSearch(ui::SearchDisplayController&) override;
     void searchDisplayControllerWillEndSearch(ui::SearchDisplayController&) override;
     void searchDisplayControllerDidEndSearch(ui::SearchDisplayController&) override;
@@ -156,6 +154,10 @@ private:
     // The queue (this screen's) moves to the row of `table` that holds its
     // file, or empties when `table` does not hold it.
     void followQueuedFile(const ui::TableView& table);
+    // A reload or the end of a search may give the current row's number to
+    // another song: while this playlist owns the loaded song, the current row
+    // becomes that song's row of `table`.
+    void followLoadedSong(const ui::TableView& table);
     void observeNotifications();
     void reloadAndReselect();
     void handleAutoSwitchView();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -26,10 +27,7 @@ void QueuedRowTableView::deselectRow(IndexPath row, bool animated)
 
 void QueuedRowTableView::deselectSelectedRows(bool animated)
 {
-    auto table = mTable.lock();
-    if (!table) return;
-    const std::vector<ui::IndexPath> selected = table->indexPathsForSelectedRows();
-    for (const ui::IndexPath& row : selected) table->deselectRowAtIndexPath(row, animated);
+    if (auto table = mTable.lock()) DeselectAllRows(*table, animated);
 }
 
 void QueuedRowTableView::selectRow(IndexPath row, bool animated)
@@ -66,4 +64,10 @@ void DeselectRowsOtherThan(ui::TableView& table, ui::IndexPath keep)
     if (table.indexPathsForSelectedRows().size() <= 1) return;
     for (const ui::IndexPath& other : std::vector(table.indexPathsForSelectedRows()))
         if (!(other == keep)) table.deselectRowAtIndexPath(other, true);
+}
+
+void DeselectAllRows(ui::TableView& table, bool animated)
+{
+    // A copy: each deselection changes the table's list.
+    for (const ui::IndexPath& row : std::vector(table.indexPathsForSelectedRows())) table.deselectRowAtIndexPath(row, animated);
 }

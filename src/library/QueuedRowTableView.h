@@ -19,6 +19,8 @@ inline IndexPath ToEngineIndexPath(ui::IndexPath p) { return {p.section, p.row};
 
 // Leaves `keep` the only selected row of a table that allows several.
 void DeselectRowsOtherThan(ui::TableView& table, ui::IndexPath keep);
+// Leaves no row of the table selected.
+void DeselectAllRows(ui::TableView& table, bool animated);
 
 // Selects a row the list screen's model still names; a row the table no longer
 // holds is reported for `owner` and changes nothing.

@@ -9,12 +9,15 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "engine/OutputRouting.h"
+#include "engine/Transport.h"
 #include "library/BrowserSongChoice.h"
 #include "library/FilesViewController.h"
 #include "library/ORVFilesDataModel.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "shell/AppSettings.h"
+
+#include <functional>
 
 namespace browsertest {
 namespace {
@@ -105,6 +108,41 @@ TEST_P(CurrentRowTest, ASongTheListDoesNotHoldIsNoRowOfIt)
     EXPECT_EQ(ChooseBrowserSong(top()).outcome, BrowserSongChoice::Outcome::NoRow);
     ASSERT_TRUE(engine().loadNextMidiFile());
     EXPECT_EQ(loaded(), "a.mid") << "next starts from the top of the list";
+}
+
+// "Save edits?" waits over a tap while another program changes the folder:
+// the answer loads the song tapped wherever its row went, and nothing when it
+// has gone.
+TEST_P(CurrentRowTest, TheAnswerToSaveEditsLoadsTheTappedSongNotTheRowItHad)
+{
+    song("a.mid");
+    for (const char* name : {"ca.mid", "cc.mid", "cd.mid"}) song(name);
+    launchOnDevice();
+    gWhenToSaveEditFile = 2;
+    struct Case {
+        const char* tapped;
+        std::function<bool()> change;
+        size_t rowsAfter;
+        const char* loads;
+    } cases[] = {
+        {"cc.mid", [&] { return fnd::FileManager::copyItem(writeSongOutside("cb.mid"), docs("cb.mid")); }, 4, "cc.mid"},
+        {"cd.mid", [&] { return fnd::FileManager::removeItem(docs("cd.mid")); }, 3, "a.mid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tapped);
+        ASSERT_TRUE(tapRow("a.mid"));
+        engine().stop();
+        SetSongModified(1);
+        ASSERT_TRUE(tapRow(c.tapped));
+        ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
+        ASSERT_TRUE(c.change());
+        time.runMs(5500);
+        ASSERT_EQ(top().fileArrayForSection(2).size(), c.rowsAfter) << "the list has read the folder again";
+        ASSERT_TRUE(ui().pressAlertButton("No"));
+        ui().settle();
+        EXPECT_EQ(loaded(), c.loads);
+        EXPECT_EQ(highlighted(), c.loads);
+    }
 }
 
 ORV_BROWSER_DEVICES(CurrentRowTest);

@@ -6,6 +6,7 @@
 
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
+#include "engine/Transport.h"
 #include "library/FilesViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
@@ -203,6 +204,40 @@ TEST_P(FileEditingTest, TheFirstRowTakesASequenceNameWhileNothingIsLoaded)
     time.runMs(200);
     EXPECT_EQ(alert(), "");
     EXPECT_EQ(sequenceNameBytes("a.mid"), "Amber");
+}
+
+// A tap in Edit mode asked "Save edits?" first: the answer loads the song
+// without playing it and then asks for its new name, as the tap would have.
+TEST_P(FileEditingTest, ATapThatAskedToSaveEditsStillOpensTheNameQuestion)
+{
+    song("a.mid");
+    song("b.mid");
+    launchOnDevice();
+    gSelectionStartsPlayback = true;
+    gWhenToSaveEditFile = 2;
+    edit();
+    struct Case {
+        int displayType;
+        std::string question;
+    } cases[] = {
+        {0, "Rename file|Enter a new file name."},
+        {1, "Edit Sequence Name|\"b.mid\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.displayType);
+        gFileDisplayType = c.displayType;
+        ASSERT_TRUE(tapRow("a.mid"));
+        ASSERT_TRUE(ui().pressAlertButton("Cancel"));
+        SetSongModified(1);
+        ASSERT_TRUE(tapRow("b.mid"));
+        ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
+        ASSERT_TRUE(ui().pressAlertButton("No"));
+        ui().settle();
+        EXPECT_EQ(fnd::LastPathComponent(engine().pathToCurrentFile()), "b.mid");
+        EXPECT_FALSE(engine().isPlaying()) << "a song chosen to be renamed is not played";
+        EXPECT_EQ(alert(), c.question);
+        ASSERT_TRUE(ui().pressAlertButton("Cancel"));
+    }
 }
 
 TEST_P(FileEditingTest, EditsDuringASearchChangeTheSongTappedAmongTheResults)

@@ -11,6 +11,7 @@
 #include "library/BrowserSongChoice.h"
 #include "library/FilesViewController.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/AppSettings.h"
 #include "shell/OrvantaViewController.h"
@@ -110,6 +111,31 @@ TEST_P(LoadedSongMovesTest, ARenamedSongKeepsItsEditsAndShowsItsNewName)
     EXPECT_EQ(engine().filename(), "renamed.mid");
     ASSERT_TRUE(pressBarItem("Done"));
     expectSavedByLoading("other.mid", "renamed.mid", "edited.mid");
+}
+
+// Another song came in while the rename question was open: the rename
+// changes the file and leaves that song loaded, edits and all.
+TEST_P(LoadedSongMovesTest, ARenameOfAnotherSongLeavesTheLoadedOneWithItsEdits)
+{
+    song("edited.mid");
+    song("other.mid");
+    launchOnDevice();
+    ASSERT_TRUE(pressBarItem("Edit"));
+    ASSERT_TRUE(tapRow("other.mid"));
+    ASSERT_EQ(alert(), "Rename file|Enter a new file name.");
+    ASSERT_TRUE(ui::Application::shared().openFile(docs("edited.mid")));
+    ui().settle();
+    ASSERT_EQ(engine().pathToCurrentFile(), docs("edited.mid"));
+    gCurrentSong->transpose = kEditedTranspose;
+    SetSongModified(1);
+    ASSERT_TRUE(answerAlert("renamed", "OK"));
+    ui().advanceMs(300);
+    EXPECT_TRUE(fnd::FileManager::fileExists(docs("renamed.mid")));
+    EXPECT_EQ(alert(), "");
+    expectLoadedFrom("edited.mid");
+    EXPECT_EQ(gCurrentSong->transpose, kEditedTranspose);
+    ASSERT_TRUE(pressBarItem("Done"));
+    expectSavedByLoading("renamed.mid", "edited.mid", "no-such.mid");
 }
 
 ORV_BROWSER_DEVICES(LoadedSongMovesTest);

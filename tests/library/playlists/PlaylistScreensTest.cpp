@@ -72,6 +72,20 @@ protected:
         if (!tapRowOf(*gig->tableView(), queued) || !gFileInQueue->isValid()) return nullptr;
         return gig;
     }
+    // "Gig" of edited.mid and these songs open, edited.mid loaded with
+    // unsaved edits and "Save Edited File" on Ask First; null when a step fails.
+    OnePlaylistViewController* editedInGig(const Strings& others)
+    {
+        Strings entries{songWith("edited.mid", 120, 0, false)};
+        for (const std::string& name : others) entries.push_back(songWith(name, 120, 0, false));
+        writePlaylist("Gig", entries);
+        launchOnPlaylists();
+        OnePlaylistViewController* gig = openPlaylist("Gig");
+        if (!gig || !tapRowOf(*gig->tableView(), "1 - edited.mid")) return nullptr;
+        SetSongModified(1);
+        gWhenToSaveEditFile = 2;
+        return gig;
+    }
     bool exists(const std::string& name) const
     {
         return fnd::FileManager::fileExists(fnd::Sandbox::preferencesPath() + "/" + name);
@@ -516,16 +530,8 @@ TEST_F(PlaylistScreensTest, RecentlyPlayedFillsFromOtherListsAndClearsAfterAskin
 
 TEST_F(PlaylistScreensTest, TheSaveEditsQuestionHoldsNavigationAndAFailedYesKeepsTheEdits)
 {
-    songWith("edited.mid", 120, 0, false);
-    songWith("other.mid", 120, 0, false);
-    writePlaylist("Gig", {"edited.mid", "other.mid"});
-    launchOnPlaylists();
-    OnePlaylistViewController* playlist = openPlaylist("Gig");
+    OnePlaylistViewController* playlist = editedInGig({"other.mid"});
     ASSERT_TRUE(playlist);
-    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "1 - edited.mid"));
-    SetSongModified(1);
-    gWhenToSaveEditFile = 2;
-
     ASSERT_TRUE(tapRowOf(*playlist->tableView(), "2 - other.mid"));
     EXPECT_EQ(alert(), "MIDI file has changed.|Save edits?");
     EXPECT_EQ(gSaveEditsAlertShowing, 1) << "the question holds next, previous and the queue";
@@ -550,6 +556,66 @@ TEST_F(PlaylistScreensTest, TheSaveEditsQuestionHoldsNavigationAndAFailedYesKeep
     ui().settle();
     EXPECT_EQ(loadedSong(), "other.mid");
     EXPECT_FALSE(IsSongModified());
+}
+
+TEST_F(PlaylistScreensTest, TheAnswerToSaveEditsLoadsTheTappedSongWhereANewOrderPutIt)
+{
+    OnePlaylistViewController* playlist = editedInGig({"z.mid", "b.mid"});
+    ASSERT_TRUE(playlist);
+    ASSERT_TRUE(tapRowOf(*playlist->tableView(), "3 - b.mid"));
+    ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
+    gPlayListSortType = 1;
+    fnd::NotificationCenter::defaultCenter().post(kSortPlaylistFilesNotification, nullptr);
+    ui().settle();
+    EXPECT_EQ(playlist->tableView()->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 1}}))
+        << "until the answer the edited song is the current row";
+    ASSERT_TRUE(ui().pressAlertButton("No"));
+    ui().settle();
+    EXPECT_EQ(loadedSong(), "b.mid") << "the song tapped, not the one that came to its row";
+    EXPECT_EQ(playlist->currentRow(), 0);
+    EXPECT_EQ(playlist->tableView()->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, 0}}));
+}
+
+// A song chosen among the search results stays the current row when the
+// search ends, whatever the results were meanwhile: next goes on from it.
+TEST_F(PlaylistScreensTest, TheSongChosenInASearchIsTheCurrentRowAfterIt)
+{
+    struct Case {
+        const char* label;
+        Strings playlist;
+        std::string typedBefore, tapped, typedAfter;
+        int row;
+        std::string next;
+    } cases[] = {
+        // The results change after the tap: another song comes to the tapped row's number.
+        {"narrowed", {"ab1.mid", "ab2.mid", "xa.mid", "ab3.mid"}, "a", " xa.mid", "b", 2, "ab3.mid"},
+        // Names that differ only in case are different songs.
+        {"case", {"Song.mid", "song.mid", "tail.mid"}, "song", " song.mid", "", 1, "tail.mid"},
+    };
+    for (const Case& c : cases) writePlaylist(c.label, [&] {
+        Strings entries;
+        for (const std::string& name : c.playlist) entries.push_back(songWith(name, 120, 0, false));
+        return entries;
+    }());
+    launchOnPlaylists();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        OnePlaylistViewController* playlist = openPlaylist(c.label);
+        ASSERT_TRUE(playlist);
+        ASSERT_TRUE(pressItemOf(*playlist, "Search"));
+        ASSERT_TRUE(ui().typeInSearchBar(c.typedBefore));
+        ASSERT_TRUE(playlist->sdc());
+        ASSERT_TRUE(tapRowOf(*playlist->sdc()->searchResultsTableView(), c.tapped));
+        ASSERT_TRUE(ui().typeInSearchBar(c.typedAfter));
+        ASSERT_TRUE(ui().pressSearchCancel());
+        ui().advanceMs(500);
+        EXPECT_EQ(playlist->currentRow(), c.row);
+        EXPECT_EQ(playlist->tableView()->indexPathsForSelectedRows(), (std::vector<ui::IndexPath>{{0, c.row}}));
+        ASSERT_TRUE(engine().loadNextMidiFile());
+        EXPECT_EQ(loadedSong(), c.next);
+        mainScreen().playlistsNavigationController()->popViewController(false);
+        ui().settle();
+    }
 }
 
 TEST_F(PlaylistScreensTest, AddToPlaylistTakesTheSearchResultAndMarksFollowPlaylists)
