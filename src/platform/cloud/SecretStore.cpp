@@ -179,7 +179,7 @@ std::optional<std::string> Open(ServiceConnection& store, GCancellable* cancella
     raw = nullptr;
     store.service.reset(static_cast<SecretService*>(g_initable_new(
         QuietServiceType(), cancellable, &raw, "g-connection", store.bus.get(), "flags",
-        SecretServiceFlags(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS), nullptr)));
+        SECRET_SERVICE_OPEN_SESSION, nullptr)));
     error.reset(raw);
     if (!store.service) return ProblemOf(error.get(), cancellable);
     return std::nullopt;
