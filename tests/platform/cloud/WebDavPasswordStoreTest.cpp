@@ -30,33 +30,10 @@ namespace {
 using webdavtest::RunUntil;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kUser = "mia";
-constexpr const char* kPassword = "correct horse";
-
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-class WebDavPasswordStoreTest : public ::testing::Test {
+class WebDavPasswordStoreTest : public webdavtest::ServedAccountTest {
 protected:
-    void SetUp() override
-    {
-        if (!webdavtest::RcloneServer::available()) GTEST_SKIP() << "rclone is not installed; the WebDAV tests need it";
-        fnd::FileManager::createDirectory(served, true);
-        fnd::FileManager::createDirectory(logs, true);
-        ASSERT_TRUE(server.start(served, kUser, kPassword, logs)) << server.error();
-    }
-    void TearDown() override
-    {
-        session.reset();
-        fnd::RunLoop::main().runOnce(0);
-    }
-
-    cloud::WebDavError link()
-    {
-        std::optional<cloud::WebDavError> result;
-        session->link({server.url(), kUser, kPassword}, [&](const cloud::WebDavError& e) { result = e; });
-        EXPECT_TRUE(RunUntil([&] { return result.has_value(); }));
-        return result.value_or(cloud::WebDavError{cloud::WebDavErrorKind::Cancelled});
-    }
     std::string accountFile() const
     {
         std::string text;
@@ -79,13 +56,6 @@ protected:
         RunUntil([&] { return recorder.answers() > 0; });
         return recorder.listings.size() == 1;
     }
-
-    fndtest::TemporarySandbox sandbox;
-    const std::string served = sandbox.home() + "/served";
-    const std::string logs = sandbox.home() + "/logs";
-    const std::string accountPath = sandbox.home() + "/Library/WebDAV/Account.plist";
-    webdavtest::RcloneServer server;
-    std::shared_ptr<cloud::WebDavSession> session = cloud::WebDavSession::make(accountPath);
 };
 
 TEST_F(WebDavPasswordStoreTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAndNameInTheFile)
