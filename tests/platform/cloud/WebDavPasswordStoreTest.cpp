@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -182,6 +183,25 @@ TEST_F(WebDavPasswordStoreTest, AnAccountKeptTheOldWayStillLoads)
     ASSERT_TRUE(cloud::SaveAccount(accountPath, old));
     EXPECT_EQ(cloud::WebDavSession::make(accountPath)->requestAccount(), old);
     EXPECT_TRUE(laterSessionLists());
+}
+
+TEST(SecretStoreDeadline, ACallThatEndsSoonAfterItsDeadlineKeepsASuccessButNotAFailure)
+{
+    const auto late = std::chrono::duration<double>(cloud::kSecretStoreSeconds + 0.2);
+    const cloud::SecretStoreOutcome stored = cloud::RunUnderSecretStoreDeadline([late] {
+        std::this_thread::sleep_for(late);
+        return cloud::SecretStoreOutcome{true, false, {}};
+    });
+    EXPECT_TRUE(stored.done) << stored.problem;
+    EXPECT_FALSE(stored.noAnswer);
+
+    const cloud::SecretStoreOutcome refused = cloud::RunUnderSecretStoreDeadline([late] {
+        std::this_thread::sleep_for(late);
+        return cloud::SecretStoreOutcome{false, false, "cancelled"};
+    });
+    EXPECT_FALSE(refused.done);
+    EXPECT_TRUE(refused.noAnswer);
+    EXPECT_EQ(refused.problem, "The desktop's password store did not answer in time.");
 }
 
 } // namespace
