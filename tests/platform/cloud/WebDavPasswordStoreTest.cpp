@@ -94,6 +94,32 @@ TEST_F(WebDavPasswordStoreTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAn
     EXPECT_TRUE(why.problem.find("not in") != std::string::npos) << why.problem;
 }
 
+TEST_F(WebDavPasswordStoreTest, ThePasswordIsLookedUpOnceAsTheSessionIsMadeAndNotOnEachRequest)
+{
+    fndtest::PrivateSessionBus bus;
+    if (bus.address().empty()) GTEST_SKIP() << bus.error();
+    fndtest::KeyringDaemon keyring;
+    if (!keyring.error().empty()) GTEST_SKIP() << keyring.error();
+    ASSERT_FALSE(link());
+
+    enum class Store { Silent, Locked };
+    for (Store store : {Store::Silent, Store::Locked}) {
+        SCOPED_TRACE(store == Store::Silent ? "a store that never answers" : "a locked keyring");
+        if (store == Store::Silent) keyring.pause();
+        else ASSERT_TRUE(keyring.lock());
+        auto later = cloud::WebDavSession::make(accountPath);
+        // The lookup ends on its worker while the main loop goes on.
+        RunUntil([] { return false; }, cloud::kSecretStoreSeconds + 1.5);
+        testing::internal::CaptureStderr();
+        const auto start = Clock::now();
+        for (int request = 0; request < 3; ++request) EXPECT_EQ(later->requestAccount()->password, "");
+        EXPECT_LT(SecondsSince(start), 0.2);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("could not be read"), std::string::npos) << "said once, as the lookup ended: " << said;
+        if (store == Store::Silent) keyring.resume();
+    }
+}
+
 TEST_F(WebDavPasswordStoreTest, WhereTheStoreCannotTakeItThePasswordStaysInTheUsersFileAndTheLinkSaysWhy)
 {
     enum class Store { NoSessionBus, NoKeyring, Locked, Silent };
