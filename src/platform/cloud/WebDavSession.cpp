@@ -43,6 +43,11 @@ SecretStoreOutcome MovePasswordIntoStore(const WebDavAccount& account)
     return readBack;
 }
 
+bool SameLogin(const WebDavAccount& a, const WebDavAccount& b)
+{
+    return a.server == b.server && a.user == b.user;
+}
+
 } // namespace
 
 // Shared by the worker that calls the store and the main thread that takes
@@ -129,6 +134,7 @@ void WebDavSession::finishPasswordLookUp()
     if (!mPasswordLookUp) return;
     std::optional<std::string> password;
     const SecretStoreOutcome outcome = std::exchange(mPasswordLookUp, nullptr)->wait(&password);
+    mPasswordUnknown = !password;
     if (!password) {
         std::fprintf(stderr, "WebDavSession: the password of the linked account could not be read: %s\n",
                      outcome.problem.c_str());
@@ -215,19 +221,27 @@ void WebDavSession::link(WebDavAccount account, std::function<void(const WebDavE
 WebDavError WebDavSession::keep(WebDavAccount account, const SecretStoreOutcome& secret)
 {
     finishPasswordMove();
+    finishPasswordLookUp();
     WebDavAccount written = account;
     written.passwordInSecretStore = secret.done;
+    // The store keeps one secret for a server and user, which the account file points at.
+    const bool sameSecret = mAccount && mAccount->passwordInSecretStore && SameLogin(*mAccount, account);
     if (!SaveAccount(mAccountPath, written)) {
-        if (secret.done) RemovePassword(account.server, account.user);
+        // The file still names the current account. Where the store just replaced that account's
+        // secret, its own password goes back (one the store never gave cannot: the new one, which
+        // the server accepted, then stays); any other new secret goes.
+        if (secret.done && !sameSecret) RemovePassword(account.server, account.user);
+        else if (secret.done && !mPasswordUnknown) StorePassword(mAccount->server, mAccount->user, mAccount->password);
         return {WebDavErrorKind::LocalFile};
     }
-    // A secret of the account this one replaces is not left behind.
-    if (mAccount && mAccount->passwordInSecretStore && (mAccount->server != account.server || mAccount->user != account.user))
+    // A secret the file no longer points at (another account's, or the same one's that
+    // the store did not take again) is not left behind.
+    if (mAccount && mAccount->passwordInSecretStore && (!sameSecret || !secret.done))
         RemovePassword(mAccount->server, mAccount->user);
     account.passwordInSecretStore = secret.done;
     mAccount = std::move(account);
     mPasswordFileNotice = secret.done ? std::string() : secret.problem;
-    mPasswordLookUp = nullptr;
+    mPasswordUnknown = false;
     return {};
 }
 
@@ -250,6 +264,7 @@ void WebDavSession::unlinkAll()
     mAccount.reset();
     mPasswordFileNotice.clear();
     mPasswordLookUp = nullptr;
+    mPasswordUnknown = false;
 }
 
 void WebDavSession::linkFromController(ui::ViewController& controller)

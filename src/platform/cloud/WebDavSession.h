@@ -152,6 +152,7 @@ private:
     std::shared_ptr<WebDavSignIn> mSignIn;
     std::shared_ptr<StoreCall> mPasswordMove;     // while the loaded account's password moves
     std::shared_ptr<StoreCall> mPasswordLookUp;   // while the loaded account's password is looked up
+    bool mPasswordUnknown = false;                // in the store, which did not give it
     WorkerThreads mWorkers;   // last: joined before the rest goes
 };
 

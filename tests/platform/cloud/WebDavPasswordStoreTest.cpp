@@ -13,11 +13,13 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/foundation/FailingIo.h"
 #include "support/foundation/KeyringDaemon.h"
 #include "support/foundation/PrivateSessionBus.h"
 #include "support/foundation/TemporarySandbox.h"
 #include "support/webdav/WebDavServers.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -32,6 +34,32 @@ using webdavtest::RunUntil;
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Makes gnome-keyring's keyring of that name ("login", or "session", kept in memory and never
+// locked) the one new passwords go into; the items already kept stay where they are.
+bool SetDefaultKeyring(const std::string& name)
+{
+    const std::string path = "/org/freedesktop/secrets/collection/" + name;
+    GError* error = nullptr;
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        address ? address : "", GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    GVariant* reply = bus ? g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                                        "org.freedesktop.Secret.Service", "SetAlias",
+                                                        g_variant_new("(so)", "default", path.c_str()), nullptr,
+                                                        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error)
+                          : nullptr;
+    if (error) ADD_FAILURE() << error->message;
+    g_clear_error(&error);
+    if (reply) g_variant_unref(reply);
+    if (bus) {
+        g_dbus_connection_close_sync(bus, nullptr, nullptr);
+        g_object_unref(bus);
+    }
+    return reply != nullptr;
+}
 
 class WebDavPasswordStoreTest : public webdavtest::ServedAccountTest {
 protected:
@@ -92,6 +120,38 @@ TEST_F(WebDavPasswordStoreTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAn
     cloud::SecretStoreOutcome why;
     EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser, &why), std::nullopt) << "unlinking removes the secret";
     EXPECT_TRUE(why.problem.find("not in") != std::string::npos) << why.problem;
+}
+
+TEST_F(WebDavPasswordStoreTest, LinkingTheSameAccountAgainKeepsTheStoreAsTheAccountFileNeedsIt)
+{
+    fndtest::PrivateSessionBus bus;
+    if (bus.address().empty()) GTEST_SKIP() << bus.error();
+    fndtest::KeyringDaemon keyring;
+    if (!keyring.error().empty()) GTEST_SKIP() << keyring.error();
+    ASSERT_TRUE(SetDefaultKeyring("session"));
+    ASSERT_FALSE(link());
+
+    // The store takes the password again but the file cannot be rewritten: the file
+    // as it was still finds its password.
+    fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
+    const cloud::WebDavError unsaved = link();
+    fnd::SetWriteFunctionForTesting(nullptr);
+    EXPECT_EQ(unsaved.kind, cloud::WebDavErrorKind::LocalFile);
+    EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser), kPassword);
+    EXPECT_TRUE(laterSessionLists());
+
+    // The store cannot take it again (the keyring for new passwords is locked), so the
+    // file keeps it: the old secret, which nothing points at any more, goes.
+    session->unlinkAll();
+    ASSERT_FALSE(link());
+    ASSERT_EQ(cloud::LookUpPassword(server.url(), kUser), kPassword);
+    ASSERT_TRUE(SetDefaultKeyring("login"));
+    ASSERT_TRUE(keyring.lock());
+    ASSERT_FALSE(link());
+    EXPECT_EQ(session->passwordFileNotice(), "The desktop's password store is locked.");
+    EXPECT_NE(accountFile().find(kPassword), std::string::npos);
+    EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser), std::nullopt);
+    EXPECT_TRUE(laterSessionLists());
 }
 
 TEST_F(WebDavPasswordStoreTest, ThePasswordIsLookedUpOnceAsTheSessionIsMadeAndNotOnEachRequest)
