@@ -6,6 +6,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/OutgoingFiles.h"
+#include "platform/foundation/Url.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopOpener.h"
@@ -106,9 +107,12 @@ std::vector<std::string> MailProgramArguments(const Message& m, const std::vecto
     for (const auto& cc : m.cc) option("--cc", cc);
     for (const auto& bcc : m.bcc) option("--bcc", bcc);
     for (const auto& path : attachmentPaths) option("--attach", path);
-    // A recipient stands alone; one that looked like an option would be taken for one.
-    for (const auto& to : m.to)
-        if (!to.empty() && to[0] != '-') argv.push_back(to);
+    // A recipient stands alone; one that looked like an option would be taken for one, and a
+    // mailto: link as the whole message, with whatever it asks for (attach= among them).
+    for (const auto& to : m.to) {
+        const auto link = fnd::Url::parse(to);
+        if (!to.empty() && to[0] != '-' && !(link && link->scheme() == "mailto")) argv.push_back(to);
+    }
     return argv;
 }
 
