@@ -93,6 +93,20 @@ void KeepInOutbox(const Message& message, const std::string& attachmentsFolder)
     PresentOverWindow(alert);
 }
 
+// The message as the mail program was handed it: the attachments' bytes are
+// read back from the files it was given.
+bool ReadAttachmentsBack(Message& message, const std::vector<std::string>& paths)
+{
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::string error;
+        if (!fnd::ReadWholeFile(paths[i], message.attachments[i].data, &error)) {
+            std::printf("ComposeInMailProgram()  an attachment could not be read back: %s\n", error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> MailProgramArguments(const Message& m, const std::vector<std::string>& attachmentPaths)
@@ -129,9 +143,15 @@ void ComposeInMailProgram(const Message& message)
         folder = *made;
     }
     // What the mail program was given stays for it: it reads the files when the user sends.
+    // Until xdg-email ends (with the mail program, maybe hours later) the attachments'
+    // bytes are held only there, which an audio export makes many megabytes.
     auto kept = std::make_shared<Message>(message);
-    const bool started = ui::SpawnDetached(MailProgramArguments(message, paths), [kept, folder](bool succeeded) {
-        if (!succeeded) KeepInOutbox(*kept, folder);
+    for (Attachment& a : kept->attachments) a.data = std::string();
+    const bool started = ui::SpawnDetached(MailProgramArguments(message, paths), [kept, paths, folder](bool succeeded) {
+        if (succeeded) return;
+        // Files that could not be read back stay where they are rather than go with the folder.
+        const bool whole = ReadAttachmentsBack(*kept, paths);
+        KeepInOutbox(*kept, whole ? folder : std::string());
     });
     if (!started) KeepInOutbox(message, folder);
 }
