@@ -87,13 +87,24 @@ protected:
     }
 };
 
-TEST_F(WebDavPasswordStoreTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAndNameInTheFile)
-{
-    fndtest::PrivateSessionBus bus;
-    if (bus.address().empty()) GTEST_SKIP() << bus.error();
-    fndtest::KeyringDaemon keyring;
-    if (!keyring.error().empty()) GTEST_SKIP() << keyring.error();
+// With a gnome-keyring of the test's own on a private session bus (skipped where neither starts).
+class WebDavKeyringTest : public WebDavPasswordStoreTest {
+protected:
+    void SetUp() override
+    {
+        WebDavPasswordStoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (bus.address().empty()) GTEST_SKIP() << bus.error();
+        keyring.emplace();
+        if (!keyring->error().empty()) GTEST_SKIP() << keyring->error();
+    }
 
+    fndtest::PrivateSessionBus bus;
+    std::optional<fndtest::KeyringDaemon> keyring;
+};
+
+TEST_F(WebDavKeyringTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAndNameInTheFile)
+{
     ASSERT_FALSE(link());
     EXPECT_EQ(session->passwordFileNotice(), "");
     const std::string file = accountFile();
@@ -104,7 +115,7 @@ TEST_F(WebDavPasswordStoreTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAn
     EXPECT_TRUE(laterSessionLists()) << "a later start reads the password from the store";
 
     // A store that stops answering holds a request back once, for its deadline, and not again.
-    keyring.pause();
+    keyring->pause();
     auto later = cloud::WebDavSession::make(accountPath);
     ASSERT_TRUE(later->isLinked());
     auto start = Clock::now();
@@ -113,7 +124,7 @@ TEST_F(WebDavPasswordStoreTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAn
     start = Clock::now();
     later->requestAccount();
     EXPECT_LT(SecondsSince(start), 0.2);
-    keyring.resume();
+    keyring->resume();
 
     session->unlinkAll();
     EXPECT_FALSE(fnd::FileManager::fileExists(accountPath));
@@ -122,12 +133,8 @@ TEST_F(WebDavPasswordStoreTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAn
     EXPECT_TRUE(why.problem.find("not in") != std::string::npos) << why.problem;
 }
 
-TEST_F(WebDavPasswordStoreTest, LinkingTheSameAccountAgainKeepsTheStoreAsTheAccountFileNeedsIt)
+TEST_F(WebDavKeyringTest, LinkingTheSameAccountAgainKeepsTheStoreAsTheAccountFileNeedsIt)
 {
-    fndtest::PrivateSessionBus bus;
-    if (bus.address().empty()) GTEST_SKIP() << bus.error();
-    fndtest::KeyringDaemon keyring;
-    if (!keyring.error().empty()) GTEST_SKIP() << keyring.error();
     ASSERT_TRUE(SetDefaultKeyring("session"));
     ASSERT_FALSE(link());
 
@@ -146,7 +153,7 @@ TEST_F(WebDavPasswordStoreTest, LinkingTheSameAccountAgainKeepsTheStoreAsTheAcco
     ASSERT_FALSE(link());
     ASSERT_EQ(cloud::LookUpPassword(server.url(), kUser), kPassword);
     ASSERT_TRUE(SetDefaultKeyring("login"));
-    ASSERT_TRUE(keyring.lock());
+    ASSERT_TRUE(keyring->lock());
     ASSERT_FALSE(link());
     EXPECT_EQ(session->passwordFileNotice(), "The desktop's password store is locked.");
     EXPECT_NE(accountFile().find(kPassword), std::string::npos);
@@ -154,19 +161,15 @@ TEST_F(WebDavPasswordStoreTest, LinkingTheSameAccountAgainKeepsTheStoreAsTheAcco
     EXPECT_TRUE(laterSessionLists());
 }
 
-TEST_F(WebDavPasswordStoreTest, ThePasswordIsLookedUpOnceAsTheSessionIsMadeAndNotOnEachRequest)
+TEST_F(WebDavKeyringTest, ThePasswordIsLookedUpOnceAsTheSessionIsMadeAndNotOnEachRequest)
 {
-    fndtest::PrivateSessionBus bus;
-    if (bus.address().empty()) GTEST_SKIP() << bus.error();
-    fndtest::KeyringDaemon keyring;
-    if (!keyring.error().empty()) GTEST_SKIP() << keyring.error();
     ASSERT_FALSE(link());
 
     enum class Store { Silent, Locked };
     for (Store store : {Store::Silent, Store::Locked}) {
         SCOPED_TRACE(store == Store::Silent ? "a store that never answers" : "a locked keyring");
-        if (store == Store::Silent) keyring.pause();
-        else ASSERT_TRUE(keyring.lock());
+        if (store == Store::Silent) keyring->pause();
+        else ASSERT_TRUE(keyring->lock());
         auto later = cloud::WebDavSession::make(accountPath);
         // The lookup ends on its worker while the main loop goes on.
         RunUntil([] { return false; }, cloud::kSecretStoreSeconds + 1.5);
@@ -176,7 +179,7 @@ TEST_F(WebDavPasswordStoreTest, ThePasswordIsLookedUpOnceAsTheSessionIsMadeAndNo
         EXPECT_LT(SecondsSince(start), 0.2);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said.find("could not be read"), std::string::npos) << "said once, as the lookup ended: " << said;
-        if (store == Store::Silent) keyring.resume();
+        if (store == Store::Silent) keyring->resume();
     }
 }
 
@@ -233,12 +236,8 @@ TEST_F(WebDavPasswordStoreTest, WhereTheStoreCannotTakeItThePasswordStaysInTheUs
     }
 }
 
-TEST_F(WebDavPasswordStoreTest, AnAccountKeptTheOldWayMovesItsPasswordIntoAWorkingStore)
+TEST_F(WebDavKeyringTest, AnAccountKeptTheOldWayMovesItsPasswordIntoAWorkingStore)
 {
-    fndtest::PrivateSessionBus bus;
-    if (bus.address().empty()) GTEST_SKIP() << bus.error();
-    fndtest::KeyringDaemon keyring;
-    if (!keyring.error().empty()) GTEST_SKIP() << keyring.error();
     const cloud::WebDavAccount old{server.url(), kUser, kPassword};
 
     ASSERT_TRUE(cloud::SaveAccount(accountPath, old));
