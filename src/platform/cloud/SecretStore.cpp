@@ -179,7 +179,7 @@ std::optional<std::string> Open(ServiceConnection& store, GCancellable* cancella
     raw = nullptr;
     store.service.reset(static_cast<SecretService*>(g_initable_new(
         QuietServiceType(), cancellable, &raw, "g-connection", store.bus.get(), "flags",
-        SecretServiceFlags(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS), nullptr)));
+        SECRET_SERVICE_OPEN_SESSION, nullptr)));
     error.reset(raw);
     if (!store.service) return ProblemOf(error.get(), cancellable);
     return std::nullopt;
@@ -301,7 +301,9 @@ Reply Bounded(std::function<Reply(GCancellable*)> call)
         }
     }
     worker.join();
-    return late ? NoAnswer() : std::move(*job->reply);
+    // A call done in the grace did what it was asked; one that failed then was most likely cut off.
+    Reply reply = std::move(*job->reply);
+    return late && !reply.outcome.done ? NoAnswer() : reply;
 }
 
 } // namespace
@@ -321,6 +323,11 @@ std::optional<std::string> LookUpPassword(const std::string& server, const std::
 SecretStoreOutcome RemovePassword(const std::string& server, const std::string& user)
 {
     return Bounded([=](GCancellable* c) { return RemoveNow(server, user, c); }).outcome;
+}
+
+SecretStoreOutcome RunUnderSecretStoreDeadline(std::function<SecretStoreOutcome()> call)
+{
+    return Bounded([call = std::move(call)](GCancellable*) { return Reply{call(), std::nullopt}; }).outcome;
 }
 
 } // namespace cloud

@@ -9,6 +9,7 @@
 // runs on a thread of its own and is given up at that deadline, so a caller
 // on the main loop is never held longer). Callable from any thread.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,5 +30,10 @@ SecretStoreOutcome RemovePassword(const std::string& server, const std::string& 
 
 // How long a call may take before it is given up.
 inline constexpr double kSecretStoreSeconds = 2;
+
+// Runs `call` as every call on the store is run: on a thread of its own,
+// given up at the deadline. Open for tests, whose calls take the time they
+// are told to.
+SecretStoreOutcome RunUnderSecretStoreDeadline(std::function<SecretStoreOutcome()> call);
 
 } // namespace cloud

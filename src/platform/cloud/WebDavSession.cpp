@@ -43,25 +43,33 @@ SecretStoreOutcome MovePasswordIntoStore(const WebDavAccount& account)
     return readBack;
 }
 
+bool SameLogin(const WebDavAccount& a, const WebDavAccount& b)
+{
+    return a.server == b.server && a.user == b.user;
+}
+
 } // namespace
 
-// Shared by the worker that moves the password and the main thread that
-// rewrites the file, which may have to wait for it (unlinking, a new link).
-struct WebDavSession::PasswordMove {
+// Shared by the worker that calls the store and the main thread that takes
+// what it found, which may have to wait for it (a request, unlinking, a new link).
+struct WebDavSession::StoreCall {
     std::mutex mutex;
     std::condition_variable ended;
     std::optional<SecretStoreOutcome> outcome;
+    std::optional<std::string> password;
 
-    void end(SecretStoreOutcome o)
+    void end(SecretStoreOutcome o, std::optional<std::string> p)
     {
         std::lock_guard lock(mutex);
         outcome = std::move(o);
+        password = std::move(p);
         ended.notify_all();
     }
-    SecretStoreOutcome wait()
+    SecretStoreOutcome wait(std::optional<std::string>* p = nullptr)
     {
         std::unique_lock lock(mutex);
         ended.wait(lock, [this] { return outcome.has_value(); });
+        if (p) *p = password;
         return *outcome;
     }
 };
@@ -74,8 +82,7 @@ std::string WebDavSession::defaultAccountPath()
 WebDavSession::WebDavSession(std::string accountPath, std::string temporaryFolder)
     : mAccountPath(std::move(accountPath)),
       mTemporaryFolder(temporaryFolder.empty() ? fnd::Sandbox::tmpPath() : std::move(temporaryFolder)),
-      mAccount(LoadAccount(mAccountPath)),
-      mPasswordToLookUp(mAccount && mAccount->passwordInSecretStore)
+      mAccount(LoadAccount(mAccountPath))
 {
     RemoveDownloadLeftovers(mTemporaryFolder);
 }
@@ -83,22 +90,58 @@ WebDavSession::WebDavSession(std::string accountPath, std::string temporaryFolde
 std::shared_ptr<WebDavSession> WebDavSession::make(std::string accountPath, std::string temporaryFolder)
 {
     std::shared_ptr<WebDavSession> session(new WebDavSession(std::move(accountPath), std::move(temporaryFolder)));
-    if (session->mAccount && !session->mAccount->passwordInSecretStore) session->startPasswordMove();
+    if (session->mAccount && session->mAccount->passwordInSecretStore) session->startPasswordLookUp();
+    else if (session->mAccount) session->startPasswordMove();
     return session;
+}
+
+std::shared_ptr<WebDavSession::StoreCall> WebDavSession::startStoreCall(
+    std::function<SecretStoreOutcome(std::optional<std::string>&)> call, void (WebDavSession::*finish)())
+{
+    auto storeCall = std::make_shared<StoreCall>();
+    std::weak_ptr<WebDavSession> weakSelf = weak_from_this();
+    // Not a request: no network activity is reported, and the store's own deadline ends it.
+    mWorkers.start(std::make_shared<std::atomic<bool>>(false), [storeCall, call = std::move(call), finish, weakSelf] {
+        std::optional<std::string> password;
+        SecretStoreOutcome outcome = call(password);
+        storeCall->end(std::move(outcome), std::move(password));
+        fnd::RunLoop::main().post([weakSelf, finish] {
+            if (auto self = weakSelf.lock()) (self.get()->*finish)();
+        });
+    });
+    return storeCall;
 }
 
 void WebDavSession::startPasswordMove()
 {
-    auto move = std::make_shared<PasswordMove>();
-    mPasswordMove = move;
-    std::weak_ptr<WebDavSession> weakSelf = weak_from_this();
-    // Not a request: no network activity is reported, and the store's own deadline ends it.
-    mWorkers.start(std::make_shared<std::atomic<bool>>(false), [move, account = *mAccount, weakSelf] {
-        move->end(MovePasswordIntoStore(account));
-        fnd::RunLoop::main().post([weakSelf] {
-            if (auto self = weakSelf.lock()) self->finishPasswordMove();
-        });
-    });
+    mPasswordMove = startStoreCall([account = *mAccount](std::optional<std::string>&) { return MovePasswordIntoStore(account); },
+                                   &WebDavSession::finishPasswordMove);
+}
+
+void WebDavSession::startPasswordLookUp()
+{
+    mPasswordLookUp = startStoreCall(
+        [server = mAccount->server, user = mAccount->user](std::optional<std::string>& password) {
+            SecretStoreOutcome outcome;
+            password = LookUpPassword(server, user, &outcome);
+            return outcome;
+        },
+        &WebDavSession::finishPasswordLookUp);
+}
+
+void WebDavSession::finishPasswordLookUp()
+{
+    if (!mPasswordLookUp) return;
+    std::optional<std::string> password;
+    const SecretStoreOutcome outcome = std::exchange(mPasswordLookUp, nullptr)->wait(&password);
+    mPasswordUnknown = !password;
+    if (!password) {
+        std::fprintf(stderr, "WebDavSession: the password of the linked account could not be read: %s\n",
+                     outcome.problem.c_str());
+        return;
+    }
+    // Every change of the account drops the lookup, so the one loaded is still linked.
+    mAccount->password = std::move(*password);
 }
 
 void WebDavSession::finishPasswordMove()
@@ -178,36 +221,33 @@ void WebDavSession::link(WebDavAccount account, std::function<void(const WebDavE
 WebDavError WebDavSession::keep(WebDavAccount account, const SecretStoreOutcome& secret)
 {
     finishPasswordMove();
+    finishPasswordLookUp();
     WebDavAccount written = account;
     written.passwordInSecretStore = secret.done;
+    // The store keeps one secret for a server and user, which the account file points at.
+    const bool sameSecret = mAccount && mAccount->passwordInSecretStore && SameLogin(*mAccount, account);
     if (!SaveAccount(mAccountPath, written)) {
-        if (secret.done) RemovePassword(account.server, account.user);
+        // The file still names the current account. Where the store just replaced that account's
+        // secret, its own password goes back (one the store never gave cannot: the new one, which
+        // the server accepted, then stays); any other new secret goes.
+        if (secret.done && !sameSecret) RemovePassword(account.server, account.user);
+        else if (secret.done && !mPasswordUnknown) StorePassword(mAccount->server, mAccount->user, mAccount->password);
         return {WebDavErrorKind::LocalFile};
     }
-    // A secret of the account this one replaces is not left behind.
-    if (mAccount && mAccount->passwordInSecretStore && (mAccount->server != account.server || mAccount->user != account.user))
+    // A secret the file no longer points at (another account's, or the same one's that
+    // the store did not take again) is not left behind.
+    if (mAccount && mAccount->passwordInSecretStore && (!sameSecret || !secret.done))
         RemovePassword(mAccount->server, mAccount->user);
     account.passwordInSecretStore = secret.done;
     mAccount = std::move(account);
     mPasswordFileNotice = secret.done ? std::string() : secret.problem;
-    mPasswordToLookUp = false;
+    mPasswordUnknown = false;
     return {};
 }
 
 std::optional<WebDavAccount> WebDavSession::requestAccount()
 {
-    if (mAccount && mPasswordToLookUp) {
-        SecretStoreOutcome outcome;
-        if (auto password = LookUpPassword(mAccount->server, mAccount->user, &outcome)) {
-            mAccount->password = std::move(*password);
-            mPasswordToLookUp = false;
-        } else {
-            std::fprintf(stderr, "WebDavSession: the password of the linked account could not be read: %s\n",
-                         outcome.problem.c_str());
-            // A store that did not answer would hold the main loop again each time.
-            mPasswordToLookUp = !outcome.noAnswer;
-        }
-    }
+    finishPasswordLookUp();
     return mAccount;
 }
 
@@ -223,7 +263,8 @@ void WebDavSession::unlinkAll()
     RemoveAccount(mAccountPath);
     mAccount.reset();
     mPasswordFileNotice.clear();
-    mPasswordToLookUp = false;
+    mPasswordLookUp = nullptr;
+    mPasswordUnknown = false;
 }
 
 void WebDavSession::linkFromController(ui::ViewController& controller)

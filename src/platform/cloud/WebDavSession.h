@@ -115,10 +115,11 @@ public:
     // For WebDavClient: the linked account, a worker for a request (with
     // the started and stopped reports around it) and a refused account.
     const std::optional<WebDavAccount>& linkedAccount() const { return mAccount; }
-    // The linked account with its password, looked up in the secret store
-    // the first time it is needed there (a store that did not answer is not
-    // asked again; one that refused is, next time). Without it the password
-    // is empty and the server refuses the request.
+    // The linked account with its password. A password kept in the secret
+    // store is looked up on a worker as the session is made; this waits only
+    // for a lookup that has not ended yet (the store's deadline bounds that).
+    // A lookup that failed is not made again: the password is then empty and
+    // the server refuses the request.
     std::optional<WebDavAccount> requestAccount();
     void runRequest(CancelFlag cancelled, std::function<void()> work);
     void reportAuthorizationFailure();
@@ -130,21 +131,28 @@ private:
     void signInEnded();
     // Keeps an account the server accepted, its password where `secret` says.
     WebDavError keep(WebDavAccount account, const SecretStoreOutcome& secret);
-    struct PasswordMove;
+    struct StoreCall;
+    // Runs `call` on a worker; its end is posted to the main loop as `finish`.
+    std::shared_ptr<StoreCall> startStoreCall(std::function<SecretStoreOutcome(std::optional<std::string>&)> call,
+                                              void (WebDavSession::*finish)());
     void startPasswordMove();
     // Takes the move's outcome (waiting for it when it has not come yet) and
     // rewrites the file where the store took the password; once only.
     void finishPasswordMove();
+    void startPasswordLookUp();
+    // Takes the looked-up password (waiting for it when it has not come yet); once only.
+    void finishPasswordLookUp();
 
     const std::string mAccountPath;
     const std::string mTemporaryFolder;
     std::optional<WebDavAccount> mAccount;
-    bool mPasswordToLookUp = false;   // in the secret store, not read yet
     std::string mPasswordFileNotice;
     WebDavSessionDelegate* mDelegate = nullptr;
     WebDavTimeouts mTimeouts;
     std::shared_ptr<WebDavSignIn> mSignIn;
-    std::shared_ptr<PasswordMove> mPasswordMove;   // while the loaded account's password moves
+    std::shared_ptr<StoreCall> mPasswordMove;     // while the loaded account's password moves
+    std::shared_ptr<StoreCall> mPasswordLookUp;   // while the loaded account's password is looked up
+    bool mPasswordUnknown = false;                // in the store, which did not give it
     WorkerThreads mWorkers;   // last: joined before the rest goes
 };
 

@@ -352,11 +352,10 @@ std::string DeletingPathExtension(const std::string& path)
 
 std::optional<std::string> PathAfterMove(const std::string& path, const std::string& from, const std::string& to)
 {
-    if (from.empty()) return std::nullopt;
+    if (from.empty() || !IsInside(path, from)) return std::nullopt;
     if (path == from) return to;
-    const bool inside = path.size() > from.size() && path.compare(0, from.size(), from) == 0 && path[from.size()] == '/';
-    if (!inside) return std::nullopt;
-    return to + path.substr(from.size());
+    // The rest keeps its separator (the root's is the root itself).
+    return to + path.substr(from == "/" ? 0 : from.size());
 }
 
 } // namespace fnd

@@ -6,6 +6,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/OutgoingFiles.h"
+#include "platform/foundation/Url.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopOpener.h"
@@ -92,6 +93,20 @@ void KeepInOutbox(const Message& message, const std::string& attachmentsFolder)
     PresentOverWindow(alert);
 }
 
+// The message as the mail program was handed it: the attachments' bytes are
+// read back from the files it was given.
+bool ReadAttachmentsBack(Message& message, const std::vector<std::string>& paths)
+{
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::string error;
+        if (!fnd::ReadWholeFile(paths[i], message.attachments[i].data, &error)) {
+            std::printf("ComposeInMailProgram()  an attachment could not be read back: %s\n", error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> MailProgramArguments(const Message& m, const std::vector<std::string>& attachmentPaths)
@@ -106,9 +121,12 @@ std::vector<std::string> MailProgramArguments(const Message& m, const std::vecto
     for (const auto& cc : m.cc) option("--cc", cc);
     for (const auto& bcc : m.bcc) option("--bcc", bcc);
     for (const auto& path : attachmentPaths) option("--attach", path);
-    // A recipient stands alone; one that looked like an option would be taken for one.
-    for (const auto& to : m.to)
-        if (!to.empty() && to[0] != '-') argv.push_back(to);
+    // A recipient stands alone; one that looked like an option would be taken for one, and a
+    // mailto: link as the whole message, with whatever it asks for (attach= among them).
+    for (const auto& to : m.to) {
+        const auto link = fnd::Url::parse(to);
+        if (!to.empty() && to[0] != '-' && !(link && link->scheme() == "mailto")) argv.push_back(to);
+    }
     return argv;
 }
 
@@ -125,9 +143,15 @@ void ComposeInMailProgram(const Message& message)
         folder = *made;
     }
     // What the mail program was given stays for it: it reads the files when the user sends.
+    // Until xdg-email ends (with the mail program, maybe hours later) the attachments'
+    // bytes are held only there, which an audio export makes many megabytes.
     auto kept = std::make_shared<Message>(message);
-    const bool started = ui::SpawnDetached(MailProgramArguments(message, paths), [kept, folder](bool succeeded) {
-        if (!succeeded) KeepInOutbox(*kept, folder);
+    for (Attachment& a : kept->attachments) a.data = std::string();
+    const bool started = ui::SpawnDetached(MailProgramArguments(message, paths), [kept, paths, folder](bool succeeded) {
+        if (succeeded) return;
+        // Files that could not be read back stay where they are rather than go with the folder.
+        const bool whole = ReadAttachmentsBack(*kept, paths);
+        KeepInOutbox(*kept, whole ? folder : std::string());
     });
     if (!started) KeepInOutbox(message, folder);
 }

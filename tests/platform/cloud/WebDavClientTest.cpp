@@ -23,31 +23,12 @@ using webdavtest::RunUntil;
 using Names = std::vector<std::string>;
 using Files = std::set<std::string>;
 
-constexpr const char* kUser = "mia";
-constexpr const char* kPassword = "correct horse";
-
-class WebDavClientTest : public ::testing::Test {
+class WebDavClientTest : public webdavtest::ServedAccountTest {
 protected:
-    void SetUp() override
-    {
-        if (!webdavtest::RcloneServer::available()) GTEST_SKIP() << "rclone is not installed; the WebDAV tests need it";
-        fnd::FileManager::createDirectory(served, true);
-        fnd::FileManager::createDirectory(logs, true);
-        serve();
-    }
-
-    // Requests that ended report their stop on the main loop: heard here, not by the next test's counter.
     void TearDown() override
     {
         client.reset();
-        session.reset();
-        fnd::RunLoop::main().runOnce(0);
-    }
-
-    void serve(const std::string& password = kPassword, const std::string& bwlimit = {})
-    {
-        server.stop();
-        ASSERT_TRUE(server.start(served, kUser, password, logs, bwlimit)) << server.error();
+        ServedAccountTest::TearDown();
     }
 
     void put(const std::string& relative, const std::string& bytes)
@@ -55,14 +36,6 @@ protected:
         std::string path = served + "/" + relative;
         fnd::FileManager::createDirectory(fnd::DeletingLastPathComponent(path), true);
         ASSERT_TRUE(fnd::WriteFileAtomically(path, bytes));
-    }
-
-    cloud::WebDavError link(const std::string& password)
-    {
-        std::optional<cloud::WebDavError> result;
-        session->link({server.url(), kUser, password}, [&](const cloud::WebDavError& e) { result = e; });
-        EXPECT_TRUE(RunUntil([&] { return result.has_value(); }));
-        return result.value_or(cloud::WebDavError{cloud::WebDavErrorKind::Cancelled});
     }
 
     // One answer to one request.
@@ -78,12 +51,7 @@ protected:
         return bytes;
     }
 
-    fndtest::TemporarySandbox sandbox;
-    const std::string served = sandbox.home() + "/served";
-    const std::string logs = sandbox.home() + "/logs";
-    webdavtest::RcloneServer server;
     webdavtest::RequestCounter requests;
-    std::shared_ptr<cloud::WebDavSession> session = cloud::WebDavSession::make(sandbox.home() + "/Library/WebDAV/Account.plist");
     webdavtest::AnswerRecorder recorder;
     std::unique_ptr<cloud::WebDavClient> client = [this] {
         auto c = std::make_unique<cloud::WebDavClient>(session);

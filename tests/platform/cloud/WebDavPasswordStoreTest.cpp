@@ -13,50 +13,56 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/foundation/FailingIo.h"
 #include "support/foundation/KeyringDaemon.h"
 #include "support/foundation/PrivateSessionBus.h"
 #include "support/foundation/TemporarySandbox.h"
 #include "support/webdav/WebDavServers.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
 using webdavtest::RunUntil;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kUser = "mia";
-constexpr const char* kPassword = "correct horse";
-
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-class WebDavPasswordStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!webdavtest::RcloneServer::available()) GTEST_SKIP() << "rclone is not installed; the WebDAV tests need it";
-        fnd::FileManager::createDirectory(served, true);
-        fnd::FileManager::createDirectory(logs, true);
-        ASSERT_TRUE(server.start(served, kUser, kPassword, logs)) << server.error();
+// Makes gnome-keyring's keyring of that name ("login", or "session", kept in memory and never
+// locked) the one new passwords go into; the items already kept stay where they are.
+bool SetDefaultKeyring(const std::string& name)
+{
+    const std::string path = "/org/freedesktop/secrets/collection/" + name;
+    GError* error = nullptr;
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        address ? address : "", GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    GVariant* reply = bus ? g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                                        "org.freedesktop.Secret.Service", "SetAlias",
+                                                        g_variant_new("(so)", "default", path.c_str()), nullptr,
+                                                        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error)
+                          : nullptr;
+    if (error) ADD_FAILURE() << error->message;
+    g_clear_error(&error);
+    if (reply) g_variant_unref(reply);
+    if (bus) {
+        g_dbus_connection_close_sync(bus, nullptr, nullptr);
+        g_object_unref(bus);
     }
-    void TearDown() override
-    {
-        session.reset();
-        fnd::RunLoop::main().runOnce(0);
-    }
+    return reply != nullptr;
+}
 
-    cloud::WebDavError link()
-    {
-        std::optional<cloud::WebDavError> result;
-        session->link({server.url(), kUser, kPassword}, [&](const cloud::WebDavError& e) { result = e; });
-        EXPECT_TRUE(RunUntil([&] { return result.has_value(); }));
-        return result.value_or(cloud::WebDavError{cloud::WebDavErrorKind::Cancelled});
-    }
+class WebDavPasswordStoreTest : public webdavtest::ServedAccountTest {
+protected:
     std::string accountFile() const
     {
         std::string text;
@@ -79,22 +85,26 @@ protected:
         RunUntil([&] { return recorder.answers() > 0; });
         return recorder.listings.size() == 1;
     }
-
-    fndtest::TemporarySandbox sandbox;
-    const std::string served = sandbox.home() + "/served";
-    const std::string logs = sandbox.home() + "/logs";
-    const std::string accountPath = sandbox.home() + "/Library/WebDAV/Account.plist";
-    webdavtest::RcloneServer server;
-    std::shared_ptr<cloud::WebDavSession> session = cloud::WebDavSession::make(accountPath);
 };
 
-TEST_F(WebDavPasswordStoreTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAndNameInTheFile)
-{
-    fndtest::PrivateSessionBus bus;
-    if (bus.address().empty()) GTEST_SKIP() << bus.error();
-    fndtest::KeyringDaemon keyring;
-    if (!keyring.error().empty()) GTEST_SKIP() << keyring.error();
+// With a gnome-keyring of the test's own on a private session bus (skipped where neither starts).
+class WebDavKeyringTest : public WebDavPasswordStoreTest {
+protected:
+    void SetUp() override
+    {
+        WebDavPasswordStoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (bus.address().empty()) GTEST_SKIP() << bus.error();
+        keyring.emplace();
+        if (!keyring->error().empty()) GTEST_SKIP() << keyring->error();
+    }
 
+    fndtest::PrivateSessionBus bus;
+    std::optional<fndtest::KeyringDaemon> keyring;
+};
+
+TEST_F(WebDavKeyringTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAndNameInTheFile)
+{
     ASSERT_FALSE(link());
     EXPECT_EQ(session->passwordFileNotice(), "");
     const std::string file = accountFile();
@@ -105,7 +115,7 @@ TEST_F(WebDavPasswordStoreTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAn
     EXPECT_TRUE(laterSessionLists()) << "a later start reads the password from the store";
 
     // A store that stops answering holds a request back once, for its deadline, and not again.
-    keyring.pause();
+    keyring->pause();
     auto later = cloud::WebDavSession::make(accountPath);
     ASSERT_TRUE(later->isLinked());
     auto start = Clock::now();
@@ -114,13 +124,63 @@ TEST_F(WebDavPasswordStoreTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAn
     start = Clock::now();
     later->requestAccount();
     EXPECT_LT(SecondsSince(start), 0.2);
-    keyring.resume();
+    keyring->resume();
 
     session->unlinkAll();
     EXPECT_FALSE(fnd::FileManager::fileExists(accountPath));
     cloud::SecretStoreOutcome why;
     EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser, &why), std::nullopt) << "unlinking removes the secret";
     EXPECT_TRUE(why.problem.find("not in") != std::string::npos) << why.problem;
+}
+
+TEST_F(WebDavKeyringTest, LinkingTheSameAccountAgainKeepsTheStoreAsTheAccountFileNeedsIt)
+{
+    ASSERT_TRUE(SetDefaultKeyring("session"));
+    ASSERT_FALSE(link());
+
+    // The store takes the password again but the file cannot be rewritten: the file
+    // as it was still finds its password.
+    fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
+    const cloud::WebDavError unsaved = link();
+    fnd::SetWriteFunctionForTesting(nullptr);
+    EXPECT_EQ(unsaved.kind, cloud::WebDavErrorKind::LocalFile);
+    EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser), kPassword);
+    EXPECT_TRUE(laterSessionLists());
+
+    // The store cannot take it again (the keyring for new passwords is locked), so the
+    // file keeps it: the old secret, which nothing points at any more, goes.
+    session->unlinkAll();
+    ASSERT_FALSE(link());
+    ASSERT_EQ(cloud::LookUpPassword(server.url(), kUser), kPassword);
+    ASSERT_TRUE(SetDefaultKeyring("login"));
+    ASSERT_TRUE(keyring->lock());
+    ASSERT_FALSE(link());
+    EXPECT_EQ(session->passwordFileNotice(), "The desktop's password store is locked.");
+    EXPECT_NE(accountFile().find(kPassword), std::string::npos);
+    EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser), std::nullopt);
+    EXPECT_TRUE(laterSessionLists());
+}
+
+TEST_F(WebDavKeyringTest, ThePasswordIsLookedUpOnceAsTheSessionIsMadeAndNotOnEachRequest)
+{
+    ASSERT_FALSE(link());
+
+    enum class Store { Silent, Locked };
+    for (Store store : {Store::Silent, Store::Locked}) {
+        SCOPED_TRACE(store == Store::Silent ? "a store that never answers" : "a locked keyring");
+        if (store == Store::Silent) keyring->pause();
+        else ASSERT_TRUE(keyring->lock());
+        auto later = cloud::WebDavSession::make(accountPath);
+        // The lookup ends on its worker while the main loop goes on.
+        RunUntil([] { return false; }, cloud::kSecretStoreSeconds + 1.5);
+        testing::internal::CaptureStderr();
+        const auto start = Clock::now();
+        for (int request = 0; request < 3; ++request) EXPECT_EQ(later->requestAccount()->password, "");
+        EXPECT_LT(SecondsSince(start), 0.2);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("could not be read"), std::string::npos) << "said once, as the lookup ended: " << said;
+        if (store == Store::Silent) keyring->resume();
+    }
 }
 
 TEST_F(WebDavPasswordStoreTest, WhereTheStoreCannotTakeItThePasswordStaysInTheUsersFileAndTheLinkSaysWhy)
@@ -176,12 +236,8 @@ TEST_F(WebDavPasswordStoreTest, WhereTheStoreCannotTakeItThePasswordStaysInTheUs
     }
 }
 
-TEST_F(WebDavPasswordStoreTest, AnAccountKeptTheOldWayMovesItsPasswordIntoAWorkingStore)
+TEST_F(WebDavKeyringTest, AnAccountKeptTheOldWayMovesItsPasswordIntoAWorkingStore)
 {
-    fndtest::PrivateSessionBus bus;
-    if (bus.address().empty()) GTEST_SKIP() << bus.error();
-    fndtest::KeyringDaemon keyring;
-    if (!keyring.error().empty()) GTEST_SKIP() << keyring.error();
     const cloud::WebDavAccount old{server.url(), kUser, kPassword};
 
     ASSERT_TRUE(cloud::SaveAccount(accountPath, old));
@@ -212,6 +268,25 @@ TEST_F(WebDavPasswordStoreTest, AnAccountKeptTheOldWayStillLoads)
     ASSERT_TRUE(cloud::SaveAccount(accountPath, old));
     EXPECT_EQ(cloud::WebDavSession::make(accountPath)->requestAccount(), old);
     EXPECT_TRUE(laterSessionLists());
+}
+
+TEST(SecretStoreDeadline, ACallThatEndsSoonAfterItsDeadlineKeepsASuccessButNotAFailure)
+{
+    const auto late = std::chrono::duration<double>(cloud::kSecretStoreSeconds + 0.2);
+    const cloud::SecretStoreOutcome stored = cloud::RunUnderSecretStoreDeadline([late] {
+        std::this_thread::sleep_for(late);
+        return cloud::SecretStoreOutcome{true, false, {}};
+    });
+    EXPECT_TRUE(stored.done) << stored.problem;
+    EXPECT_FALSE(stored.noAnswer);
+
+    const cloud::SecretStoreOutcome refused = cloud::RunUnderSecretStoreDeadline([late] {
+        std::this_thread::sleep_for(late);
+        return cloud::SecretStoreOutcome{false, false, "cancelled"};
+    });
+    EXPECT_FALSE(refused.done);
+    EXPECT_TRUE(refused.noAnswer);
+    EXPECT_EQ(refused.problem, "The desktop's password store did not answer in time.");
 }
 
 } // namespace

@@ -1,11 +1,18 @@
 #pragma once
 // What the WebDAV client tests share: a delegate that keeps every answer, a
-// count of running requests, the main loop run until something arrived, and
-// the files a test left on disk (support/webdav/FileTree.h).
+// count of running requests, the main loop run until something arrived, the
+// files a test left on disk (support/webdav/FileTree.h), and a fixture with a
+// real server that knows one account.
 
 #include "platform/cloud/WebDavClient.h"
 #include "platform/cloud/WebDavSession.h"
+#include "support/foundation/TemporarySandbox.h"
 #include "support/webdav/FileTree.h"
+#include "support/webdav/WebDavServers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 #include <functional>
 #include <set>
@@ -49,5 +56,29 @@ bool RunUntil(const std::function<bool()>& done, double seconds = 30);
 
 // `bytes` bytes of a made-up file, the same for the same size.
 std::string Filler(size_t bytes);
+
+// rclone serves the folder `served` to kUser with kPassword (skipped where
+// rclone is missing); the session reads the sandbox's account file.
+class ServedAccountTest : public ::testing::Test {
+protected:
+    static constexpr const char* kUser = "mia";
+    static constexpr const char* kPassword = "correct horse";
+
+    void SetUp() override;
+    // Requests that ended report their stop on the main loop: heard here, not by the next test.
+    void TearDown() override;
+
+    // Serves the folder (again, on a new port) with this password and bandwidth limit.
+    void serve(const std::string& password = kPassword, const std::string& bwlimit = {});
+    // Links the session to the server with kUser and `password`, and waits for the outcome.
+    cloud::WebDavError link(const std::string& password = kPassword);
+
+    fndtest::TemporarySandbox sandbox;
+    const std::string served = sandbox.home() + "/served";
+    const std::string logs = sandbox.home() + "/logs";
+    const std::string accountPath = sandbox.home() + "/Library/WebDAV/Account.plist";
+    RcloneServer server;
+    std::shared_ptr<cloud::WebDavSession> session = cloud::WebDavSession::make(accountPath);
+};
 
 } // namespace webdavtest

@@ -188,6 +188,12 @@ TEST(MailProgramArguments, EachPartIsOneArgumentAndNothingPassesForAnOption)
     EXPECT_EQ(mail::MailProgramArguments(m, {"/tmp/o/mail-1/song $(x).mid"}),
               (Strings{"xdg-email", "--utf8", "--subject", "--attach /etc/passwd X-Header: y", "--cc", "c@example.org",
                        "--attach", "/tmp/o/mail-1/song $(x).mid", "a@example.org"}));
+
+    // Nor for a link of its own, which could ask for any file to be attached.
+    m.to = {"mailto:b@example.org?attach=/etc/passwd", "MailTo:c@example.org", "d@example.org"};
+    EXPECT_EQ(mail::MailProgramArguments(m, {}),
+              (Strings{"xdg-email", "--utf8", "--subject", "--attach /etc/passwd X-Header: y", "--cc", "c@example.org",
+                       "d@example.org"}));
 }
 
 } // namespace
