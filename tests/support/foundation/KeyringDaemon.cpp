@@ -87,7 +87,10 @@ KeyringDaemon::KeyringDaemon(Keyring keyring)
     close(in[1]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!ServiceAnswers()) {
-        if (std::chrono::steady_clock::now() > deadline || waitpid(mPid, nullptr, WNOHANG) == mPid) {
+        const bool ended = waitpid(mPid, nullptr, WNOHANG) == mPid;
+        // Reaped, its pid may be another process's by the time this one goes.
+        if (ended) mPid = -1;
+        if (ended || std::chrono::steady_clock::now() > deadline) {
             std::ifstream said(log);
             mError = "gnome-keyring-daemon did not come up: " + std::string(std::istreambuf_iterator<char>(said), {});
             return;
