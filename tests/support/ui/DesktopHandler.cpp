@@ -1,7 +1,9 @@
 #include "support/ui/DesktopHandler.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
+#include "support/foundation/TemporaryFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,8 +25,7 @@ void Write(const std::string& path, const std::string& text)
 
 DesktopHandler::DesktopHandler(Options o)
 {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orv-desktop-XXXXXX").string();
-    mDir = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    mDir = fndtest::MakeTemporaryFolder("orv-desktop");
     mId = "orvtest-handler.desktop";
     std::filesystem::create_directories(mDir + "/data/applications");
     std::filesystem::create_directories(mDir + "/config");
@@ -80,8 +81,8 @@ std::vector<std::vector<std::string>> DesktopHandler::received(size_t starts, do
     std::vector<std::vector<std::string>> out;
     auto read = [&] {
         out.clear();
-        std::ifstream in(mDir + "/received", std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string all;
+        fnd::ReadWholeFile(mDir + "/received", all);
         std::vector<std::string> args;
         std::string arg;
         for (char c : all) {
