@@ -166,7 +166,8 @@ void DesktopSession::startXvfb(int display, int width, int height)
     const bool listening = number.find('\n') != std::string::npos;
     if (listening) {
         mXvfb = pid;
-        mDisplay = ":" + number.substr(0, number.find('\n'));
+        mDisplay = ":";
+        mDisplay.append(number, 0, number.find('\n'));
     } else {
         fndtest::StopChild(pid);
     }
