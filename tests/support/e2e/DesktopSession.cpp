@@ -137,8 +137,7 @@ DesktopSession::DesktopSession(int width, int height)
         return;
     }
     // The X tools run with this process's environment.
-    if (const char* old = std::getenv("DISPLAY")) mOldDisplay = old;
-    setenv("DISPLAY", mDisplay.c_str(), 1);
+    mDisplaySet.emplace("DISPLAY", mDisplay);
 }
 
 void DesktopSession::startXvfb(int display, int width, int height)
@@ -178,10 +177,7 @@ DesktopSession::~DesktopSession()
     if (mXvfb > 0) {
         fndtest::StopChild(mXvfb);
         // Programs the later tests start must not find the display that went.
-        if (mOldDisplay)
-            setenv("DISPLAY", mOldDisplay->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
+        mDisplaySet.reset();
     }
     if (!mFolder.empty()) fnd::FileManager::removeItem(mFolder, nullptr);
 }

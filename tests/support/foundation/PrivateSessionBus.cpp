@@ -23,21 +23,6 @@
 namespace fndtest {
 namespace {
 
-std::optional<std::string> CurrentAddress()
-{
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!address) return std::nullopt;
-    return std::string(address);
-}
-
-void RestoreAddress(const std::optional<std::string>& address)
-{
-    if (address)
-        setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
-    else
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-}
-
 // Starts argv with its standard output into a pipe whose read end is
 // returned in `out`; its standard error goes there too, or to the file `errors`.
 pid_t SpawnIntoPipe(const std::vector<std::string>& argv, const std::string& errors, int& out)
@@ -56,7 +41,7 @@ pid_t SpawnIntoPipe(const std::vector<std::string>& argv, const std::string& err
 
 } // namespace
 
-PrivateSessionBus::PrivateSessionBus() : mOldAddress(CurrentAddress())
+PrivateSessionBus::PrivateSessionBus()
 {
     mFolder = MakeTemporaryFolder("orvanta-bus", &mError);
     if (mFolder.empty()) return;
@@ -91,7 +76,7 @@ PrivateSessionBus::PrivateSessionBus() : mOldAddress(CurrentAddress())
         return;
     }
     mAddress = line;
-    setenv("DBUS_SESSION_BUS_ADDRESS", mAddress.c_str(), 1);
+    mAddressSet.emplace("DBUS_SESSION_BUS_ADDRESS", mAddress);
     fnd::SessionBus::shared().resetForTesting();
 }
 
@@ -99,22 +84,22 @@ PrivateSessionBus::~PrivateSessionBus()
 {
     fnd::SessionBus::shared().resetForTesting();
     kill();
-    RestoreAddress(mOldAddress);
+    mAddressSet.reset();
     if (!mFolder.empty()) fnd::FileManager::removeItem(mFolder, nullptr);
 }
 
 void PrivateSessionBus::kill() { StopChild(mPid); }
 
-NoSessionBus::NoSessionBus() : mOldAddress(CurrentAddress())
+NoSessionBus::NoSessionBus()
 {
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvanta-test-session-bus", 1);
+    mAddressSet.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvanta-test-session-bus");
     fnd::SessionBus::shared().resetForTesting();
 }
 
 NoSessionBus::~NoSessionBus()
 {
     fnd::SessionBus::shared().resetForTesting();
-    RestoreAddress(mOldAddress);
+    mAddressSet.reset();
 }
 
 BusPeer::BusPeer(const std::string& address)

@@ -45,33 +45,26 @@ DesktopHandler::DesktopHandler(Options o)
     for (auto& t : o.mimeTypes) defaults += t + "=" + mId + "\n";
     Write(mDir + "/data/applications/mimeapps.list", defaults);
 
-    auto set = [&](const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        mSaved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    };
-    set("XDG_DATA_HOME", (mDir + "/data").c_str());
-    set("XDG_CONFIG_HOME", (mDir + "/config").c_str());
-    set("XDG_DATA_DIRS", (mDir + "/none").c_str());
-    set("XDG_CONFIG_DIRS", (mDir + "/none").c_str());
+    auto set = [&](const char* name, std::optional<std::string> value) { mEnvironment.emplace_back(name, std::move(value)); };
+    set("XDG_DATA_HOME", mDir + "/data");
+    set("XDG_CONFIG_HOME", mDir + "/config");
+    set("XDG_DATA_DIRS", mDir + "/none");
+    set("XDG_CONFIG_DIRS", mDir + "/none");
     // Nothing of the person's own set-up is read either.
-    set("HOME", (mDir + "/home").c_str());
+    set("HOME", mDir + "/home");
     // No desktop session: the opener uses the desktop entries above.
     for (const char* n : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
                           "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "DBUS_SESSION_BUS_ADDRESS",
                           "BROWSER"})
-        set(n, nullptr);
+        set(n, std::nullopt);
     // The opener only looks for one to be named; nothing is drawn.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) set("DISPLAY", ":99");
 }
 
 DesktopHandler::~DesktopHandler()
 {
-    for (auto& [name, value] : mSaved) {
-        if (value) setenv(name.c_str(), value->c_str(), 1);
-        else unsetenv(name.c_str());
-    }
+    // The variables set last are put back first.
+    while (!mEnvironment.empty()) mEnvironment.pop_back();
     std::error_code ec;
     if (!mDir.empty()) std::filesystem::remove_all(mDir, ec);
 }
