@@ -1,6 +1,10 @@
 #include "support/e2e/DesktopSession.h"
 
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/ui/DesktopOpener.h"
+#include "support/foundation/ChildProcess.h"
+#include "support/foundation/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -21,8 +23,6 @@
 #include <cstddef>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace e2e {
 namespace {
@@ -40,44 +40,11 @@ bool OnPath(const std::string& tool)
     return false;
 }
 
-// Starts argv with the environment plus `extra`, its output to `outputPath`.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra, const std::string& outputPath,
-            posix_spawn_file_actions_t* moreActions = nullptr)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    for (const auto& x : extra) {
-        const std::string name = x.substr(0, x.find('=') + 1);
-        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
-        env.push_back(x);
-    }
-    std::vector<char*> args, envp;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t own;
-    posix_spawn_file_actions_t* actions = moreActions;
-    if (!actions) {
-        posix_spawn_file_actions_init(&own);
-        actions = &own;
-    }
-    // Standard output on its own (a tool's may be binary), errors beside it.
-    const std::string errors = outputPath + ".err";
-    posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_addopen(actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], actions, nullptr, args.data(), envp.data());
-    if (actions == &own) posix_spawn_file_actions_destroy(&own);
-    return rc == 0 ? pid : -1;
-}
-
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes;
+    fnd::ReadWholeFile(path, bytes);
+    return bytes;
 }
 
 double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
@@ -157,9 +124,8 @@ DesktopSession::DesktopSession(int width, int height)
             mWhyNotReady = std::string(tool) + " is not installed (scripts/install-deps installs it)";
             return;
         }
-    char folder[] = "/tmp/orvanta-e2e-XXXXXX";
-    if (!mkdtemp(folder)) return;
-    mFolder = folder;
+    mFolder = fndtest::MakeTemporaryFolder("orvanta-e2e", &mWhyNotReady);
+    if (mFolder.empty()) return;
     // Other sessions on this machine may run X servers in /tmp folders of their
     // own; their abstract sockets are still seen here, so a display is taken
     // only where neither a lock file nor such a socket is.
@@ -171,8 +137,7 @@ DesktopSession::DesktopSession(int width, int height)
         return;
     }
     // The X tools run with this process's environment.
-    if (const char* old = std::getenv("DISPLAY")) mOldDisplay = old;
-    setenv("DISPLAY", mDisplay.c_str(), 1);
+    mDisplaySet.emplace("DISPLAY", mDisplay);
 }
 
 void DesktopSession::startXvfb(int display, int width, int height)
@@ -184,14 +149,11 @@ void DesktopSession::startXvfb(int display, int width, int height)
     const int fds[2] = {fcntl(pipeFds[0], F_DUPFD_CLOEXEC, 10), fcntl(pipeFds[1], F_DUPFD_CLOEXEC, 10)};
     close(pipeFds[0]);
     close(pipeFds[1]);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const pid_t pid = Spawn({"Xvfb", ":" + std::to_string(display), "-displayfd", "3", "-screen", "0", screen, "-nolisten",
-                             "tcp", "-noreset"},
-                            {}, mFolder + "/xvfb.log", &actions);
-    posix_spawn_file_actions_destroy(&actions);
+    // Its complaints go to the log too: they say why a display did not start.
+    pid_t pid = fndtest::Spawn({"Xvfb", ":" + std::to_string(display), "-displayfd", "3", "-screen", "0", screen,
+                                "-nolisten", "tcp", "-noreset"},
+                               {.logPath = mFolder + "/xvfb.log", .descriptors = {{fds[1], 3}}});
     close(fds[1]);
     // Read up to the newline: Xvfb writes it apart and ends if it cannot.
     std::string number;
@@ -203,28 +165,21 @@ void DesktopSession::startXvfb(int display, int width, int height)
     const bool listening = number.find('\n') != std::string::npos;
     if (listening) {
         mXvfb = pid;
-        mDisplay = ":" + number.substr(0, number.find('\n'));
-    } else if (pid > 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        mDisplay = ":";
+        mDisplay.append(number, 0, number.find('\n'));
+    } else {
+        fndtest::StopChild(pid);
     }
 }
 
 DesktopSession::~DesktopSession()
 {
     if (mXvfb > 0) {
-        kill(mXvfb, SIGTERM);
-        waitpid(mXvfb, nullptr, 0);
+        fndtest::StopChild(mXvfb);
         // Programs the later tests start must not find the display that went.
-        if (mOldDisplay)
-            setenv("DISPLAY", mOldDisplay->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
+        mDisplaySet.reset();
     }
-    if (!mFolder.empty()) {
-        std::error_code ignored;
-        fs::remove_all(mFolder, ignored);
-    }
+    if (!mFolder.empty()) fnd::FileManager::removeItem(mFolder, nullptr);
 }
 
 ProgramRun DesktopSession::start(const std::vector<std::string>& arguments, const std::string& program,
@@ -240,7 +195,8 @@ ProgramRun DesktopSession::start(const std::vector<std::string>& arguments, cons
     const std::string sanitizer = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
     std::vector<std::string> env{"DISPLAY=" + mDisplay, "SDL_AUDIODRIVER=dummy", sanitizer};
     env.insert(env.end(), environment.begin(), environment.end());
-    const pid_t pid = Spawn(argv, env, output);
+    // Standard output on its own (a tool's may be binary), errors beside it.
+    const pid_t pid = fndtest::Spawn(argv, {.environment = env, .logPath = output, .errorLogPath = output + ".err"});
     return ProgramRun(pid, output);
 }
 

@@ -12,6 +12,7 @@
 //   run.signal(SIGTERM); run.waitForExit(2);
 
 #include "support/e2e/ScreenImage.h"
+#include "support/foundation/ScopedEnvironment.h"
 
 #include <optional>
 #include <string>
@@ -108,8 +109,8 @@ private:
 
     pid_t mXvfb = -1;
     std::string mDisplay;
-    // The process's DISPLAY before the session set its own, put back when it ends.
-    std::optional<std::string> mOldDisplay;
+    // The process's DISPLAY is the session's while its display runs.
+    std::optional<fndtest::ScopedEnvironment> mDisplaySet;
     std::string mFolder;
     std::string mWhyNotReady;
     int mRuns = 0;

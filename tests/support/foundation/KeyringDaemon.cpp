@@ -1,19 +1,20 @@
 #include "support/foundation/KeyringDaemon.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
+#include "support/foundation/ChildProcess.h"
 #include "support/foundation/PrivateSessionBus.h"
+#include "support/foundation/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,28 +37,17 @@ bool ServiceAnswers()
 
 KeyringDaemon::KeyringDaemon(Keyring keyring)
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvanta-keyring-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        mError = "mkdtemp failed";
-        return;
-    }
-    mFolder = pattern;
+    mFolder = MakeTemporaryFolder("orvanta-keyring", &mError);
+    if (mFolder.empty()) return;
     for (const char* sub : {"/home", "/data", "/config", "/run"}) mkdir((mFolder + sub).c_str(), 0700);
     // Everything it keeps and every socket it makes stays in the folder.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        if (name != "HOME" && name.rfind("XDG_", 0) != 0 && name != "GNOME_KEYRING_CONTROL") env.push_back(entry);
-    }
-    env.push_back("HOME=" + mFolder + "/home");
-    env.push_back("XDG_DATA_HOME=" + mFolder + "/data");
-    env.push_back("XDG_CONFIG_HOME=" + mFolder + "/config");
-    env.push_back("XDG_RUNTIME_DIR=" + mFolder + "/run");
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> environment{"GNOME_KEYRING_CONTROL"};
+    for (char** e = environ; *e; ++e)
+        if (const std::string_view entry = *e; entry.starts_with("XDG_"))
+            environment.emplace_back(entry.substr(0, entry.find('=')));
+    environment.insert(environment.end(), {"HOME=" + mFolder + "/home", "XDG_DATA_HOME=" + mFolder + "/data",
+                                           "XDG_CONFIG_HOME=" + mFolder + "/config",
+                                           "XDG_RUNTIME_DIR=" + mFolder + "/run"});
 
     int in[2];
     if (pipe2(in, O_CLOEXEC) != 0) {
@@ -65,20 +55,12 @@ KeyringDaemon::KeyringDaemon(Keyring keyring)
         return;
     }
     const std::string log = mFolder + "/daemon.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const char* unlocked[] = {"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets", nullptr};
-    const char* bare[] = {"gnome-keyring-daemon", "--foreground", "--components=secrets", nullptr};
-    const char** argv = keyring == Keyring::Unlocked ? unlocked : bare;
-    const int r = posix_spawnp(&mPid, argv[0], &actions, nullptr, const_cast<char**>(argv), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    std::vector<std::string> argv{"gnome-keyring-daemon", "--foreground", "--components=secrets"};
+    if (keyring == Keyring::Unlocked) argv.insert(argv.begin() + 2, "--unlock");
+    mPid = Spawn(argv, {.environment = environment, .logPath = log, .descriptors = {{in[0], STDIN_FILENO}}});
     close(in[0]);
-    if (r != 0) {
+    if (mPid < 0) {
         close(in[1]);
-        mPid = -1;
         mError = "cannot start gnome-keyring-daemon (is the gnome-keyring package installed?)";
         return;
     }
@@ -87,9 +69,13 @@ KeyringDaemon::KeyringDaemon(Keyring keyring)
     close(in[1]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!ServiceAnswers()) {
-        if (std::chrono::steady_clock::now() > deadline || waitpid(mPid, nullptr, WNOHANG) == mPid) {
-            std::ifstream said(log);
-            mError = "gnome-keyring-daemon did not come up: " + std::string(std::istreambuf_iterator<char>(said), {});
+        const bool ended = waitpid(mPid, nullptr, WNOHANG) == mPid;
+        // Reaped, its pid may be another process's by the time this one goes.
+        if (ended) mPid = -1;
+        if (ended || std::chrono::steady_clock::now() > deadline) {
+            std::string said;
+            fnd::ReadWholeFile(log, said);
+            mError = "gnome-keyring-daemon did not come up: " + said;
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -98,11 +84,7 @@ KeyringDaemon::KeyringDaemon(Keyring keyring)
 
 KeyringDaemon::~KeyringDaemon()
 {
-    if (mPid > 0) {
-        kill(mPid, SIGCONT);
-        kill(mPid, SIGTERM);
-        waitpid(mPid, nullptr, 0);
-    }
+    StopChild(mPid);
     if (!mFolder.empty()) fnd::FileManager::removeItem(mFolder, nullptr);
 }
 

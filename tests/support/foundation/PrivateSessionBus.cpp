@@ -1,14 +1,16 @@
 #include "support/foundation/PrivateSessionBus.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SessionBus.h"
+#include "support/foundation/ChildProcess.h"
+#include "support/foundation/TemporaryFolder.h"
 
 #include <systemd/sd-bus.h>
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,47 +20,18 @@
 #include <cstring>
 #include <fstream>
 
-extern char** environ;
-
 namespace fndtest {
 namespace {
 
-std::optional<std::string> CurrentAddress()
-{
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!address) return std::nullopt;
-    return std::string(address);
-}
-
-void RestoreAddress(const std::optional<std::string>& address)
-{
-    if (address)
-        setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
-    else
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-}
-
 // Starts argv with its standard output into a pipe whose read end is
 // returned in `out`; its standard error goes there too, or to the file `errors`.
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& errors, int& out)
+pid_t SpawnIntoPipe(const std::vector<std::string>& argv, const std::string& errors, int& out)
 {
     int pipes[2];
     if (pipe2(pipes, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
-    if (errors.empty())
-        posix_spawn_file_actions_adddup2(&actions, pipes[1], 2);
-    else
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const int r = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = Spawn(argv, {.errorLogPath = errors, .descriptors = {{pipes[1], STDOUT_FILENO}}});
     close(pipes[1]);
-    if (r != 0) {
+    if (pid < 0) {
         close(pipes[0]);
         return -1;
     }
@@ -68,15 +41,10 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& errors, int
 
 } // namespace
 
-PrivateSessionBus::PrivateSessionBus() : mOldAddress(CurrentAddress())
+PrivateSessionBus::PrivateSessionBus()
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvanta-bus-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        mError = "mkdtemp failed";
-        return;
-    }
-    mFolder = pattern;
+    mFolder = MakeTemporaryFolder("orvanta-bus", &mError);
+    if (mFolder.empty()) return;
     const std::string config = mFolder + "/session.conf";
     std::ofstream(config) << "<busconfig>\n"
                              "  <type>session</type>\n"
@@ -91,7 +59,7 @@ PrivateSessionBus::PrivateSessionBus() : mOldAddress(CurrentAddress())
     int out = -1;
     // Its complaints (it cannot raise its file limit in a container) go to a log beside it.
     const std::string log = mFolder + "/daemon.log";
-    mPid = Spawn({"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"}, log, out);
+    mPid = SpawnIntoPipe({"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"}, log, out);
     if (mPid < 0) {
         mError = "cannot start dbus-daemon (is the dbus package installed?)";
         return;
@@ -101,13 +69,14 @@ PrivateSessionBus::PrivateSessionBus() : mOldAddress(CurrentAddress())
     while (read(out, &c, 1) == 1 && c != '\n') line += c;
     close(out);
     if (line.empty()) {
-        std::ifstream said(log);
-        mError = "dbus-daemon printed no address: " + std::string(std::istreambuf_iterator<char>(said), {});
+        std::string said;
+        fnd::ReadWholeFile(log, said);
+        mError = "dbus-daemon printed no address: " + said;
         kill();
         return;
     }
     mAddress = line;
-    setenv("DBUS_SESSION_BUS_ADDRESS", mAddress.c_str(), 1);
+    mAddressSet.emplace("DBUS_SESSION_BUS_ADDRESS", mAddress);
     fnd::SessionBus::shared().resetForTesting();
 }
 
@@ -115,28 +84,22 @@ PrivateSessionBus::~PrivateSessionBus()
 {
     fnd::SessionBus::shared().resetForTesting();
     kill();
-    RestoreAddress(mOldAddress);
+    mAddressSet.reset();
     if (!mFolder.empty()) fnd::FileManager::removeItem(mFolder, nullptr);
 }
 
-void PrivateSessionBus::kill()
-{
-    if (mPid <= 0) return;
-    ::kill(mPid, SIGTERM);
-    waitpid(mPid, nullptr, 0);
-    mPid = -1;
-}
+void PrivateSessionBus::kill() { StopChild(mPid); }
 
-NoSessionBus::NoSessionBus() : mOldAddress(CurrentAddress())
+NoSessionBus::NoSessionBus()
 {
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvanta-test-session-bus", 1);
+    mAddressSet.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvanta-test-session-bus");
     fnd::SessionBus::shared().resetForTesting();
 }
 
 NoSessionBus::~NoSessionBus()
 {
     fnd::SessionBus::shared().resetForTesting();
-    RestoreAddress(mOldAddress);
+    mAddressSet.reset();
 }
 
 BusPeer::BusPeer(const std::string& address)
@@ -168,7 +131,7 @@ ClientResult RunClient(const std::vector<std::string>& argv, double timeoutSecon
 {
     ClientResult result;
     int out = -1;
-    const pid_t pid = Spawn(argv, "", out);
+    const pid_t pid = SpawnIntoPipe(argv, "", out);
     if (pid < 0) {
         result.output = "cannot start " + argv.at(0);
         return result;

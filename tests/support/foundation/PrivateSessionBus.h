@@ -5,6 +5,8 @@
 // anew to it and dropped again at the end. Clients are real programs run to
 // their end while the main loop serves the bus.
 
+#include "support/foundation/ScopedEnvironment.h"
+
 #include <sys/types.h>
 
 #include <atomic>
@@ -35,7 +37,7 @@ private:
     std::string mFolder;
     std::string mAddress;
     std::string mError;
-    std::optional<std::string> mOldAddress;
+    std::optional<ScopedEnvironment> mAddressSet;
 };
 
 // Points DBUS_SESSION_BUS_ADDRESS at nothing for its life, with the program's
@@ -46,7 +48,7 @@ public:
     ~NoSessionBus();
 
 private:
-    std::optional<std::string> mOldAddress;
+    std::optional<ScopedEnvironment> mAddressSet;
 };
 
 // Another client of the bus, served on a thread of its own as another program

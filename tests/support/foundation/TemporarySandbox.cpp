@@ -3,9 +3,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/foundation/TemporaryFolder.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -13,10 +13,9 @@ namespace fndtest {
 
 TemporarySandbox::TemporarySandbox()
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvanta-test-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-    mHome = pattern;
+    std::string error;
+    mHome = MakeTemporaryFolder("orvanta-test", &error);
+    if (mHome.empty()) throw std::runtime_error(error);
     fnd::Sandbox::setHome(mHome);
     fnd::UserDefaults::resetStandard();
     fnd::Sandbox::documentsPath();

@@ -1,5 +1,8 @@
 #include "SoundBankBuilder.h"
 
+#include "support/foundation/TemporaryFolder.h"
+
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -334,9 +337,9 @@ namespace soundbank {
 
 BankFolder::BankFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orv-banks-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::string error;
+    path_ = fndtest::MakeTemporaryFolder("orv-banks", &error);
+    if (path_.empty()) throw std::runtime_error(error);
     if (!WriteBankFile(soundFont(), BuildSoundFont()) || !WriteBankFile(dls(), BuildDls())) {
         throw std::runtime_error("cannot write the test banks");
     }

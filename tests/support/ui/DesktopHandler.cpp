@@ -1,7 +1,9 @@
 #include "support/ui/DesktopHandler.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
+#include "support/foundation/TemporaryFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,8 +25,7 @@ void Write(const std::string& path, const std::string& text)
 
 DesktopHandler::DesktopHandler(Options o)
 {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orv-desktop-XXXXXX").string();
-    mDir = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    mDir = fndtest::MakeTemporaryFolder("orv-desktop");
     mId = "orvtest-handler.desktop";
     std::filesystem::create_directories(mDir + "/data/applications");
     std::filesystem::create_directories(mDir + "/config");
@@ -44,33 +45,26 @@ DesktopHandler::DesktopHandler(Options o)
     for (auto& t : o.mimeTypes) defaults += t + "=" + mId + "\n";
     Write(mDir + "/data/applications/mimeapps.list", defaults);
 
-    auto set = [&](const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        mSaved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    };
-    set("XDG_DATA_HOME", (mDir + "/data").c_str());
-    set("XDG_CONFIG_HOME", (mDir + "/config").c_str());
-    set("XDG_DATA_DIRS", (mDir + "/none").c_str());
-    set("XDG_CONFIG_DIRS", (mDir + "/none").c_str());
+    auto set = [&](const char* name, std::optional<std::string> value) { mEnvironment.emplace_back(name, std::move(value)); };
+    set("XDG_DATA_HOME", mDir + "/data");
+    set("XDG_CONFIG_HOME", mDir + "/config");
+    set("XDG_DATA_DIRS", mDir + "/none");
+    set("XDG_CONFIG_DIRS", mDir + "/none");
     // Nothing of the person's own set-up is read either.
-    set("HOME", (mDir + "/home").c_str());
+    set("HOME", mDir + "/home");
     // No desktop session: the opener uses the desktop entries above.
     for (const char* n : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
                           "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "DBUS_SESSION_BUS_ADDRESS",
                           "BROWSER"})
-        set(n, nullptr);
+        set(n, std::nullopt);
     // The opener only looks for one to be named; nothing is drawn.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) set("DISPLAY", ":99");
 }
 
 DesktopHandler::~DesktopHandler()
 {
-    for (auto& [name, value] : mSaved) {
-        if (value) setenv(name.c_str(), value->c_str(), 1);
-        else unsetenv(name.c_str());
-    }
+    // The variables set last are put back first.
+    while (!mEnvironment.empty()) mEnvironment.pop_back();
     std::error_code ec;
     if (!mDir.empty()) std::filesystem::remove_all(mDir, ec);
 }
@@ -80,8 +74,8 @@ std::vector<std::vector<std::string>> DesktopHandler::received(size_t starts, do
     std::vector<std::vector<std::string>> out;
     auto read = [&] {
         out.clear();
-        std::ifstream in(mDir + "/received", std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string all;
+        fnd::ReadWholeFile(mDir + "/received", all);
         std::vector<std::string> args;
         std::string arg;
         for (char c : all) {

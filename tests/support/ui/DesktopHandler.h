@@ -7,6 +7,9 @@
 // records every argument it is started with. The environment is put back
 // when it goes.
 
+#include "support/foundation/ScopedEnvironment.h"
+
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,7 +40,7 @@ public:
 
 private:
     std::string mDir, mId;
-    std::map<std::string, std::optional<std::string>> mSaved;  // environment before
+    std::deque<fndtest::ScopedEnvironment> mEnvironment;  // the desktop of the handler, until it goes
 };
 
 // A "mailto:" link as a mail handler receives it: the address before "?",

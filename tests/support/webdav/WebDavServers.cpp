@@ -1,8 +1,10 @@
 #include "support/webdav/WebDavServers.h"
 
+#include "platform/foundation/AtomicFile.h"
+#include "support/foundation/ChildProcess.h"
+
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,17 +15,14 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 namespace webdavtest {
 namespace {
 
 std::string ReadLog(const std::string& path)
 {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string log;
+    fnd::ReadWholeFile(path, log);
+    return log;
 }
 
 // The number after `marker` in the log, or 0 while there is none.
@@ -52,22 +51,15 @@ bool ServerProcess::start(const std::vector<std::string>& argv, const std::strin
                           std::string& error)
 {
     stop();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    fndtest::SpawnOptions options{.logPath = logPath};
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing >= 0) options.descriptors = {{nothing, STDIN_FILENO}};
+    mPid = fndtest::Spawn(argv, options);
+    if (nothing >= 0) close(nothing);
+    if (mPid < 0) {
         error = "cannot start " + argv[0];
         return false;
     }
-    mPid = pid;
     for (int i = 0; i < 1000; ++i) {   // up to 10 s
         int status = 0;
         if (waitpid(mPid, &status, WNOHANG) == mPid) {
@@ -95,17 +87,7 @@ void ServerProcess::resume()
 
 void ServerProcess::stop()
 {
-    if (mPid <= 0) return;
-    kill(mPid, SIGCONT);  // a paused server would not see the SIGTERM
-    kill(mPid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 300 && waitpid(mPid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (waitpid(mPid, &status, WNOHANG) == 0) {
-        kill(mPid, SIGKILL);
-        waitpid(mPid, &status, 0);
-    }
-    mPid = -1;
+    fndtest::StopChild(mPid);
     mPort = 0;
 }
 
