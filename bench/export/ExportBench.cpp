@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/synthkit/FluidCore.h"
 #include "platform/synthkit/SynthKit.h"
+#include "support/foundation/ChildProcess.h"
 #include "support/smf/DenseSong.h"
 #include "support/smf/SparseSong.h"
 #include "support/soundbank/SoundBankBuilder.h"
@@ -131,33 +132,13 @@ std::optional<Timing> OurExport(const std::string& song, const std::string& m4a)
     return timing;
 }
 
+// Its standard input and output from ours (-1: its own), its complaints to nowhere.
 pid_t Spawn(const std::vector<std::string>& arguments, int in, int out)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (in >= 0) posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
-    if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-bool OnPath(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    for (size_t start = 0; start <= folders.size();) {
-        const size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string candidate = folders.substr(start, end - start) + "/" + program;
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
+    fndtest::SpawnOptions options{.errorLogPath = "/dev/null"};
+    if (in >= 0) options.descriptors.emplace_back(in, STDIN_FILENO);
+    if (out >= 0) options.descriptors.emplace_back(out, STDOUT_FILENO);
+    return fndtest::Spawn(arguments, options);
 }
 
 // Waits for the processes; their processor time, or none when one failed.
@@ -234,7 +215,7 @@ void BM_ExportBesideTools(benchmark::State& state, const std::string& (*song)(Fi
     const std::string theirs = (TheFiles().folder / "pipeline.m4a").string();
     const std::string alone = (TheFiles().folder / "alone.m4a").string();
     const std::string raw = (TheFiles().folder / "render.raw").string();
-    const bool tools = OnPath("fluidsynth") && OnPath("ffmpeg");
+    const bool tools = fndtest::ProgramOnPath("fluidsynth") && fndtest::ProgramOnPath("ffmpeg");
     if (!tools) {
         state.SetLabel("fluidsynth or ffmpeg is not installed: our export alone");
     } else if (!RenderToRaw(midi, raw, gain)) {

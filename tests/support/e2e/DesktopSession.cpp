@@ -30,16 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-bool OnPath(const std::string& tool)
-{
-    if (const char* path = std::getenv("PATH")) {
-        std::stringstream folders(path);
-        for (std::string folder; std::getline(folders, folder, ':');)
-            if (access((folder + "/" + tool).c_str(), X_OK) == 0) return true;
-    }
-    return false;
-}
-
 std::string ReadFile(const std::string& path)
 {
     std::string bytes;
@@ -120,7 +110,7 @@ std::string ProgramRun::output() const { return ReadFile(mOutput) + ReadFile(mOu
 DesktopSession::DesktopSession(int width, int height)
 {
     for (const char* tool : {"Xvfb", "xdotool", "xwd"})
-        if (!OnPath(tool)) {
+        if (!fndtest::ProgramOnPath(tool)) {
             mWhyNotReady = std::string(tool) + " is not installed (scripts/install-deps installs it)";
             return;
         }

@@ -24,6 +24,9 @@ struct SpawnOptions {
     std::vector<std::pair<int, int>> descriptors{};
 };
 
+// Whether PATH has an executable of that name.
+bool ProgramOnPath(const std::string& name);
+
 // Its pid, or -1 when it could not be started.
 pid_t Spawn(const std::vector<std::string>& argv, const SpawnOptions& options = {});
 

@@ -38,14 +38,7 @@ int PortAfter(const std::string& log, const std::string& marker)
 
 } // namespace
 
-bool ProgramAvailable(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-    return false;
-}
+bool ProgramAvailable(const std::string& name) { return fndtest::ProgramOnPath(name); }
 
 bool ServerProcess::start(const std::vector<std::string>& argv, const std::string& logPath, const std::string& marker,
                           std::string& error)
