@@ -383,7 +383,17 @@ void FilesViewController::answerSequenceName(const std::string& text)
         presentOKAlert(fnd::Localized("Text_encoding_failed"), "");
         return;
     }
-    if (!mySynthEngine) return;
+    if (!mySynthEngine || !mSelectedRowToRename) return;
+    // The name goes into the loaded song; while the question was open another
+    // one may have come (a media key, a song opened from outside), and the
+    // name typed for the song the question names must not land in it.
+    const TappedRow& tapped = *mSelectedRowToRename;
+    if (!mySynthEngine->isFileLoaded() ||
+        completeFileNameFromNamePlusAdd(*tapped.entry, tapped.fromSearchResults) != mySynthEngine->pathToCurrentFile()) {
+        presentOKAlert(fnd::MakeValidUtf8(tapped.entry->fileName()),
+                       fnd::Localized("Another song was loaded while the name was edited. The sequence name was not saved."));
+        return;
+    }
     incrementPreventKQueueMonitoring(1);
     if (!mySynthEngine->editSequenceNameForCurrentlyLoadedMidiFile(converted)) {
         // The file keeps its old name; the list must not show the new one as saved.
@@ -391,7 +401,7 @@ void FilesViewController::answerSequenceName(const std::string& text)
                        "Failed saving file.\n(Probably write protected).");
         return;
     }
-    if (mSelectedRowToRename) mSelectedRowToRename->entry->setSequenceName(text);
+    tapped.entry->setSequenceName(text);
     updateORVFilesDataModelsAndBlockView();
     reloadShownList();
 }

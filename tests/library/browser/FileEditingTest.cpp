@@ -206,6 +206,25 @@ TEST_P(FileEditingTest, TheFirstRowTakesASequenceNameWhileNothingIsLoaded)
     EXPECT_EQ(sequenceNameBytes("a.mid"), "Amber");
 }
 
+// The question is modal, but a media key or a song opened from outside can
+// still load another song under it: the typed name is for the song it names.
+TEST_P(FileEditingTest, ASequenceNameNeverGoesIntoASongLoadedWhileItWasTyped)
+{
+    song("a.mid", "Alpha");
+    song("b.mid", "Bravo");
+    gFileDisplayType = 1;
+    launchOnDevice();
+    edit();
+    ASSERT_TRUE(tapRow("Alpha"));
+    ASSERT_TRUE(engine().loadMidiFile(docs("b.mid"), nullptr));
+    ASSERT_EQ(fnd::LastPathComponent(engine().pathToCurrentFile()), "b.mid");
+    ASSERT_TRUE(answerAlert("Amber", "OK"));
+    time.runMs(200);
+    EXPECT_EQ(alert(), "a.mid|" + fnd::Localized("Another song was loaded while the name was edited. The sequence name was not saved."));
+    EXPECT_EQ(sequenceNameBytes("a.mid"), "Alpha");
+    EXPECT_EQ(sequenceNameBytes("b.mid"), "Bravo");
+}
+
 // A tap in Edit mode asked "Save edits?" first: the answer loads the song
 // without playing it and then asks for its new name, as the tap would have.
 TEST_P(FileEditingTest, ATapThatAskedToSaveEditsStillOpensTheNameQuestion)
