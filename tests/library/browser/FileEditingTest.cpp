@@ -37,6 +37,17 @@ protected:
         ui().settle();
         return ui().tapTitle("Delete");
     }
+    // Two songs named Alpha and Bravo, listed by sequence name, Edit on and
+    // Alpha's name question open, with nothing loaded before the tap.
+    void askAlphasSequenceName()
+    {
+        song("a.mid", "Alpha");
+        song("b.mid", "Bravo");
+        gFileDisplayType = 1;
+        launchOnDevice();
+        edit();
+        ASSERT_TRUE(tapRow("Alpha"));
+    }
     std::string sequenceNameBytes(const std::string& relative) const
     {
         char name[100] = {};
@@ -194,12 +205,7 @@ TEST_P(FileEditingTest, ASequenceNameIsSavedInTheSongsCharacterSetAndReadBack)
 
 TEST_P(FileEditingTest, TheFirstRowTakesASequenceNameWhileNothingIsLoaded)
 {
-    song("a.mid", "Alpha");
-    song("b.mid", "Bravo");
-    gFileDisplayType = 1;
-    launchOnDevice();
-    edit();
-    ASSERT_TRUE(tapRow("Alpha"));
+    ASSERT_NO_FATAL_FAILURE(askAlphasSequenceName());
     ASSERT_TRUE(answerAlert("Amber", "OK"));
     time.runMs(200);
     EXPECT_EQ(alert(), "");
@@ -210,12 +216,7 @@ TEST_P(FileEditingTest, TheFirstRowTakesASequenceNameWhileNothingIsLoaded)
 // still load another song under it: the typed name is for the song it names.
 TEST_P(FileEditingTest, ASequenceNameNeverGoesIntoASongLoadedWhileItWasTyped)
 {
-    song("a.mid", "Alpha");
-    song("b.mid", "Bravo");
-    gFileDisplayType = 1;
-    launchOnDevice();
-    edit();
-    ASSERT_TRUE(tapRow("Alpha"));
+    ASSERT_NO_FATAL_FAILURE(askAlphasSequenceName());
     ASSERT_TRUE(engine().loadMidiFile(docs("b.mid"), nullptr));
     ASSERT_EQ(fnd::LastPathComponent(engine().pathToCurrentFile()), "b.mid");
     ASSERT_TRUE(answerAlert("Amber", "OK"));
