@@ -135,7 +135,12 @@ void FilesViewController::observeNotifications()
     if (!isAddMode()) {
         if (mySynthEngine)
             mObservations.push_back(mySynthEngine->addObserver("playing", [this](const fnd::KeyValueChange&) {
-                if (!isEditing()) enableEditButton(!mySynthEngine->isPlaying());
+                if (!isEditing()) {
+                    enableEditButton(!mySynthEngine->isPlaying());
+                    return;
+                }
+                // Rows can be deleted only while nothing plays: their delete controls follow.
+                mTable->reloadRowsAtIndexPaths(mTable->indexPathsForVisibleRows());
             }));
         observe(kDocumentsChangedNotification, [this](const fnd::Notification&) { kqueueFiredNotification(); });
         observe(kAutoSwitchViewNotification, [this](const fnd::Notification&) { handleAutoSwitchView(); });

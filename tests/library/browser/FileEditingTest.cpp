@@ -85,6 +85,28 @@ TEST_P(FileEditingTest, AFileGoesAtOnceAFolderAfterAQuestionAndNothingWhilePlayi
     EXPECT_EQ(rows(), (Strings{"B:b.mid"}));
 }
 
+// Edit stays on while a song opened from outside plays: its rows cannot be
+// deleted then, and can again once it stops, without leaving Edit.
+TEST_P(FileEditingTest, RowsInEditingOfferDeleteExactlyWhileNothingPlays)
+{
+    song("a.mid");
+    song("b.mid", "", 200);
+    launchOnDevice();
+    edit();
+    auto deletable = [this] {
+        ui().settle();
+        return cell("a.mid")->editingStyle() == ui::TableViewCellEditingStyle::Delete;
+    };
+    ASSERT_TRUE(deletable());
+    ASSERT_TRUE(engine().loadMidiFile(docs("b.mid"), nullptr));
+    engine().pauseContinue();
+    ASSERT_TRUE(engine().isPlaying());
+    EXPECT_FALSE(deletable());
+    engine().stop();
+    EXPECT_TRUE(deletable());
+    EXPECT_TRUE(top().tableView()->isEditing());
+}
+
 TEST_P(FileEditingTest, ARenameCleansTheNameKeepsTheExtensionAndNeverReplaces)
 {
     song("song.mid");
