@@ -370,19 +370,18 @@ bool BuildMidiFileBytes(MidiFileBytes& out)
     return true;
 }
 
-bool PSaveMIDI(void* owner, const char* path, int /*mode*/)
+bool PSaveMIDI(void* owner, const char* path, int /*mode*/, std::string* error)
 {
+    std::string failure;
     MidiFileBytes bytes;
     try {
-        if (!BuildMidiFileBytes(bytes)) return false;
+        if (!BuildMidiFileBytes(bytes)) failure = "the song holds no event";
     } catch (const std::bad_alloc&) {
         ShowMessageBox(owner, "PSaveMIDI - Out of memory exception.", "", 3);
-        return false;
+        failure = "out of memory";
     }
-    std::string error;
-    if (!fnd::WriteFileAtomically(path, bytes.Bytes(), &error)) {
-        fprintf(stderr, "PSaveMIDI() failed: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    if (failure.empty() && fnd::WriteFileAtomically(path, bytes.Bytes(), &failure)) return true;
+    fprintf(stderr, "PSaveMIDI() failed: %s\n", failure.c_str());
+    if (error) *error = failure;
+    return false;
 }
