@@ -28,6 +28,10 @@ struct SoundBankEntry {
     std::string name;     // "DLSName"
 };
 
+// The text of an alert for a song that could not be saved, with what
+// happened (`reason`, as the file layer tells it).
+std::string SaveFailureMessage(const std::string& reason);
+
 // Tag of the "Audio Playback Paused" question.
 inline constexpr int32_t kHeadphonesRemovedAlertTag = 665588;
 
@@ -106,9 +110,14 @@ public:
     // one alert. Empty: the alerts show.
     using LoadFailureReport = std::function<void(const std::string& path, const std::string& reason)>;
     void setLoadFailureReport(LoadFailureReport report) { mLoadFailureReport = std::move(report); }
+    // Writes the song with its edits over its file; a failure says why in
+    // an alert (SaveFailureMessage) and leaves the edits marked unsaved.
     bool saveCurrentMidiFile();
-    // `name`: the new sequence name in the lyric character set.
-    bool editSequenceNameForCurrentlyLoadedMidiFile(const std::string& name);
+    // `name`: the new sequence name in the lyric character set. Only the
+    // name changes, in the file's own bytes and in the loaded song; the song's
+    // other edits stay as they were, unsaved. On failure the file and the
+    // song keep their name and `error` says what happened.
+    bool editSequenceNameForCurrentlyLoadedMidiFile(const std::string& name, std::string* error = nullptr);
     bool privateLoadNextMidiFileInQueue();
     bool randomlyLoadMidiFile() override;
     bool loadNextMidiFile() override;

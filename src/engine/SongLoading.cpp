@@ -11,10 +11,12 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/Utf8.h"
 #include "songmodel/MidiFileProbe.h"
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/MidiFileWriter.h"
 #include "songmodel/PostLoadScan.h"
+#include "songmodel/SequenceNameEdit.h"
 #include "songmodel/SongAlerts.h"
 #include "songmodel/SongStore.h"
 #include "songmodel/TextEncoding.h"
@@ -134,10 +136,17 @@ void MySynthEngine::loadedFileMoved(const std::string& from, const std::string& 
     retitleLoadedFile();
 }
 
+std::string SaveFailureMessage(const std::string& reason)
+{
+    // The reason names the file by its path, which need not be UTF-8.
+    return "Failed saving file.\n" + fnd::MakeValidUtf8(reason);
+}
+
 bool MySynthEngine::saveCurrentMidiFile()
 {
     if (mPathToCurrentFileUTF8.empty()) return false;
-    const bool saved = PSaveMIDI(this, mPathToCurrentFileUTF8.c_str(), 0);
+    std::string error;
+    const bool saved = PSaveMIDI(this, mPathToCurrentFileUTF8.c_str(), 0, &error);
     const std::string file = fnd::LastPathComponent(mPathToCurrentFileUTF8);
     if (saved) {
         SetSongModified(0);
@@ -145,26 +154,29 @@ bool MySynthEngine::saveCurrentMidiFile()
     } else {
         // The edits are still only in memory: they stay marked, so the next
         // load asks again instead of dropping them.
-        showOKAlert(file, "Failed saving file.\n(Probably write protected).");
+        showOKAlert(file, SaveFailureMessage(error));
     }
     return saved;
 }
 
-bool MySynthEngine::editSequenceNameForCurrentlyLoadedMidiFile(const std::string& name)
+bool MySynthEngine::editSequenceNameForCurrentlyLoadedMidiFile(const std::string& name, std::string* error)
 {
-    if (mPathToCurrentFileUTF8.empty() || !gSongStore) return false;
-    char* songName = gSongStore->slots[0].name;
+    if (mPathToCurrentFileUTF8.empty() || !gSongStore) {
+        if (error) *error = "no song is loaded";
+        return false;
+    }
     // Cut where a character of the song's character set ends, never inside one.
     const std::string_view given(name.c_str());
-    const size_t n = WholeCharacterPrefixLength(given, kNameCapacity - 1, gCharacterEncoding);
-    std::memcpy(songName, name.data(), n);
-    songName[n] = 0;
-    const bool saved = PSaveMIDI(this, mPathToCurrentFileUTF8.c_str(), 0);
-    if (saved)
-        setFilename(sequenceNameAsUTF8(songName));
-    else
-        SetSongModified(1); // the new name lives only in memory: offer it again
-    return saved;
+    const std::string_view kept = given.substr(0, WholeCharacterPrefixLength(given, kNameCapacity - 1, gCharacterEncoding));
+    // The file changes by its name alone: a save of the whole song would
+    // write the song's unsaved edits with it, which the user is still to be
+    // asked about.
+    if (!WriteSequenceNameIntoFile(mPathToCurrentFileUTF8, kept, error)) return false;
+    char* songName = gSongStore->slots[0].name;
+    std::memcpy(songName, kept.data(), kept.size());
+    songName[kept.size()] = 0;
+    setFilename(sequenceNameAsUTF8(songName));
+    return true;
 }
 
 bool MySynthEngine::isPlaybackBlockedByQuestion() const { return gSaveEditsAlertShowing != 0; }

@@ -395,10 +395,11 @@ void FilesViewController::answerSequenceName(const std::string& text)
         return;
     }
     incrementPreventKQueueMonitoring(1);
-    if (!mySynthEngine->editSequenceNameForCurrentlyLoadedMidiFile(converted)) {
+    std::string error;
+    if (!mySynthEngine->editSequenceNameForCurrentlyLoadedMidiFile(converted, &error)) {
         // The file keeps its old name; the list must not show the new one as saved.
         presentOKAlert(fnd::MakeValidUtf8(fnd::LastPathComponent(mySynthEngine->pathToCurrentFile())),
-                       "Failed saving file.\n(Probably write protected).");
+                       SaveFailureMessage(error));
         return;
     }
     tapped.entry->setSequenceName(text);

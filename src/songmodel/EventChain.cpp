@@ -70,6 +70,9 @@ private:
 };
 
 constexpr int kMaxTextBytes = 1 << 16;  // bounds a walk over damaged text
+constexpr uint8_t kTextHighByte = 0x01;
+constexpr uint8_t kTextLowByte = 0x02;
+constexpr uint8_t kLowByteOffset = 0x40;
 
 }  // namespace
 
@@ -185,47 +188,96 @@ EventCell* StoreEventBytes(const uint8_t* bytes, int count, EventCell* cell, int
     return writer.finish();
 }
 
+// A text's payload is 0-terminated. Its bytes of 0x80 and more are stored
+// as 0x01 and the byte less 0x80, so that no continuation cell can pass for
+// an event; 0x00, 0x01 and 0x02 as 0x02 and the byte plus 0x40, so that a
+// text keeps the bytes the file gave it, a 0 inside or at its end included.
 EventCell* StoreEventText(const char* text, int count, EventCell* cell, int position)
 {
     PayloadWriter writer(cell, 5 + position);
     for (int i = 0; i < count; ++i) {
         const auto byte = static_cast<uint8_t>(text[i]);
         if (byte >= 0x80) {
-            writer.put(0x01);
-            writer.put(static_cast<uint8_t>(byte - 128));
+            writer.put(kTextHighByte);
+            writer.put(static_cast<uint8_t>(byte - 0x80));
+        } else if (byte <= kTextLowByte) {
+            writer.put(kTextLowByte);
+            writer.put(static_cast<uint8_t>(byte + kLowByteOffset));
         } else {
-            writer.put(byte == 0x01 ? '?' : byte);
+            writer.put(byte);
         }
     }
-    // Readers stop at the 0 byte; a text stored without one would run on into
-    // the events after it.
-    if (count == 0 || text[count - 1] != 0) writer.put(0);
+    writer.put(0);
     return writer.finish();
 }
 
-std::string ReadEventText(EventCell* cell)
+namespace {
+
+// Hands each of the text's file bytes to `sink` until the text ends or the
+// sink answers false.
+template <typename Sink>
+void WalkEventText(EventCell* cell, Sink&& sink)
 {
-    // Gathered in a local run and appended a run at a time: most texts are a
-    // syllable or two, read once per rebuild for every text of a song.
-    std::string text;
-    char run[128];
-    size_t inRun = 0;
-    int count = 0;
     PayloadReader reader(cell, 6);
     uint8_t byte = 0;
-    while (count < kMaxTextBytes && reader.next(byte) && byte != 0) {
-        if (byte == 0x01) {
+    for (int count = 0; count < kMaxTextBytes && reader.next(byte) && byte != 0; ++count) {
+        if (byte == kTextHighByte || byte == kTextLowByte) {
+            const uint8_t escape = byte;
             if (!reader.next(byte)) break;
-            byte = static_cast<uint8_t>(byte + 128);
+            byte = escape == kTextHighByte ? static_cast<uint8_t>(byte + 0x80) : static_cast<uint8_t>(byte - kLowByteOffset);
         }
-        run[inRun++] = static_cast<char>(byte);
-        ++count;
-        if (inRun == sizeof run) {
-            text.append(run, inRun);
-            inRun = 0;
+        if (!sink(byte)) break;
+    }
+}
+
+// Gathered in a local run and appended a run at a time: most texts are a
+// syllable or two, read once per rebuild for every text of a song.
+class TextRun {
+public:
+    explicit TextRun(std::string& text) : mText(text) {}
+    ~TextRun() { mText.append(mRun, mInRun); }
+    void add(uint8_t byte)
+    {
+        mRun[mInRun++] = static_cast<char>(byte);
+        if (mInRun == sizeof mRun) {
+            mText.append(mRun, mInRun);
+            mInRun = 0;
         }
     }
-    text.append(run, inRun);
+
+private:
+    std::string& mText;
+    char mRun[128];
+    size_t mInRun = 0;
+};
+
+}  // namespace
+
+std::string ReadEventText(EventCell* cell)
+{
+    std::string text;
+    {
+        TextRun run(text);
+        // What is shown ends at a 0, and a control byte 0x01 is shown as "?".
+        WalkEventText(cell, [&](uint8_t byte) {
+            if (byte == 0) return false;
+            run.add(byte == 0x01 ? '?' : byte);
+            return true;
+        });
+    }
+    return text;
+}
+
+std::string ReadEventTextBytes(EventCell* cell)
+{
+    std::string text;
+    {
+        TextRun run(text);
+        WalkEventText(cell, [&](uint8_t byte) {
+            run.add(byte);
+            return true;
+        });
+    }
     return text;
 }
 

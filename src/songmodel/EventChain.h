@@ -78,10 +78,15 @@ EventCell* FindNoteOff(EventCell* noteOn);
 inline bool IsEndSentinel(const EventCell* cell) { return cell == &gEndSentinelCell; }
 
 // Payloads (position 0 = from the status byte, 1 = from data1). The store
-// functions return the cell after the last one used, already cleared.
+// functions return the cell after the last one used, already cleared. A
+// text is stored as its `count` bytes, every one of them kept (a 0 too), and
+// the 0 that ends it is added.
 EventCell* StoreEventBytes(const uint8_t* bytes, int count, EventCell* cell, int position);
 EventCell* StoreEventText(const char* text, int count, EventCell* cell, int position);
+// The text as it is shown: up to a 0 byte, a byte 0x01 as "?".
 std::string ReadEventText(EventCell* cell);
+// The text's bytes as the file held them.
+std::string ReadEventTextBytes(EventCell* cell);
 std::vector<uint8_t> ReadSequencerSpecificBytes(EventCell* cell);
 std::vector<uint8_t> ReadSysExBytes(EventCell* cell, int maximumCount);
 // The same into a caller's buffer, without allocating (for the sequencer);

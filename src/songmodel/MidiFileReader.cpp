@@ -122,10 +122,12 @@ private:
         if (!quiet_) ShowMessageBox(owner_, text.c_str(), nullptr, kMessageType);
     }
 
-    TrackEnd ReadTrack(int track, uint32_t length, bool conductor, bool lastChunk);
+    TrackEnd ReadTrack(int track, uint32_t length, bool conductor, bool songChunk, bool lastChunk);
     TrackEnd ReadEvent(TrackBytes& in, uint8_t status, int32_t tick, bool conductor, int64_t chunkStart,
                        uint32_t chunkLength, bool& finished);
     void ReadMeta(TrackBytes& in, uint8_t type, int64_t length, int32_t tick, bool conductor);
+    void ReadName(CRWCache& cache, int64_t length, bool conductor);
+    void ReadPlacement(CRWCache& cache, uint8_t type, int64_t length);
     [[gnu::always_inline]] inline void StoreChannelMessage(TrackBytes& in, uint8_t status, uint8_t data1, int32_t tick);
     void StoreSysEx(TrackBytes& in, int64_t length, int32_t tick);
     void StoreText(TrackBytes& in, uint8_t kind, int64_t length, int32_t tick);
@@ -134,7 +136,8 @@ private:
     void ReadTimeSignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
     void ReadKeySignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
     void SkipRestOfChunk(TrackBytes& in, int64_t chunkStart, uint32_t chunkLength);
-    void FinishTrack(int track);
+    void FinishTrack(int track, bool songChunk);
+    bool GiveWayEmptyTrack();
     void ApplySongEnd();
     EventCell* BeginChainIfNeeded();
     void DiscardOpenChain();
@@ -154,6 +157,9 @@ private:
     uint8_t runningStatus_ = 0;
     uint16_t channelsUsed_ = 0;  // a bit per channel
     char trackName_[kNameCapacity] = {};
+    bool trackNamed_ = false;    // a name that is not blank was taken
+    bool carriedEvent_ = false;  // anything besides its end, kept or not
+    TrackPlacement placement_ = {};
     bool chainBegun_ = false;
     EventCell* chainFirst_ = nullptr;
     EventCell* writeCell_ = nullptr;
@@ -229,10 +235,11 @@ bool MidiFileLoader::Load()
     int track = 0;
     for (int chunk = firstChunk; chunk < endChunk && chunk < kMaxChunks; ++chunk) {
         while (track < kMaxFileTracks && slot.tracks[track].inUse) ++track;
-        if (track >= kMaxFileTracks) {
+        if (track >= kMaxFileTracks && !GiveWayEmptyTrack()) {
             Notice(TrackLimitNotice());
             break;
         }
+        track = std::min(track, kMaxFileTracks - 1);
         uint8_t tag[4];
         cache_.Read(tag, 4);
         uint32_t length = static_cast<uint32_t>(ReadBigEndian32(cache_));
@@ -244,7 +251,7 @@ bool MidiFileLoader::Load()
             break;  // junk after the tracks: keep what was read
         }
         const bool conductor = format == 0 || chunk == 0;
-        TrackEnd end = ReadTrack(track, length, conductor, chunk == endChunk - 1);
+        TrackEnd end = ReadTrack(track, length, conductor, format == 1 && chunk == 0, chunk == endChunk - 1);
         if (end == TrackEnd::Damaged) {
             DiscardOpenChain();
             ResetSong();
@@ -263,11 +270,14 @@ bool MidiFileLoader::Load()
     return true;
 }
 
-TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, bool lastChunk)
+TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, bool songChunk, bool lastChunk)
 {
     runningStatus_ = 0;
     channelsUsed_ = 0;
     trackName_[0] = 0;
+    trackNamed_ = false;
+    carriedEvent_ = false;
+    placement_ = TrackPlacement{};
     chainBegun_ = false;
     chainFirst_ = writeCell_ = nullptr;
     firstTempo_ = firstSignature_ = firstKey_ = true;
@@ -314,7 +324,7 @@ TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, b
         if (in.CutShort()) return TrackEnd::Damaged;
         if (finished) break;
     }
-    FinishTrack(track);
+    FinishTrack(track, songChunk);
     return TrackEnd::Finished;
 }
 
@@ -343,6 +353,7 @@ TrackEnd MidiFileLoader::ReadEvent(TrackBytes& in, uint8_t status, int32_t tick,
         return TrackEnd::Finished;
     }
     case 0xF7:
+        carriedEvent_ = true;
         in.Skip(in.VariableLength());
         return TrackEnd::Finished;
     case 0xFF: {
@@ -354,6 +365,7 @@ TrackEnd MidiFileLoader::ReadEvent(TrackBytes& in, uint8_t status, int32_t tick,
             finished = true;
             return TrackEnd::Finished;
         }
+        carriedEvent_ = true;
         int64_t length = in.VariableLength();
         if (in.Has(length)) ReadMeta(in, type, length, tick, conductor);
         return TrackEnd::Finished;
@@ -435,21 +447,12 @@ void MidiFileLoader::ReadMeta(TrackBytes& in, uint8_t type, int64_t length, int3
     case 0x01: case 0x02: case 0x04: case 0x05: case 0x06: case 0x07:
         StoreText(in, TextKind(type), length, tick);
         return;
-    case 0x03: {
-        int64_t kept = std::min(length, kMaxNameBytes);
-        cache.Read(trackName_, static_cast<int32_t>(kept));
-        trackName_[kept] = 0;
-        cache.Skip(length - kept);
-        // The song keeps the first name of the conductor track that is not
-        // blank: the one the file lists show. Files name the work first and
-        // then a movement or an arranger, and a save writes one name only.
-        if (conductor && !songNamed_ && !IsBlankString(trackName_)) {
-            char* songName = gSongStore->slots[0].name;
-            std::memcpy(songName, trackName_, static_cast<size_t>(kept) + 1);
-            songNamed_ = true;
-        }
+    case 0x03:
+        ReadName(cache, length, conductor);
         return;
-    }
+    case 0x21: case 0x54:
+        ReadPlacement(cache, type, length);
+        return;
     case 0x20:  // channel prefix: read and not used
         if (length >= 1) cache.ReadByte();
         cache.Skip(length - std::min<int64_t>(length, 1));
@@ -476,6 +479,42 @@ void MidiFileLoader::ReadMeta(TrackBytes& in, uint8_t type, int64_t length, int3
     default:
         cache.Skip(length);
         return;
+    }
+}
+
+// The song and each track keep their first name that is not blank: the one
+// the file lists show. Files name the work first and then a movement or an
+// arranger, credit the sequencer in a second name, and a save writes one name
+// only. A track named only blank keeps that.
+void MidiFileLoader::ReadName(CRWCache& cache, int64_t length, bool conductor)
+{
+    char name[kNameCapacity];
+    const int64_t kept = std::min(length, kMaxNameBytes);
+    cache.Read(name, static_cast<int32_t>(kept));
+    name[kept] = 0;
+    cache.Skip(length - kept);
+    const bool blank = IsBlankString(name);
+    if (!trackNamed_ && (!blank || trackName_[0] == 0)) {
+        std::memcpy(trackName_, name, static_cast<size_t>(kept) + 1);
+        trackNamed_ = !blank;
+    }
+    if (conductor && !songNamed_ && !blank) {
+        std::memcpy(gSongStore->slots[0].name, name, static_cast<size_t>(kept) + 1);
+        songNamed_ = true;
+    }
+}
+
+// A track's first port and SMPTE offset of their proper lengths.
+void MidiFileLoader::ReadPlacement(CRWCache& cache, uint8_t type, int64_t length)
+{
+    if (type == 0x21 && length == 1 && !placement_.hasPort) {
+        placement_.port = cache.ReadByte();
+        placement_.hasPort = 1;
+    } else if (type == 0x54 && length == kSmpteOffsetBytes && !placement_.hasSmpteOffset) {
+        cache.Read(placement_.smpteOffset, kSmpteOffsetBytes);
+        placement_.hasSmpteOffset = 1;
+    } else {
+        cache.Skip(length);
     }
 }
 
@@ -565,18 +604,50 @@ void MidiFileLoader::SkipRestOfChunk(TrackBytes& in, int64_t chunkStart, uint32_
     in.cache().Skip(rest);
 }
 
-void MidiFileLoader::FinishTrack(int track)
+// A chunk that carried anything besides its end is a track of the song, in
+// its place among the others, even when the store keeps none of its events:
+// files keep credits in tracks that hold only a name, or a name and a port,
+// and a save must not lose them. Such a track plays nothing. A format 1
+// file's conductor chunk is the song's: its name, tempos, signatures, keys
+// and placement have their own places, and only events of the kinds a track
+// holds make it one. A chunk of nothing but its end leaves its track free for
+// the next chunk.
+void MidiFileLoader::FinishTrack(int track, bool songChunk)
 {
-    if (!chainBegun_) return;  // nothing stored: the track stays free for the next chunk
+    SongSlot& slot = gSongStore->slots[0];
+    if (songChunk) slot.conductorPlacement = placement_;
+    if (!chainBegun_) {
+        if (songChunk || !carriedEvent_) return;
+        BeginChainIfNeeded();
+    }
     EndEventChain(writeCell_);
     chainBegun_ = false;
-    TrackHeader& header = gSongStore->slots[0].tracks[track];
+    TrackHeader& header = slot.tracks[track];
     header.first = header.cursor = chainFirst_;
     header.inUse = 1;
     // The one channel when exactly one was used.
     header.channel = std::has_single_bit(channelsUsed_) ? static_cast<uint8_t>(std::countr_zero(channelsUsed_)) : 16;
+    header.placement = songChunk ? TrackPlacement{} : placement_;
     SetTrackName(0, track, trackName_);
     if (trackHasOtherEvents_) otherEventTracks_ |= uint64_t{1} << track;
+}
+
+// With every file track taken, the last track that holds no event gives way,
+// so that a file of more chunks than the store has tracks loads as much of
+// its music as it can. The tracks after it move down one, in their order.
+bool MidiFileLoader::GiveWayEmptyTrack()
+{
+    TrackHeader* tracks = gSongStore->slots[0].tracks;
+    int empty = kMaxFileTracks - 1;
+    while (empty >= 0 && (!tracks[empty].inUse || HoldsEvents(tracks[empty]))) --empty;
+    if (empty < 0) return false;
+    FreeTrack(0, empty);
+    const TrackHeader freed = tracks[empty];
+    std::memmove(&tracks[empty], &tracks[empty + 1], sizeof(TrackHeader) * size_t(kMaxFileTracks - 1 - empty));
+    tracks[kMaxFileTracks - 1] = freed;
+    const uint64_t below = (uint64_t{1} << empty) - 1;
+    otherEventTracks_ = (otherEventTracks_ & below) | ((otherEventTracks_ >> 1) & ~below);
+    return true;
 }
 
 // The song ends at the bar line after its last event. The settings meta's

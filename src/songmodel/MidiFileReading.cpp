@@ -6,21 +6,7 @@
 
 bool FindMidiHeader(CRWCache& cache, int32_t& bytesRead)
 {
-    static constexpr uint8_t kTag[4] = {'M', 'T', 'h', 'd'};
-    int matched = 0;
-    bytesRead = 0;
-    while (bytesRead < kHeaderSearchBytes) {
-        uint8_t byte = cache.ReadByte();
-        ++bytesRead;
-        if (byte == 0xFF) return false;
-        if (byte == kTag[matched]) {
-            if (++matched == 4) return true;
-        } else {
-            // The byte that broke a partial match is not tried as a new start.
-            matched = 0;
-        }
-    }
-    return false;
+    return MatchMidiHeader([&cache] { return cache.ReadByte(); }, bytesRead);
 }
 
 int32_t ReadBigEndian32(CRWCache& cache)

@@ -18,6 +18,27 @@ inline constexpr int kMaxVariableLengthBytes = 5;
 
 // Finds "MThd" from the cache's position. `bytesRead` gets the bytes read.
 bool FindMidiHeader(CRWCache& cache, int32_t& bytesRead);
+// The same search over any bytes: `nextByte()` gives the next one (0 past
+// the end, as a cache does).
+template <typename NextByte>
+bool MatchMidiHeader(NextByte&& nextByte, int32_t& bytesRead)
+{
+    static constexpr uint8_t kTag[4] = {'M', 'T', 'h', 'd'};
+    int matched = 0;
+    bytesRead = 0;
+    while (bytesRead < kHeaderSearchBytes) {
+        const uint8_t byte = nextByte();
+        ++bytesRead;
+        if (byte == 0xFF) return false;
+        if (byte == kTag[matched]) {
+            if (++matched == 4) return true;
+        } else {
+            // The byte that broke a partial match is not tried as a new start.
+            matched = 0;
+        }
+    }
+    return false;
+}
 int32_t ReadBigEndian32(CRWCache& cache);
 int16_t ReadBigEndian16(CRWCache& cache);   // the high byte sign-extended
 // Returns the bytes used (1 to 5).

@@ -23,8 +23,10 @@ constexpr uint8_t kMeta = 0xFF;
 constexpr uint8_t kMetaText = 0x01;
 constexpr uint8_t kMetaSequenceName = 0x03;
 constexpr uint8_t kMetaChannelPrefix = 0x20;
+constexpr uint8_t kMetaPort = 0x21;
 constexpr uint8_t kMetaEndOfTrack = 0x2F;
 constexpr uint8_t kMetaTempo = 0x51;
+constexpr uint8_t kMetaSmpteOffset = 0x54;
 constexpr uint8_t kMetaTimeSignature = 0x58;
 constexpr uint8_t kMetaKeySignature = 0x59;
 constexpr uint8_t kMetaSequencerSpecific = 0x7F;
@@ -58,10 +60,8 @@ uint32_t MicrosecondsPerQuarter(int32_t bpmTimes100, int percent)
     return uint32_t(60000000.0 / double(bpm));
 }
 
-bool IsUsedTrack(const TrackHeader& track)
-{
-    return track.inUse && track.first != nullptr && !IsEndCell(track.first);
-}
+// Tracks with no event are written too: they hold names and ports.
+bool IsUsedTrack(const TrackHeader& track) { return track.inUse && track.first != nullptr; }
 
 // One MTrk chunk being written: delta times from a running output time, and
 // the running status of channel messages.
@@ -168,13 +168,19 @@ void WriteSourceEvent(ChunkWriter& chunk, EventCell* cell)
         std::vector<uint8_t> bytes = ReadSysExBytes(cell, kMaxSysExBytes);
         if (!bytes.empty()) chunk.SysEx(chunk.DeltaTo(cell->tick), bytes);
     } else if (status == kStatusText) {
-        std::string text = ReadEventText(cell);
+        std::string text = ReadEventTextBytes(cell);
         chunk.Meta(chunk.DeltaTo(cell->tick), MetaTypeOfTextKind(cell->aux), text.data(), text.size());
     } else if (status == kStatusSequencerSpecific) {
         std::vector<uint8_t> bytes = ReadSequencerSpecificBytes(cell);
         chunk.Meta(chunk.DeltaTo(cell->tick), kMetaSequencerSpecific, bytes.data() + 3, bytes.size() - 3);
     }
     // Conductor cells never stand in a track; nothing else is an event.
+}
+
+void WritePlacement(ChunkWriter& chunk, const TrackPlacement& placement)
+{
+    if (placement.hasPort) chunk.Meta(0, kMetaPort, &placement.port, 1);
+    if (placement.hasSmpteOffset) chunk.Meta(0, kMetaSmpteOffset, placement.smpteOffset, kSmpteOffsetBytes);
 }
 
 void WriteTrackPrefix(ChunkWriter& chunk, const TrackHeader& track, bool conductorChunk)
@@ -185,15 +191,23 @@ void WriteTrackPrefix(ChunkWriter& chunk, const TrackHeader& track, bool conduct
     }
     const size_t nameLength = strnlen(track.name, kNameCapacity - 1);
     if (!conductorChunk && nameLength > 0) chunk.Meta(0, kMetaSequenceName, track.name, nameLength);
+    WritePlacement(chunk, track.placement);
 }
 
 // One chunk: the conductor lists when asked, merged by time with the source
 // track when there is one. At equal times conductor events come first, and
-// among them key, tempo, time signature.
+// among them key, tempo, time signature. The source track's prefix stands
+// before its first event, and always at time 0: an SMPTE offset means
+// nothing later.
 void WriteChunk(ChunkWriter& chunk, const TrackHeader* source, ConductorCursor* conductor)
 {
     EventCell* next = source ? source->first : nullptr;
-    bool prefixWritten = false;
+    bool prefixWritten = source == nullptr;
+    auto writePrefix = [&] {
+        if (prefixWritten) return;
+        WriteTrackPrefix(chunk, *source, conductor != nullptr);
+        prefixWritten = true;
+    };
     ConductorCursor noConductor[3] = {{nullptr}, {nullptr}, {nullptr}};
     ConductorCursor* lists = conductor ? conductor : noConductor;
     ConductorCursor& key = lists[0];
@@ -208,20 +222,19 @@ void WriteChunk(ChunkWriter& chunk, const TrackHeader* source, ConductorCursor* 
         if (!sourceLeft && candidate->AtEnd()) break;
 
         if (sourceLeft && (candidate->AtEnd() || OutputTime(next->tick) < candidate->Time())) {
-            if (!prefixWritten) {
-                WriteTrackPrefix(chunk, *source, conductor != nullptr);
-                prefixWritten = true;
-            }
+            writePrefix();
             WriteSourceEvent(chunk, next);
             next = NextEvent(next);
             continue;
         }
+        if (candidate->Time() > 0) writePrefix();
         const uint32_t delta = chunk.DeltaTo(candidate->cell->tick);
         if (candidate == &tempo) chunk.Tempo(delta, candidate->cell);
         else if (candidate == &signature) chunk.TimeSignature(delta, candidate->cell);
         else chunk.KeySignature(delta, candidate->cell);
         candidate->Advance();
     }
+    writePrefix();
 }
 
 // Of the tempo cells at or before the song start only the last is written.
@@ -319,7 +332,7 @@ bool BuildMidiFileBytes(MidiFileBytes& out)
     std::vector<const TrackHeader*> tracks;
     for (int t = 0; t < kSyncTrack; ++t)
         if (IsUsedTrack(slot.tracks[t])) tracks.push_back(&slot.tracks[t]);
-    if (tracks.empty()) return false;
+    if (std::none_of(tracks.begin(), tracks.end(), [](const TrackHeader* t) { return HoldsEvents(*t); })) return false;
 
     // A format-0 file holds one track; a song that came in as several (or got
     // more since) is saved as format 1 rather than as an invalid file.
@@ -349,6 +362,7 @@ bool BuildMidiFileBytes(MidiFileBytes& out)
             const size_t nameLength = strnlen(name, kNameCapacity - 1);
             if (nameLength > 0) chunk.Meta(0, kMetaSequenceName, name, nameLength);
             WriteSongSettingsMeta(out, 0);
+            if (format == 1) WritePlacement(chunk, slot.conductorPlacement);
         }
         WriteChunk(chunk, source, c == 0 ? conductor : nullptr);
         chunk.End();
@@ -356,19 +370,18 @@ bool BuildMidiFileBytes(MidiFileBytes& out)
     return true;
 }
 
-bool PSaveMIDI(void* owner, const char* path, int /*mode*/)
+bool PSaveMIDI(void* owner, const char* path, int /*mode*/, std::string* error)
 {
+    std::string failure;
     MidiFileBytes bytes;
     try {
-        if (!BuildMidiFileBytes(bytes)) return false;
+        if (!BuildMidiFileBytes(bytes)) failure = "the song holds no event";
     } catch (const std::bad_alloc&) {
         ShowMessageBox(owner, "PSaveMIDI - Out of memory exception.", "", 3);
-        return false;
+        failure = "out of memory";
     }
-    std::string error;
-    if (!fnd::WriteFileAtomically(path, bytes.Bytes(), &error)) {
-        fprintf(stderr, "PSaveMIDI() failed: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    if (failure.empty() && fnd::WriteFileAtomically(path, bytes.Bytes(), &failure)) return true;
+    fprintf(stderr, "PSaveMIDI() failed: %s\n", failure.c_str());
+    if (error) *error = failure;
+    return false;
 }

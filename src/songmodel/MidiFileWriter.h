@@ -25,9 +25,10 @@ private:
 };
 
 // Writes slot 0 to `path` (mode 0, the only mode). The file is replaced
-// atomically: on any failure the result is false and an existing file is
-// left as it was. False too when no track holds an event.
-bool PSaveMIDI(void* owner, const char* path, int mode);
+// atomically: on any failure the result is false, an existing file is left
+// as it was and `error` says what happened. False too when no track holds an
+// event.
+bool PSaveMIDI(void* owner, const char* path, int mode, std::string* error = nullptr);
 // The bytes PSaveMIDI writes; false when no track holds an event.
 bool BuildMidiFileBytes(MidiFileBytes& out);
 

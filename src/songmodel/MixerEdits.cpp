@@ -16,7 +16,9 @@ constexpr uint8_t kExpression = 11;
 
 TrackHeader& Track(int t) { return gSongStore->slots[0].tracks[t]; }
 
-bool IsUsed(const TrackHeader& track) { return track.inUse && track.first != nullptr; }
+// A track that holds no event (one a file keeps for its name) never takes
+// the change of a channel it does not play.
+bool IsUsed(const TrackHeader& track) { return HoldsEvents(track); }
 
 bool IsVolumeOf(const EventCell* cell, uint8_t channel)
 {

@@ -56,12 +56,14 @@ int EventChannel(const TrackHeader& track, const EventCell* cell)
     return track.channel == kAnyChannel ? (cell->status & 0x0F) : track.channel;
 }
 
+// The tracks with events: one kept for its name alone plays no channel and
+// must not take a channel's set-up.
 template <typename Visit>
 void ForEachUsedTrack(Visit visit)
 {
     SongSlot& slot = gSongStore->slots[0];
     for (int t = 0; t < kSyncTrack; ++t)
-        if (slot.tracks[t].inUse && slot.tracks[t].first != nullptr) visit(t, slot.tracks[t]);
+        if (HoldsEvents(slot.tracks[t])) visit(t, slot.tracks[t]);
 }
 
 SongChannelScan WalkSongChannels()

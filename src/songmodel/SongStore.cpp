@@ -92,8 +92,10 @@ void ResetTrackTable()
             track.inUse = 0;
             track.channel = static_cast<uint8_t>(i % 16);
             track.name[0] = 0;
+            track.placement = TrackPlacement{};
         }
         slot.name[0] = 0;
+        slot.conductorPlacement = TrackPlacement{};
     }
     gCurrentSong->slot = &gSongStore->slots[0];
     gCurrentSong->transpose = 0;
@@ -145,6 +147,12 @@ void FreeTrack(int slot, int track)
     ReleaseEventChain(header.first);
     header.inUse = 0;
     header.name[0] = 0;
+    header.placement = TrackPlacement{};
+}
+
+bool HoldsEvents(const TrackHeader& track)
+{
+    return track.inUse && track.first != nullptr && !IsEndCell(track.first);
 }
 
 void SetTrackName(int slot, int track, const char* text)

@@ -3,6 +3,8 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/media/NowPlayingInfo.h"
+#include "songmodel/ChannelMixerTables.h"
+#include "songmodel/MixerEdits.h"
 #include "songmodel/SongAlerts.h"
 #include "songmodel/SongStore.h"
 #include "support/foundation/NotificationRecorder.h"
@@ -129,7 +131,8 @@ TEST_F(SongLoading, ASaveWritesTheEditsBackAndAFailedOneKeepsThemMarked)
     fnd::SetWriteFunctionForTesting(nullptr);
     EXPECT_TRUE(IsSongModified()) << "a failed save must not drop the unsaved edits";
     ASSERT_EQ(screens.alerts.size(), 1u);
-    EXPECT_EQ(screens.alerts[0], "edit.mid|Failed saving file.\n(Probably write protected).");
+    EXPECT_EQ(screens.alerts[0], "edit.mid|Failed saving file.\ncannot write \"" + path + "\": No space left on device")
+        << "what happened, not a guess";
     std::string after;
     ASSERT_TRUE(fnd::ReadWholeFile(path, after));
     EXPECT_EQ(after, before);
@@ -147,6 +150,50 @@ TEST_F(SongLoading, ARenameStoresAtMostOneHundredBytesAndSavesThem)
     EXPECT_EQ(engine->filename(), std::string(100, 'a'));
     ASSERT_TRUE(engine->loadMidiFile(path, &owner));
     EXPECT_EQ(std::string(gSongStore->slots[0].name), std::string(100, 'a')) << "the name was saved into the file";
+}
+
+// The name alone goes into the file, in its own bytes: the song's other
+// edits are the user's to save or drop when asked, and stay unsaved.
+TEST_F(SongLoading, ARenameWritesTheNameAloneAndLeavesTheOtherEditsUnsaved)
+{
+    gFileDisplayType = 1;
+    const std::string path = writeSong("rename.mid", 2, "Old");
+    ASSERT_TRUE(engine->loadMidiFile(path, &owner));
+    WriteMixerChangeToSong(0xB0, 0, 7, 40);
+    gCurrentSong->transpose = 2;
+    SetSongModified(1);
+    ASSERT_TRUE(engine->editSequenceNameForCurrentlyLoadedMidiFile("New"));
+    std::string bytes;
+    ASSERT_TRUE(fnd::ReadWholeFile(path, bytes));
+    const smf::Bytes renamed = SongBytes(2, "New");
+    EXPECT_EQ(bytes, std::string(renamed.begin(), renamed.end()));
+    EXPECT_TRUE(IsSongModified());
+    EXPECT_STREQ(gSongStore->slots[0].name, "New");
+    EXPECT_EQ(engine->filename(), "New");
+
+    // What cannot be written or read leaves the file, the song and its
+    // edits as they were, and says why.
+    fnd::SetWriteFunctionForTesting([](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; });
+    std::string error;
+    EXPECT_FALSE(engine->editSequenceNameForCurrentlyLoadedMidiFile("Full", &error));
+    fnd::SetWriteFunctionForTesting(nullptr);
+    EXPECT_EQ(error, "cannot write \"" + path + "\": No space left on device");
+    const std::string notes = "These are my notes.";
+    ASSERT_TRUE(fnd::WriteFileAtomically(path, notes));
+    EXPECT_FALSE(engine->editSequenceNameForCurrentlyLoadedMidiFile("Notes", &error));
+    EXPECT_EQ(error, "\"" + path + "\" has no MIDI file header");
+    ASSERT_TRUE(fnd::ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, notes);
+    EXPECT_STREQ(gSongStore->slots[0].name, "New");
+    EXPECT_EQ(engine->filename(), "New");
+    EXPECT_TRUE(IsSongModified());
+
+    // The song saved at last holds its edits and the new name.
+    ASSERT_TRUE(engine->saveCurrentMidiFile());
+    ASSERT_TRUE(engine->loadMidiFile(path, &owner));
+    EXPECT_STREQ(gSongStore->slots[0].name, "New");
+    EXPECT_EQ(gSongChannelTable[kSongChannelVolume][0], 40);
+    EXPECT_EQ(gFileTranspose, 2);
 }
 
 TEST_F(SongLoading, ARenameCutsAtTheLastWholeCharacterOfItsCharacterSet)

@@ -267,7 +267,7 @@ TEST_P(SaveEditsTest, AFailedSaveAfterYesKeepsTheEditsLoadedAndAsksOnlyOnce)
     failWrites();
     ASSERT_TRUE(ui().pressAlertButton("Yes"));
     ui().settle();
-    EXPECT_EQ(alert(), "edited.mid|Failed saving file.\n(Probably write protected).");
+    EXPECT_EQ(alert(), "edited.mid|Failed saving file.\ncannot write \"" + edited + "\": Read-only file system");
     ASSERT_TRUE(ui().pressAlertButton("OK"));
     EXPECT_EQ(alert(), "") << "the question is not asked again by itself";
     EXPECT_EQ(loaded(), "edited.mid") << "the song with its edits stays";
@@ -282,7 +282,7 @@ TEST_P(SaveEditsTest, AlwaysSavesAndAFailedSaveStopsAndAsks)
     ASSERT_TRUE(tapRow("other.mid"));
     EXPECT_EQ(loaded(), "edited.mid") << "the edits are not dropped";
     EXPECT_TRUE(IsSongModified());
-    EXPECT_EQ(alert(), "edited.mid|Failed saving file.\n(Probably write protected).");
+    EXPECT_EQ(alert(), "edited.mid|Failed saving file.\ncannot write \"" + edited + "\": Read-only file system");
     EXPECT_FALSE(engine().loadNextMidiFile()) << "nothing moves on meanwhile";
     ASSERT_TRUE(ui().pressAlertButton("OK"));
     time.runMs(200);

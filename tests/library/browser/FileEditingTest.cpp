@@ -8,14 +8,18 @@
 #include "engine/MySynthEngine.h"
 #include "engine/Transport.h"
 #include "library/FilesViewController.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
+#include "player/mixer/MyMIDISuperView.h"
+#include "player/mixer/MyMixerScrollView.h"
 #include "shell/AppSettings.h"
 #include "songmodel/MidiFileProbe.h"
+#include "support/foundation/FailingIo.h"
 
 namespace browsertest {
 namespace {
@@ -223,6 +227,67 @@ TEST_P(FileEditingTest, ASequenceNameIsSavedInTheSongsCharacterSetAndReadBack)
     ASSERT_TRUE(tapRow("Blue Moon"));
     ASSERT_TRUE(answerAlert(std::string(200, 'x'), "OK"));
     EXPECT_EQ(alert(), "Failed to get the text.\nThe text is probably too long.");
+}
+
+// With "Ask First" a lowered fader waits for the question. A sequence name
+// typed meanwhile changes the file by the name alone, and the "No" asked
+// later still keeps the fader out of it.
+TEST_P(FileEditingTest, ASequenceNameChangesTheFileByTheNameAloneAndTheQuestionStillDecidesTheRest)
+{
+    const std::string path = song("song.mid", "Old");
+    song("other.mid");
+    gFileDisplayType = 1;
+    gWhenToSaveEditFile = 2;
+    launchOnDevice();
+    ASSERT_TRUE(tapRow("Old"));
+    engine().stop();
+    std::string renamed;
+    ASSERT_TRUE(fnd::ReadWholeFile(path, renamed));
+    const size_t name = renamed.find("\xFF\x03\x03Old");
+    ASSERT_NE(name, std::string::npos);
+    renamed.replace(name + 3, 3, "New");
+
+    auto* volume = dynamic_cast<MyMIDISuperView*>(ui().findByTag(MixerTag(MixerRow::Volume, 0)));
+    ASSERT_NE(volume, nullptr);
+    volume->setModelValue(40);
+    ASSERT_TRUE(IsSongModified());
+    edit();
+    ASSERT_TRUE(tapRow("Old"));
+    ASSERT_TRUE(answerAlert("New", "OK"));
+    time.runMs(200);
+    EXPECT_EQ(alert(), "");
+    std::string bytes;
+    ASSERT_TRUE(fnd::ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, renamed) << "the name, and nothing but the name";
+    EXPECT_TRUE(IsSongModified()) << "the fader is still to be asked about";
+    EXPECT_NE(cell("New"), nullptr);
+
+    ASSERT_TRUE(pressBarItem("Done"));
+    ASSERT_TRUE(tapRow("other.mid"));
+    EXPECT_EQ(alert(), "MIDI file has changed.|Save edits?");
+    ASSERT_TRUE(ui().pressAlertButton("No"));
+    ui().settle();
+    EXPECT_EQ(fnd::LastPathComponent(engine().pathToCurrentFile()), "other.mid");
+    ASSERT_TRUE(fnd::ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, renamed) << "\"No\" kept the fader change out of the file";
+}
+
+TEST_P(FileEditingTest, ASequenceNameThatCannotBeSavedSaysWhatHappened)
+{
+    const std::string path = song("Blue Moon.mid", "Old");
+    gFileDisplayType = 1;
+    launchOnDevice();
+    edit();
+    ASSERT_TRUE(tapRow("Old"));
+    fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
+    const bool answered = answerAlert("New", "OK");
+    fnd::SetWriteFunctionForTesting(nullptr);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(alert(), "Blue Moon.mid|Failed saving file.\ncannot write \"" + path + "\": No space left on device");
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    time.runMs(200);
+    EXPECT_EQ(sequenceNameBytes("Blue Moon.mid"), "Old");
+    EXPECT_NE(cell("Old"), nullptr) << "the list shows the name the file has";
 }
 
 TEST_P(FileEditingTest, TheFirstRowTakesASequenceNameWhileNothingIsLoaded)

@@ -543,7 +543,7 @@ TEST_F(PlaylistScreensTest, TheSaveEditsQuestionHoldsNavigationAndAFailedYesKeep
     ASSERT_TRUE(ui().pressAlertButton("Yes"));
     ui().settle();
     fnd::SetWriteFunctionForTesting(nullptr);
-    EXPECT_EQ(alert(), "edited.mid|Failed saving file.\n(Probably write protected).");
+    EXPECT_EQ(alert(), "edited.mid|Failed saving file.\ncannot write \"" + engine().pathToCurrentFile() + "\": Read-only file system");
     ASSERT_TRUE(ui().pressAlertButton("OK"));
     ui().advanceMs(500);
     EXPECT_EQ(alert(), "") << "asked once, not again by itself";

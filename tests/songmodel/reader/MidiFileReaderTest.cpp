@@ -378,14 +378,73 @@ TEST_F(LoadTest, TextsNamesAndSequencerSpecificEvents)
     EXPECT_EQ(std::string(gSongStore->slots[0].name), std::string(100, 'n'));
 }
 
-TEST_F(LoadTest, ChunkWithOnlyNameAndTempoUsesNoTrackNumber)
+// Files keep their credits in tracks of a name alone, or a name and a port:
+// each chunk that carried anything is a track in its place, even one whose
+// events the store does not keep. The conductor chunk of a format 1 file is
+// the song's, and a chunk of nothing but its end is nothing.
+TEST_F(LoadTest, EveryChunkThatCarriedAnEventIsATrackInItsPlace)
 {
+    const Bytes smpte = {0x61, 0x02, 0x03, 0x04, 0x05};
     ASSERT_TRUE(Load(FileBuilder(1, 96)
-                         .Track(TrackBuilder().TrackName(0, "Conductor").Tempo(0, 500000).EndOfTrack())
+                         .Track(TrackBuilder().TrackName(0, "Conductor").Tempo(0, 500000).Meta(0, 0x21, {3}).Meta(0, 0x54, smpte).EndOfTrack())
                          .Track(TrackBuilder().TrackName(0, "Empty").Meta(0, 0x7F, Bytes(200, 1)).EndOfTrack())
-                         .Track(OneNote(9))));
-    EXPECT_EQ(TracksInUse(), std::vector<int>{0});
-    EXPECT_EQ(gSongStore->slots[0].tracks[0].channel, 9);
+                         .Track(TrackBuilder().EndOfTrack())
+                         .Track(TrackBuilder()
+                                    .TrackName(0, "  ")
+                                    .TrackName(0, "Credits")
+                                    .TrackName(0, "Second")
+                                    .Meta(0, 0x21, {1})
+                                    .Meta(0, 0x21, {2})
+                                    .Meta(0, 0x54, {1, 2, 3, 4})  // not an SMPTE offset: 5 bytes are
+                                    .KeySignature(0, 2, 0)        // kept in the conductor only
+                                    .EndOfTrack())
+                         .Track(TrackBuilder().Meta(0, 0x54, smpte).NoteOn(0, 9, 36, 100).NoteOff(96, 9, 36).EndOfTrack())));
+    const SongSlot& slot = gSongStore->slots[0];
+    EXPECT_EQ(TracksInUse(), (std::vector<int>{0, 1, 2}));
+    EXPECT_STREQ(slot.name, "Conductor");
+    EXPECT_EQ(slot.conductorPlacement.hasPort, 1);
+    EXPECT_EQ(slot.conductorPlacement.port, 3);
+    EXPECT_EQ(Bytes(std::begin(slot.conductorPlacement.smpteOffset), std::end(slot.conductorPlacement.smpteOffset)), smpte);
+    struct Expected {
+        const char* name;
+        bool holdsEvents;
+        int channel;
+        int port;  // -1: none
+        bool smpte;
+    } expected[] = {{"Empty", false, 16, -1, false}, {"Credits", false, 16, 1, false}, {"", true, 9, -1, true}};
+    for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE(t);
+        const TrackHeader& track = slot.tracks[t];
+        EXPECT_STREQ(track.name, expected[t].name);
+        EXPECT_EQ(HoldsEvents(track), expected[t].holdsEvents);
+        EXPECT_EQ(track.channel, expected[t].channel);
+        EXPECT_EQ(track.placement.hasPort ? track.placement.port : -1, expected[t].port);
+        EXPECT_EQ(track.placement.hasSmpteOffset != 0, expected[t].smpte);
+    }
+    EXPECT_EQ(slot.tracks[2].placement.smpteOffset[0], 0x61);
+    EXPECT_TRUE(gSongLoaded.load());
+    EXPECT_EQ(gPlayerState->songEnd.load(), kStart + 768) << "the empty tracks add nothing to the song";
+}
+
+// 63 tracks hold a file's chunks, and a format 1 file's conductor takes one
+// of them when it holds a text: its 63 other chunks then need one too many.
+// A track that holds no event gives way to music, and the order stays.
+TEST_F(LoadTest, ATrackWithoutEventsGivesWayToMusicAtTheTrackLimit)
+{
+    for (int emptyAt : {0, 20, 62}) {
+        SCOPED_TRACE(emptyAt);
+        FileBuilder file(1, 96);
+        file.Track(TrackBuilder().TrackName(0, "Song").Text(0, 0x01, "words").Tempo(0, 500000).EndOfTrack());
+        for (int t = 0; t < 62; ++t) {
+            if (t == emptyAt) file.Track(TrackBuilder().TrackName(0, "credits").EndOfTrack());
+            file.Track(TrackBuilder().TrackName(0, "t" + std::to_string(t)).NoteOn(0, t % 16, 60, 100).NoteOff(96, t % 16, 60).EndOfTrack());
+        }
+        if (emptyAt == 62) file.Track(TrackBuilder().TrackName(0, "credits").EndOfTrack());
+        ASSERT_TRUE(Load(file, true));
+        ASSERT_EQ(TracksInUse().size(), 63u);
+        EXPECT_STREQ(gSongStore->slots[0].tracks[0].name, "Song");
+        for (int t = 0; t < 62; ++t) EXPECT_EQ(std::string(gSongStore->slots[0].tracks[t + 1].name), "t" + std::to_string(t));
+    }
 }
 
 TEST_F(LoadTest, ASongWithoutEventsLoadsButIsNotPlayable)

@@ -115,6 +115,22 @@ TEST_F(ScanTest, AChannelOfAnAnyChannelTrackGetsItsValuesThere)
     EXPECT_EQ(shared.find("B0 7"), std::string::npos);
 }
 
+// A track kept for its name alone plays no channel: neither the set-up a
+// channel lacks nor a fader's change goes into it.
+TEST_F(ScanTest, ATrackOfANameAloneTakesNoChannelsEvents)
+{
+    gAfterLoadingOptions = 2;
+    SongBuilder song;
+    song.trackName(0, "Words by");
+    song.note(1, 3072, 96, 2, 64, 100).note(1, 3200, 96, 3, 67, 100); // channels 3 and 4
+    song.build();
+    AnalyseLoadedSong();
+    WriteMixerChangeToSong(0xB0, 3, 10, 12);
+    EXPECT_EQ(Track(0), "");
+    EXPECT_NE(Track(1).find("B2 7 64"), std::string::npos) << Track(1);
+    EXPECT_NE(Track(1).find("B3 A C"), std::string::npos) << Track(1);
+}
+
 // The metronome clicks on its channel of the song's output: a song that
 // leaves that channel unused gives it a volume the click is heard at, at its
 // load or once the clicks are turned on, and a song's own volume there stands.

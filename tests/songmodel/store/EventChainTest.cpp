@@ -111,16 +111,21 @@ TEST_F(ChainTest, BlockSkippingNeverLandsInsideAPayload)
     EXPECT_EQ(FindChainEnd(first), NextEvent(sysexCell));
 }
 
+// A text keeps every byte the file gave it for a save; what is shown of it
+// ends at a 0 and shows a control byte 0x01 as "?".
 TEST_F(ChainTest, TextsReadBackAsStored)
 {
     struct Case {
         std::string text;
-        std::string expected;
+        std::string shown;
     };
     const Case cases[] = {
         {"plain", "plain"},
         {"\xC3\xA9t\xC3\xA9 \xFF\x80", "\xC3\xA9t\xC3\xA9 \xFF\x80"},   // high bytes round-trip
-        {"a\x01" "b", "a?b"},                                             // 0x01 reads back as "?"
+        {"a\x01" "b", "a?b"},
+        {"\x02\x01\x81", "\x02?\x81"},
+        {std::string("ends\0", 5), "ends"},
+        {std::string("in\0side", 7), "in"},
         {std::string(70, 'x') + "\xE2\x82\xAC", std::string(70, 'x') + "\xE2\x82\xAC"},  // across cells
         {"", ""},
     };
@@ -129,13 +134,13 @@ TEST_F(ChainTest, TextsReadBackAsStored)
         first->tick = 5;
         first->status = kStatusText;
         first->aux = kTextKindLyric;
-        std::string withZero = c.text + '\0';
-        EventCell* after = StoreEventText(withZero.data(), static_cast<int>(withZero.size()), first, 1);
+        EventCell* after = StoreEventText(c.text.data(), static_cast<int>(c.text.size()), first, 1);
         EndEventChain(after);
-        EXPECT_EQ(ReadEventText(first), c.expected) << c.text;
+        EXPECT_EQ(ReadEventText(first), c.shown) << c.text;
+        EXPECT_EQ(ReadEventTextBytes(first), c.text) << c.text;
         EXPECT_TRUE(IsEndCell(NextEvent(first))) << c.text;
     }
-    // A text handed over without its 0 still ends where it should.
+    // The text ends where its 0 is, and the next event follows it.
     EventCell* first = BeginEventChain();
     first->status = kStatusText;
     EventCell* after = StoreEventText("abc", 3, first, 1);

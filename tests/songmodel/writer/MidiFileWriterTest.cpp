@@ -31,18 +31,24 @@ TEST(MidiFileWriter, Format1WritesAConductorChunkAndOneChunkPerTrack)
     song.trackName(0, "Piano").note(0, 3072, 96, 0, 60, 100);
     song.trackName(1, "Drums").note(1, 3072, 96, 9, 36, 100);
     song.program(2, 3072, 0, 5).program(2, 3072, 1, 6).lyric(2, 3072 + 48, "caf\xE9");
+    song.trackName(3, "Words by");  // a track of credits alone
     song.note(63, 3072, 96, 0, 70, 100); // the generated sync track is never saved
     song.build();
+    SongSlot& slot = gSongStore->slots[0];
+    slot.conductorPlacement = {0, 0, 1, {0x60, 1, 2, 3, 4}};
+    slot.tracks[1].placement = {1, 2, 0, {}};
+    slot.tracks[3].placement = {1, 3, 1, {0, 0, 0, 0, 0}};
     PrepareSave(1, 192);
 
-    TrackBuilder conductor, piano, drums, mixed;
-    conductor.TrackName(0, "Song").Settings(0, Settings()).KeySignature(0, 1, 0).Tempo(0, 500000)
-        .TimeSignature(0, 3, 2, 24, 8).EndOfTrack();
+    TrackBuilder conductor, piano, drums, mixed, credits;
+    conductor.TrackName(0, "Song").Settings(0, Settings()).Meta(0, 0x54, {0x60, 1, 2, 3, 4}).KeySignature(0, 1, 0)
+        .Tempo(0, 500000).TimeSignature(0, 3, 2, 24, 8).EndOfTrack();
     piano.Meta(0, 0x20, {0}).TrackName(0, "Piano").NoteOn(0, 0, 60, 100).Running(96, {60, 0}).EndOfTrack();
-    drums.Meta(0, 0x20, {9}).TrackName(0, "Drums").NoteOn(0, 9, 36, 100).Running(96, {36, 0}).EndOfTrack();
+    drums.Meta(0, 0x20, {9}).TrackName(0, "Drums").Meta(0, 0x21, {2}).NoteOn(0, 9, 36, 100).Running(96, {36, 0}).EndOfTrack();
     mixed.Program(0, 0, 5).Program(0, 1, 6).Lyric(48, "caf\xE9").EndOfTrack();
+    credits.TrackName(0, "Words by").Meta(0, 0x21, {3}).Meta(0, 0x54, {0, 0, 0, 0, 0}).EndOfTrack();
     ScratchFolder folder;
-    EXPECT_EQ(Saved(folder), FileBuilder(1, 192).Track(conductor).Track(piano).Track(drums).Track(mixed).Build());
+    EXPECT_EQ(Saved(folder), FileBuilder(1, 192).Track(conductor).Track(piano).Track(drums).Track(mixed).Track(credits).Build());
 }
 
 TEST(MidiFileWriter, Format0InterleavesConductorEventsFirstAtEqualTimes)
@@ -51,11 +57,12 @@ TEST(MidiFileWriter, Format0InterleavesConductorEventsFirstAtEqualTimes)
     song.tempo(3072, 12000).tempo(3072 + 192, 6000);
     song.trackName(0, "Lead").note(0, 3072, 192, 0, 60, 100).note(0, 3072 + 192, 96, 0, 62, 90);
     song.build();
+    gSongStore->slots[0].tracks[0].placement = {1, 4, 1, {0x20, 0, 0, 0, 0}};
     PrepareSave(0, 192);
 
     TrackBuilder only;
     only.TrackName(0, "Lead").Settings(0, Settings()).Tempo(0, 500000).TimeSignature(0, 4, 2, 24, 8)
-        .Meta(0, 0x20, {0}).NoteOn(0, 0, 60, 100)
+        .Meta(0, 0x20, {0}).Meta(0, 0x21, {4}).Meta(0, 0x54, {0x20, 0, 0, 0, 0}).NoteOn(0, 0, 60, 100)
         .Tempo(192, 1000000).NoteOn(0, 0, 60, 0).Running(0, {62, 90}).Running(96, {62, 0}).EndOfTrack();
     ScratchFolder folder;
     EXPECT_EQ(Saved(folder), FileBuilder(0, 192).Track(only).Build());

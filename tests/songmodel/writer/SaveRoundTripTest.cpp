@@ -4,8 +4,11 @@
 #include "songmodel/EventChain.h"
 #include "songmodel/MidiFileWriter.h"
 #include "support/songmodel/ListedName.h"
+#include "support/smf/TrackChunks.h"
 #include "support/songmodel/SongBuilder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fluidsynth.h>
 #include <iostream>
@@ -167,6 +170,146 @@ TEST(SaveRoundTrip, EveryCorpusFileThatLoadsComesBackTheSame)
     gAfterLoadingOptions = savedOptions;
     std::cout << roundTrips << " of " << files.size() << " corpus files loaded and came back the same\n";
     EXPECT_GT(roundTrips, 10);
+}
+
+// Songs shaped as real files keep what is not music: credits in tracks that
+// hold only a name, or a name and a port; ports and SMPTE offsets; texts of
+// every kind, among them bytes a text seldom holds, in every track.
+std::vector<std::pair<std::string, smf::Bytes>> SongsWithCredits()
+{
+    using smf::FileBuilder;
+    using smf::TrackBuilder;
+    const smf::Bytes smpte = {0x61, 0x00, 0x02, 0x10, 0x00};
+    auto notes = [](TrackBuilder track, int channel) {
+        return track.Program(0, channel, 52).NoteOn(0, channel, 60, 100).NoteOff(480, channel, 60).NoteOn(0, channel, 62, 90).NoteOff(480, channel, 62);
+    };
+    std::vector<std::pair<std::string, smf::Bytes>> songs;
+
+    FileBuilder hymn(1, 480);
+    hymn.Track(TrackBuilder().TrackName(0, "Shall We Gather at the River").Meta(0, 0x21, {0}).Meta(0, 0x54, smpte)
+                   .Tempo(0, 600000).TimeSignature(0, 3, 2).EndOfTrack());
+    hymn.Track(TrackBuilder().TrackName(0, "Words by William Orcutt Cushing, 1856").EndOfTrack());
+    hymn.Track(TrackBuilder().TrackName(0, "Music by George Frederick Root, 1820-1895").Meta(0, 0x21, {1}).EndOfTrack());
+    hymn.Track(TrackBuilder().EndOfTrack());  // nothing but its end
+    hymn.Track(notes(TrackBuilder().TrackName(0, "Soprano").Meta(0, 0x21, {0}).Text(0, 0x04, "Choir Aahs"), 0)
+                   .Lyric(0, "Shall").Lyric(480, "we").EndOfTrack());
+    hymn.Track(TrackBuilder().TrackName(0, "Sequenced on 25 June 1999").KeySignature(0, -1, 0).EndOfTrack());
+    hymn.Track(notes(TrackBuilder().TrackName(0, "Alto").Meta(0, 0x21, {1}).Meta(0, 0x54, smpte), 1).EndOfTrack());
+    hymn.Track(TrackBuilder().Meta(0, 0x21, {2}).EndOfTrack());  // a port alone
+    hymn.Track(TrackBuilder().TrackName(0, "http://example.org/hymns").Tempo(0, 500000).EndOfTrack());
+    songs.emplace_back("hymn", hymn.Build());
+
+    // The conductor's texts go into the first track chunk; its port and
+    // offset stay with it.
+    FileBuilder symphony(1, 96);
+    symphony.Track(TrackBuilder().TrackName(0, "Symphony No. 5").TrackName(0, "Sequ. by J.F.Lucarelli")
+                       .Text(0, 0x02, "\xA9 August 2000").Text(0, 0x01, "Allegro").Meta(0, 0x21, {5}).Meta(0, 0x54, smpte)
+                       .Tempo(0, 500000).Text(960, 0x06, "Coda").EndOfTrack());
+    symphony.Track(notes(TrackBuilder().TrackName(0, "Violins").Text(0, 0x07, "cue"), 0).EndOfTrack());
+    songs.emplace_back("symphony", symphony.Build());
+
+    // Its first event after a change of tempo: the offset still stands at time 0.
+    TrackBuilder single = TrackBuilder().TrackName(0, "Single").Meta(0, 0x21, {7}).Meta(0, 0x54, smpte).Tempo(0, 500000).Tempo(240, 400000);
+    for (uint8_t type : {0x01, 0x02, 0x04, 0x05, 0x06, 0x07}) single.Text(0, type, "text " + std::to_string(type));
+    songs.emplace_back("format 0", FileBuilder(0, 480).Track(notes(single, 3).EndOfTrack()).Build());
+
+    TrackBuilder odd = TrackBuilder().TrackName(0, "  ").TrackName(0, std::string(120, 'n')).TrackName(0, "later");
+    for (const std::string& text : {std::string("a\x01" "b"), std::string("\x02"), std::string("ends\0", 5),
+                                    std::string("in\0side", 7), std::string("caf\xE9 \xFF\x80"), std::string(300, 't'),
+                                    std::string()})
+        odd.Text(0, 0x01, text).Lyric(0, text);
+    songs.emplace_back("texts", FileBuilder(1, 192).Track(TrackBuilder().Tempo(0, 500000).EndOfTrack())
+                                     .Track(notes(odd, 0).EndOfTrack()).Build());
+    return songs;
+}
+
+// The name a store keeps of a track's names: the first that is not blank,
+// else the first that is not empty; at most 100 bytes, up to a 0.
+std::string KeptName(const std::vector<std::string>& names)
+{
+    std::vector<std::string> kept;
+    for (const std::string& name : names) {
+        const std::string cut = name.substr(0, 100);
+        kept.push_back(cut.substr(0, cut.find('\0')));
+    }
+    auto blank = [](const std::string& n) { return std::all_of(n.begin(), n.end(), [](unsigned char c) { return std::isspace(c); }); };
+    for (const std::string& name : kept)
+        if (!blank(name)) return name;
+    for (const std::string& name : kept)
+        if (!name.empty()) return name;
+    return "";
+}
+
+std::vector<std::pair<uint8_t, std::string>> KeptTexts(const smf::TrackChunk& chunk)
+{
+    std::vector<std::pair<uint8_t, std::string>> texts;
+    for (const auto& [type, text] : chunk.texts) texts.emplace_back(type, text.substr(0, 256));
+    return texts;
+}
+
+// A saved file holds every track of the original that carried an event, in
+// order, with its name, port, SMPTE offset and texts. A format 1 file's
+// conductor chunk keeps its port and offset; its texts (and any music) come
+// first in the first track chunk.
+void ExpectTracksKept(const smf::Bytes& original, const smf::Bytes& saved)
+{
+    const smf::ChunkListing before = smf::ListTrackChunks(original);
+    const smf::ChunkListing after = smf::ListTrackChunks(saved);
+    ASSERT_FALSE(after.chunks.empty());
+    const bool conductorChunk = before.format == 1;
+    std::vector<smf::TrackChunk> expected;
+    for (size_t c = conductorChunk ? 1 : 0; c < before.chunks.size(); ++c)
+        if (before.chunks[c].carriesEvent) expected.push_back(before.chunks[c]);
+    const std::vector<smf::TrackChunk> tracks(after.chunks.begin() + (after.format == 1 ? 1 : 0), after.chunks.end());
+    if (conductorChunk) {
+        const smf::TrackChunk& conductor = before.chunks[0];
+        EXPECT_EQ(after.chunks[0].port, conductor.port);
+        EXPECT_EQ(after.chunks[0].smpteOffset, conductor.smpteOffset);
+        EXPECT_TRUE(after.chunks[0].texts.empty());
+        if (!conductor.texts.empty() || tracks.size() == expected.size() + 1) {
+            smf::TrackChunk moved;
+            moved.names = conductor.names;
+            moved.texts = conductor.texts;
+            expected.insert(expected.begin(), moved);
+        }
+    }
+    ASSERT_EQ(tracks.size(), expected.size());
+    for (size_t t = 0; t < tracks.size(); ++t) {
+        SCOPED_TRACE("track " + std::to_string(t));
+        EXPECT_EQ(KeptName(tracks[t].names), KeptName(expected[t].names));
+        EXPECT_EQ(tracks[t].port, expected[t].port);
+        EXPECT_EQ(tracks[t].smpteOffset, expected[t].smpteOffset);
+        EXPECT_EQ(tracks[t].smpteOffsetTime, 0u);
+        EXPECT_EQ(KeptTexts(tracks[t]), KeptTexts(expected[t]));
+    }
+}
+
+TEST(SaveRoundTrip, AnUntouchedSaveKeepsEveryTrackWithItsNamePortOffsetAndTexts)
+{
+    ASSERT_TRUE(EnsureSongStore());
+    std::vector<std::pair<std::string, smf::Bytes>> songs = SongsWithCredits();
+    const size_t generated = songs.size();
+    for (const std::string& file : CorpusFiles()) songs.emplace_back(file, ReadFileBytes(file));
+    ScratchFolder folder;
+    const std::string original = folder.File("original.mid"), saved = folder.File("saved.mid"), again = folder.File("again.mid");
+    size_t kept = 0;
+    for (size_t i = 0; i < songs.size(); ++i) {
+        const auto& [name, bytes] = songs[i];
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(smf::WriteBytes(original, bytes));
+        if (!PLoadMIDI(nullptr, original.c_str(), true, true) || !gSongLoaded) {
+            EXPECT_GE(i, generated) << "a song made here loads";
+            continue;
+        }
+        ASSERT_TRUE(PSaveMIDI(nullptr, saved.c_str(), 0));
+        ExpectTracksKept(bytes, ReadFileBytes(saved));
+        // What was kept stays kept: the saved song saves as it is.
+        ASSERT_TRUE(PLoadMIDI(nullptr, saved.c_str(), true, true));
+        ASSERT_TRUE(PSaveMIDI(nullptr, again.c_str(), 0));
+        EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(saved));
+        ++kept;
+    }
+    EXPECT_GT(kept, generated + 10);
 }
 
 // A real symphony file names its first track twice, the work and then the

@@ -95,7 +95,6 @@ SongBuilder& SongBuilder::sysEx(int track, int32_t tick, std::vector<uint8_t> by
 SongBuilder& SongBuilder::text(int track, int32_t tick, uint8_t kind, const std::string& text)
 {
     std::vector<uint8_t> bytes(text.begin(), text.end());
-    bytes.push_back(0);
     trackAt(track).events.push_back({tick, kStatusText, 0, 0, kind, std::move(bytes)});
     return *this;
 }
