@@ -10,7 +10,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopOpener.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/FrontPresentation.h"
 
 #include <cstdio>
 #include <ctime>
@@ -55,15 +55,6 @@ bool WriteAttachments(const Message& message, const std::string& folder, std::ve
     return true;
 }
 
-void PresentOverWindow(const std::shared_ptr<ui::AlertController>& alert)
-{
-    ui::Window* window = ui::Application::shared().keyWindow();
-    std::shared_ptr<ui::ViewController> host = window ? window->rootViewController() : nullptr;
-    while (host && host->presentedViewController()) host = host->presentedViewController();
-    if (!host || !host->presentViewController(alert, true))
-        std::printf("ComposeInMailProgram()  %s %s\n", alert->title().c_str(), alert->message().c_str());
-}
-
 // No mail program took it: the message is kept where a mail program can
 // open it later, and the user hears where.
 void KeepInOutbox(const Message& message, const std::string& attachmentsFolder)
@@ -90,7 +81,10 @@ void KeepInOutbox(const Message& message, const std::string& attachmentsFolder)
             ui::AlertControllerStyle::Alert);
     }
     alert->addAction(ui::AlertAction::make(fnd::Localized("OK"), ui::AlertActionStyle::Cancel));
-    PresentOverWindow(alert);
+    // The composer may still be on its way out (it is closed as the message is handed over).
+    ui::PresentInFront(alert, [alert] {
+        std::printf("ComposeInMailProgram()  %s %s\n", alert->title().c_str(), alert->message().c_str());
+    });
 }
 
 // The message as the mail program was handed it: the attachments' bytes are

@@ -13,12 +13,15 @@
 #include "platform/foundation/OutgoingFiles.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/KeyEvent.h"
 #include "platform/ui/Application.h"
 #include "support/foundation/ScopedEnvironment.h"
 #include "support/ui/DesktopHandler.h"
 #include "support/widgets/WindowFixture.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -26,13 +29,13 @@ using Strings = std::vector<std::string>;
 
 const std::string kSong("MThd\0\0\0\6", 8);
 
+// Dismisses the composer, whatever the result, as the screens that show it do.
 struct Finish : mail::MailComposeViewControllerDelegate {
     std::vector<mail::MailComposeResult> results;
-    std::function<void()> then;
-    void mailComposeControllerDidFinish(mail::MailComposeViewController&, mail::MailComposeResult r) override
+    void mailComposeControllerDidFinish(mail::MailComposeViewController& composer, mail::MailComposeResult r) override
     {
         results.push_back(r);
-        if (then) then();
+        composer.dismissViewController(true);
     }
 };
 
@@ -53,8 +56,6 @@ protected:
         composer->addAttachmentData(kSong, "audio/midi", "Ballade.mid");
         finish = std::make_shared<Finish>();
         composer->setMailComposeDelegate(finish);
-        // The screen that shows it dismisses it, whatever the result.
-        finish->then = [this] { root->dismissViewController(false); };
         root->presentViewController(composer, false);
         driver->settle();
         return composer;
@@ -163,6 +164,73 @@ TEST_F(MailComposerTest, WithoutAMailProgramTheMessageIsKeptInTheOutboxAndTheAle
         ui::Application::shared().setURLOpenerForTesting({});
         EXPECT_EQ(opened, (Strings{"xdg-open", mail::OutboxPath()}));
         fnd::FileManager::removeItem(kept);
+    }
+}
+
+// With the composer's dismissal animated as on screen and the clock held, the
+// mail program's failure (or a mail program that cannot be started at all)
+// comes while the composer is still on its way out: the composer goes
+// first, then the alert comes over the window and answers every way it is
+// answered, and the window takes the next message.
+TEST_F(MailComposerTest, TheComposerClosesBeforeTheOutboxAlertAndBothAnswer)
+{
+    enum class Answer { OK, OpenFolder, Escape, Return };
+    struct Case {
+        const char* what;
+        bool xdgEmailOnPath;
+        Answer answer;
+    } cases[] = {
+        {"no mail program is set up, OK", true, Answer::OK},
+        {"no mail program is set up, Escape", true, Answer::Escape},
+        {"no xdg-email, Return", false, Answer::Return},
+        {"no xdg-email, Open Folder", false, Answer::OpenFolder},
+    };
+    ui::SetAnimationsInstant(false);
+    const std::string noPrograms = sandbox.home() + "/no-programs";
+    ASSERT_TRUE(fnd::FileManager::createDirectory(noPrograms, true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uitest::DesktopHandler handler({.mimeTypes = {"audio/midi"}});
+        fndtest::ScopedEnvironment browser("BROWSER", "orvanta-test-no-browser");
+        std::optional<fndtest::ScopedEnvironment> path;
+        if (!c.xdgEmailOnPath) path.emplace("PATH", noPrograms);
+        auto composer = present();
+        ASSERT_TRUE(driver->tapTitle("Send"));
+        ASSERT_EQ(finish->results, (std::vector{mail::MailComposeResult::Sent}));
+        ASSERT_TRUE(composer->isBeingDismissed());
+        // The clock stands still meanwhile, so the composer is still on its way out when xdg-email has given up.
+        ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !outbox().empty(); }, 20));
+        driver->advanceMs(1000);
+
+        EXPECT_FALSE(composer->isViewLoaded() && composer->view()->window()) << "the composer has gone";
+        auto* alert = dynamic_cast<ui::AlertController*>(root->presentedViewController().get());
+        ASSERT_TRUE(alert) << driver->dumpTree();
+        EXPECT_EQ(alert->title(), "The message was kept in the Outbox");
+        Strings opened;
+        ui::Application::shared().setURLOpenerForTesting([&](const Strings& argv) {
+            opened = argv;
+            return true;
+        });
+        switch (c.answer) {
+        case Answer::OK: EXPECT_TRUE(driver->pressAlertButton("OK")); break;
+        case Answer::OpenFolder: EXPECT_TRUE(driver->pressAlertButton("Open Folder")); break;
+        case Answer::Escape: EXPECT_TRUE(driver->pressKey({ui::Key::Escape})); break;
+        case Answer::Return: EXPECT_TRUE(driver->pressKey({ui::Key::Return})); break;
+        }
+        driver->advanceMs(1000);
+        ui::Application::shared().setURLOpenerForTesting({});
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_EQ(driver->findByClass("AlertControllerView"), nullptr);
+        // Return takes the alert's first button other than OK.
+        const bool opens = c.answer == Answer::OpenFolder || c.answer == Answer::Return;
+        EXPECT_EQ(opened, opens ? (Strings{"xdg-open", mail::OutboxPath()}) : Strings{});
+
+        // The window answers: the next composer comes and goes.
+        present();
+        EXPECT_TRUE(driver->tapTitle("Cancel"));
+        driver->advanceMs(1000);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        for (const auto& name : outbox()) fnd::FileManager::removeItem(mail::OutboxPath() + "/" + name);
     }
 }
 
