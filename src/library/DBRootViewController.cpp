@@ -223,10 +223,24 @@ void DBRootViewController::setWorking(bool on)
         mActivityIndicator.reset();
         return;
     }
+    mActivityIndicator = std::make_unique<MyActivityIndicator>(view().get());
+    centreActivityIndicator();
+}
+
+void DBRootViewController::viewDidLayoutSubviews()
+{
+    ORVTableViewControllerWithBlockedActivityView::viewDidLayoutSubviews();
+    centreActivityIndicator();
+}
+
+void DBRootViewController::centreActivityIndicator()
+{
+    // The first listing is asked for before the view is in its window or has its size, where the
+    // screen's centre is no place in it; each layout (a new size, a scroll) puts it back there.
+    if (!mActivityIndicator) return;
     ui::View& v = *view();
     gfx::Rect screen = ui::Screen::main().bounds();
-    gfx::Point centre = v.convertPointFromView({screen.midX(), screen.midY()}, nullptr);
-    mActivityIndicator = std::make_unique<MyActivityIndicator>(&v, centre);
+    mActivityIndicator->setCenter(v.convertPointFromView({screen.midX(), screen.midY()}, nullptr));
 }
 
 void DBRootViewController::loadedMetadata(cloud::WebDavClient&, const cloud::WebDavMetadata& metadata)

@@ -67,6 +67,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
     // Bar buttons and the add button of a file row.
     void doneButtonClicked();
@@ -112,6 +113,7 @@ private:
     void listFolder();
     void reloadTable();
     ui::ViewController* windowRootViewController() const;
+    void centreActivityIndicator();
     void closeImportProgressAlert();
 
     std::string mDropBoxFolderPath;

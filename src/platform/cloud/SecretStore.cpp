@@ -134,13 +134,13 @@ std::string ProblemOf(const GError* error, GCancellable* cancellable)
     if (g_cancellable_is_cancelled(cancellable)) return NoAnswer().outcome.problem;
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED))
         return fnd::Localized("The desktop's password store is locked.");
-    if (error && g_dbus_error_is_remote_error(error)) {
-        char* name = g_dbus_error_get_remote_error(error);
-        const std::string remote = name ? name : "";
-        g_free(name);
-        if (remote == "org.freedesktop.DBus.Error.ServiceUnknown" || remote == "org.freedesktop.DBus.Error.NameHasNoOwner")
-            return fnd::Localized("No password store runs on this desktop.");
-    }
+    // No store runs, or the one that did has gone (its name then unknown to the bus, or a
+    // call left without a reply); libsecret takes the bus's error name off the message, but
+    // GDBus has made the error one of its own codes.
+    if (error && error->domain == G_DBUS_ERROR &&
+        (error->code == G_DBUS_ERROR_SERVICE_UNKNOWN || error->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER ||
+         error->code == G_DBUS_ERROR_NO_REPLY || error->code == G_DBUS_ERROR_DISCONNECTED))
+        return fnd::Localized("The desktop's password store is not available.");
     return fnd::Localized("The desktop's password store could not be used:") + " " + (error ? error->message : "?");
 }
 
@@ -306,15 +306,30 @@ Reply Bounded(std::function<Reply(GCancellable*)> call)
     return late && !reply.outcome.done ? NoAnswer() : reply;
 }
 
+std::mutex gObserverMutex;
+std::function<void()> gCallObserver;
+
+void NoteCall()
+{
+    std::function<void()> observer;
+    {
+        std::lock_guard lock(gObserverMutex);
+        observer = gCallObserver;
+    }
+    if (observer) observer();
+}
+
 } // namespace
 
 SecretStoreOutcome StorePassword(const std::string& server, const std::string& user, const std::string& password)
 {
+    NoteCall();
     return Bounded([=](GCancellable* c) { return StoreNow(server, user, password, c); }).outcome;
 }
 
 std::optional<std::string> LookUpPassword(const std::string& server, const std::string& user, SecretStoreOutcome* outcome)
 {
+    NoteCall();
     Reply reply = Bounded([=](GCancellable* c) { return LookUpNow(server, user, c); });
     if (outcome) *outcome = reply.outcome;
     return reply.password;
@@ -322,12 +337,19 @@ std::optional<std::string> LookUpPassword(const std::string& server, const std::
 
 SecretStoreOutcome RemovePassword(const std::string& server, const std::string& user)
 {
+    NoteCall();
     return Bounded([=](GCancellable* c) { return RemoveNow(server, user, c); }).outcome;
 }
 
 SecretStoreOutcome RunUnderSecretStoreDeadline(std::function<SecretStoreOutcome()> call)
 {
     return Bounded([call = std::move(call)](GCancellable*) { return Reply{call(), std::nullopt}; }).outcome;
+}
+
+void SetSecretStoreCallObserverForTesting(std::function<void()> observer)
+{
+    std::lock_guard lock(gObserverMutex);
+    gCallObserver = std::move(observer);
 }
 
 } // namespace cloud

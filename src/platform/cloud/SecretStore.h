@@ -6,8 +6,9 @@
 // Nothing here ever asks the user anything: a store that is locked, has no
 // keyring to keep the password in or would show a prompt counts as failing,
 // and so does one that has not answered within a couple of seconds (each call
-// runs on a thread of its own and is given up at that deadline, so a caller
-// on the main loop is never held longer). Callable from any thread.
+// runs on a thread of its own and is given up at that deadline, so its
+// caller is never held longer). Callable from any thread but the main one,
+// which must not wait even that long.
 
 #include <functional>
 #include <optional>
@@ -35,5 +36,9 @@ inline constexpr double kSecretStoreSeconds = 2;
 // given up at the deadline. Open for tests, whose calls take the time they
 // are told to.
 SecretStoreOutcome RunUnderSecretStoreDeadline(std::function<SecretStoreOutcome()> call);
+
+// Told of each call on the store as it is made, on the caller's thread: tests
+// see by it which thread makes the calls. Empty for none.
+void SetSecretStoreCallObserverForTesting(std::function<void()> observer);
 
 } // namespace cloud

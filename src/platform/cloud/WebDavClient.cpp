@@ -130,10 +130,10 @@ void WebDavClient::loadMetadata(const std::string& path, const std::string& hash
     if (refusal)
         return failLater([path, refusal](WebDavClientDelegate& d, WebDavClient& c) { d.loadMetadataFailed(c, path, refusal); });
 
-    TransferRequest request = PropfindRequest(*account, path, 1, mSession->timeouts());
-    const std::string folder = FolderServerPath(*account, path);
+    const std::string folder = FolderServerPath(account->account, path);
     std::weak_ptr<Core> core = mCore;
-    startRequest([request, folder, path, hash, core](const CancelFlag& cancelled) mutable {
+    startRequest([account = *account, timeouts = mSession->timeouts(), folder, path, hash, core](const CancelFlag& cancelled) {
+        TransferRequest request = PropfindRequest(account.complete(), path, 1, timeouts);
         request.cancelled = cancelled.get();
         TransferResult reply = PerformTransfer(request);
         WebDavError error = ReplyError(reply, 207);
@@ -161,10 +161,10 @@ void WebDavClient::loadAccountInfo()
     const auto account = mSession->requestAccount();
     if (!account)
         return failLater([](WebDavClientDelegate& d, WebDavClient& c) { d.loadAccountInfoFailed(c, {WebDavErrorKind::NotLinked}); });
-    TransferRequest request = PropfindRequest(*account, "/", 0, mSession->timeouts());
-    WebDavAccountInfo info{ServerAddressHost(account->server)};
+    WebDavAccountInfo info{ServerAddressHost(account->account.server)};
     std::weak_ptr<Core> core = mCore;
-    startRequest([request, info, core](const CancelFlag& cancelled) mutable {
+    startRequest([account = *account, timeouts = mSession->timeouts(), info, core](const CancelFlag& cancelled) {
+        TransferRequest request = PropfindRequest(account.complete(), "/", 0, timeouts);
         request.cancelled = cancelled.get();
         WebDavError error = ReplyError(PerformTransfer(request), 207);
         deliver(core, cancelled, [error, info](WebDavClientDelegate& d, WebDavClient& c) {
@@ -189,10 +189,11 @@ void WebDavClient::loadFile(const std::string& path, const std::string& destinat
     if (refusal)
         return failLater([path, refusal](WebDavClientDelegate& d, WebDavClient& c) { d.loadFileFailed(c, path, refusal); });
 
-    TransferRequest request = DownloadRequest(*account, path, -1, mSession->timeouts());
     std::string temp = fnd::AppendingPathComponent(mSession->temporaryFolder(), std::string(kDownloadFilePrefix) + "XXXXXX");
     std::weak_ptr<Core> core = mCore;
-    startRequest([request, temp, path, destinationPath, unique, core](const CancelFlag& cancelled) mutable {
+    startRequest([account = *account, timeouts = mSession->timeouts(), temp, path, destinationPath, unique,
+                  core](const CancelFlag& cancelled) mutable {
+        TransferRequest request = DownloadRequest(account.complete(), path, -1, timeouts);
         auto finish = [&](WebDavError error, std::string placed) {
             deliver(core, cancelled, [error, placed, path](WebDavClientDelegate& d, WebDavClient& c) {
                 if (!error) return d.loadedFile(c, placed, path);

@@ -50,19 +50,23 @@ bool SameLogin(const WebDavAccount& a, const WebDavAccount& b)
 
 } // namespace
 
-// Shared by the worker that calls the store and the main thread that takes
-// what it found, which may have to wait for it (a request, unlinking, a new link).
-struct WebDavSession::StoreCall {
+// One call on the secret store: what it found, for the worker of the next
+// call (which waits for it first) and of a request (which waits for a
+// password being looked up).
+struct SecretStoreCall {
     std::mutex mutex;
     std::condition_variable ended;
     std::optional<SecretStoreOutcome> outcome;
     std::optional<std::string> password;
 
-    void end(SecretStoreOutcome o, std::optional<std::string> p)
+    // `report` is posted before anyone waiting hears of the end, so the
+    // reports reach the main loop in the order of the calls.
+    void end(SecretStoreOutcome o, std::optional<std::string> p, std::function<void()> report)
     {
         std::lock_guard lock(mutex);
         outcome = std::move(o);
         password = std::move(p);
+        fnd::RunLoop::main().post(std::move(report));
         ended.notify_all();
     }
     SecretStoreOutcome wait(std::optional<std::string>* p = nullptr)
@@ -73,6 +77,16 @@ struct WebDavSession::StoreCall {
         return *outcome;
     }
 };
+
+WebDavAccount RequestAccount::complete() const
+{
+    WebDavAccount out = account;
+    if (!passwordLookUp) return out;
+    std::optional<std::string> password;
+    passwordLookUp->wait(&password);
+    if (password) out.password = std::move(*password);
+    return out;
+}
 
 std::string WebDavSession::defaultAccountPath()
 {
@@ -95,40 +109,48 @@ std::shared_ptr<WebDavSession> WebDavSession::make(std::string accountPath, std:
     return session;
 }
 
-std::shared_ptr<WebDavSession::StoreCall> WebDavSession::startStoreCall(
-    std::function<SecretStoreOutcome(std::optional<std::string>&)> call, void (WebDavSession::*finish)())
+std::shared_ptr<SecretStoreCall> WebDavSession::callStore(
+    StoreWork work, std::function<void(WebDavSession&, const SecretStoreOutcome&)> then)
 {
-    auto storeCall = std::make_shared<StoreCall>();
+    auto call = std::make_shared<SecretStoreCall>();
+    auto before = std::exchange(mLastStoreCall, call);
+    ++mStoreCallsUnderWay;
     std::weak_ptr<WebDavSession> weakSelf = weak_from_this();
     // Not a request: no network activity is reported, and the store's own deadline ends it.
-    mWorkers.start(std::make_shared<std::atomic<bool>>(false), [storeCall, call = std::move(call), finish, weakSelf] {
+    mWorkers.start(std::make_shared<std::atomic<bool>>(false), [call, before, work = std::move(work),
+                                                                then = std::move(then), weakSelf] {
+        if (before) before->wait();
         std::optional<std::string> password;
-        SecretStoreOutcome outcome = call(password);
-        storeCall->end(std::move(outcome), std::move(password));
-        fnd::RunLoop::main().post([weakSelf, finish] {
-            if (auto self = weakSelf.lock()) (self.get()->*finish)();
+        const SecretStoreOutcome outcome = work(password);
+        call->end(outcome, std::move(password), [weakSelf, then, outcome] {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            --self->mStoreCallsUnderWay;
+            if (then) then(*self, outcome);
         });
     });
-    return storeCall;
+    return call;
 }
 
 void WebDavSession::startPasswordMove()
 {
-    mPasswordMove = startStoreCall([account = *mAccount](std::optional<std::string>&) { return MovePasswordIntoStore(account); },
-                                   &WebDavSession::finishPasswordMove);
+    mPasswordMove = callStore([account = *mAccount](std::optional<std::string>&) { return MovePasswordIntoStore(account); },
+                              [](WebDavSession& self, const SecretStoreOutcome&) { self.finishPasswordMove(); });
 }
 
 void WebDavSession::startPasswordLookUp()
 {
-    mPasswordLookUp = startStoreCall(
+    mPasswordLookUp = callStore(
         [server = mAccount->server, user = mAccount->user](std::optional<std::string>& password) {
             SecretStoreOutcome outcome;
             password = LookUpPassword(server, user, &outcome);
             return outcome;
         },
-        &WebDavSession::finishPasswordLookUp);
+        [](WebDavSession& self, const SecretStoreOutcome&) { self.finishPasswordLookUp(); });
 }
 
+// Both only ever wait for a call that has ended: they run as its report arrives,
+// or in the report of a later call, which began only once this one had ended.
 void WebDavSession::finishPasswordLookUp()
 {
     if (!mPasswordLookUp) return;
@@ -150,7 +172,7 @@ void WebDavSession::finishPasswordMove()
     const SecretStoreOutcome moved = std::exchange(mPasswordMove, nullptr)->wait();
     // Every change of the account finishes the move first, so the one loaded is still linked.
     // Should the file not be rewritten, keep takes the secret out of the store again.
-    if (moved.done && mAccount) keep(*mAccount, moved);
+    if (moved.done && mAccount) keep(*mAccount, moved, {});
 }
 
 WebDavSession::~WebDavSession() = default;
@@ -201,27 +223,36 @@ void WebDavSession::link(WebDavAccount account, std::function<void(const WebDavE
     request.cancelled = cancelled.get();
     std::weak_ptr<WebDavSession> weakSelf = weak_from_this();
     runRequest(cancelled, [request = std::move(request), cancelled, account = std::move(account), weakSelf,
-                           move = mPasswordMove, done = std::move(done)]() mutable {
+                           done = std::move(done)]() mutable {
         TransferResult reply = PerformTransfer(request);
-        WebDavError error = reply.error ? reply.error : StatusError(reply.status, 207);
-        // Only an account the server accepted is kept; the store is asked here, off the main loop,
-        // after the loaded account's password has moved, which must not land over this one.
-        SecretStoreOutcome secret;
-        if (!error && move) move->wait();
-        if (!error) secret = StorePassword(account.server, account.user, account.password);
-        fnd::RunLoop::main().post([error, secret, account = std::move(account), weakSelf, done = std::move(done)]() mutable {
+        const WebDavError error = reply.error ? reply.error : StatusError(reply.status, 207);
+        fnd::RunLoop::main().post([error, account = std::move(account), weakSelf, done = std::move(done)]() mutable {
             auto self = weakSelf.lock();
             if (!self) return;
-            if (!error) error = self->keep(std::move(account), secret);
-            if (done) done(error);
+            if (error) {
+                if (done) done(error);
+                return;
+            }
+            // Only an account the server accepted is kept.
+            self->callStore(
+                [account](std::optional<std::string>&) { return StorePassword(account.server, account.user, account.password); },
+                [account, done = std::move(done)](WebDavSession& session, const SecretStoreOutcome& secret) {
+                    session.keep(account, secret, done);
+                });
         });
     });
 }
 
-WebDavError WebDavSession::keep(WebDavAccount account, const SecretStoreOutcome& secret)
+void WebDavSession::keep(WebDavAccount account, const SecretStoreOutcome& secret,
+                         std::function<void(const WebDavError&)> done)
 {
     finishPasswordMove();
     finishPasswordLookUp();
+    auto then = [done = std::move(done)](const WebDavError& error) {
+        return [done, error](WebDavSession&, const SecretStoreOutcome&) {
+            if (done) done(error);
+        };
+    };
     WebDavAccount written = account;
     written.passwordInSecretStore = secret.done;
     // The store keeps one secret for a server and user, which the account file points at.
@@ -230,35 +261,52 @@ WebDavError WebDavSession::keep(WebDavAccount account, const SecretStoreOutcome&
         // The file still names the current account. Where the store just replaced that account's
         // secret, its own password goes back (one the store never gave cannot: the new one, which
         // the server accepted, then stays); any other new secret goes.
-        if (secret.done && !sameSecret) RemovePassword(account.server, account.user);
-        else if (secret.done && !mPasswordUnknown) StorePassword(mAccount->server, mAccount->user, mAccount->password);
-        return {WebDavErrorKind::LocalFile};
+        const WebDavError failed{WebDavErrorKind::LocalFile};
+        if (secret.done && !sameSecret)
+            callStore([account](std::optional<std::string>&) { return RemovePassword(account.server, account.user); },
+                      then(failed));
+        else if (secret.done && !mPasswordUnknown)
+            callStore([old = *mAccount](std::optional<std::string>&) { return StorePassword(old.server, old.user, old.password); },
+                      then(failed));
+        else
+            then(failed)(*this, secret);
+        return;
     }
     // A secret the file no longer points at (another account's, or the same one's that
     // the store did not take again) is not left behind.
-    if (mAccount && mAccount->passwordInSecretStore && (!sameSecret || !secret.done))
-        RemovePassword(mAccount->server, mAccount->user);
+    std::optional<WebDavAccount> dropped;
+    if (mAccount && mAccount->passwordInSecretStore && (!sameSecret || !secret.done)) dropped = mAccount;
     account.passwordInSecretStore = secret.done;
     mAccount = std::move(account);
     mPasswordFileNotice = secret.done ? std::string() : secret.problem;
     mPasswordUnknown = false;
-    return {};
+    if (dropped)
+        callStore([old = *dropped](std::optional<std::string>&) { return RemovePassword(old.server, old.user); }, then({}));
+    else
+        then({})(*this, secret);
 }
 
-std::optional<WebDavAccount> WebDavSession::requestAccount()
+std::optional<RequestAccount> WebDavSession::requestAccount() const
 {
-    finishPasswordLookUp();
-    return mAccount;
+    if (!mAccount) return std::nullopt;
+    return RequestAccount{*mAccount, mPasswordLookUp};
 }
 
 void WebDavSession::unlinkAll()
 {
-    finishPasswordMove();
-    if (mAccount && mAccount->passwordInSecretStore) {
-        SecretStoreOutcome removed = RemovePassword(mAccount->server, mAccount->user);
-        if (!removed.done)
-            std::fprintf(stderr, "WebDavSession: the password could not be removed from the secret store: %s\n",
-                         removed.problem.c_str());
+    // A password on its way into the store lands there before the removal, which then takes it out.
+    auto move = std::exchange(mPasswordMove, nullptr);
+    if (mAccount && (mAccount->passwordInSecretStore || move)) {
+        callStore(
+            [account = *mAccount, move](std::optional<std::string>&) {
+                if (!account.passwordInSecretStore && !move->wait().done) return SecretStoreOutcome{true, false, {}};
+                return RemovePassword(account.server, account.user);
+            },
+            [](WebDavSession&, const SecretStoreOutcome& removed) {
+                if (!removed.done)
+                    std::fprintf(stderr, "WebDavSession: the password could not be removed from the secret store: %s\n",
+                                 removed.problem.c_str());
+            });
     }
     RemoveAccount(mAccountPath);
     mAccount.reset();

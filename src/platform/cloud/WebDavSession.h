@@ -11,6 +11,13 @@
 // where that store cannot take it (none, locked, not answering), the password
 // stays in the file and the sign-in says so. The password is never logged,
 // shown or put in a URL.
+//
+// The store may take seconds to answer, or never answer (its deadline then
+// ends the call), so the main thread never calls it and never waits for it:
+// each call runs on a worker, one after another in the order they were
+// asked for (a password kept must not overtake its account's removal), and
+// what waits for one is the sign-in, the request or the removal that needs
+// it, never the window.
 
 #include "platform/cloud/SecretStore.h"
 #include "platform/cloud/WebDavAccount.h"
@@ -30,6 +37,19 @@ namespace cloud {
 
 class WebDavSession;
 class WebDavSignIn;
+struct SecretStoreCall;
+
+// What a request needs of the linked account. Its password may still be on
+// its way from the secret store (looked up as the session was made);
+// complete() waits for that, on the request's worker.
+struct RequestAccount {
+    WebDavAccount account;
+    std::shared_ptr<SecretStoreCall> passwordLookUp;   // null once it has ended
+    // The account with its password, or without one where the store did not give
+    // it (the server then refuses the request). Off the main thread only: it
+    // waits for the lookup, which the store's deadline bounds.
+    WebDavAccount complete() const;
+};
 
 class WebDavSessionDelegate {
 public:
@@ -90,22 +110,22 @@ public:
     // Either end reaches the delegate's sessionDidEndSignIn. Nothing happens
     // while a sign-in is shown already.
     void linkFromController(ui::ViewController& controller);
-    // The check and the keeping without the dialog: `done` gets None once linked.
+    // The check and the keeping without the dialog: `done` gets None once
+    // linked, after the secret store has kept the password (or failed to).
     void link(WebDavAccount account, std::function<void(const WebDavError&)> done);
     // Why the last link kept the password in the account file rather than the
     // secret store (a sentence for the user); empty when the store took it.
     const std::string& passwordFileNotice() const { return mPasswordFileNotice; }
-    // An account linked before the secret store was used (its password in the
-    // file) has the password moved into the store as the session is made: on
-    // a worker, with the store's usual deadline, and the file is rewritten
-    // without it only once the store has kept it and given it back. Where the
-    // store cannot take it, nothing changes and nothing is said. True until
-    // that has ended, either way.
-    bool isMovingPasswordIntoSecretStore() const { return mPasswordMove != nullptr; }
-    // Forgets the account and removes its file and its secret. A password
-    // still on its way into the store is waited for first (the store's
-    // deadline bounds that), so that its secret is not left behind.
+    // Forgets the account and removes its file at once; its secret (also one
+    // still on its way into the store) is removed after.
     void unlinkAll();
+    // Whether a call on the secret store is under way or waits its turn. An
+    // account linked before the secret store was used (its password in the
+    // file) has the password moved into the store as the session is made,
+    // and the file is rewritten without it only once the store has kept it
+    // and given it back; where the store cannot take it, nothing changes and
+    // nothing is said.
+    bool isWaitingForSecretStore() const { return mStoreCallsUnderWay > 0; }
 
     const std::string& accountPath() const { return mAccountPath; }
     const std::string& temporaryFolder() const { return mTemporaryFolder; }
@@ -115,12 +135,8 @@ public:
     // For WebDavClient: the linked account, a worker for a request (with
     // the started and stopped reports around it) and a refused account.
     const std::optional<WebDavAccount>& linkedAccount() const { return mAccount; }
-    // The linked account with its password. A password kept in the secret
-    // store is looked up on a worker as the session is made; this waits only
-    // for a lookup that has not ended yet (the store's deadline bounds that).
-    // A lookup that failed is not made again: the password is then empty and
-    // the server refuses the request.
-    std::optional<WebDavAccount> requestAccount();
+    // The linked account for a request (see RequestAccount); never waits.
+    std::optional<RequestAccount> requestAccount() const;
     void runRequest(CancelFlag cancelled, std::function<void()> work);
     void reportAuthorizationFailure();
     size_t runningRequestCount() { return mWorkers.count(); }
@@ -129,18 +145,22 @@ private:
     WebDavSession(std::string accountPath, std::string temporaryFolder);
     friend class WebDavSignIn;
     void signInEnded();
-    // Keeps an account the server accepted, its password where `secret` says.
-    WebDavError keep(WebDavAccount account, const SecretStoreOutcome& secret);
-    struct StoreCall;
-    // Runs `call` on a worker; its end is posted to the main loop as `finish`.
-    std::shared_ptr<StoreCall> startStoreCall(std::function<SecretStoreOutcome(std::optional<std::string>&)> call,
-                                              void (WebDavSession::*finish)());
+    // Keeps an account the server accepted, its password where `secret`
+    // says; `done` hears how that ended once the store has done what
+    // that asks of it (a secret the file no longer points at removed, or
+    // one put back where the file could not be written).
+    void keep(WebDavAccount account, const SecretStoreOutcome& secret, std::function<void(const WebDavError&)> done);
+    using StoreWork = std::function<SecretStoreOutcome(std::optional<std::string>& password)>;
+    // Runs `work` on a worker once every store call asked for before it has
+    // ended; then `then` on the main loop (in the same order), unless the
+    // session has gone.
+    std::shared_ptr<SecretStoreCall> callStore(StoreWork work,
+                                               std::function<void(WebDavSession&, const SecretStoreOutcome&)> then);
     void startPasswordMove();
-    // Takes the move's outcome (waiting for it when it has not come yet) and
-    // rewrites the file where the store took the password; once only.
+    // Take what the move or the lookup found, once; the calls asked for after
+    // them take it first, so that it never lands over what they did.
     void finishPasswordMove();
     void startPasswordLookUp();
-    // Takes the looked-up password (waiting for it when it has not come yet); once only.
     void finishPasswordLookUp();
 
     const std::string mAccountPath;
@@ -150,9 +170,11 @@ private:
     WebDavSessionDelegate* mDelegate = nullptr;
     WebDavTimeouts mTimeouts;
     std::shared_ptr<WebDavSignIn> mSignIn;
-    std::shared_ptr<StoreCall> mPasswordMove;     // while the loaded account's password moves
-    std::shared_ptr<StoreCall> mPasswordLookUp;   // while the loaded account's password is looked up
-    bool mPasswordUnknown = false;                // in the store, which did not give it
+    std::shared_ptr<SecretStoreCall> mPasswordMove;     // while the loaded account's password moves
+    std::shared_ptr<SecretStoreCall> mPasswordLookUp;   // while the loaded account's password is looked up
+    std::shared_ptr<SecretStoreCall> mLastStoreCall;    // the next call waits for it
+    int mStoreCallsUnderWay = 0;
+    bool mPasswordUnknown = false;                      // in the store, which did not give it
     WorkerThreads mWorkers;   // last: joined before the rest goes
 };
 

@@ -6,6 +6,7 @@
 // and what has waited there longer than a day goes at the next start.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,8 +21,19 @@ std::string OutgoingFolderPath();
 // a sentence for the user in `error`.
 std::optional<std::string> MakeOutgoingFolder(const std::string& kind, std::string* error = nullptr);
 
+// The same for a program that can take only some paths: where the real path
+// (links resolved, as the other program sees it) of the outgoing folder
+// fails `usable`, because the home folder is named so, the folder is made
+// instead in the user's private runtime folder (XDG_RUNTIME_DIR, where it is
+// the user's alone), else in /tmp, as "orvanta-outgoing-<kind>-XXXXXX". The
+// path returned is real, and usable; nullopt when none is.
+std::optional<std::string> MakeOutgoingFolder(const std::string& kind,
+                                              const std::function<bool(const std::string& realPath)>& usable,
+                                              std::string* error);
+
 // Removes every item of the outgoing folder last changed more than
-// `maxAgeSeconds` ago (links are removed, never followed).
+// `maxAgeSeconds` ago (links are removed, never followed), and the user's
+// own folders made elsewhere that have waited as long.
 void RemoveStaleOutgoingFiles(int64_t maxAgeSeconds = kOutgoingFilesKeepSeconds);
 
 } // namespace fnd

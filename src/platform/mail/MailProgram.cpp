@@ -1,16 +1,16 @@
 #include "platform/mail/MailProgram.h"
 
+#include "platform/mail/AttachmentFiles.h"
 #include "platform/mail/Outbox.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
-#include "platform/foundation/OutgoingFiles.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopOpener.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/FrontPresentation.h"
 
 #include <cstdio>
 #include <ctime>
@@ -19,50 +19,6 @@
 namespace mail {
 
 namespace {
-
-constexpr mode_t kAttachmentMode = 0600;
-
-// A file name from the message (a song's name) as one name in our folder.
-std::string AttachmentFileName(const std::string& name)
-{
-    std::string out = SanitizeHeaderText(name);
-    for (char& c : out)
-        if (c == '/') c = '-';
-    return out.empty() || out == "." || out == ".." ? "attachment" : out;
-}
-
-// Each attachment under its own name, which is what the mail program shows;
-// a name given twice goes into a numbered folder of its own.
-bool WriteAttachments(const Message& message, const std::string& folder, std::vector<std::string>& paths,
-                      std::string& error)
-{
-    for (size_t i = 0; i < message.attachments.size(); ++i) {
-        const Attachment& a = message.attachments[i];
-        std::string dir = folder;
-        const std::string name = AttachmentFileName(a.fileName);
-        if (fnd::FileManager::fileExists(fnd::AppendingPathComponent(dir, name))) {
-            dir = fnd::AppendingPathComponent(folder, std::to_string(i + 1));
-            fnd::FileError fe;
-            if (!fnd::FileManager::createDirectory(dir, false, &fe)) {
-                error = fe.message;
-                return false;
-            }
-        }
-        const std::string path = fnd::AppendingPathComponent(dir, name);
-        if (!fnd::WriteFileAtomically(path, a.data, &error, kAttachmentMode)) return false;
-        paths.push_back(path);
-    }
-    return true;
-}
-
-void PresentOverWindow(const std::shared_ptr<ui::AlertController>& alert)
-{
-    ui::Window* window = ui::Application::shared().keyWindow();
-    std::shared_ptr<ui::ViewController> host = window ? window->rootViewController() : nullptr;
-    while (host && host->presentedViewController()) host = host->presentedViewController();
-    if (!host || !host->presentViewController(alert, true))
-        std::printf("ComposeInMailProgram()  %s %s\n", alert->title().c_str(), alert->message().c_str());
-}
 
 // No mail program took it: the message is kept where a mail program can
 // open it later, and the user hears where.
@@ -90,7 +46,10 @@ void KeepInOutbox(const Message& message, const std::string& attachmentsFolder)
             ui::AlertControllerStyle::Alert);
     }
     alert->addAction(ui::AlertAction::make(fnd::Localized("OK"), ui::AlertActionStyle::Cancel));
-    PresentOverWindow(alert);
+    // The composer may still be on its way out (it is closed as the message is handed over).
+    ui::PresentInFront(alert, [alert] {
+        std::printf("ComposeInMailProgram()  %s %s\n", alert->title().c_str(), alert->message().c_str());
+    });
 }
 
 // The message as the mail program was handed it: the attachments' bytes are
@@ -132,28 +91,26 @@ std::vector<std::string> MailProgramArguments(const Message& m, const std::vecto
 
 void ComposeInMailProgram(const Message& message)
 {
-    std::string folder, error;
-    std::vector<std::string> paths;
+    AttachmentFiles files;
     if (!message.attachments.empty()) {
-        auto made = fnd::MakeOutgoingFolder("mail", &error);
-        if (!made || !WriteAttachments(message, *made, paths, error)) {
+        std::string error;
+        if (!WriteAttachments(message, files, error)) {
             std::printf("ComposeInMailProgram()  the attachments could not be written: %s\n", error.c_str());
-            return KeepInOutbox(message, made.value_or(""));
+            return KeepInOutbox(message, files.folder);
         }
-        folder = *made;
     }
     // What the mail program was given stays for it: it reads the files when the user sends.
     // Until xdg-email ends (with the mail program, maybe hours later) the attachments'
     // bytes are held only there, which an audio export makes many megabytes.
     auto kept = std::make_shared<Message>(message);
     for (Attachment& a : kept->attachments) a.data = std::string();
-    const bool started = ui::SpawnDetached(MailProgramArguments(message, paths), [kept, paths, folder](bool succeeded) {
+    const bool started = ui::SpawnDetached(MailProgramArguments(message, files.paths), [kept, files](bool succeeded) {
         if (succeeded) return;
         // Files that could not be read back stay where they are rather than go with the folder.
-        const bool whole = ReadAttachmentsBack(*kept, paths);
-        KeepInOutbox(*kept, whole ? folder : std::string());
+        const bool whole = ReadAttachmentsBack(*kept, files.paths);
+        KeepInOutbox(*kept, whole ? files.folder : std::string());
     });
-    if (!started) KeepInOutbox(message, folder);
+    if (!started) KeepInOutbox(message, files.folder);
 }
 
 } // namespace mail

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/DesktopOpener.h"
+#include "platform/ui/FrontPresentation.h"
 #include "platform/ui/PopoverPresentation.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -14,20 +15,6 @@
 #include <sys/stat.h>
 
 namespace ui {
-
-namespace {
-
-// The controller in front in the window: what presents the menu.
-std::shared_ptr<ViewController> FrontController(Window* w)
-{
-    if (!w) return nullptr;
-    auto c = w->rootViewController();
-    while (c && c->presentedViewController() && !c->presentedViewController()->isBeingDismissed())
-        c = c->presentedViewController();
-    return c;
-}
-
-} // namespace
 
 std::shared_ptr<DocumentInteractionController> DocumentInteractionController::interactionControllerWithURL(fnd::Url url)
 {

@@ -14,6 +14,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -347,6 +348,41 @@ TEST_F(CloudStorageBrowserTest, RefreshingAnUnchangedFolderKeepsTheListAndStopsT
     put("new.kar", "k");
     ASSERT_TRUE(tapRefresh());
     EXPECT_EQ(listed(*browser), (Names{"a/", "c/", "b.MID", "new.kar", "song.kar"}));
+}
+
+// A listing the server holds back: the spinner turns in the middle of the
+// screen, over the empty or the old list, until the answer comes; on the
+// first screen, on a folder's screen and on a refresh alike.
+TEST_F(CloudStorageBrowserTest, WhileAListingIsAwaitedTheSpinnerTurnsInTheMiddleOfTheScreen)
+{
+    enum class Wait { Opening, EnteringAFolder, Refreshing };
+    linkNow();
+    for (Wait wait : {Wait::Opening, Wait::EnteringAFolder, Wait::Refreshing}) {
+        SCOPED_TRACE(wait == Wait::Opening ? "opening" : wait == Wait::EnteringAFolder ? "entering a folder" : "refreshing");
+        if (wait != Wait::Opening) listed(*top());
+        server.pause();
+        if (wait == Wait::Opening) ASSERT_TRUE(open());
+        if (wait == Wait::EnteringAFolder) ASSERT_TRUE(driver->tapView(cell(*top(), 0)));
+        if (wait == Wait::Refreshing) ASSERT_TRUE(tapRefresh());
+        driver->advanceMs(100);
+        DBRootViewController& screen = *top();
+        ASSERT_TRUE(screen.isWorking());
+        auto* spinner = dynamic_cast<ui::ActivityIndicatorView*>(driver->findByClass("ActivityIndicatorView"));
+        ASSERT_TRUE(spinner);
+        EXPECT_TRUE(spinner->isAnimating());
+        EXPECT_TRUE(spinner->isDescendantOf(screen.view().get()));
+        const gfx::Rect onScreen = spinner->convertRectToView(spinner->bounds(), nullptr);
+        const gfx::Rect screenBounds = ui::Screen::main().bounds();
+        EXPECT_NEAR(onScreen.midX(), screenBounds.midX(), 1) << onScreen.origin.x;
+        EXPECT_NEAR(onScreen.midY(), screenBounds.midY(), 1) << onScreen.origin.y;
+        const int phase = spinner->phase();
+        driver->advanceMs(250);
+        EXPECT_NE(spinner->phase(), phase) << "it turns";
+
+        server.resume();
+        listed(screen);
+        EXPECT_FALSE(driver->findByClass("ActivityIndicatorView"));
+    }
 }
 
 TEST_F(CloudStorageBrowserTest, AFailedListingKeepsTheItemsAndSaysSo)

@@ -12,21 +12,26 @@
 #include "library/FilesImportExport.h"
 #include "library/FilesViewController.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/mail/Outbox.h"
 #include "platform/foundation/OutgoingFiles.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/synthkit/SynthKit.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/DocumentPickerViewController.h"
+#include "platform/ui/KeyEvent.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/OrvantaViewController.h"
 #include "support/smf/SmfBuilder.h"
 #include "support/soundbank/AudioProbe.h"
 #include "support/soundbank/SoundBankBuilder.h"
+#include "support/foundation/ScopedEnvironment.h"
 #include "support/ui/DesktopHandler.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 
 namespace playliststest {
@@ -213,6 +218,48 @@ TEST_F(ImportExportTest, ASongGoesByMailAsMidiAndAsAudio)
     }
     EXPECT_EQ(attached, (Strings{"tune.mid", "tune.m4a"}));
     EXPECT_EQ(Read(tune), bytes) << "the song itself stays as it was";
+}
+
+// Where no mail program takes the song (none set up, as xdg-email says a
+// moment later while the composer is still on its way out; or no xdg-email at
+// all), the composer closes, then the alert says where the message is kept,
+// goes with OK, and the window answers again.
+TEST_F(ImportExportTest, ASongNoMailProgramTakesIsKeptInTheOutboxAndTheWindowAnswers)
+{
+    song("tune.mid", "Tune", 8);
+    launch();
+    ASSERT_TRUE(tapRow("tune.mid"));
+    const std::string noPrograms = outside() + "/no-programs";
+    ASSERT_TRUE(fs::create_directories(noPrograms));
+    for (const bool xdgEmailOnPath : {true, false}) {
+        SCOPED_TRACE(xdgEmailOnPath ? "no mail program is set up" : "no xdg-email");
+        uitest::DesktopHandler handler;   // a desktop whose only handler takes MIDI files, not mail
+        fndtest::ScopedEnvironment browser("BROWSER", "orvanta-test-no-browser");
+        std::optional<fndtest::ScopedEnvironment> path;
+        if (!xdgEmailOnPath) path.emplace("PATH", noPrograms);
+        ASSERT_TRUE(exportAs("MIDI File"));
+        ASSERT_TRUE(ui().pressAlertButton("Email File"));
+        ui().settle();
+        // The composer's closing takes its time on screen, and the clock stands still until xdg-email has ended.
+        ui::SetAnimationsInstant(false);
+        ASSERT_TRUE(ui().tapTitle("Send"));
+        ASSERT_TRUE(fnd::RunLoop::main().runUntil([] { return fs::exists(mail::OutboxPath()) && !fs::is_empty(mail::OutboxPath()); }, 20));
+        ui().advanceMs(1000);
+        ui::SetAnimationsInstant(true);
+        EXPECT_FALSE(ui().findByTitle("Send")) << "the composer went";
+        ASSERT_TRUE(ui().findByTitle("The message was kept in the Outbox")) << ui().dumpTree();
+        ASSERT_TRUE(ui().pressAlertButton("OK"));
+        ui().advanceMs(300);
+        EXPECT_FALSE(ui().findByTitle("The message was kept in the Outbox"));
+        EXPECT_EQ(mainScreen().presentedViewController(), nullptr);
+        // The window answers: the export's choices come again and go.
+        ASSERT_TRUE(exportAs("MIDI File"));
+        EXPECT_TRUE(ui().findByTitle("Email File"));
+        EXPECT_TRUE(ui().pressKey({ui::Key::Escape}));
+        ui().advanceMs(300);
+        EXPECT_FALSE(ui().findByTitle("Email File"));
+        fs::remove_all(mail::OutboxPath());
+    }
 }
 
 TEST_F(ImportExportTest, ExportToDeviceReplacesTheEarlierFileInOneStep)

@@ -24,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -119,15 +120,16 @@ TEST_F(WebDavKeyringTest, ThePasswordIsInTheSecretStoreAndOnlyTheAddressAndNameI
     auto later = cloud::WebDavSession::make(accountPath);
     ASSERT_TRUE(later->isLinked());
     auto start = Clock::now();
-    EXPECT_EQ(later->requestAccount()->password, "");
+    EXPECT_EQ(later->requestAccount()->complete().password, "");
     EXPECT_LT(SecondsSince(start), cloud::kSecretStoreSeconds + 1);
     start = Clock::now();
-    later->requestAccount();
+    later->requestAccount()->complete();
     EXPECT_LT(SecondsSince(start), 0.2);
     keyring->resume();
 
     session->unlinkAll();
     EXPECT_FALSE(fnd::FileManager::fileExists(accountPath));
+    ASSERT_TRUE(RunUntil([&] { return !session->isWaitingForSecretStore(); }, 10));
     cloud::SecretStoreOutcome why;
     EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser, &why), std::nullopt) << "unlinking removes the secret";
     EXPECT_TRUE(why.problem.find("not in") != std::string::npos) << why.problem;
@@ -172,10 +174,10 @@ TEST_F(WebDavKeyringTest, ThePasswordIsLookedUpOnceAsTheSessionIsMadeAndNotOnEac
         else ASSERT_TRUE(keyring->lock());
         auto later = cloud::WebDavSession::make(accountPath);
         // The lookup ends on its worker while the main loop goes on.
-        RunUntil([] { return false; }, cloud::kSecretStoreSeconds + 1.5);
+        ASSERT_TRUE(RunUntil([&] { return !later->isWaitingForSecretStore(); }, 10));
         testing::internal::CaptureStderr();
         const auto start = Clock::now();
-        for (int request = 0; request < 3; ++request) EXPECT_EQ(later->requestAccount()->password, "");
+        for (int request = 0; request < 3; ++request) EXPECT_EQ(later->requestAccount()->complete().password, "");
         EXPECT_LT(SecondsSince(start), 0.2);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said.find("could not be read"), std::string::npos) << "said once, as the lookup ended: " << said;
@@ -183,15 +185,78 @@ TEST_F(WebDavKeyringTest, ThePasswordIsLookedUpOnceAsTheSessionIsMadeAndNotOnEac
     }
 }
 
+// The store is held still, and only the main loop lets it go on (as a
+// person acting in the window would be the next thing to happen): what needs
+// the store then gets its answer, which it could not while the main loop
+// waited for the store itself.
+TEST_F(WebDavKeyringTest, WhatNeedsASilentStoreWaitsForItAndTheMainLoopGoesOn)
+{
+    enum class Need { ARequestAsTheSessionStarts, Unlinking };
+    for (Need need : {Need::ARequestAsTheSessionStarts, Need::Unlinking}) {
+        SCOPED_TRACE(need == Need::Unlinking ? "unlinking" : "a request as the session starts");
+        ASSERT_FALSE(link());
+        keyring->pause();
+        fnd::RunLoop::main().post([&] { keyring->resume(); });
+        if (need == Need::ARequestAsTheSessionStarts) {
+            // The password is looked up as the session is made; the request waits for it.
+            auto later = cloud::WebDavSession::make(accountPath);
+            cloud::WebDavClient client(later);
+            webdavtest::AnswerRecorder recorder;
+            client.setDelegate(&recorder);
+            client.loadMetadata("/");
+            ASSERT_TRUE(RunUntil([&] { return recorder.answers() > 0; }));
+            EXPECT_EQ(recorder.listings.size(), 1u) << "the request went with the password the store gave";
+            EXPECT_TRUE(recorder.failures.empty());
+            session->unlinkAll();
+        } else {
+            session->unlinkAll();
+            EXPECT_FALSE(fnd::FileManager::fileExists(accountPath)) << "the account goes at once";
+        }
+        ASSERT_TRUE(RunUntil([&] { return !session->isWaitingForSecretStore(); }, 10));
+        EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser), std::nullopt) << "the secret went with the account";
+    }
+}
+
+// Signing in and unlinking with a store that never answers: each ends as it
+// should (the password kept in the file, the account gone), and not one call
+// on the store was made from the main thread.
+TEST_F(WebDavKeyringTest, NoCallOnTheStoreIsMadeFromTheMainThread)
+{
+    std::atomic<int> fromMainThread{0}, calls{0};
+    cloud::SetSecretStoreCallObserverForTesting([&] {
+        ++calls;
+        if (fnd::RunLoop::isMainThread()) ++fromMainThread;
+    });
+    // Linked again while the store keeps the old secret: the new password cannot go
+    // there, and the old secret, which the file no longer points at, is to go.
+    ASSERT_FALSE(link());
+    keyring->pause();
+    ASSERT_FALSE(link());
+    EXPECT_EQ(session->passwordFileNotice(), "The desktop's password store did not answer in time.");
+    EXPECT_NE(accountFile().find(kPassword), std::string::npos);
+    keyring->resume();
+    // Unlinked while the store keeps the secret.
+    ASSERT_FALSE(link());
+    keyring->pause();
+    session->unlinkAll();
+    EXPECT_FALSE(fnd::FileManager::fileExists(accountPath));
+    ASSERT_TRUE(RunUntil([&] { return !session->isWaitingForSecretStore(); }, 20));
+    cloud::SetSecretStoreCallObserverForTesting({});
+    keyring->resume();
+    EXPECT_GE(calls.load(), 5) << "the store was asked each time";
+    EXPECT_EQ(fromMainThread.load(), 0);
+}
+
 TEST_F(WebDavPasswordStoreTest, WhereTheStoreCannotTakeItThePasswordStaysInTheUsersFileAndTheLinkSaysWhy)
 {
-    enum class Store { NoSessionBus, NoKeyring, Locked, Silent };
+    enum class Store { NoSessionBus, Gone, NoKeyring, Locked, Silent };
     struct Case {
         const char* what;
         Store store;
         const char* said;
     } cases[] = {
         {"no session bus", Store::NoSessionBus, "There is no desktop session bus to reach a password store."},
+        {"a store that has gone away", Store::Gone, "The desktop's password store is not available."},
         {"no keyring to keep it in", Store::NoKeyring,
          "The desktop's password store has no keyring to keep the password in."},
         {"a locked keyring", Store::Locked, "The desktop's password store is locked."},
@@ -212,6 +277,7 @@ TEST_F(WebDavPasswordStoreTest, WhereTheStoreCannotTakeItThePasswordStaysInTheUs
             if (!keyring->error().empty()) GTEST_SKIP() << keyring->error();
             if (c.store == Store::Locked) ASSERT_TRUE(keyring->lock());
             if (c.store == Store::Silent) keyring->pause();
+            if (c.store == Store::Gone) keyring.reset();
         }
         const auto start = Clock::now();
         ASSERT_FALSE(link());
@@ -226,9 +292,9 @@ TEST_F(WebDavPasswordStoreTest, WhereTheStoreCannotTakeItThePasswordStaysInTheUs
         const auto made = Clock::now();
         auto later = cloud::WebDavSession::make(accountPath);
         EXPECT_LT(SecondsSince(made), 0.5);
-        ASSERT_TRUE(RunUntil([&] { return !later->isMovingPasswordIntoSecretStore(); }, 10));
+        ASSERT_TRUE(RunUntil([&] { return !later->isWaitingForSecretStore(); }, 10));
         EXPECT_EQ(accountFile(), kept);
-        EXPECT_EQ(later->requestAccount()->password, kPassword);
+        EXPECT_EQ(later->requestAccount()->complete().password, kPassword);
         later.reset();
         EXPECT_TRUE(laterSessionLists());
         if (keyring) keyring->resume();
@@ -242,22 +308,23 @@ TEST_F(WebDavKeyringTest, AnAccountKeptTheOldWayMovesItsPasswordIntoAWorkingStor
 
     ASSERT_TRUE(cloud::SaveAccount(accountPath, old));
     auto loaded = cloud::WebDavSession::make(accountPath);
-    ASSERT_TRUE(RunUntil([&] { return !loaded->isMovingPasswordIntoSecretStore(); }, 10));
+    ASSERT_TRUE(RunUntil([&] { return !loaded->isWaitingForSecretStore(); }, 10));
     const std::string file = accountFile();
     EXPECT_EQ(file.find(kPassword), std::string::npos) << file;
     EXPECT_EQ(cloud::LoadAccount(accountPath), (cloud::WebDavAccount{server.url(), kUser, "", true})) << file;
     EXPECT_EQ(accountFileMode(), 0600u);
     EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser), kPassword);
-    EXPECT_EQ(loaded->requestAccount()->password, kPassword);
+    EXPECT_EQ(loaded->requestAccount()->complete().password, kPassword);
     EXPECT_TRUE(laterSessionLists()) << "a later start reads the moved password from the store";
     loaded->unlinkAll();
+    ASSERT_TRUE(RunUntil([&] { return !loaded->isWaitingForSecretStore(); }, 10));
     EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser), std::nullopt) << "unlinking removes the moved secret";
 
     // Unlinked while the password is on its way: neither the file nor the secret is left.
     ASSERT_TRUE(cloud::SaveAccount(accountPath, old));
     loaded = cloud::WebDavSession::make(accountPath);
     loaded->unlinkAll();
-    RunUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(RunUntil([&] { return !loaded->isWaitingForSecretStore(); }, 10));
     EXPECT_FALSE(fnd::FileManager::fileExists(accountPath));
     EXPECT_EQ(cloud::LookUpPassword(server.url(), kUser), std::nullopt);
 }
@@ -266,7 +333,7 @@ TEST_F(WebDavPasswordStoreTest, AnAccountKeptTheOldWayStillLoads)
 {
     const cloud::WebDavAccount old{server.url(), kUser, kPassword};
     ASSERT_TRUE(cloud::SaveAccount(accountPath, old));
-    EXPECT_EQ(cloud::WebDavSession::make(accountPath)->requestAccount(), old);
+    EXPECT_EQ(cloud::WebDavSession::make(accountPath)->requestAccount()->complete(), old);
     EXPECT_TRUE(laterSessionLists());
 }
 

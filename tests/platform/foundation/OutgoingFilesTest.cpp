@@ -1,5 +1,7 @@
 // Files handed to other programs wait a day, then go at the next start:
-// only what is old, and never anything a link in there points at.
+// only what is old, and never anything a link in there points at. A program
+// that cannot take the home's path gets a folder of the user's alone
+// elsewhere, which goes after a day too.
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/OutgoingFiles.h"
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -49,6 +52,33 @@ TEST(OutgoingFiles, WhatWaitedLongerThanADayGoesAndNothingElse)
     EXPECT_FALSE(FileManager::fileExists(link));
     EXPECT_TRUE(FileManager::fileExists(*fresh + "/song.mid"));
     EXPECT_TRUE(FileManager::fileExists(own));
+}
+
+TEST(OutgoingFiles, AFolderWhoseHomePathWillNotDoIsMadeElsewhereForTheUserAloneAndGoesAfterADay)
+{
+    fndtest::TemporarySandbox sandbox;
+    const auto outsideTheHome = [&](const std::string& path) { return path.find(sandbox.home()) == std::string::npos; };
+    std::string error;
+    const auto old = fnd::MakeOutgoingFolder("mail", outsideTheHome, &error);
+    const auto fresh = fnd::MakeOutgoingFolder("mail", outsideTheHome, &error);
+    ASSERT_TRUE(old && fresh) << error;
+    EXPECT_NE(*old, *fresh);
+    EXPECT_TRUE(outsideTheHome(*old)) << *old;
+    EXPECT_EQ(fnd::LastPathComponent(*old).rfind("orvanta-outgoing-mail-", 0), 0u) << *old;
+    struct stat st{};
+    ASSERT_EQ(lstat(old->c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "for the user alone";
+    // Where the home's path does, the folder is made there.
+    const auto inTheHome = fnd::MakeOutgoingFolder("mail", [](const std::string&) { return true; }, &error);
+    ASSERT_TRUE(inTheHome);
+    EXPECT_EQ(fnd::DeletingLastPathComponent(*inTheHome), std::filesystem::canonical(fnd::OutgoingFolderPath()).string());
+
+    Age(*old, fnd::kOutgoingFilesKeepSeconds + 60);
+    fnd::RemoveStaleOutgoingFiles();
+    EXPECT_FALSE(FileManager::fileExists(*old));
+    EXPECT_TRUE(FileManager::fileExists(*fresh));
+    FileManager::removeItem(*fresh);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ DesktopHandler::DesktopHandler(Options o)
     std::filesystem::create_directories(mDir + "/none");
     std::filesystem::create_directories(mDir + "/home");
     // Each start appends its arguments, each ended by a NUL, then a record separator.
-    std::string script = mDir + "/handler";
+    std::string script = mDir + "/" + o.program;
     Write(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> \"" + mDir +
                       "/received\"\nprintf '\\036' >> \"" + mDir + "/received\"\nexit " +
                       std::to_string(o.exitStatus) + "\n");

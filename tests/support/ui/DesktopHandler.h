@@ -23,6 +23,9 @@ public:
         std::vector<std::string> mimeTypes{"audio/midi"};
         std::string name = "Test Handler";
         int exitStatus = 0;  // what the handler ends with
+        // The name of its program: the desktop's tools treat some apart
+        // ("thunderbird" gets its own command line from xdg-email).
+        std::string program = "handler";
     };
     DesktopHandler() : DesktopHandler(Options{}) {}
     explicit DesktopHandler(Options options);
