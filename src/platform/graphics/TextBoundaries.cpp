@@ -48,66 +48,40 @@ std::size_t TextBoundaries::positionOf(std::size_t offset) const
     return std::size_t(std::upper_bound(mOffsets.begin(), mOffsets.end(), offset) - mOffsets.begin()) - 1;
 }
 
-std::size_t TextBoundaries::previousCaretStop(std::size_t i) const
+std::size_t TextBoundaries::positionBefore(std::size_t p, uint8_t flags) const
 {
-    std::size_t p = positionOf(i);
     if (p == 0) return 0;
     do --p;
-    while (p > 0 && !has(p, CaretStop));
-    return mOffsets[p];
+    while (p > 0 && !(mFlags[p] & flags));
+    return p;
 }
 
-std::size_t TextBoundaries::nextCaretStop(std::size_t i) const
+std::size_t TextBoundaries::positionAfter(std::size_t p, uint8_t flags) const
 {
     const std::size_t last = mOffsets.size() - 1;
-    std::size_t p = positionOf(i);
-    if (p >= last) return mText.size();
+    if (p >= last) return last;
     do ++p;
-    while (p < last && !has(p, CaretStop));
-    return mOffsets[p];
+    while (p < last && !(mFlags[p] & flags));
+    return p;
 }
 
-std::size_t TextBoundaries::previousWordStart(std::size_t i) const
-{
-    std::size_t p = positionOf(i);
-    if (p == 0) return 0;
-    do --p;
-    while (p > 0 && !has(p, WordStart));
-    return mOffsets[p];
-}
-
-std::size_t TextBoundaries::nextWordEnd(std::size_t i) const
-{
-    const std::size_t last = mOffsets.size() - 1;
-    std::size_t p = positionOf(i);
-    if (p >= last) return mText.size();
-    do ++p;
-    while (p < last && !has(p, WordEnd));
-    return mOffsets[p];
-}
+std::size_t TextBoundaries::previousCaretStop(std::size_t i) const { return mOffsets[positionBefore(positionOf(i), CaretStop)]; }
+std::size_t TextBoundaries::nextCaretStop(std::size_t i) const { return mOffsets[positionAfter(positionOf(i), CaretStop)]; }
+std::size_t TextBoundaries::previousWordStart(std::size_t i) const { return mOffsets[positionBefore(positionOf(i), WordStart)]; }
+std::size_t TextBoundaries::nextWordEnd(std::size_t i) const { return mOffsets[positionAfter(positionOf(i), WordEnd)]; }
 
 std::pair<std::size_t, std::size_t> TextBoundaries::wordAround(std::size_t i) const
 {
-    const std::size_t p = positionOf(i), last = mOffsets.size() - 1;
-    auto after = [&](std::size_t from, uint8_t flags) {
-        std::size_t k = from + 1;
-        while (k < last && !(mFlags[k] & flags)) ++k;
-        return std::min(k, last);
-    };
-    auto before = [&](std::size_t from, uint8_t flags) {
-        std::size_t k = from;
-        while (k > 0 && !(mFlags[k - 1] & flags)) --k;
-        return k == 0 ? 0 : k - 1;
-    };
+    const std::size_t p = positionOf(i);
     std::size_t start, end;
     if (has(p, WordStart)) {
-        start = p, end = after(p, WordEnd);
+        start = p, end = positionAfter(p, WordEnd);
     } else if (has(p, WordEnd)) {
-        start = before(p, WordStart), end = p;
+        start = positionBefore(p, WordStart), end = p;
     } else {
         // Inside a word when the nearest boundary before is a word's start, else between words.
-        start = before(p, WordStart | WordEnd);
-        end = has(start, WordStart) ? after(p, WordEnd) : after(p, WordStart);
+        start = positionBefore(p, WordStart | WordEnd);
+        end = has(start, WordStart) ? positionAfter(p, WordEnd) : positionAfter(p, WordStart);
     }
     return {mOffsets[start], mOffsets[end]};
 }

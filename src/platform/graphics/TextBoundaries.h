@@ -45,6 +45,9 @@ private:
     enum Flag : uint8_t { CaretStop = 1, WordStart = 2, WordEnd = 4, DeletesCharacter = 8 };
     // The position (a character's number) of the byte offset, and back.
     std::size_t positionOf(std::size_t offset) const;
+    // The nearest position before or after `p` with one of the flags, else the text's end there.
+    std::size_t positionBefore(std::size_t p, uint8_t flags) const;
+    std::size_t positionAfter(std::size_t p, uint8_t flags) const;
     bool has(std::size_t position, Flag flag) const { return mFlags[position] & flag; }
 
     std::string mText;

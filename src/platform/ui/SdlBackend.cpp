@@ -174,13 +174,15 @@ void SdlBackend::present(Window& w, const std::vector<gfx::Rect>& damage)
     updateTextInput();
 }
 
-std::string SdlBackend::clipboardText() const
+// SDL's copy of a text, "" when there is none.
+static std::string Taken(char* text)
 {
-    char* text = SDL_GetClipboardText();  // "" when there is none
     std::string out = text ? text : "";
     SDL_free(text);
     return out;
 }
+
+std::string SdlBackend::clipboardText() const { return Taken(SDL_GetClipboardText()); }
 
 void SdlBackend::setClipboardText(const std::string& text)
 {
@@ -188,13 +190,7 @@ void SdlBackend::setClipboardText(const std::string& text)
         std::printf("SdlBackend::setClipboardText()  SDL_SetClipboardText: %s\n", SDL_GetError());
 }
 
-std::string SdlBackend::primarySelectionText() const
-{
-    char* text = SDL_GetPrimarySelectionText();  // "" when there is none
-    std::string out = text ? text : "";
-    SDL_free(text);
-    return out;
-}
+std::string SdlBackend::primarySelectionText() const { return Taken(SDL_GetPrimarySelectionText()); }
 
 void SdlBackend::setPrimarySelectionText(const std::string& text)
 {

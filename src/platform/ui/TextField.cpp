@@ -222,29 +222,17 @@ static std::pair<size_t, size_t> DifferingPart(const std::string& from, const st
     return {prefix, suffix};
 }
 
-void TextField::undo()
+// Goes back (or forth) to the last state of `from`, the present one going to `to`.
+void TextField::restore(std::vector<State>& from, std::vector<State>& to)
 {
-    if (mUndo.empty()) return;
-    const State target = mUndo.back(), now{mText, mCaret, mAnchor};
+    if (from.empty()) return;
+    const State target = from.back(), now{mText, mCaret, mAnchor};
     const auto [prefix, suffix] = DifferingPart(mText, target.text);
     if (!replace(prefix, mText.size() - prefix - suffix, target.text.substr(prefix, target.text.size() - prefix - suffix),
                  EditKind::Restoring))
         return;
-    mUndo.pop_back();
-    mRedo.push_back(now);
-    select(target.anchor, target.caret);
-}
-
-void TextField::redo()
-{
-    if (mRedo.empty()) return;
-    const State target = mRedo.back(), now{mText, mCaret, mAnchor};
-    const auto [prefix, suffix] = DifferingPart(mText, target.text);
-    if (!replace(prefix, mText.size() - prefix - suffix, target.text.substr(prefix, target.text.size() - prefix - suffix),
-                 EditKind::Restoring))
-        return;
-    mRedo.pop_back();
-    mUndo.push_back(now);
+    from.pop_back();
+    to.push_back(now);
     select(target.anchor, target.caret);
 }
 
@@ -311,12 +299,12 @@ bool TextField::keyDown(const KeyEvent& key)
         return true;
     }
     if (key.isControlLetter('z')) {
-        undo();
+        restore(mUndo, mRedo);
         return true;
     }
     if (key.isControlLetter('y') ||
         (key.key == Key::Character && key.character == 'z' && key.modifiers == (KeyModifierControl | KeyModifierShift))) {
-        redo();
+        restore(mRedo, mUndo);
         return true;
     }
     // The text of a typing key arrives apart; the key itself is the field's

@@ -126,6 +126,10 @@ private:
     // Edits of one kind in a row, the caret left where the last one put it,
     // are undone as one; an undo or redo itself is no edit to undo.
     enum class EditKind { Typing, Deleting, Other, Restoring };
+    struct State {
+        std::string text;
+        size_t caret, anchor;
+    };
     // Through the delegate; false when it refused.
     bool replace(size_t start, size_t count, const std::string& with, EditKind kind = EditKind::Other);
     bool replaceSelection(const std::string& with, EditKind kind = EditKind::Other);
@@ -138,8 +142,8 @@ private:
     size_t wordAfter(size_t i) const;
     bool returnPressed();
     void copySelection() const;
-    void undo();
-    void redo();
+    // Undo and redo.
+    void restore(std::vector<State>& from, std::vector<State>& to);
     void revealCaret();
     // What is drawn (one star per character of a secure field, the input
     // method's composition at the caret) and where a byte offset of the
@@ -158,11 +162,6 @@ private:
     // The byte offset of the text nearest to a point in the field.
     size_t indexAt(gfx::Point at) const;
     Backend& backend() const;
-
-    struct State {
-        std::string text;
-        size_t caret, anchor;
-    };
 
     std::string mText, mPlaceholder;
     size_t mCaret = 0, mAnchor = 0;

@@ -115,16 +115,16 @@ TEST_F(SdlInputTest, TheLetterThatComesWithACtrlKeyIsNoTyping)
         std::snprintf(e.text.text, sizeof e.text.text, "%s", typed);
         backend().handle(e);
     };
-    key(0x444, SDL_SCANCODE_A, KMOD_LCTRL);  // Russian Ctrl+A, and its letter as X11 sends it
-    text("\xD1\x84");
+    text("x");
+    key(0x44F, SDL_SCANCODE_Z, KMOD_LCTRL);  // Russian Ctrl+Z, and its letter as X11 sends it
+    text("\xD1\x8F");
     EXPECT_EQ(f->text(), "abc");
-    EXPECT_EQ(f->selectionLength(), 3u);
     key(0x451, SDL_SCANCODE_GRAVE, KMOD_RALT);  // AltGr types on many layouts
     text("\xD1\x91");
     key(0x439, SDL_SCANCODE_Q, KMOD_NONE);
     text("\xD0\xB9");
     text("\xE6\x97\xA5");  // an input method's, with no key of its own
-    EXPECT_EQ(f->text(), "\xD1\x91\xD0\xB9\xE6\x97\xA5");
+    EXPECT_EQ(f->text(), "abc\xD1\x91\xD0\xB9\xE6\x97\xA5");
 }
 
 TEST_F(SdlInputTest, TextInputIsOnOnlyWhileSomethingThatTakesTypedTextHasTheFocus)
