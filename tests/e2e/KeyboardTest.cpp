@@ -2,11 +2,15 @@
 // plays and pauses and Ctrl+arrows skip (as the desktop's media client sees
 // over MPRIS), Escape leaves full-screen lyrics and cancels an alert,
 // Return confirms a new folder's name, a long name typed into a field shows
-// its end, and Tab moves between the WebDAV sign-in's fields.
+// its end, Tab moves between the WebDAV sign-in's fields, the shortcuts work
+// under a Russian layout by the keys' Latin places, the mouse selects,
+// pastes the primary selection and Ctrl+Z undoes in a field, and a real input
+// method's composition shows in the field before it is committed.
 
 #include "platform/foundation/FileManager.h"
 #include "support/e2e/DesktopMedia.h"
 #include "support/e2e/DesktopSession.h"
+#include "support/e2e/InputMethod.h"
 #include "support/e2e/ProgramFiles.h"
 #include "support/foundation/PrivateSessionBus.h"
 #include "support/webdav/WebDavServers.h"
@@ -15,6 +19,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,15 +54,31 @@ protected:
         EXPECT_EQ(program.waitForExit(6), 0) << program.output();
     }
 
-    void startProgram(const std::vector<std::string>& extra = {})
+    void startProgram(const std::vector<std::string>& extra = {}, const std::vector<std::string>& environment = {})
     {
         std::vector<std::string> args{"--home", home.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        program = desktop.start(args);
+        program = desktop.start(args, e2e::OrvantaProgram(), environment);
         window = desktop.waitForWindow("Orvanta");
         ASSERT_TRUE(window) << program.output();
     }
-    void click(int x, int y) { desktop.click(window->x + x, window->y + y); }
+    void click(int x, int y, int button = 1, int count = 1) { desktop.click(window->x + x, window->y + y, button, count); }
+    // The Files list's New Folder question, its field being edited.
+    void askForANewFolder()
+    {
+        ASSERT_TRUE(clickUntilChanged(kEditX, kNavigationBarY, 700, 90, window->width - 700, 44)) << "the list's Edit";
+        ASSERT_TRUE(clickUntilChanged(kNewFolderX, kNavigationBarY, kFieldX, kFieldY, kFieldWidth, kFieldHeight))
+            << "the New Folder question";
+    }
+    // Whether the folder is made (else what there is, for the failure's message).
+    ::testing::AssertionResult folderAppears(const std::string& name)
+    {
+        if (within(5, [&] { return fs::is_directory(home / "Documents" / name); })) return ::testing::AssertionSuccess();
+        auto result = ::testing::AssertionFailure() << "Documents holds:";
+        for (const std::string& item : fnd::FileManager::contentsOfDirectory((home / "Documents").string()).value_or(std::vector<std::string>{}))
+            result << " \"" << item << "\"";
+        return result;
+    }
     // The rectangle once two looks 150 ms apart agree (what shows after a key has been handled).
     e2e::ScreenImage settled(int x, int y, int width, int height)
     {
@@ -189,6 +210,64 @@ TEST_F(KeyboardTest, TabMovesBetweenTheWebDavSignInsFields)
     text << std::ifstream(account).rdbuf();
     EXPECT_NE(text.str().find("<string>" + server.url() + "</string>"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("<string>ann</string>"), std::string::npos) << text.str();
+}
+
+TEST_F(KeyboardTest, UnderARussianLayoutTheShortcutsGoByTheKeysLatinPlaces)
+{
+    e2e::WriteSong(home / "Documents/Alpha.mid", 50);
+    ASSERT_TRUE(desktop.run({"setxkbmap", "ru"})) << "setxkbmap (x11-xkb-utils)";
+    startProgram();
+    ASSERT_NO_FATAL_FAILURE(askForANewFolder());
+    desktop.type("\xD0\xA1\xD0\xB5\xD1\x82");  // "Сет": the layout's own letters type themselves
+    desktop.key("ctrl+Cyrillic_ef");  // the A key: select all
+    desktop.key("ctrl+Cyrillic_es");  // C: copy
+    desktop.key("End");
+    desktop.key("ctrl+Cyrillic_em");  // V: paste
+    desktop.key("Return");
+    EXPECT_TRUE(folderAppears("\xD0\xA1\xD0\xB5\xD1\x82\xD0\xA1\xD0\xB5\xD1\x82")) << program.output();
+    desktop.key("ctrl+Cyrillic_shorti");  // Q: quit
+    EXPECT_EQ(program.waitForExit(10), 0) << program.output();
+}
+
+TEST_F(KeyboardTest, TheMouseSelectsAWordOrAllPastesTheSelectionWithTheMiddleButtonAndCtrlZUndoes)
+{
+    e2e::WriteSong(home / "Documents/Alpha.mid", 50);
+    startProgram();
+    ASSERT_NO_FATAL_FAILURE(askForANewFolder());
+    const int middleX = kFieldX + kFieldWidth / 2, rightX = kFieldX + kFieldWidth - 20, y = kFieldY + kFieldHeight / 2;
+    desktop.type("old one");
+    click(middleX, y, 1, 3);  // a triple click selects it all
+    desktop.type("alpha beta");
+    click(rightX, y, 1, 2);  // a double click after the end: the last word, which becomes the primary selection
+    click(rightX, y, 2);  // pasted after the end
+    desktop.type("2");
+    desktop.key("ctrl+z");  // the "2"
+    desktop.key("ctrl+z");  // the paste
+    desktop.key("ctrl+y");  // the paste again
+    desktop.key("Return");
+    EXPECT_TRUE(folderAppears("alpha betabeta")) << program.output();
+}
+
+TEST_F(KeyboardTest, AnInputMethodsCompositionShowsInTheFieldBeforeItIsCommitted)
+{
+    fndtest::PrivateSessionBus bus;  // SDL reaches the input method only with a session bus
+    if (bus.address().empty()) GTEST_SKIP() << bus.error();
+    e2e::InputMethod ime(desktop, "Unikey");
+    if (!ime.ready()) GTEST_SKIP() << ime.whyNotReady();
+    e2e::WriteSong(home / "Documents/Alpha.mid", 50);
+    startProgram({}, ime.environment());
+    // The input method gets the keys of the window with the X focus, which a window manager would give it.
+    ASSERT_TRUE(desktop.run({"xdotool", "windowfocus", "--sync", window->id}));
+    ASSERT_NO_FATAL_FAILURE(askForANewFolder());
+    const e2e::ScreenImage empty = settled(kFieldX, kFieldY, kFieldWidth, kFieldHeight);
+    desktop.type("vieejt");  // Telex for "việt": composed, not yet committed
+    ASSERT_TRUE(changes(empty, kFieldX, kFieldY, 5)) << "the composition shows\n" << program.output();
+    const e2e::ScreenImage composing = settled(kFieldX, kFieldY, kFieldWidth, kFieldHeight);
+    if (const char* dir = std::getenv("ORV_PNG_DIR")) composing.writePNG(std::string(dir) + "/input-method-composing.png");
+    desktop.key("space");  // commits it
+    ASSERT_TRUE(changes(composing, kFieldX, kFieldY, 5)) << "committed";
+    desktop.key("Return");
+    EXPECT_TRUE(folderAppears("vi\xE1\xBB\x87t")) << program.output();
 }
 
 } // namespace

@@ -192,10 +192,14 @@ fnd::ObserverToken Application::addKeyHandler(KeyHandler handler)
     });
 }
 
-bool Application::handleKey(const KeyEvent& key) const
+bool Application::handleKey(const KeyEvent& key)
 {
     bool taken = false;
     mKeyHandlers.notify([](const AnyKey&) { return true; }, key, taken);
+    if (!taken && key.isQuit()) {
+        requestTermination();
+        taken = true;
+    }
     return taken;
 }
 

@@ -102,10 +102,11 @@ public:
 
     // The program's own keys: what no text field, alert, popover or search
     // took (KeyRouting.h). Handlers are asked in the order they were added
-    // until one says it took the key; each stays until its token goes.
+    // until one says it took the key; each stays until its token goes. Ctrl+Q
+    // that none took is the request to end (`requestTermination`).
     using KeyHandler = std::function<bool(const KeyEvent&)>;
     [[nodiscard]] fnd::ObserverToken addKeyHandler(KeyHandler handler);
-    bool handleKey(const KeyEvent& key) const;
+    bool handleKey(const KeyEvent& key);
 
 private:
     bool runOpener(std::vector<std::string> argv, std::function<void(bool opened)> finished);

@@ -34,6 +34,13 @@ public:
     // which tests read and fill).
     virtual std::string clipboardText() const { return {}; }
     virtual void setClipboardText(const std::string& text) { (void)text; }
+    // The desktop's primary selection (X11's: what was last selected, pasted
+    // with the middle button), kept as the clipboard is.
+    virtual std::string primarySelectionText() const { return {}; }
+    virtual void setPrimarySelectionText(const std::string& text) { (void)text; }
+    // The window's first responder changed: whether it takes typed text, and
+    // where, may have too.
+    virtual void firstResponderChanged(Window& w) { (void)w; }
 };
 
 // The backend windows attach to when they are made (headless until one is installed).

@@ -94,6 +94,7 @@ public:
     std::function<void(const std::string&)> typed;
     std::function<void()> returned;
     bool canBecomeFirstResponder() const override { return true; }
+    bool acceptsTypedText() const override { return true; }
     void insertText(const std::string& text) override
     {
         if (typed) typed(text);

@@ -47,6 +47,10 @@ struct KeyEvent {
     bool control() const { return modifiers & KeyModifierControl; }
     bool alt() const { return modifiers & KeyModifierAlt; }
     bool isMediaKey() const { return key >= Key::PlayPause; }
+    // Ctrl+Q: the desktop's key for ending a program, asked as its close button asks.
+    bool isQuit() const { return isControlLetter('q'); }
+    // The desktop's keys, which act whatever is shown (an alert in front too).
+    bool isDesktopKey() const { return isMediaKey() || isQuit(); }
     // A key that types text (which arrives apart) rather than commands.
     bool types() const { return !control() && !alt() && (key == Key::Character || key == Key::Space); }
     // Ctrl with the letter, and no other modifier.

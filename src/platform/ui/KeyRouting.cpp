@@ -88,7 +88,7 @@ bool Window::sendKey(const KeyEvent& key)
         auto& target = dynamic_cast<KeyTarget&>(*view);
         if (target.handleKey(key)) return true;
         if (target.isModalForKeys()) {
-            if (!key.isMediaKey()) return false;
+            if (!key.isDesktopKey()) return false;
             break;
         }
         if (target.presentedContent()) break;
@@ -102,6 +102,15 @@ bool Window::sendText(const std::string& text)
     Responder* first = RouteIn(*this).first;
     if (!first) return false;
     first->insertText(text);
+    return true;
+}
+
+bool Window::sendComposition(const std::string& text, size_t caret)
+{
+    auto keep = shared_from_this();
+    Responder* first = RouteIn(*this).first;
+    if (!first) return false;
+    first->setMarkedText(text, caret);
     return true;
 }
 

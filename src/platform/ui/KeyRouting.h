@@ -8,8 +8,8 @@
 // counts as none.
 //
 // Alerts and action sheets are modal: what one does not take goes no
-// further, except the media keys, which are the desktop's and act whatever
-// is shown; and while one stands in front of the first responder it is asked
+// further, except the media keys and Ctrl+Q, which are the desktop's and act
+// whatever is shown; and while one stands in front of the first responder it is asked
 // first and typed text goes nowhere.
 //
 // A presented controller (a sheet, a dialog) stands in front of what lies

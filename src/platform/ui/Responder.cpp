@@ -21,6 +21,12 @@ void Responder::touchesCancelled(const TouchSet& t, const Event* e)
     if (auto* n = nextResponder()) n->touchesCancelled(t, e);
 }
 
+bool Responder::middleClicked(gfx::Point location)
+{
+    auto* n = nextResponder();
+    return n && n->middleClicked(location);
+}
+
 bool Responder::becomeFirstResponder()
 {
     Window* w = responderWindow();

@@ -4,10 +4,12 @@
 // and one responder at a time may be first responder (the one that gets
 // typed text and the keys first).
 
+#include "platform/graphics/Geometry.h"
 #include "platform/ui/KeyEvent.h"
 #include "platform/ui/Touch.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -34,6 +36,19 @@ public:
 
     // Typed text, for the first responder.
     virtual void insertText(const std::string& text) { (void)text; }
+    // Whether this responder takes typed text: an input method is on only
+    // while the first responder does (elsewhere it would swallow the keys
+    // meant as shortcuts).
+    virtual bool acceptsTypedText() const { return false; }
+    // What an input method is composing, not yet part of the text, with its
+    // caret (a byte offset in it); empty once it is committed or given up.
+    virtual void setMarkedText(const std::string& text, size_t caret) { (void)text; (void)caret; }
+    // Where typing goes, in window coordinates: the input method shows its
+    // candidates beside it. None where the responder shows no caret.
+    virtual std::optional<gfx::Rect> typingRect() const { return std::nullopt; }
+    // The middle button pressed at a point in window coordinates (on X11 the
+    // paste of the primary selection); the default hands it to the next responder.
+    virtual bool middleClicked(gfx::Point location);
     // A key, for the first responder and then the responders after it; true
     // when this one took it.
     virtual bool keyDown(const KeyEvent& key) { (void)key; return false; }

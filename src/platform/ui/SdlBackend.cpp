@@ -24,52 +24,6 @@ constexpr int kMouseFinger = 1;
 constexpr int kMirrorFinger = 2;
 constexpr double kPumpSeconds = 1.0 / 120;
 
-Key ToKey(SDL_Keycode sym)
-{
-    switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Return;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
-    // SDL gives a keyboard's pause key as its play key: the two are one toggle.
-    case SDLK_AUDIOPLAY: return Key::PlayPause;
-    case SDLK_AUDIOSTOP: return Key::Stop;
-    case SDLK_AUDIONEXT: return Key::NextTrack;
-    case SDLK_AUDIOPREV: return Key::PreviousTrack;
-    default: break;
-    }
-    const bool letter = sym >= SDLK_a && sym <= SDLK_z, digit = sym >= SDLK_0 && sym <= SDLK_9;
-    return letter || digit ? Key::Character : Key::Other;
-}
-
-// The key as the keyboard's layout names it (Ctrl+C is where that layout has its C).
-KeyEvent ToKeyEvent(const SDL_KeyboardEvent& k)
-{
-    KeyEvent key;
-    key.key = ToKey(k.keysym.sym);
-    if (key.key == Key::Character) key.character = static_cast<char>(k.keysym.sym);
-    if (k.keysym.mod & KMOD_SHIFT) key.modifiers |= KeyModifierShift;
-    if (k.keysym.mod & KMOD_CTRL) key.modifiers |= KeyModifierControl;
-    if (k.keysym.mod & KMOD_ALT) key.modifiers |= KeyModifierAlt;
-    key.repeat = k.repeat != 0;
-    return key;
-}
-
-// Ctrl+Q: the desktop's key for ending a program, asked as its close button asks.
-bool IsQuitShortcut(const SDL_Keysym& key)
-{
-    return key.sym == SDLK_q && (key.mod & KMOD_CTRL) && !(key.mod & (KMOD_ALT | KMOD_SHIFT | KMOD_GUI));
-}
-
 } // namespace
 
 Backend* MakeSdlBackend() { return SdlBackend::create().release(); }
@@ -82,6 +36,9 @@ std::unique_ptr<SdlBackend> SdlBackend::create()
     // Closing the last window is a request the program may decline (unsaved
     // edits); SDL is not to turn it into a quit of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A composition longer than SDL's plain editing event holds (32 bytes:
+    // a few words of Vietnamese or Japanese) comes whole in the extended one.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::printf("SdlBackend::create()  SDL_InitSubSystem: %s\n", SDL_GetError());
         return nullptr;
@@ -92,7 +49,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create()
 SdlBackend::SdlBackend()
 {
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-    SDL_StartTextInput();
+    // SDL starts with text input on; it is on only while something takes typed text.
+    SDL_StopTextInput();
     mDesktopScale = DesktopScale();
     mPump = fnd::RunLoop::main().scheduleTimer(kPumpSeconds, true, [this](fnd::Timer&) { pumpEvents(); });
     reportDisplays();
@@ -151,6 +109,7 @@ void SdlBackend::windowDestroyed(Window& w)
     SDL_DestroyRenderer(it->second.renderer);
     SDL_DestroyWindow(it->second.sdl);
     mShown.erase(it);
+    updateTextInput();
 }
 
 SDL_Window* SdlBackend::sdlWindow(const Window& w) const
@@ -209,21 +168,34 @@ void SdlBackend::upload(Shown& s, const std::vector<gfx::Rect>& damage)
 void SdlBackend::present(Window& w, const std::vector<gfx::Rect>& damage)
 {
     auto it = mShown.find(&w);
-    if (it != mShown.end()) upload(it->second, damage);
+    if (it == mShown.end()) return;
+    upload(it->second, damage);
+    // The caret may have moved, and the input method's candidates follow it.
+    updateTextInput();
 }
 
-std::string SdlBackend::clipboardText() const
+// SDL's copy of a text, "" when there is none.
+static std::string Taken(char* text)
 {
-    char* text = SDL_GetClipboardText();  // "" when there is none
     std::string out = text ? text : "";
     SDL_free(text);
     return out;
 }
 
+std::string SdlBackend::clipboardText() const { return Taken(SDL_GetClipboardText()); }
+
 void SdlBackend::setClipboardText(const std::string& text)
 {
     if (SDL_SetClipboardText(text.c_str()) != 0)
         std::printf("SdlBackend::setClipboardText()  SDL_SetClipboardText: %s\n", SDL_GetError());
+}
+
+std::string SdlBackend::primarySelectionText() const { return Taken(SDL_GetPrimarySelectionText()); }
+
+void SdlBackend::setPrimarySelectionText(const std::string& text)
+{
+    if (SDL_SetPrimarySelectionText(text.c_str()) != 0)
+        std::printf("SdlBackend::setPrimarySelectionText()  SDL_SetPrimarySelectionText: %s\n", SDL_GetError());
 }
 
 void SdlBackend::setIdleTimerDisabled(bool disabled)
@@ -240,7 +212,7 @@ void SdlBackend::pumpEvents()
 
 void SdlBackend::handle(const SDL_Event& e)
 {
-    if (handleScreensEvent(e)) return;
+    if (handleScreensEvent(e) || handleKeyboardEvent(e)) return;
     auto& app = Application::shared();
     double now = fnd::Clock::nowSeconds();
     auto touches = [&](Shown* s, TouchPhase phase, float x, float y) {
@@ -255,7 +227,14 @@ void SdlBackend::handle(const SDL_Event& e)
         s->window->sendTouches(in, now);
     };
     switch (e.type) {
+    // The left button is the finger; the middle one pastes (X11's primary
+    // selection) where it is pressed, and no other button taps.
     case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_MIDDLE) {
+            if (auto* s = find(e.button.windowID))
+                s->window->sendMiddleClick({float(e.button.x) / s->coordinates, float(e.button.y) / s->coordinates});
+            break;
+        }
         if (e.button.button != SDL_BUTTON_LEFT) break;
         mMouseDown = true;
         mSecondFinger = (SDL_GetModState() & KMOD_CTRL) != 0;
@@ -283,19 +262,6 @@ void SdlBackend::handle(const SDL_Event& e)
 #endif
             ScrollWheelAt(*s->window, {at.x / s->coordinates, at.y / s->coordinates}, {dx, dy});
         }
-        break;
-    // An input method hands over what it composed as one text, in pieces
-    // of whole characters when it is long.
-    case SDL_TEXTINPUT:
-        if (auto* s = find(e.text.windowID)) s->window->sendText(e.text.text);
-        break;
-    // Keys the toolkit has no name for (the modifiers alone, function keys) go nowhere.
-    case SDL_KEYDOWN:
-        if (IsQuitShortcut(e.key.keysym)) {
-            app.requestTermination();
-            break;
-        }
-        if (auto* s = find(e.key.windowID); s && ToKey(e.key.keysym.sym) != Key::Other) s->window->sendKey(ToKeyEvent(e.key));
         break;
     // A drop of several files comes framed by a begin and a complete: they are
     // handed over together, as one command line's are.
@@ -326,7 +292,10 @@ void SdlBackend::handle(const SDL_Event& e)
         // Focus moves between windows all the time on a desktop: it makes the
         // application active or not, and only the background (no window of
         // ours left on screen) stops what the background stops.
-        case SDL_WINDOWEVENT_FOCUS_GAINED: app.becomeActive(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            app.becomeActive();
+            updateTextInput();
+            break;
         case SDL_WINDOWEVENT_FOCUS_LOST: app.resignActive(); break;
         case SDL_WINDOWEVENT_MINIMIZED: placeWindow(*s, &Shown::minimized, true); break;
         case SDL_WINDOWEVENT_HIDDEN: placeWindow(*s, &Shown::hidden, true); break;

@@ -1,9 +1,11 @@
 #pragma once
 // Shows each window in an SDL window of its own and turns the person's input
 // into the toolkit's: the mouse is one finger (with Ctrl held a second finger
-// mirrors it about the window's centre, for the two-finger screens), keys and
-// typed text (an input method's whole) go the toolkit's way (KeyRouting.h),
-// the clipboard is the desktop's, focus makes the
+// mirrors it about the window's centre, for the two-finger screens), its
+// middle button a middle click; keys, typed text and an input method's
+// composition go the toolkit's way (KeyRouting.h; SdlKeyboard.cpp), the input
+// method on only while a first responder that takes typed text has the
+// keyboard; the clipboard and the primary selection are the desktop's, focus makes the
 // application active or not, no window of the main screen left on the screen
 // (each minimised or hidden) sends it to the background and the first one back
 // brings it to the foreground, closing the last open window ends it (another
@@ -39,6 +41,8 @@ class Timer;
 
 namespace ui {
 
+class Responder;
+
 class SdlBackend : public Backend {
 public:
     // Null, with one printed line, when SDL's video cannot start.
@@ -56,6 +60,9 @@ public:
     bool hasOnScreenKeyboard() const override { return false; }
     std::string clipboardText() const override;
     void setClipboardText(const std::string& text) override;
+    std::string primarySelectionText() const override;
+    void setPrimarySelectionText(const std::string& text) override;
+    void firstResponderChanged(Window& w) override;
 
     // Handles what SDL has queued (the run loop does this 120 times a second).
     void pumpEvents();
@@ -64,6 +71,9 @@ public:
     SDL_Window* sdlWindow(const Window& w) const;
     // Reads back what the SDL window shows, as a PNG (for screenshots under Xvfb).
     bool writeScreenshot(const Window& w, const std::string& path) const;
+    // Where the input method was last told the caret is, in SDL window
+    // coordinates (empty while text input is off or before it was told).
+    gfx::Rect textInputRect() const { return mTextInputRect; }
 
 private:
     SdlBackend();
@@ -92,6 +102,9 @@ private:
     void reportDisplays();
     bool handleScreensEvent(const SDL_Event& e);
     void placeOnScreen(Shown& s);
+    // Keys, typed text and the input method (SdlKeyboard.cpp).
+    bool handleKeyboardEvent(const SDL_Event& e);
+    void updateTextInput();
 
     std::map<const Window*, Shown> mShown;
     float mDesktopScale = 1;
@@ -100,6 +113,11 @@ private:
     std::shared_ptr<fnd::Timer> mPump;
     bool mMouseDown = false;
     bool mSecondFinger = false;
+    // The first responder text input is on for (only compared, never used:
+    // it may have gone), and the caret the input method was told of.
+    const Responder* mTypingResponder = nullptr;
+    gfx::Rect mTextInputRect;
+    bool mAfterCommandKey = false;  // the last event was a key pressed with Ctrl or the left Alt
 };
 
 } // namespace ui

@@ -3,11 +3,14 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/graphics/Context.h"
+#include "platform/graphics/TextBoundaries.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -15,8 +18,8 @@ namespace ui {
 static constexpr float kClearButtonSize = 19;
 static constexpr float kTextInset = 7;
 static constexpr float kCaretWidth = 2;
-
-static bool IsSpace(char c) { return c == ' '; }
+// The composition's underline, below the baseline.
+static constexpr float kUnderlineGap = 2, kUnderlineWidth = 1;
 
 // One line of text: line breaks and tabs become spaces, other control
 // characters go, and what is not UTF-8 becomes replacement characters.
@@ -38,6 +41,9 @@ void TextField::setText(std::string t)
     const bool changed = t != mText;
     mText = std::move(t);
     mCaret = mAnchor = mText.size();
+    mUndo.clear();
+    mRedo.clear();
+    mRun.reset();
     if (mEditing) revealCaret();
     else mScroll = 0;
     if (changed) setNeedsDisplay();
@@ -48,15 +54,14 @@ void TextField::setTextColor(const gfx::Color& c) { setDrawn(mColor, c); }
 void TextField::setTextAlignment(gfx::TextAlignment a) { setDrawn(mAlignment, a); }
 void TextField::setBorderStyle(TextBorderStyle s) { setDrawn(mBorder, s); }
 void TextField::setClearButtonMode(TextFieldViewMode m) { setDrawn(mClearMode, m); }
-void TextField::setSecureTextEntry(bool on) { setDrawn(mSecure, on); }
-
-void TextField::selectAll()
+void TextField::setSecureTextEntry(bool on)
 {
-    mAnchor = 0;
-    mCaret = mText.size();
-    revealCaret();
-    setNeedsDisplay();
+    // What was typed in the open must not be undone into a secret, nor a secret kept.
+    if (on != mSecure) mUndo.clear(), mRedo.clear(), mRun.reset();
+    setDrawn(mSecure, on);
 }
+
+void TextField::selectAll() { select(0, mText.size()); }
 
 bool TextField::clearButtonShown() const
 {
@@ -82,8 +87,10 @@ void TextField::firstResponderChanged(bool isFirst)
 {
     auto keep = shared_from_this();
     mEditing = isFirst;
-    // A selection belongs to one editing; the caret stays where it was.
+    // A selection and a composition belong to one editing; the caret stays where it was.
     mAnchor = mCaret;
+    mMarked.clear();
+    mRun.reset();
     if (isFirst) revealCaret();
     setNeedsDisplay();
     if (isFirst) {
@@ -99,14 +106,22 @@ void TextField::firstResponderChanged(bool isFirst)
 
 // ------------------------------------------------------------------ editing
 
-bool TextField::replace(size_t start, size_t count, const std::string& with)
+bool TextField::replace(size_t start, size_t count, const std::string& with, EditKind kind)
 {
     start = std::min(start, mText.size());
     count = std::min(count, mText.size() - start);
     if (count == 0 && with.empty()) return true;
     if (mDelegate && !mDelegate->textFieldShouldChangeCharacters(*this, start, count, with)) return false;
+    // A secure field keeps no history: its earlier states are secrets too.
+    if (!mSecure && kind != EditKind::Restoring) {
+        const bool continuesRun = kind != EditKind::Other && mRun == kind && selectionLength() == 0;
+        if (!continuesRun) mUndo.push_back({mText, mCaret, mAnchor});
+        mRedo.clear();
+    }
     mText.replace(start, count, with);
     mCaret = mAnchor = start + with.size();
+    if (kind == EditKind::Typing || kind == EditKind::Deleting) mRun = kind;
+    else mRun.reset();
     revealCaret();
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEventEditingChanged);
@@ -114,39 +129,111 @@ bool TextField::replace(size_t start, size_t count, const std::string& with)
     return true;
 }
 
-bool TextField::replaceSelection(const std::string& with) { return replace(selectionStart(), selectionLength(), with); }
+bool TextField::replaceSelection(const std::string& with, EditKind kind)
+{
+    return replace(selectionStart(), selectionLength(), with, kind);
+}
 
 void TextField::insertText(const std::string& text)
 {
     if (!mEditing) return;
+    // Committed text ends the composition it was.
+    if (!mMarked.empty()) {
+        mMarked.clear();
+        setNeedsDisplay();
+    }
     const std::string line = OneLine(text);
-    if (!line.empty()) replaceSelection(line);
+    if (!line.empty()) replaceSelection(line, EditKind::Typing);
 }
 
-void TextField::moveCaret(size_t to, bool extend)
+void TextField::setMarkedText(const std::string& text, size_t caret)
 {
-    mCaret = std::min(to, mText.size());
-    if (!extend) mAnchor = mCaret;
+    if (!mEditing) return;
+    mMarked = OneLine(text);
+    mMarkedCaret = std::min(caret, mMarked.size());
+    while (mMarkedCaret > 0 && mMarkedCaret < mMarked.size() && (static_cast<unsigned char>(mMarked[mMarkedCaret]) & 0xC0) == 0x80)
+        --mMarkedCaret;
     revealCaret();
     setNeedsDisplay();
 }
 
-// Words are what lies between spaces; a secure field shows none, so a word
-// step there goes to the end.
-size_t TextField::wordBefore(size_t i) const
+void TextField::select(size_t anchor, size_t caret)
 {
-    if (mSecure) return 0;
-    while (i > 0 && IsSpace(mText[i - 1])) --i;
-    while (i > 0 && !IsSpace(mText[i - 1])) --i;
-    return i;
+    mAnchor = std::min(anchor, mText.size());
+    mCaret = std::min(caret, mText.size());
+    mRun.reset();
+    revealCaret();
+    setNeedsDisplay();
+    // Selecting is copying on X11: the middle button pastes it elsewhere.
+    if (!mSecure && selectionLength() > 0)
+        backend().setPrimarySelectionText(mText.substr(selectionStart(), selectionLength()));
 }
+
+void TextField::moveCaret(size_t to, bool extend) { select(extend ? mAnchor : to, to); }
+
+// A secure field shows no words (its stars are one caret stop each): a word
+// step there goes to the end.
+size_t TextField::wordBefore(size_t i) const { return mSecure ? 0 : gfx::TextBoundaries(mText).previousWordStart(i); }
 
 size_t TextField::wordAfter(size_t i) const
 {
-    if (mSecure) return mText.size();
-    while (i < mText.size() && IsSpace(mText[i])) ++i;
-    while (i < mText.size() && !IsSpace(mText[i])) ++i;
-    return i;
+    return mSecure ? mText.size() : gfx::TextBoundaries(mText).nextWordEnd(i);
+}
+
+void TextField::deleteBackward()
+{
+    if (selectionLength() > 0) {
+        replaceSelection("");
+        return;
+    }
+    const gfx::TextBoundaries::Backspace step = gfx::TextBoundaries(shownText(false)).backspace(maskedIndex(mCaret));
+    const size_t start = unmaskedIndex(step.start);
+    replace(start, mCaret - start, mSecure ? std::string() : step.kept, EditKind::Deleting);
+}
+
+void TextField::deleteForward()
+{
+    if (selectionLength() > 0) {
+        replaceSelection("");
+        return;
+    }
+    const size_t end = unmaskedIndex(gfx::TextBoundaries(shownText(false)).nextCaretStop(maskedIndex(mCaret)));
+    replace(mCaret, end - mCaret, "", EditKind::Deleting);
+}
+
+// The states are restored through the delegate as an edit of the part that
+// differs, so that what it allows and what observers hear hold for them too.
+static std::pair<size_t, size_t> DifferingPart(const std::string& from, const std::string& to)
+{
+    auto boundary = [](const std::string& s, size_t i) {
+        while (i > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+        return i;
+    };
+    size_t prefix = 0;
+    while (prefix < from.size() && prefix < to.size() && from[prefix] == to[prefix]) ++prefix;
+    prefix = std::min(boundary(from, prefix), boundary(to, prefix));
+    size_t suffix = 0;
+    while (suffix < from.size() - prefix && suffix < to.size() - prefix &&
+           from[from.size() - 1 - suffix] == to[to.size() - 1 - suffix])
+        ++suffix;
+    while (suffix > 0 && (boundary(from, from.size() - suffix) != from.size() - suffix ||
+                          boundary(to, to.size() - suffix) != to.size() - suffix))
+        --suffix;
+    return {prefix, suffix};
+}
+
+// Goes back (or forth) to the last state of `from`, the present one going to `to`.
+void TextField::restore(std::vector<State>& from, std::vector<State>& to)
+{
+    if (from.empty()) return;
+    const State target = from.back(), now{mText, mCaret, mAnchor};
+    const auto [prefix, suffix] = DifferingPart(mText, target.text);
+    if (!replace(prefix, mText.size() - prefix - suffix, target.text.substr(prefix, target.text.size() - prefix - suffix),
+                 EditKind::Restoring))
+        return;
+    from.pop_back();
+    to.push_back(now);
+    select(target.anchor, target.caret);
 }
 
 Backend& TextField::backend() const { return window() && window()->backend() ? *window()->backend() : CurrentBackend(); }
@@ -172,25 +259,24 @@ bool TextField::keyDown(const KeyEvent& key)
     auto keep = shared_from_this();
     const bool extend = key.shift();
     const bool selection = selectionLength() > 0;
+    auto step = [&](bool forward) {
+        const gfx::TextBoundaries stops(shownText(false));
+        const size_t at = maskedIndex(mCaret);
+        return unmaskedIndex(forward ? stops.nextCaretStop(at) : stops.previousCaretStop(at));
+    };
     switch (key.key) {
     case Key::Left:
         if (selection && !extend) moveCaret(selectionStart(), false);
-        else moveCaret(key.control() ? wordBefore(mCaret) : fnd::PreviousCharacter(mText, mCaret), extend);
+        else moveCaret(key.control() ? wordBefore(mCaret) : step(false), extend);
         return true;
     case Key::Right:
         if (selection && !extend) moveCaret(selectionStart() + selectionLength(), false);
-        else moveCaret(key.control() ? wordAfter(mCaret) : fnd::NextCharacter(mText, mCaret), extend);
+        else moveCaret(key.control() ? wordAfter(mCaret) : step(true), extend);
         return true;
     case Key::Home: moveCaret(0, extend); return true;
     case Key::End: moveCaret(mText.size(), extend); return true;
-    case Key::Backspace:
-        if (selection) replaceSelection("");
-        else replace(fnd::PreviousCharacter(mText, mCaret), mCaret - fnd::PreviousCharacter(mText, mCaret), "");
-        return true;
-    case Key::Delete:
-        if (selection) replaceSelection("");
-        else replace(mCaret, fnd::NextCharacter(mText, mCaret) - mCaret, "");
-        return true;
+    case Key::Backspace: deleteBackward(); return true;
+    case Key::Delete: deleteForward(); return true;
     case Key::Return: return returnPressed();
     default: break;
     }
@@ -209,7 +295,16 @@ bool TextField::keyDown(const KeyEvent& key)
         return true;
     }
     if (key.isControlLetter('v')) {
-        insertText(backend().clipboardText());
+        replaceSelection(OneLine(backend().clipboardText()));
+        return true;
+    }
+    if (key.isControlLetter('z')) {
+        restore(mUndo, mRedo);
+        return true;
+    }
+    if (key.isControlLetter('y') ||
+        (key.key == Key::Character && key.character == 'z' && key.modifiers == (KeyModifierControl | KeyModifierShift))) {
+        restore(mRedo, mUndo);
         return true;
     }
     // The text of a typing key arrives apart; the key itself is the field's
@@ -219,19 +314,46 @@ bool TextField::keyDown(const KeyEvent& key)
 
 // ---------------------------------------------------------------- the caret
 
-std::string TextField::shownText() const { return mSecure ? std::string(fnd::CharacterCount(mText), '*') : mText; }
-
-size_t TextField::shownIndex(size_t i) const
+// Offsets of the text as they stand in what is shown: a secure field shows a
+// star for each character, and the composition stands at the caret.
+std::string TextField::shownText(bool composed) const
 {
-    return mSecure ? fnd::CharacterCount(std::string_view(mText).substr(0, std::min(i, mText.size()))) : i;
+    auto masked = [&](const std::string& s) { return mSecure ? std::string(fnd::CharacterCount(s), '*') : s; };
+    std::string shown = masked(mText);
+    if (composed && !mMarked.empty()) shown.insert(shownIndex(mCaret), masked(mMarked));
+    return shown;
 }
+
+size_t TextField::maskedIndex(size_t i) const
+{
+    i = std::min(i, mText.size());
+    return mSecure ? fnd::CharacterCount(std::string_view(mText).substr(0, i)) : i;
+}
+
+size_t TextField::unmaskedIndex(size_t masked) const
+{
+    if (!mSecure) return std::min(masked, mText.size());
+    size_t i = 0;
+    for (size_t n = 0; n < masked && i < mText.size(); ++n) i = fnd::NextCharacter(mText, i);
+    return i;
+}
+
+size_t TextField::shownIndex(size_t i) const { return maskedIndex(i) + (i > mCaret ? shownMarkedLength() : 0); }
+
+size_t TextField::shownMarkedLength() const { return mSecure ? fnd::CharacterCount(mMarked) : mMarked.size(); }
 
 size_t TextField::textIndex(size_t shown) const
 {
-    if (!mSecure) return std::min(shown, mText.size());
-    size_t i = 0;
-    for (size_t n = 0; n < shown && i < mText.size(); ++n) i = fnd::NextCharacter(mText, i);
-    return i;
+    // A point inside the composition is the caret's.
+    const size_t at = maskedIndex(mCaret), marked = shownMarkedLength();
+    if (shown > at) shown = shown < at + marked ? at : shown - marked;
+    return unmaskedIndex(shown);
+}
+
+size_t TextField::shownCaret() const
+{
+    const std::string_view typed = std::string_view(mMarked).substr(0, mMarkedCaret);
+    return shownIndex(mCaret) + (mSecure ? fnd::CharacterCount(typed) : typed.size());
 }
 
 // The scroll keeps the caret inside the text rectangle and leaves no room
@@ -245,7 +367,7 @@ void TextField::revealCaret()
         mScroll = 0;
         return;
     }
-    const float caret = gfx::LineOffsetOfIndex(mFont, shown, shownIndex(mCaret));
+    const float caret = gfx::LineOffsetOfIndex(mFont, shown, shownCaret());
     mScroll = std::clamp(mScroll, caret + kCaretWidth - width, caret);
     mScroll = std::clamp(mScroll, 0.0f, textWidth + kCaretWidth - width);
 }
@@ -262,23 +384,85 @@ float TextField::textOriginX(const gfx::Rect& box) const
     return box.x();
 }
 
+size_t TextField::indexAt(gfx::Point at) const
+{
+    const gfx::Rect box = textRectForBounds(bounds());
+    return textIndex(gfx::LineIndexAtOffset(mFont, shownText(), at.x - textOriginX(box)));
+}
+
+std::optional<gfx::Rect> TextField::typingRect() const
+{
+    if (!mEditing) return std::nullopt;
+    const gfx::Rect box = textRectForBounds(bounds());
+    const float x = textOriginX(box) + gfx::LineOffsetOfIndex(mFont, shownText(), shownCaret());
+    return convertRectToView({x, box.y(), kCaretWidth, box.height()}, nullptr);
+}
+
 // ---------------------------------------------------------------- touches
+
+// A press in a field being edited puts the caret there, and a drag from it
+// selects; a second press selects the word there, a third the whole text
+// (as a desktop's fields do: at the press, not the release).
+bool TextField::beginTracking(const Touch& touch, const Event*)
+{
+    mDragged = false;
+    const gfx::Point at = touch.locationInView(this);
+    if (clearButtonShown() && clearButtonRect().insetBy(-6, -6).contains(at)) return false;
+    mPressIndex = indexAt(at);
+    if (!mEditing) return true;
+    if (touch.tapCount() >= 3) {
+        selectAll();
+    } else if (touch.tapCount() == 2) {
+        auto [start, end] = mSecure ? std::pair<size_t, size_t>{0, mText.size()}
+                                    : gfx::TextBoundaries(mText).wordAround(mPressIndex);
+        select(start, end);
+    } else {
+        moveCaret(mPressIndex, false);
+    }
+    return touch.tapCount() == 1;
+}
+
+bool TextField::continueTracking(const Touch& touch, const Event*)
+{
+    const size_t at = indexAt(touch.locationInView(this));
+    if (!mDragged && at == mPressIndex) return true;
+    // A drag into a field not yet edited begins the editing first.
+    if (!mEditing && (mDelegate && !mDelegate->textFieldShouldBeginEditing(*this))) return false;
+    if (!mEditing && !becomeFirstResponder()) return false;
+    mDragged = true;
+    select(mPressIndex, at);
+    return true;
+}
 
 void TextField::touchesEnded(const TouchSet& touches, const Event* event)
 {
     const gfx::Point at = touches.empty() ? gfx::Point{} : touches.front()->locationInView(this);
+    const int taps = touches.empty() ? 1 : touches.front()->tapCount();
     bool inside = !touches.empty() && bounds().contains(at);
     bool onClear = inside && clearButtonShown() && clearButtonRect().insetBy(-6, -6).contains(at);
+    const bool dragged = std::exchange(mDragged, false);
     Control::touchesEnded(touches, event);
     if (!inside || !isEnabled()) return;
     if (onClear) {
         if (!mDelegate || mDelegate->textFieldShouldClear(*this)) replace(0, mText.size(), "");
         return;
     }
+    const bool wasEditing = mEditing;
     if (!mEditing && (!mDelegate || mDelegate->textFieldShouldBeginEditing(*this))) becomeFirstResponder();
-    if (!mEditing) return;
-    const gfx::Rect box = textRectForBounds(bounds());
-    moveCaret(textIndex(gfx::LineIndexAtOffset(mFont, shownText(), at.x - textOriginX(box))), false);
+    // A selection made by the press or a drag stays.
+    if (!mEditing || dragged || (wasEditing && taps > 1)) return;
+    moveCaret(indexAt(at), false);
+}
+
+bool TextField::middleClicked(gfx::Point location)
+{
+    if (!isEnabled()) return false;
+    auto keep = shared_from_this();
+    if (!mEditing && (!mDelegate || mDelegate->textFieldShouldBeginEditing(*this))) becomeFirstResponder();
+    if (!mEditing) return true;
+    moveCaret(indexAt(convertPointFromView(location, nullptr)), false);
+    replaceSelection(OneLine(backend().primarySelectionText()));
+    return true;
 }
 
 gfx::Rect TextField::textRectForBounds(gfx::Rect b) const
@@ -324,18 +508,28 @@ void TextField::drawRect(gfx::Context& cx, gfx::Rect)
         gfx::DrawTextBox(cx, mFont, mPlaceholder, box, gfx::Color::white(0.7f),
                          gfx::TextBoxStyle{mAlignment, gfx::LineBreak::Clip, 1});
     const float origin = textOriginX(box);
-    auto xOf = [&](size_t textIndex) { return origin + gfx::LineOffsetOfIndex(mFont, shown, shownIndex(textIndex)); };
+    auto xAt = [&](size_t i) { return origin + gfx::LineOffsetOfIndex(mFont, shown, i); };
+    const gfx::Color color = isEnabled() ? mColor : mColor.withAlpha(0.45f);
+    // While an input method composes, the composition and its caret are what the person looks at.
+    const bool composing = !mMarked.empty();
     cx.saveGState();
     cx.clipToRect({box.x(), b.y(), box.width() + kCaretWidth, b.height()});
-    if (mEditing && selectionLength() > 0) {
-        const float from = xOf(selectionStart()), to = xOf(selectionStart() + selectionLength());
+    if (mEditing && selectionLength() > 0 && !composing) {
+        const float from = xAt(shownIndex(selectionStart())), to = xAt(shownIndex(selectionStart() + selectionLength()));
         cx.setFillColor(tintColor().withAlpha(0.3f));
         cx.fillRect({from, box.y(), to - from, box.height()});
     }
-    gfx::DrawLine(cx, mFont, shown, {origin, box.y()}, isEnabled() ? mColor : mColor.withAlpha(0.45f));
-    if (mEditing && selectionLength() == 0) {
+    gfx::DrawLine(cx, mFont, shown, {origin, box.y()}, color);
+    if (composing) {
+        const size_t from = shownIndex(mCaret);
+        const float left = xAt(from), right = xAt(from + shownMarkedLength());
+        cx.setFillColor(color);
+        // On a whole point, so that it is as sharp as the caret.
+        cx.fillRect({left, std::round(box.y() + mFont.ascender() + kUnderlineGap), right - left, kUnderlineWidth});
+    }
+    if (mEditing && (selectionLength() == 0 || composing)) {
         cx.setFillColor(tintColor());
-        cx.fillRect({xOf(mCaret), box.y(), kCaretWidth, box.height()});
+        cx.fillRect({xAt(shownCaret()), box.y(), kCaretWidth, box.height()});
     }
     cx.restoreGState();
     if (clearButtonShown()) {

@@ -1,22 +1,31 @@
 #pragma once
 // A one-line text field that edits as a desktop's do. A click makes it first
 // responder (the keyboard shows and typed text arrives through insertText)
-// and puts the caret where it lands; the text scrolls to keep the caret in
-// sight. Left and Right (a word with Ctrl), Home and End move the caret,
-// Shift extends the selection, Ctrl+A selects everything; typing, Backspace
-// and Delete replace the selection or remove one whole character; Ctrl+C, X
-// and V go through the desktop's clipboard (never out of a secure field).
-// Keys it does not use (Escape, Tab, Return when the delegate lets it pass)
-// go on to the dialog around it. A clear button shows while it is edited and
-// holds text; the delegate may refuse to begin or end editing, veto a change
-// and act on return.
+// and puts the caret where it lands, a double click selects a word, a triple
+// click the whole text and a drag what it passes over; the text scrolls to
+// keep the caret in sight. Left and Right (a word with Ctrl), Home and End
+// move the caret by the characters a person sees (a letter with its marks,
+// an emoji with its modifiers: gfx::TextBoundaries), Shift extends the
+// selection, Ctrl+A selects everything; typing, Backspace and Delete replace
+// the selection or remove one character. Ctrl+C, X and V go through the
+// desktop's clipboard, a selection becomes the desktop's primary selection
+// and the middle button pastes that (neither ever out of a secure field);
+// Ctrl+Z undoes an edit (a run of typing or deleting is one), Ctrl+Shift+Z
+// and Ctrl+Y redo it; a secure field keeps no history. What an input method
+// is composing shows underlined at the caret until it is committed. Keys it
+// does not use (Escape, Tab, Return when the delegate lets it pass) go on to
+// the dialog around it. A clear button shows while it is edited and holds
+// text; the delegate may refuse to begin or end editing, veto a change and
+// act on return.
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Control.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -55,8 +64,11 @@ public:
     std::string accessibilityTitle() const override { return mText.empty() ? mPlaceholder : mText; }
 
     const std::string& text() const { return mText; }
-    // Puts the caret at the end of the new text, with nothing selected.
+    // Puts the caret at the end of the new text, with nothing selected, and
+    // forgets the edits before it (they cannot be undone).
     void setText(std::string t);
+    // What an input method is composing at the caret (empty when nothing).
+    const std::string& markedText() const { return mMarked; }
     // The caret and the selection as byte offsets at character boundaries:
     // the selection runs between the anchor and the caret (empty where they meet).
     size_t caretPosition() const { return mCaret; }
@@ -91,7 +103,15 @@ public:
     // the field holds one line.
     void insertText(const std::string& text) override;
     bool keyDown(const KeyEvent& key) override;
+    bool acceptsTypedText() const override { return true; }
+    void setMarkedText(const std::string& text, size_t caret) override;
+    // The caret, where the input method's candidates go.
+    std::optional<gfx::Rect> typingRect() const override;
+    // Puts the caret where it lands and pastes the primary selection there.
+    bool middleClicked(gfx::Point location) override;
 
+    bool beginTracking(const Touch& touch, const Event* event) override;
+    bool continueTracking(const Touch& touch, const Event* event) override;
     void touchesEnded(const TouchSet& touches, const Event* event) override;
     gfx::Size sizeThatFits(gfx::Size size) const override;
     // Where the text stands (its left and right ends), in bounds coordinates;
@@ -103,26 +123,54 @@ protected:
     void firstResponderChanged(bool isFirst) override;
 
 private:
+    // Edits of one kind in a row, the caret left where the last one put it,
+    // are undone as one; an undo or redo itself is no edit to undo.
+    enum class EditKind { Typing, Deleting, Other, Restoring };
+    struct State {
+        std::string text;
+        size_t caret, anchor;
+    };
     // Through the delegate; false when it refused.
-    bool replace(size_t start, size_t count, const std::string& with);
-    bool replaceSelection(const std::string& with);
+    bool replace(size_t start, size_t count, const std::string& with, EditKind kind = EditKind::Other);
+    bool replaceSelection(const std::string& with, EditKind kind = EditKind::Other);
     void moveCaret(size_t to, bool extend);
+    // Every change of the caret or the selection but an edit's goes here.
+    void select(size_t anchor, size_t caret);
+    void deleteBackward();
+    void deleteForward();
     size_t wordBefore(size_t i) const;
     size_t wordAfter(size_t i) const;
     bool returnPressed();
     void copySelection() const;
+    // Undo and redo.
+    void restore(std::vector<State>& from, std::vector<State>& to);
     void revealCaret();
-    // What is drawn (one star per character of a secure field) and where a
-    // byte offset of the text falls in it.
-    std::string shownText() const;
+    // What is drawn (one star per character of a secure field, the input
+    // method's composition at the caret) and where a byte offset of the
+    // text falls in it. The caret steps over the text as shown without the
+    // composition (`composed` false), whose offsets are the masked ones.
+    std::string shownText(bool composed = true) const;
+    size_t maskedIndex(size_t textIndex) const;
+    size_t unmaskedIndex(size_t maskedIndex) const;
     size_t shownIndex(size_t textIndex) const;
     size_t textIndex(size_t shownIndex) const;
+    size_t shownMarkedLength() const;
+    // Where the caret stands in the shown text (inside the composition while there is one).
+    size_t shownCaret() const;
     // Where the shown text's left end is drawn in the text rectangle.
     float textOriginX(const gfx::Rect& box) const;
+    // The byte offset of the text nearest to a point in the field.
+    size_t indexAt(gfx::Point at) const;
     Backend& backend() const;
 
     std::string mText, mPlaceholder;
     size_t mCaret = 0, mAnchor = 0;
+    std::string mMarked;
+    size_t mMarkedCaret = 0;
+    std::vector<State> mUndo, mRedo;
+    std::optional<EditKind> mRun;  // the kind of the edits in a row so far
+    size_t mPressIndex = 0;        // where the tracked touch went down
+    bool mDragged = false;         // it has selected since
     float mScroll = 0;
     gfx::Font mFont = gfx::Font::systemFont(17);
     gfx::Color mColor = gfx::Color::black();

@@ -47,10 +47,12 @@ public:
     float scale(const Window&) const override { return mScale; }
     std::string clipboardText() const override { return mClipboard; }
     void setClipboardText(const std::string& text) override { mClipboard = text; }
+    std::string primarySelectionText() const override { return mPrimary; }
+    void setPrimarySelectionText(const std::string& text) override { mPrimary = text; }
     float mScale = 1;
 
 private:
-    std::string mClipboard;
+    std::string mClipboard, mPrimary;
 };
 
 HeadlessBackend& Headless()
@@ -259,6 +261,7 @@ bool Window::makeFirstResponder(Responder* r)
     mFirstResponder = r;
     if (old) old->firstResponderChanged(false);
     if (r) r->firstResponderChanged(true);
+    if (mBackend) mBackend->firstResponderChanged(*this);
     return true;
 }
 
@@ -271,6 +274,13 @@ static void RecognizersFor(const View* v, std::vector<std::shared_ptr<GestureRec
     for (const View* p = v; p; p = p->superview())
         for (auto& g : p->gestureRecognizers())
             if (g->isEnabled() && g->state() == GestureState::Possible) out.push_back(g);
+}
+
+bool Window::sendMiddleClick(gfx::Point location)
+{
+    auto keep = shared_from_this();
+    auto hit = hitTest(location, nullptr);
+    return hit && hit->middleClicked(location);
 }
 
 void Window::sendTouches(const std::vector<TouchInput>& inputs, double timestamp)

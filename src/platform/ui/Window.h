@@ -84,6 +84,9 @@ public:
     };
     void sendTouches(const std::vector<TouchInput>& inputs, double timestamp);
     size_t activeTouchCount() const { return mTouches.size(); }
+    // The mouse's middle button, pressed at a point: offered to the view
+    // there and the responders after it. True when one took it.
+    bool sendMiddleClick(gfx::Point location);
 
     // --- Keys and typed text (from the backend or the test driver; KeyRouting.cpp) ---
     // True when something took the key.
@@ -91,6 +94,9 @@ public:
     // Text typed or committed by an input method, for the first responder;
     // false when there is none to take it.
     bool sendText(const std::string& text);
+    // What an input method is composing (Responder::setMarkedText), for the
+    // first responder; false when there is none to take it.
+    bool sendComposition(const std::string& text, size_t caret);
 
     // --- Frames ---
     // Lays out and draws what is dirty; the backend then shows `lastDamage()`

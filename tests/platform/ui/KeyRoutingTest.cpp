@@ -1,7 +1,8 @@
 // Where keys go: the focused text field first, then what is in front
 // (alerts and action sheets answer Escape, Return and Tab and hold back the
-// rest but the media keys; a popover closes on Escape; a dialog goes back a
-// page or closes), then the program's own key handlers.
+// rest but the media keys and Ctrl+Q; a popover closes on Escape; a dialog
+// goes back a page or closes), then the program's own key handlers, and
+// Ctrl+Q that none took asks the program to end.
 
 #include "UiFixture.h"
 
@@ -198,6 +199,47 @@ TEST_F(KeyRoutingTest, AnAlertHoldsBackTheKeysBehindItButTheMediaKeys)
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_TRUE(driver->type("x"));
     EXPECT_EQ(field->text(), "x");
+}
+
+// Keeps the reply to a request to end for the test to give.
+struct AskedToEnd : ui::ApplicationDelegate {
+    int asked = 0;
+    std::function<void(bool)> reply;
+    void applicationShouldTerminate(ui::Application&, std::function<void(bool)> r) override
+    {
+        ++asked;
+        reply = std::move(r);
+    }
+};
+
+TEST_F(KeyRoutingTest, CtrlQThatNothingTakesAsksTheProgramToEndAnAlertInFrontToo)
+{
+    // What went wrong, 0 for nothing.
+    auto run = [&] {
+        program.reset();
+        auto& app = ui::Application::shared();
+        auto delegate = std::make_shared<AskedToEnd>();
+        app.setDelegate(delegate);
+        const ui::KeyEvent ctrlQ{Key::Character, ui::KeyModifierControl, 'q'};
+        auto field = ui::View::make<ui::TextField>(gfx::Rect{100, 100, 300, 31});
+        root->view()->addSubview(field);
+        if (!field->becomeFirstResponder()) return 1;
+        if (!driver->pressKey(ctrlQ) || delegate->asked != 1) return 2;  // past the field
+        delegate->reply(false);
+        driver->pressKey({Key::Character, ui::KeyModifierControl | ui::KeyModifierShift, 'q'});
+        if (delegate->asked != 1) return 3;  // Ctrl+Shift+Q is another key
+        auto alert = ui::AlertController::make("Save edits?", "", ui::AlertControllerStyle::Alert);
+        alert->addAction(ui::AlertAction::make("No", ui::AlertActionStyle::Cancel));
+        root->presentViewController(alert, false);
+        driver->settle();
+        // As the window's close button asks with an alert shown.
+        if (!driver->pressKey(ctrlQ) || delegate->asked != 2) return 4;
+        delegate->reply(true);
+        return app.isTerminating() ? 0 : 5;
+    };
+    // In a process of its own: the application ends once per process, and an earlier test may have ended it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(run()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(KeyRoutingTest, TabMovesBetweenAnAlertsFieldsAndReturnAnswersFromAny)

@@ -224,11 +224,12 @@ std::optional<WindowGeometry> DesktopSession::waitForWindow(const std::string& n
     return std::nullopt;
 }
 
-void DesktopSession::click(int x, int y)
+void DesktopSession::click(int x, int y, int button, int count)
 {
     // One connection keeps the move before the press; "mousemove --sync"
     // would wait for ever when the pointer is already there (a second click).
-    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", std::to_string(count),
+         "--delay", "40", std::to_string(button)});
 }
 
 void DesktopSession::drag(int fromX, int fromY, int toX, int toY)

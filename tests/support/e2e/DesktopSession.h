@@ -80,7 +80,9 @@ public:
     std::optional<std::string> run(const std::vector<std::string>& argv, double seconds = 10);
 
     std::optional<WindowGeometry> waitForWindow(const std::string& name, double seconds = 10);
-    void click(int x, int y);
+    // `count` clicks of a mouse button (1 the left, 2 the middle) in quick
+    // succession (a double or triple click), at one point.
+    void click(int x, int y, int button = 1, int count = 1);
     // The left button pressed at one point, moved to another in a few steps, released there.
     void drag(int fromX, int fromY, int toX, int toY);
     // Asks the window to close as a window manager's close button does (the

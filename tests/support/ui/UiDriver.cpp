@@ -177,6 +177,13 @@ void UiDriver::drag(gfx::Point from, gfx::Point to, int steps)
     touchUp(id);
 }
 
+bool UiDriver::middleClick(gfx::Point p)
+{
+    const bool taken = mWindow.sendMiddleClick(p);
+    settle();
+    return taken;
+}
+
 gfx::Point UiDriver::lastPoint(int id) const
 {
     for (auto& [i, p] : mFingers)
@@ -221,6 +228,13 @@ void UiDriver::touchCancel(int id) { lift(id, ui::TouchPhase::Cancelled); }
 bool UiDriver::type(const std::string& text)
 {
     const bool taken = mWindow.sendText(text);
+    settle();
+    return taken;
+}
+
+bool UiDriver::compose(const std::string& text, size_t caret)
+{
+    const bool taken = mWindow.sendComposition(text, std::min(caret, text.size()));
     settle();
     return taken;
 }

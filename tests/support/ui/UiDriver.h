@@ -58,6 +58,8 @@ public:
     bool tapTitle(const std::string& title);
     bool tapClass(const std::string& className);
     void drag(gfx::Point from, gfx::Point to, int steps = 5);
+    // The mouse's middle button at the point; whether something took it.
+    bool middleClick(gfx::Point p);
     // Turns a picker's wheel to the row as a finger would (a row chosen in
     // code tells nobody): it rests one row away, the row is tapped and the
     // wheel settles. False when the row cannot be shown or the wheel missed it.
@@ -71,6 +73,9 @@ public:
     // --- Keyboard, the way the backends send it (KeyRouting.h) ---
     // Typed text for the first responder; false when there is none to take it.
     bool type(const std::string& text);
+    // What an input method is composing, its caret a byte offset in it (the
+    // end by default); an empty text ends the composition.
+    bool compose(const std::string& text, size_t caret = std::string::npos);
     // A key ({ui::Key::Tab, ui::KeyModifierShift}); whether something took it.
     bool pressKey(const ui::KeyEvent& key);
 
