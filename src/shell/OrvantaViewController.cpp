@@ -263,7 +263,7 @@ void OrvantaViewController::saveUserPrefs()
     if (!mFolderColor.getRGBA(&r, &g, &b, &a)) return;
     auto& defaults = fnd::UserDefaults::standard();
     defaults.setObject(kFolderColorKey, fnd::Value(EncodeStoredColor({r, g, b, a})));
-    defaults.synchronize();
+    defaults.synchronizeInBackground();
 }
 
 void OrvantaViewController::loadUserPrefs()
