@@ -17,6 +17,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
 
 namespace fnd {
 namespace {
@@ -216,20 +217,28 @@ bool UserDefaults::synchronize()
 void UserDefaults::synchronizeInBackground(std::function<void(const std::string& error)> done)
 {
     Value snapshot;
+    std::optional<std::string> answer;   // told at once, outside the locks
     {
         std::lock_guard lock(mMutex);
         std::lock_guard writing(mWrite->mutex);
         if (!mWrite->dirty) {
-            if (done) done({});
-            return;
-        }
-        if (!mUnreadable.empty()) {
+            if (mWrite->writing > 0) {
+                if (done) mWrite->following.push_back(std::move(done));
+                return;
+            }
+            answer = "";
+        } else if (!mUnreadable.empty()) {
             mWrite->lastError = mUnreadable + "; not saved over it";
-            if (done) done(mWrite->lastError);
-            return;
+            answer = mWrite->lastError;
+        } else {
+            snapshot = Value(mStored);
+            mWrite->dirty = false;
+            ++mWrite->writing;
         }
-        snapshot = Value(mStored);
-        mWrite->dirty = false;
+    }
+    if (answer) {
+        if (done) done(*answer);
+        return;
     }
     // The writer keeps only the newest snapshot of the file waiting, so an
     // older one never lands after a newer one.
@@ -243,6 +252,7 @@ void UserDefaults::synchronizeInBackground(std::function<void(const std::string&
         return WritePropertyListFile(path, *snapshot, &error);
     };
     auto told = [state = mWrite, done = std::move(done)](const std::string& error) {
+        std::vector<std::function<void(const std::string&)>> following;
         {
             std::lock_guard writing(state->mutex);
             state->lastError = error;
@@ -250,8 +260,10 @@ void UserDefaults::synchronizeInBackground(std::function<void(const std::string&
                 state->dirty = true;   // tried again on the next synchronize
                 std::fprintf(stderr, "UserDefaults: %s\n", error.c_str());
             }
+            if (--state->writing == 0) following.swap(state->following);
         }
         if (done) done(error);
+        for (const auto& follower : following) follower(error);
     };
     BackgroundFileWriter::shared().save(mPath, std::move(write), std::move(told));
 }

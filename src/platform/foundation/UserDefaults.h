@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace fnd {
 
@@ -61,9 +62,10 @@ public:
     // false without writing when it could not be read.
     bool synchronize();
     // The same, returning at once: `done` hears the error (empty when
-    // written) on the writer's thread, or at once on this one when there was
-    // nothing to write or the file must not be written. A value set
-    // meanwhile goes with the next call; a failed write is tried again then.
+    // written) on the writer's thread (with nothing new to write, how the
+    // write under way went), or at once on this one when nothing is to be
+    // written or the file must not be. A value set meanwhile goes with the
+    // next call; a failed write is tried again then.
     void synchronizeInBackground(std::function<void(const std::string& error)> done = {});
     std::string lastError() const;
     const std::string& path() const { return mPath; }
@@ -74,6 +76,9 @@ private:
         std::mutex mutex;
         bool dirty = false;
         std::string lastError;
+        int writing = 0;   // handed to the writer, not yet told
+        // Nothing new to write, but a write under way: they hear how it goes.
+        std::vector<std::function<void(const std::string& error)>> following;
     };
 
     void load();

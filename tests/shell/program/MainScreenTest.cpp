@@ -140,6 +140,7 @@ TEST_F(MainScreenTest, TheFolderColourIsKeptInTheDefaults)
     EXPECT_EQ(mainScreen().folderColor(), gfx::Color::rgba(0, 0, 1, 1)) << "blue without a stored colour";
     mainScreen().setFolderColor(gfx::Color::rgba(1, 0, 0, 1));
     mainScreen().saveUserPrefs();
+    time.runMs(600);   // saved with the other settings
     fnd::BackgroundFileWriter::shared().finishPendingSaves();
     const fnd::Value::Data stored = fnd::UserDefaults(fnd::UserDefaults::standard().path()).dataForKey("FilesViewFolderColor");
     EXPECT_EQ(stored, EncodeStoredColor({1, 0, 0, 1}));
