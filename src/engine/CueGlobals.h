@@ -10,3 +10,8 @@ extern std::atomic<int32_t> gCuePosition;
 extern std::atomic<bool> gCueSliderTouched;
 extern std::atomic<bool> gLocatePending;
 extern std::atomic<bool> gForcePositionPush;
+
+// The position the screens show: where the song stands while stopped, else
+// where the cue last put it (the update tick copies the song's place there,
+// a held slider its own).
+int32_t ShownPositionTick();

@@ -121,7 +121,7 @@ void MySynthEngine::configureSynthEngine(int flag)
 void MySynthEngine::setPosition(float fraction)
 {
     setObserved(mPosition, fraction, "position");
-    setNowPlayingInfoWithPosition(fraction);
+    setNowPlayingInfo();
 }
 
 void MySynthEngine::setTempo(int32_t tempo) { setObserved(mTempo, tempo, "tempo"); }

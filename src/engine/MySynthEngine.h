@@ -175,7 +175,8 @@ public:
     void toggleMixerPlaylistViewFromRemoteMIDIMessage() override;
 
     // --- Now Playing ---
-    void setNowPlayingInfoWithPosition(double fraction);
+    // At the position the screens show (ShownPositionTick).
+    void setNowPlayingInfo();
     void setNowPlayingTitle(const std::string& title);
 
 private:
@@ -197,7 +198,7 @@ private:
     void showBuiltInBankFailed() const;
     std::string titleForLoadedFile(const std::string& path) const;
     std::string sequenceNameAsUTF8(const char* name) const;
-    void publishNowPlaying(const std::string& title, double fraction);
+    void publishNowPlaying(const std::string& title, bool atStart);
     bool isPlaybackBlockedByQuestion() const;
     void toggleMainScreen(MainScreenToggle which);
 

@@ -124,7 +124,7 @@ void MySynthEngine::retitleLoadedFile()
 {
     if (!isFileLoaded() || mPathToCurrentFileUTF8.empty()) return;
     setFilename(titleForLoadedFile(mPathToCurrentFileUTF8));
-    setNowPlayingInfoWithPosition(position());
+    setNowPlayingInfo();
 }
 
 void MySynthEngine::loadedFileMoved(const std::string& from, const std::string& to)

@@ -60,10 +60,11 @@ void PlayerViewController::updateTimerSelector()
     }
 
     if ((gForcePositionPush || s.stopped.load(std::memory_order_acquire) == 0) && !touched) {
+        // The place first: the position's observers and Now Playing read it.
         const int32_t tick = NowTick();
-        if (mySynthEngine) mySynthEngine->setPosition(static_cast<float>(TickToCueFraction(tick)));
         gCuePosition = tick;
         gForcePositionPush = false;
+        if (mySynthEngine) mySynthEngine->setPosition(static_cast<float>(TickToCueFraction(tick)));
     }
 
     if (s.currentTempo != 0) {
@@ -138,6 +139,8 @@ void PlayerViewController::observePlaying()
     const bool playing = mySynthEngine->isPlaying();
     setPlayButtonImages(playing);
     if (playing) fnd::NotificationCenter::defaultCenter().post(kMyDismissPopoverIfNeeded, nullptr);
+    // Playback may have started elsewhere (the start, a count-in): shown from there at once.
+    if (playing && !gCueSliderTouched) gCuePosition = NowTick();
     mySynthEngine->setPosition(static_cast<float>(TickToCueFraction(NowTick())));
     mCurrentLeftMixerChannel = currentLeftMixerChannel();
     privateSetNeedsDisplayForAllKaraokeViews();

@@ -107,13 +107,15 @@ media::CommandStatus PlayerViewController::onChangePlaybackPositionCommand(doubl
 {
     if (!CanAct()) return CommandStatus::NoSuchContent;
     const PlayerState& state = *GetPlayerState();
-    const double length = TickToMilliseconds(state.songEnd) / 1000.0;
-    if (length == 0) return CommandStatus::Success;
-    const auto fraction = static_cast<float>(positionSeconds / length);
-    int32_t tick = CueFractionToTick(fraction, true);
-    // A step forward within the bar would snap back to its start: the next bar instead.
+    if (TickToMilliseconds(state.songEnd) == 0) return CommandStatus::Success;
+    // The desktop counts in the top bar's time, so the place is found by time, not by its share of the song.
+    const int32_t end = state.songEnd.load();
+    int32_t tick = std::max(kSongStartTick, std::min(BarStartTick(MillisecondsToTick(positionSeconds * 1000.0)), end));
     const int32_t now = state.nextTick.load();
-    if (seekDirection > 0 && tick <= now) tick = std::min(NextBarStartTick(now), state.songEnd.load());
+    // A step forward within the bar would snap back to its start: the next bar instead.
+    if (seekDirection > 0 && tick <= now) tick = std::min(NextBarStartTick(now), end);
+    // A step back during the count-in would land ahead, on bar 1: it stays.
+    if (seekDirection < 0 && tick > now) return CommandStatus::Success;
     fnd::NotificationCenter::defaultCenter().post(kBarCounterViewHasSetNewPlaybackPosition, nullptr,
                                                   fnd::Value(static_cast<uint32_t>(tick)));
     return CommandStatus::Success;

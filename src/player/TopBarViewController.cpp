@@ -322,7 +322,7 @@ void TopBarViewController::updateTimeLabel()
         return;
     }
     const PlayerState& state = *GetPlayerState();
-    const int32_t tick = state.stopped.load() ? state.nextTick.load() : gCuePosition.load();
+    const int32_t tick = ShownPositionTick();
     if (!gTopCueSliderDisplayBars) {
         const uint32_t t = TickToMilliseconds(tick);
         const uint32_t end = TickToMilliseconds(state.songEnd.load());

@@ -140,11 +140,14 @@ std::shared_ptr<OptionRowsScreen> MakeSelectSoundOutputScreen(MySynthEngine& eng
     plan.barButtons = [](OptionRowsScreen&) {};  // no Done of its own
     plan.build = [&engine, durationText](OptionRowsScreen&) {
         const bool synth = gWhatMidiManager.load() != kOutputCoreMIDI;
+        // Without a sequencer the screen still holds the synth's buffer size; the MIDI choice says why it is grey.
         OptionSection kinds{{}, fnd::Localized("sound_output_explanation"), {}};
+        if (!gCoreMIDIAvailable) kinds.footer += "\n\n" + MidiOutputUnavailableText();
         for (int row = 0; row < 2; ++row) {
             OptionRow r;
             r.text = fnd::Localized(row == 0 ? "Internal Software Synth" : "MIDI Output");
             r.checked = synth == (row == 0);
+            r.enabled = row == 0 || gCoreMIDIAvailable;
             r.tap = [&engine, row] {
                 const int32_t kind = row == 1 ? kOutputCoreMIDI : kOutputSynth;
                 if (gWhatMidiManager.load() == kind) return;

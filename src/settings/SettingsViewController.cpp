@@ -289,9 +289,6 @@ OptionSection SettingsViewController::soundSection()
     OptionRow output = ValueRow(fnd::LocalizedKey("Output Type"), fnd::Localized(coreMidi ? "MIDI Output" : "Internal Software Synth"), [this] {
         if (mySynthEngine) push(MakeSelectSoundOutputScreen(*mySynthEngine));
     });
-    output.highlights = gCoreMIDIAvailable;
-    if (!gCoreMIDIAvailable)
-        output.tap = ShowMidiOutputUnavailable;
     s.rows.push_back(std::move(output));
     if (coreMidi) {
         OptionRow device = ValueRow(fnd::LocalizedKey("MIDI Output Device"), MidiDestinationText(gLastSelectedCoreMIDIOutputDevice), [this] {

@@ -243,6 +243,8 @@ void OrvantaAppDelegate::willTerminate(ui::Application& app)
     // Too late to tell anyone on the screen: the line on standard error stays.
     if (mSettingsStore) mSettingsStore->setSaveFailureHandler(nullptr);
     saveDefaults();
+    // The program may end on return: what is on its way to the disk lands first.
+    if (mSettingsStore) mSettingsStore->finishSaving();
     media::MprisBridge::shared().stop();
     if (mToggleSelectionTimer) mToggleSelectionTimer->invalidate();
     mToggleSelectionTimer.reset();

@@ -262,8 +262,9 @@ void OrvantaViewController::saveUserPrefs()
     float r = 0, g = 0, b = 0, a = 0;
     if (!mFolderColor.getRGBA(&r, &g, &b, &a)) return;
     auto& defaults = fnd::UserDefaults::standard();
+    // The settings store writes it with the others soon after (a change of the
+    // defaults is one), off the main thread, and tells a failure.
     defaults.setObject(kFolderColorKey, fnd::Value(EncodeStoredColor({r, g, b, a})));
-    defaults.synchronize();
 }
 
 void OrvantaViewController::loadUserPrefs()

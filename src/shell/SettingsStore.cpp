@@ -7,6 +7,7 @@
 #include "engine/OutputRouting.h"
 #include "engine/PlayerState.h"
 #include "engine/Transport.h"
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -378,9 +379,11 @@ void SettingsStore::loadMoreDefaults()
 SettingsStore::~SettingsStore()
 {
     if (mSaveTimer) mSaveTimer->invalidate();
+    // What was handed over lands before the settings' home may go.
+    fnd::BackgroundFileWriter::shared().finishPendingSaves();
 }
 
-bool SettingsStore::saveDefaults()
+void SettingsStore::saveDefaults()
 {
     if (mSaveTimer) mSaveTimer->invalidate();
     mSaveTimer.reset();
@@ -393,14 +396,40 @@ bool SettingsStore::saveDefaults()
     }
     SaveMidiLearnTable(mDefaults);
     mSaving = false;
-    const bool saved = mDefaults.synchronize();
-    if (saved) {
-        mFailureTold = false;
-    } else if (!mFailureTold) {
-        mFailureTold = true;
-        if (mSaveFailed) mSaveFailed(mDefaults.lastError());
+    mDefaults.synchronizeInBackground([outcomes = mOutcomes, alive = std::weak_ptr<char>(mAlive), this](const std::string& error) {
+        {
+            std::lock_guard lock(outcomes->mutex);
+            outcomes->errors.push_back(error);
+        }
+        fnd::RunLoop::main().post([alive, this] {
+            if (alive.lock()) tellOutcomes();
+        });
+    });
+}
+
+void SettingsStore::tellOutcomes()
+{
+    std::vector<std::string> errors;
+    {
+        std::lock_guard lock(mOutcomes->mutex);
+        errors.swap(mOutcomes->errors);
     }
-    return saved;
+    for (const std::string& error : errors) {
+        mLastSaveFailed = !error.empty();
+        if (!mLastSaveFailed) {
+            mFailureTold = false;
+        } else if (!mFailureTold) {
+            mFailureTold = true;
+            if (mSaveFailed) mSaveFailed(error);
+        }
+    }
+}
+
+bool SettingsStore::finishSaving()
+{
+    fnd::BackgroundFileWriter::shared().finishPendingSaves();
+    tellOutcomes();
+    return !mLastSaveFailed;
 }
 
 void SettingsStore::saveSoonAfterChanges()
@@ -424,5 +453,8 @@ void SettingsStore::saveOnResignActiveAndTerminate()
 {
     auto& center = fnd::NotificationCenter::defaultCenter();
     mResignObserver = center.addObserver(ui::kApplicationWillResignActiveNotification, nullptr, [this](const fnd::Notification&) { saveDefaults(); });
-    mTerminateObserver = center.addObserver(ui::kApplicationWillTerminateNotification, nullptr, [this](const fnd::Notification&) { saveDefaults(); });
+    mTerminateObserver = center.addObserver(ui::kApplicationWillTerminateNotification, nullptr, [this](const fnd::Notification&) {
+        saveDefaults();
+        finishSaving();   // the program may end on return
+    });
 }

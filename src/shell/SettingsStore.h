@@ -15,8 +15,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 class MySynthEngine;
 
@@ -76,9 +79,13 @@ public:
     void loadMoreDefaults();
     // Asks the other keepers of settings for theirs
     // (kSettingsWillBeSavedNotification), writes every key and the learn
-    // table, then synchronises; false when the file could not be written (the
-    // values stay for the next save).
-    bool saveDefaults();
+    // table into the defaults, then hands them to the background file writer
+    // and returns: the disk never holds up the screen. A failure is told on
+    // the main thread (the values stay for the next save).
+    void saveDefaults();
+    // Waits for the saves handed over (the program's end may come next) and
+    // tells a failure at once; true when the file holds the last of them.
+    bool finishSaving();
     // Saves each time the application resigns active or terminates, for as
     // long as the store lives.
     void saveOnResignActiveAndTerminate();
@@ -97,8 +104,17 @@ public:
     fnd::Value loadedValue(const SettingKey& key) const;
 
 private:
+    // How the saves handed to the writer went, in the order its thread
+    // reports them: each one's error, empty when it was written.
+    struct SaveOutcomes {
+        std::mutex mutex;
+        std::vector<std::string> errors;
+    };
+
     fnd::Value registeredValue(const SettingKey& key) const;
     void saveSoon();
+    // On the main thread: tells a failure among the saves reported, once.
+    void tellOutcomes();
 
     fnd::UserDefaults& mDefaults;
     MySynthEngine* mEngine;
@@ -111,4 +127,8 @@ private:
     bool mSaving = false;          // our own writes into the defaults are no change to save
     bool mFailureTold = false;
     std::function<void(const std::string& reason)> mSaveFailed;
+    bool mLastSaveFailed = false;
+    const std::shared_ptr<SaveOutcomes> mOutcomes = std::make_shared<SaveOutcomes>();
+    // Reports posted to the main thread reach the store only while it lives.
+    const std::shared_ptr<char> mAlive = std::make_shared<char>();
 };

@@ -29,11 +29,9 @@ EventCell* FollowingCell(EventCell* cell)
 // Milliseconds per tick at a tempo: 750 / q with q = floor(T x 24 / 1000),
 // which is 60000 / (T / 100 x 192) rounded the way the position display
 // always has. The product is 64-bit: a long segment overflows 32 bits.
-int64_t SegmentMilliseconds(int64_t ticks, int32_t tempo)
-{
-    const int64_t q = std::max<int64_t>(1, int64_t{tempo} * 24 / 1000);
-    return ticks * 750 / q;
-}
+int64_t TempoQuotient(int32_t tempo) { return std::max<int64_t>(1, int64_t{tempo} * 24 / 1000); }
+
+int64_t SegmentMilliseconds(int64_t ticks, int32_t tempo) { return ticks * 750 / TempoQuotient(tempo); }
 
 }  // namespace
 
@@ -108,29 +106,82 @@ int32_t BarStartTick(int32_t tick)
 
 int32_t NextBarStartTick(int32_t tick) { return BarStartTick(tick) + BarLengthAt(tick); }
 
+namespace {
+
+constexpr int64_t kNoSegmentEnd = std::numeric_limits<int64_t>::max();
+
+// The tempo segments from tick 3072 on, as the time display has always
+// summed them: `visit(start, end, tempo)` for each in order (the last one
+// without an end) until it answers false.
+template <class Visit>
+void WalkTempoSegments(Visit visit)
+{
+    if (!GetPlayerState()->tempoMapOn) {
+        visit(int64_t{kSongStartTick}, kNoSegmentEnd, gSongTempo);
+        return;
+    }
+    EventCell* cell = FindLastEventAtOrBefore(TempoListStart(), kSongStartTick);
+    int32_t tempo = IsEventStart(cell) ? UnpackTempo(cell) : gSongTempo;
+    int64_t start = kSongStartTick;
+    for (EventCell* next = FollowingCell(cell); next != nullptr; next = FollowingCell(next)) {
+        if (next->tick > kSongStartTick) {
+            if (!visit(start, int64_t{next->tick}, tempo)) return;
+            start = next->tick;
+        }
+        tempo = UnpackTempo(next);
+    }
+    visit(start, kNoSegmentEnd, tempo);
+}
+
+// The player's tempo change makes the whole song shorter or longer.
+float TempoChangeFactor()
+{
+    return std::max(0.01f, 1.0f + static_cast<float>(GetPlayerState()->tempoChangePercent.load()) / 100.0f);
+}
+
+} // namespace
+
+int64_t TickToSignedMilliseconds(int32_t tick)
+{
+    int64_t sum = 0;
+    WalkTempoSegments([&](int64_t start, int64_t end, int32_t tempo) {
+        if (end >= tick) {
+            sum += SegmentMilliseconds(tick - start, tempo);
+            return false;
+        }
+        sum += SegmentMilliseconds(end - start, tempo);
+        return true;
+    });
+    return static_cast<int64_t>(static_cast<float>(sum) / TempoChangeFactor());
+}
+
 uint32_t TickToMilliseconds(int32_t tick)
 {
-    const PlayerState& state = *GetPlayerState();
-    int64_t sum = 0;
-    if (!state.tempoMapOn) {
-        sum = SegmentMilliseconds(int64_t{tick} - kSongStartTick, gSongTempo);
-    } else {
-        EventCell* cell = FindLastEventAtOrBefore(TempoListStart(), kSongStartTick);
-        int32_t tempo = IsEventStart(cell) ? UnpackTempo(cell) : gSongTempo;
-        int64_t segmentStart = kSongStartTick;
-        for (EventCell* next = FollowingCell(cell); next != nullptr && next->tick < tick; next = FollowingCell(next)) {
-            if (next->tick > kSongStartTick) {
-                sum += SegmentMilliseconds(next->tick - segmentStart, tempo);
-                segmentStart = next->tick;
-            }
-            tempo = UnpackTempo(next);
-        }
-        sum += SegmentMilliseconds(tick - segmentStart, tempo);
-    }
     // Ticks of the lead-in lie before the song's time zero: 0 ms, not a wrap.
-    if (sum <= 0) return 0;
-    const float factor = std::max(0.01f, 1.0f + static_cast<float>(state.tempoChangePercent.load()) / 100.0f);
-    const float ms = static_cast<float>(sum) / factor;
-    if (ms >= static_cast<float>(std::numeric_limits<uint32_t>::max())) return std::numeric_limits<uint32_t>::max();
-    return static_cast<uint32_t>(ms);
+    const int64_t ms = TickToSignedMilliseconds(tick);
+    if (ms <= 0) return 0;
+    return static_cast<uint32_t>(std::min<int64_t>(ms, std::numeric_limits<uint32_t>::max()));
+}
+
+int32_t MillisecondsToTick(double ms)
+{
+    if (!(ms > 0)) return kSongStartTick;
+    // Found from the same segment sums as the display's time, then held to
+    // that time itself, so a time read off the display gives back its tick.
+    const double raw = std::min(ms * TempoChangeFactor(), 1e15);
+    double estimate = kMaxSongTick;
+    double sum = 0;
+    WalkTempoSegments([&](int64_t start, int64_t end, int32_t tempo) {
+        const double length = end == kNoSegmentEnd ? raw : static_cast<double>(SegmentMilliseconds(end - start, tempo));
+        if (end == kNoSegmentEnd || sum + length > raw) {
+            estimate = static_cast<double>(start) + (raw - sum) * static_cast<double>(TempoQuotient(tempo)) / 750.0;
+            return false;
+        }
+        sum += length;
+        return true;
+    });
+    auto tick = static_cast<int32_t>(std::clamp(estimate, double{kSongStartTick}, double{kMaxSongTick}));
+    while (tick < kMaxSongTick && TickToMilliseconds(tick + 1) <= ms) ++tick;
+    while (tick > kSongStartTick && TickToMilliseconds(tick) > ms) --tick;
+    return tick;
 }

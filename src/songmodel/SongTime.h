@@ -19,4 +19,11 @@ int32_t BeatLengthOfCell(const EventCell* signature);
 int32_t NumeratorOfCell(const EventCell* signature);
 int32_t BarStartTick(int32_t tick);
 int32_t NextBarStartTick(int32_t tick);
+// The song's time at a tick, at the player's tempo change, from bar 1: the
+// signed form is negative in the lead-in (a count-in plays there), the
+// other holds it at 0.
+int64_t TickToSignedMilliseconds(int32_t tick);
 uint32_t TickToMilliseconds(int32_t tick);
+// The last tick from bar 1 on whose time is not after `ms`; a time on a
+// bar's start is that bar's tick (or one after it, never one before).
+int32_t MillisecondsToTick(double ms);

@@ -6,6 +6,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "util/SimpleAlerts.h"
@@ -221,11 +222,16 @@ bool WebViewController::followLink(const std::string& href)
 {
     if (OpenLinkOutside(href))
         return true;
-    if (auto page = HelpPageOfLink(href)) {
+    auto page = HelpPageOfLink(href);
+    if (!page)
+        return false;
+    // A page of its own on the navigation stack: Escape and the back button
+    // return to the page the link was on, where it was read to.
+    if (auto* nav = navigationController())
+        nav->pushViewController(ui::ViewController::make<WebViewController>(*page, mBundle), true);
+    else
         showPage(*page);
-        return true;
-    }
-    return false;
+    return true;
 }
 
 void WebViewController::showPage(const std::string& name)

@@ -3,7 +3,8 @@
 // presented in a navigation controller with a Done button. The page is shown
 // as styled text: headings, paragraphs and line breaks, with each link as a
 // button below its paragraph. A web link or mail address opens outside the
-// program; a link to another help page opens it in place.
+// program; a link to another help page opens it as the next page of the
+// navigation stack (in place when there is none).
 
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/ScrollView.h"
@@ -50,7 +51,8 @@ public:
     std::string className() const override { return "WebViewController"; }
 
     const std::string& fileName() const { return mFileName; }
-    // The page shown now: the first one, or another help page a link opened.
+    // The page shown now: the first one, or (without a navigation stack)
+    // another help page a link opened.
     const std::string& currentPage() const { return mCurrentPage; }
     HelpPageView* pageView() const { return mPageView.get(); }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -201,6 +202,22 @@ TEST(ResourcesTest, EveryHelpPageTheCodeOpensExistsAndItsLinksLeadSomewhere)
                 EXPECT_TRUE(fs::exists(entry.path().parent_path() / link.href.substr(0, link.href.find('#')))) << link.href;
             }
     }
+}
+
+// The help on ending the program names the ways that ask about unsaved
+// edits (closing the window, Ctrl+Q) in the words the program asks in; the
+// terminal's Ctrl+C ends it without asking, so it is not offered.
+TEST(ResourcesTest, TheHelpOnEndingNamesTheWaysThatAskAboutUnsavedEdits)
+{
+    const auto blocks = ParseHelpPage(Read(fs::path(ORV_SOURCE_DIR) / "resources/ORV_iOS_Help.htm"));
+    const auto heading = std::find_if(blocks.begin(), blocks.end(), [](const HelpBlock& b) { return b.text == "Ending Orvanta"; });
+    ASSERT_NE(heading, blocks.end());
+    ASSERT_NE(heading + 1, blocks.end());
+    const std::string& text = (heading + 1)->text;
+    for (const char* named : {"Close the window", "Ctrl+Q", "\"Save edits?\"", "\"Save Edited File\"", "\"Ask First\"", "\"Always\"",
+                              "\"Never\""})
+        EXPECT_NE(text.find(named), std::string::npos) << named << " in: " << text;
+    EXPECT_EQ(text.find("Ctrl+C"), std::string::npos) << text;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -14,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <optional>
 
 namespace fnd {
 namespace {
@@ -196,7 +199,8 @@ void UserDefaults::setObject(const std::string& key, Value value)
             if (found != mStored.end() && found->second == value) return;
             mStored[key] = std::move(value);
         }
-        mDirty = true;
+        std::lock_guard writing(mWrite->mutex);
+        mWrite->dirty = true;
     }
     // Outside the lock: an observer may read the defaults.
     NotificationCenter::defaultCenter().post(kUserDefaultsDidChangeNotification, this);
@@ -204,39 +208,70 @@ void UserDefaults::setObject(const std::string& key, Value value)
 
 bool UserDefaults::synchronize()
 {
-    std::lock_guard writing(mWriteMutex);    // an older snapshot must never land after a newer one
+    auto written = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = written->get_future();
+    synchronizeInBackground([written](const std::string& error) { written->set_value(error.empty()); });
+    return result.get();
+}
+
+void UserDefaults::synchronizeInBackground(std::function<void(const std::string& error)> done)
+{
     Value snapshot;
+    std::optional<std::string> answer;   // told at once, outside the locks
     {
         std::lock_guard lock(mMutex);
-        if (!mDirty) return true;
-        if (!mUnreadable.empty()) {
-            mLastError = mUnreadable + "; not saved over it";
+        std::lock_guard writing(mWrite->mutex);
+        if (!mWrite->dirty) {
+            if (mWrite->writing > 0) {
+                if (done) mWrite->following.push_back(std::move(done));
+                return;
+            }
+            answer = "";
+        } else if (!mUnreadable.empty()) {
+            mWrite->lastError = mUnreadable + "; not saved over it";
+            answer = mWrite->lastError;
+        } else {
+            snapshot = Value(mStored);
+            mWrite->dirty = false;
+            ++mWrite->writing;
+        }
+    }
+    if (answer) {
+        if (done) done(*answer);
+        return;
+    }
+    // The writer keeps only the newest snapshot of the file waiting, so an
+    // older one never lands after a newer one.
+    auto write = [path = mPath, snapshot = std::make_shared<const Value>(std::move(snapshot))](std::string& error) {
+        FileError folderError;
+        const std::string folder = DeletingLastPathComponent(path);
+        if (!folder.empty() && !FileManager::createDirectory(folder, true, &folderError)) {
+            error = folderError.message;
             return false;
         }
-        snapshot = Value(mStored);
-        mDirty = false;
-    }
-    std::string error;
-    FileError folderError;
-    std::string folder = DeletingLastPathComponent(mPath);
-    bool ok = (folder.empty() || FileManager::createDirectory(folder, true, &folderError)) &&
-              WritePropertyListFile(mPath, snapshot, &error);
-    if (!folderError.message.empty()) error = folderError.message;
-    std::lock_guard lock(mMutex);
-    if (!ok) {
-        mDirty = true;            // try again on the next synchronize
-        mLastError = error;
-        std::fprintf(stderr, "UserDefaults: %s\n", error.c_str());
-        return false;
-    }
-    mLastError.clear();
-    return true;
+        return WritePropertyListFile(path, *snapshot, &error);
+    };
+    auto told = [state = mWrite, done = std::move(done)](const std::string& error) {
+        std::vector<std::function<void(const std::string&)>> following;
+        {
+            std::lock_guard writing(state->mutex);
+            state->lastError = error;
+            if (!error.empty()) {
+                state->dirty = true;   // tried again on the next synchronize
+                std::fprintf(stderr, "UserDefaults: %s\n", error.c_str());
+            }
+            if (--state->writing == 0) following.swap(state->following);
+        }
+        if (done) done(error);
+        for (const auto& follower : following) follower(error);
+    };
+    BackgroundFileWriter::shared().save(mPath, std::move(write), std::move(told));
 }
 
 std::string UserDefaults::lastError() const
 {
-    std::lock_guard lock(mMutex);
-    return mLastError;
+    std::lock_guard writing(mWrite->mutex);
+    return mWrite->lastError;
 }
 
 } // namespace fnd

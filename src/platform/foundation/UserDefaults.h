@@ -7,8 +7,11 @@
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace fnd {
 
@@ -53,24 +56,39 @@ public:
     void setDouble(const std::string& key, double value) { setObject(key, Value(value)); }
     void removeObjectForKey(const std::string& key) { setObject(key, Value()); }
 
-    // Writes the stored values atomically when they changed; false (with a
+    // Writes the stored values atomically when they changed, through the
+    // background file writer, and returns once that is done; false (with a
     // printed line and lastError()) when the file could not be written, and
     // false without writing when it could not be read.
     bool synchronize();
+    // The same, returning at once: `done` hears the error (empty when
+    // written) on the writer's thread (with nothing new to write, how the
+    // write under way went), or at once on this one when nothing is to be
+    // written or the file must not be. A value set meanwhile goes with the
+    // next call; a failed write is tried again then.
+    void synchronizeInBackground(std::function<void(const std::string& error)> done = {});
     std::string lastError() const;
     const std::string& path() const { return mPath; }
 
 private:
+    // What a write in the background reports to, whether or not this object is still there.
+    struct WriteState {
+        std::mutex mutex;
+        bool dirty = false;
+        std::string lastError;
+        int writing = 0;   // handed to the writer, not yet told
+        // Nothing new to write, but a write under way: they hear how it goes.
+        std::vector<std::function<void(const std::string& error)>> following;
+    };
+
     void load();
     const Value* lookup(const std::string& key) const;   // mutex held
 
     const std::string mPath;
-    mutable std::mutex mMutex;
-    std::mutex mWriteMutex;
+    mutable std::mutex mMutex;   // before mWrite->mutex where both are held
     Value::Dictionary mRegistered;
     Value::Dictionary mStored;
-    bool mDirty = false;
-    std::string mLastError;
+    const std::shared_ptr<WriteState> mWrite = std::make_shared<WriteState>();
     std::string mUnreadable;   // why the file could not be read; then it is never written
 };
 

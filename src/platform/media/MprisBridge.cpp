@@ -38,11 +38,12 @@ constexpr uint32_t kNameTaken = 3;      // ... _EXISTS
 constexpr int64_t kJumpToleranceUs = 500'000;
 constexpr uint64_t kEmits = SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE;
 
+// Negative for a time before the song's start (a count-in).
 int64_t SecondsToUs(const fnd::Value* value)
 {
     const double seconds = value ? value->toReal() : 0.0;
-    if (!std::isfinite(seconds) || seconds <= 0) return 0;
-    return static_cast<int64_t>(std::min(seconds, 1e9) * 1e6 + 0.5);
+    if (!std::isfinite(seconds)) return 0;
+    return static_cast<int64_t>(std::llround(std::clamp(seconds, -1e9, 1e9) * 1e6));
 }
 
 // One Now Playing report as the desktop sees it.
@@ -62,7 +63,7 @@ Report Read(const fnd::Value& info)
     if (!title || !title->asString() || title->asString()->empty()) return report;
     report.present = true;
     report.title = *title->asString();
-    report.lengthUs = SecondsToUs(info.find(kNowPlayingPlaybackDuration));
+    report.lengthUs = std::max<int64_t>(0, SecondsToUs(info.find(kNowPlayingPlaybackDuration)));
     report.elapsedUs = std::min(SecondsToUs(info.find(kNowPlayingElapsedPlaybackTime)), report.lengthUs);
     const fnd::Value* rate = info.find(kNowPlayingPlaybackRate);
     report.playing = rate && rate->toReal() > 0.5;
@@ -129,12 +130,16 @@ struct MprisBridge::Impl : std::enable_shared_from_this<Impl> {
 
     // ---- following the program ----
 
-    int64_t positionUs() const
+    // Where the song has run to since the report; before its start during a count-in.
+    int64_t ranToUs() const
     {
         int64_t position = song.elapsedUs;
         if (song.playing) position += (fnd::Clock::nowNs() - reportNs) / 1000;
-        return std::clamp<int64_t>(position, 0, song.lengthUs);
+        return position;
     }
+
+    // A count-in holds the position at 0 until the song starts.
+    int64_t positionUs() const { return std::clamp<int64_t>(ranToUs(), 0, song.lengthUs); }
 
     std::string status() const
     {
@@ -154,7 +159,7 @@ struct MprisBridge::Impl : std::enable_shared_from_this<Impl> {
         Report next = Read(info);
         const bool sameSong = song.present && next.present && next.title == song.title;
         if (sameSong) {
-            const int64_t ranTo = positionUs();
+            const int64_t ranTo = ranToUs();
             const int64_t tolerance = kJumpToleranceUs + (song.playing ? (fnd::Clock::nowNs() - reportNs) / 4000 : 0);
             if (std::llabs(next.elapsedUs - ranTo) > tolerance) seeked = true;
         } else if (next.present) {

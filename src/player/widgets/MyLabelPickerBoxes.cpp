@@ -1,5 +1,6 @@
 #include "player/widgets/MyLabelPickerBoxes.h"
 
+#include "engine/CueGlobals.h"
 #include "engine/PlaybackCompanions.h"
 #include "engine/PlayerState.h"
 #include "engine/Requests.h"
@@ -52,7 +53,7 @@ int32_t BarStartOfRow(int row)
 // belongs to the last bar).
 int ShownBarRow()
 {
-    int32_t barStart = BarStartTick(LabelPickerShownTick());
+    int32_t barStart = BarStartTick(ShownPositionTick());
     int row = BarStepsBefore(barStart);
     return barStart == GetPlayerState()->songEnd.load() ? row - 1 : row;
 }
@@ -96,7 +97,7 @@ std::string MyBarcounterView::currentDisplayText()
 {
     char text[14] = {};
     int numerator = 0, denominator = 0;
-    TickToBarBeatTick(text, LabelPickerShownTick(), &numerator, &denominator);
+    TickToBarBeatTick(text, ShownPositionTick(), &numerator, &denominator);
     return std::string(text, 7);
 }
 
@@ -131,7 +132,7 @@ bool MyBarcounterView::locateBarsAway(int bars)
 
 std::string MyTempoView::currentDisplayText()
 {
-    int32_t base = BaseTempoAt(LabelPickerShownTick());
+    int32_t base = BaseTempoAt(ShownPositionTick());
     int32_t effective = EffectiveTempo(base, GetPlayerState()->tempoChangePercent.load());
     return Format("%d", effective / 100);
 }
@@ -216,7 +217,7 @@ MySignatureView::MySignatureView(gfx::Rect frame) : MyLabelPickerSuperView(frame
 std::string MySignatureView::currentDisplayText()
 {
     int numerator = 4, denominator = 4;
-    TickToBarBeatTick(nullptr, LabelPickerShownTick(), &numerator, &denominator);
+    TickToBarBeatTick(nullptr, ShownPositionTick(), &numerator, &denominator);
     char text[24];
     std::snprintf(text, sizeof text, "%d/%d", numerator, denominator);
     return text;

@@ -1,7 +1,5 @@
 #include "player/widgets/MyLabelPickerSuperView.h"
 
-#include "engine/CueGlobals.h"
-#include "engine/PlayerState.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/PopoverPresentation.h"
@@ -24,12 +22,6 @@ void StrokeFrameRect(gfx::Context& cx, gfx::Rect r)
     StrokeLine(cx, left, top, right, top);
     StrokeLine(cx, right, top, right, bottom);
     StrokeLine(cx, right, bottom, left, bottom);
-}
-
-int32_t LabelPickerShownTick()
-{
-    PlayerState* ps = GetPlayerState();
-    return ps->stopped.load() ? ps->nextTick.load() : gCuePosition.load();
 }
 
 MyLabelPickerSuperView::MyLabelPickerSuperView(gfx::Rect frame) : ui::View(frame)

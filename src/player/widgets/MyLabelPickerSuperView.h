@@ -23,10 +23,6 @@ inline constexpr const char* kMyDismissPopoverIfNeeded = "MyDismissPopoverIfNeed
 // The grey frame of every box: left, top, right, then bottom edge.
 void StrokeFrameRect(gfx::Context& cx, gfx::Rect rect);
 
-// The position the boxes show: the sequencer's while stopped, the cue
-// slider's while playing.
-int32_t LabelPickerShownTick();
-
 class MyLabelPickerSuperView : public ui::View,
                                public QLPopoverControllerDelegate,
                                public ui::PopoverControllerDelegate,

@@ -41,6 +41,8 @@ TEST_F(SongLoading, ALoadSetsTheObservedStateTheOwnerAndNowPlaying)
     EXPECT_EQ(*info.find(media::kNowPlayingElapsedPlaybackTime)->asReal(), 0.0);
     EXPECT_EQ(*info.find(media::kNowPlayingPlaybackRate)->asReal(), 0.1);
 
+    // The elapsed time is the shown place's: a quarter in at 120 BPM.
+    GetPlayerState()->nextTick = kSongStartTick + 192;
     engine->setPosition(0.25f);
     EXPECT_NEAR(*media::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo().find(media::kNowPlayingElapsedPlaybackTime)->asReal(), 0.5, 0.01);
 }

@@ -13,6 +13,7 @@
 #include "engine/PlayerState.h"
 #include "library/CloudPlaylistMirror.h"
 #include "platform/audio/AudioSession.h"
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/RunLoop.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/Slider.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerViewController.h"
+#include "settings/MidiDeviceScreens.h"
 #include "settings/SettingsViewController.h"
 #include "settings/SupportMail.h"
 #include "shell/AppSettings.h"
@@ -216,18 +218,29 @@ TEST_F(SettingsScreenTest, WithoutAMidiSequencerTheMidiOutputIsNotOfferedAndASto
               0u) << "the synth is kept: the MIDI output is chosen again once there is a sequencer";
     ASSERT_TRUE(ui().pressAlertButton("OK"));
     time.runMs(600);
+    fnd::BackgroundFileWriter::shared().finishPendingSaves();
     EXPECT_EQ(fnd::UserDefaults(fnd::UserDefaults::standard().path()).integerForKey("WhatMidiManager"), kOutputSynth)
         << "said once: the next start plays on the synth without a word";
 
+    // The output screen still opens: it holds the synth's buffer size, and
+    // says why the MIDI choice is grey.
     openSettings();
     EXPECT_EQ(detailOf("Output Type"), "Internal Software Synth");
     ASSERT_TRUE(tapRow("Output Type"));
     ui().settle();
-    EXPECT_EQ(topClass(), "SettingsViewController") << "nothing to choose";
-    ASSERT_NE(ui().findByTitle("MIDI output is not available."), nullptr);
+    ASSERT_EQ(topClass(), "SelectSoundOutputViewController");
+    EXPECT_EQ(ui().findByTitle("MIDI output is not available."), nullptr) << "no alert in the way";
+    EXPECT_TRUE(top().indexPathOfRow("Audio Buffer Size"));
+    const auto midi = top().indexPathOfRow("MIDI Output");
+    ASSERT_TRUE(midi);
+    EXPECT_FALSE(top().rowAt(*midi)->enabled);
+    EXPECT_NE(top().sections()[0].footer.find(MidiOutputUnavailableText()), std::string::npos) << top().sections()[0].footer;
     EXPECT_NE(ui().findAll([](const ui::View& v) { return v.accessibilityTitle().find("no ALSA MIDI sequencer") != std::string::npos; }).size(),
-              0u) << "the reason, in this system's words";
-    ASSERT_TRUE(ui().pressAlertButton("OK"));
+              0u) << "the reason, in this system's words, on the screen";
+    tapRow(*midi);
+    ui().settle();
+    EXPECT_EQ(checkedRows(), std::vector<std::string>{"Internal Software Synth"});
+    EXPECT_EQ(delegate->mySynthEngine()->midiManager(), kOutputSynth);
 }
 
 // The metronome's own output pointed at a MIDI port by an earlier run gives
@@ -250,6 +263,7 @@ TEST_F(SettingsScreenTest, WithoutAMidiSequencerAStoredMidiClickOutputFallsBackW
         ui().settle();
         EXPECT_EQ(ui().findByTitle("MIDI output is not available."), nullptr) << "one notice, not one for each";
         time.runMs(600);
+        fnd::BackgroundFileWriter::shared().finishPendingSaves();
         EXPECT_EQ(fnd::UserDefaults(fnd::UserDefaults::standard().path()).integerForKey("WhatClickOutputUnit"), 1)
             << "said once: the next start clicks on the synth without a word";
     }

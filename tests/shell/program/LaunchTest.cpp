@@ -7,6 +7,7 @@
 #include "library/FileInQueue.h"
 #include "platform/cloud/WebDavSession.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -131,9 +132,10 @@ TEST_F(LaunchTest, ResigningActiveAndTerminatingSaveTheSettings)
     auto& app = ui::Application::shared();
     gTableViewFontSize = 27;
     delegate->willResignActive(app);
+    fnd::BackgroundFileWriter::shared().finishPendingSaves();
     EXPECT_EQ(fnd::UserDefaults(fnd::UserDefaults::standard().path()).integerForKey("TableViewFontSize"), 27);
     gSplitScreenMode = true;
-    terminate();
+    terminate();   // the program may end on return: the save has landed
     EXPECT_TRUE(fnd::UserDefaults(fnd::UserDefaults::standard().path()).boolForKey("SplitScreenMode"));
 }
 
@@ -145,9 +147,11 @@ TEST_F(LaunchTest, SettingsThatCannotBeWrittenAreToldOnScreenWithTheReason)
     gTableViewFontSize = 29;
     NoteSettingsChanged();
     time.runMs(600);
+    fnd::BackgroundFileWriter::shared().finishPendingSaves();
     gTableViewFontSize = 30;
     NoteSettingsChanged();
     time.runMs(600);
+    fnd::BackgroundFileWriter::shared().finishPendingSaves();
     fnd::SetWriteFunctionForTesting(nullptr);
     testing::internal::GetCapturedStderr();
     ui().settle();

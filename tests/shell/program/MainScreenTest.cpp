@@ -2,6 +2,7 @@
 // orientations, its Help and Settings buttons, the search-mode counter and
 // the folder colour.
 
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
@@ -139,6 +140,8 @@ TEST_F(MainScreenTest, TheFolderColourIsKeptInTheDefaults)
     EXPECT_EQ(mainScreen().folderColor(), gfx::Color::rgba(0, 0, 1, 1)) << "blue without a stored colour";
     mainScreen().setFolderColor(gfx::Color::rgba(1, 0, 0, 1));
     mainScreen().saveUserPrefs();
+    time.runMs(600);   // saved with the other settings
+    fnd::BackgroundFileWriter::shared().finishPendingSaves();
     const fnd::Value::Data stored = fnd::UserDefaults(fnd::UserDefaults::standard().path()).dataForKey("FilesViewFolderColor");
     EXPECT_EQ(stored, EncodeStoredColor({1, 0, 0, 1}));
 

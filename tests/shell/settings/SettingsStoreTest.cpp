@@ -7,8 +7,10 @@
 #include "engine/PlayerState.h"
 #include "engine/SynthOutput.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "shell/AppSettings.h"
@@ -84,6 +86,13 @@ protected:
     }
     std::string path(const std::string& name = "org.orvanta.Orvanta.plist") const { return sandbox.preferences() + "/" + name; }
 
+    // A save, waited for: what the file holds after it is what the test reads.
+    static bool Save(SettingsStore& store)
+    {
+        store.saveDefaults();
+        return store.finishSaving();
+    }
+
     // A launch: register, load, then the output kind after the MIDI set-up.
     void launch(fnd::UserDefaults& defaults, const SettingsDevice& device = {}) const
     {
@@ -125,7 +134,7 @@ TEST_F(SettingsStoreTest, EveryKeyReadsItsRegisteredValueAndKeepsASavedOneAcross
         AssignMidiLearnEntry(4, 0xB0, 64, 127);
         AssignMidiLearnEntry(2, 0x90, 60, 100);
         ClearMidiLearnEntry(2);
-        ASSERT_TRUE(store.saveDefaults());
+        ASSERT_TRUE(Save(store));
     }
     setMemory(original);
     InitMidiLearnTable();
@@ -176,7 +185,7 @@ TEST_F(SettingsStoreTest, SavedFileHoldsEveryKeyUnderItsNameAndType)
     fnd::UserDefaults defaults(path());
     SettingsStore store(defaults, engine.get());
     store.registerDefaults({});
-    ASSERT_TRUE(store.saveDefaults());
+    ASSERT_TRUE(Save(store));
 
     const std::optional<Value> file = fnd::ReadPropertyListFile(path());
     ASSERT_TRUE(file && file->asDictionary());
@@ -256,7 +265,7 @@ TEST_F(SettingsStoreTest, DamagedPreferencesFileLeavesTheDefaultsAndIsReplacedBy
         store.loadDefaults();
         EXPECT_EQ(gTableViewFontSize, 26);
         gTableViewFontSize = 28;
-        ASSERT_TRUE(store.saveDefaults());
+        ASSERT_TRUE(Save(store));
     }
     EXPECT_EQ(fnd::UserDefaults(path()).integerForKey("TableViewFontSize"), 28);
 }
@@ -323,6 +332,7 @@ TEST_F(SettingsStoreTest, ResigningActiveAndTerminatingSaveTheMemory)
     GetPlayerState()->alwaysMutedChannels[5] = 1;
     EXPECT_TRUE(fnd::UserDefaults(path()).objectForKey("TableViewFontSize").isNull()) << "nothing saved before resigning";
     app.resignActive();
+    store.finishSaving();
     {
         fnd::UserDefaults onDisk(path());
         EXPECT_EQ(onDisk.integerForKey("TableViewFontSize"), 31);
@@ -331,7 +341,8 @@ TEST_F(SettingsStoreTest, ResigningActiveAndTerminatingSaveTheMemory)
         EXPECT_EQ(onDisk.doubleForKey("SynthVolume"), 0.7) << "a float is written as the number the user set";
     }
     gWhenSongEnds.store(4);
-    // As terminate() would, without ending the run loop of the tests after this one.
+    // As terminate() would, without ending the run loop of the tests after this one;
+    // the program may end on return, so the save has landed by then.
     fnd::NotificationCenter::defaultCenter().post(ui::kApplicationWillTerminateNotification, &app);
     EXPECT_EQ(fnd::UserDefaults(path()).integerForKey("WhenSongEnds"), 4);
 }
@@ -349,7 +360,10 @@ TEST_F(SettingsStoreTest, AChangeIsWrittenWithinASecondWithTheOthersOfItsBurst)
     // What another keeper of settings puts into the defaults goes with them.
     fnd::ObserverToken keeper = fnd::NotificationCenter::defaultCenter().addObserver(
         kSettingsWillBeSavedNotification, nullptr, [&](const fnd::Notification&) { defaults.setInteger("KeptElsewhere", 7); });
-    auto onDisk = [&] { return fnd::UserDefaults(path()); };
+    auto onDisk = [&] {
+        fnd::BackgroundFileWriter::shared().finishPendingSaves();
+        return fnd::UserDefaults(path());
+    };
 
     gTableViewFontSize = 31;
     NoteSettingsChanged();
@@ -371,32 +385,37 @@ TEST_F(SettingsStoreTest, AChangeIsWrittenWithinASecondWithTheOthersOfItsBurst)
     EXPECT_FALSE(store.isSavePending()) << "its own writes are no new change";
 }
 
-// A disk that is full loses nothing silently: the user hears why, once,
-// and again only after a save has worked in between.
+// A disk that is full loses nothing silently: the user hears why, once, on
+// the main thread, and again only after a save has worked in between.
 TEST_F(SettingsStoreTest, AFailedSaveIsToldOnceWithTheReason)
 {
     fnd::UserDefaults defaults(path());
     SettingsStore store(defaults, engine.get());
     store.registerDefaults({});
     std::vector<std::string> told;
-    store.setSaveFailureHandler([&](const std::string& reason) { told.push_back(reason); });
+    store.setSaveFailureHandler([&](const std::string& reason) {
+        EXPECT_TRUE(fnd::RunLoop::isMainThread());
+        told.push_back(reason);
+    });
     testing::internal::CaptureStderr();
     fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
     gTableViewFontSize = 32;
-    EXPECT_FALSE(store.saveDefaults());
+    store.saveDefaults();
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return !told.empty(); }, 20)) << "told once the writer has tried";
     gTableViewFontSize = 33;
-    EXPECT_FALSE(store.saveDefaults());
+    EXPECT_FALSE(Save(store));
     fnd::SetWriteFunctionForTesting(nullptr);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("No space left on device"), std::string::npos) << told[0];
-    ASSERT_TRUE(store.saveDefaults());
+    ASSERT_TRUE(Save(store));
     EXPECT_EQ(fnd::UserDefaults(path()).integerForKey("TableViewFontSize"), 33);
     gTableViewFontSize = 34;
     fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
-    EXPECT_FALSE(store.saveDefaults());
+    EXPECT_FALSE(Save(store));
     fnd::SetWriteFunctionForTesting(nullptr);
-    testing::internal::GetCapturedStderr();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(told.size(), 2u);
+    EXPECT_NE(printed.find("UserDefaults: cannot write"), std::string::npos) << printed;
 }
 
 TEST_F(SettingsStoreTest, WithoutAnEngineItsDelayIsKeptInTheFileAndTheOutputKindStillLoads)
@@ -410,7 +429,7 @@ TEST_F(SettingsStoreTest, WithoutAnEngineItsDelayIsKeptInTheFileAndTheOutputKind
         store.loadDefaults();
         store.loadMoreDefaults();
         EXPECT_EQ(gWhatMidiManager.load(), kOutputCoreMIDI);
-        ASSERT_TRUE(store.saveDefaults());
+        ASSERT_TRUE(Save(store));
     }
     EXPECT_EQ(fnd::UserDefaults(path()).integerForKey("DelayBeforePlayback"), 9);
 }

@@ -154,6 +154,51 @@ TEST_F(SongTimeTest, MillisecondsAtTempiAndTempoChanges)
     }
 }
 
+// The desktop asks for places by the time the top bar shows: a time gives
+// back the last tick shown at it, a bar's start its own bar, at every tempo
+// and tempo change; the count-in before bar 1 is time before the song.
+TEST_F(SongTimeTest, TimesGiveBackTheTicksTheyAreShownAt)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> tempi;  // tick, BPM x 100
+        int16_t percent;
+    };
+    const Case cases[] = {
+        {"120 BPM", {{3072, 12000}}, 0},
+        {"50, 40, 150, 75 BPM", {{3072, 5000}, {3072 + 3 * 768, 4000}, {3072 + 6 * 768, 15000}, {3072 + 9 * 768, 7500}}, 0},
+        {"the same 37 percent faster", {{3072, 5000}, {3072 + 3 * 768, 4000}, {3072 + 6 * 768, 15000}, {3072 + 9 * 768, 7500}}, 37},
+        {"300 BPM at half speed", {{3072, 30000}, {3072 + 100, 29000}}, -50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SongBuilder song;
+        for (auto [tick, tempo] : c.tempi) song.tempo(tick, tempo);
+        song.note(1, 3072 + 40 * 768, 96, 0, 60, 100).build();
+        state().tempoChangePercent = c.percent;
+        std::mt19937 random(7);
+        for (int i = 0; i < 400; ++i) {
+            const int32_t tick = i < 40 ? TickOfBar(i + 1) : std::uniform_int_distribution<int32_t>(3072, 3072 + 40 * 768)(random);
+            const uint32_t ms = TickToMilliseconds(tick);
+            const int32_t found = MillisecondsToTick(ms);
+            ASSERT_GE(found, tick) << "tick " << tick;
+            ASSERT_EQ(TickToMilliseconds(found), ms) << "tick " << tick;
+            ASSERT_GT(TickToMilliseconds(found + 1), ms) << "tick " << tick << ": the last tick shown at that time";
+            if (i < 40) ASSERT_EQ(BarStartTick(found), tick) << "bar " << i + 1;
+        }
+        state().tempoChangePercent = 0;
+    }
+
+    SongBuilder song;
+    song.tempo(3072, 12000).note(1, 3072 + 40 * 768, 96, 0, 60, 100).build();
+    EXPECT_EQ(BarStartTick(MillisecondsToTick(60000)), TickOfBar(31)) << "a minute at 120 BPM is 30 bars";
+    EXPECT_EQ(MillisecondsToTick(1000.5), 3072 + 384) << "between two ticks' times: the earlier";
+    EXPECT_EQ(MillisecondsToTick(0), 3072);
+    EXPECT_EQ(MillisecondsToTick(-3), 3072);
+    EXPECT_EQ(TickToSignedMilliseconds(3072 - 768), -2000) << "a count-in bar is before time zero";
+    EXPECT_EQ(TickToMilliseconds(3072 - 768), 0u);
+}
+
 TEST_F(SongTimeTest, BarStartsAndBarTicks)
 {
     BuildSignatures({{3072, 3, 4}, {4224, 4, 4}});

@@ -1,6 +1,7 @@
 #include "support/settings/SettingsDriving.h"
 
 #include "engine/MidiLearnTable.h"
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -146,6 +147,7 @@ fnd::UserDefaults SettingsDriving::savedPreferences()
     app.resignActive();
     app.becomeActive();
     driving().settle();
+    fnd::BackgroundFileWriter::shared().finishPendingSaves();
     return fnd::UserDefaults(fnd::UserDefaults::standard().path());
 }
 

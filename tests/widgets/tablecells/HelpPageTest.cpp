@@ -7,6 +7,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyEvent.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TransitionCoordinator.h"
@@ -112,9 +113,40 @@ TEST_F(HelpViewerTest, ShowsThePageAndFollowsItsLinks)
 
     ASSERT_TRUE(driver->tapTitle("more about lists"));
     driver->settle();
-    EXPECT_EQ(viewer->currentPage(), "Other");
-    EXPECT_EQ(shownTexts(*viewer), (std::vector<std::string>{"Lists", "Folders hold songs."}));
+    const auto* other = dynamic_cast<const WebViewController*>(nav->topViewController().get());
+    ASSERT_NE(other, viewer.get()) << "the page a link leads to comes on top of the one it was on";
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->currentPage(), "Other");
+    EXPECT_EQ(shownTexts(*other), (std::vector<std::string>{"Lists", "Folders hold songs."}));
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// Help's pages keep their history: Escape or the back button returns to the
+// page a link was on, read to where it was, and Escape on the first page
+// closes Help.
+TEST_F(HelpViewerTest, EscapeAndTheBackButtonReturnToThePageBefore)
+{
+    useDevice("iphone");   // a small screen, so that the first page scrolls
+    auto viewer = present("Sample");
+    viewer->pageView()->setContentOffset({0, 30});
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "the back button");
+        ASSERT_TRUE(driver->tapTitle("more about lists"));
+        driver->settle();
+        ASSERT_EQ(nav->viewControllers().size(), 2u);
+        if (escape)
+            ASSERT_TRUE(driver->pressKey({ui::Key::Escape}));
+        else
+            ASSERT_TRUE(driver->tapTitle("\u2039 Back"));
+        driver->settle();
+        ASSERT_EQ(nav->topViewController(), viewer);
+        EXPECT_EQ(root->presentedViewController().get(), nav.get()) << "Help is still open";
+        EXPECT_EQ(viewer->pageView()->contentOffset().y, 30);
+        EXPECT_EQ(shownTexts(*viewer).front(), "Playing songs");
+    }
+    ASSERT_TRUE(driver->pressKey({ui::Key::Escape}));
+    driver->settle();
+    EXPECT_EQ(root->presentedViewController(), nullptr) << "Escape on the first page closes Help";
 }
 
 TEST_F(HelpViewerTest, RefusesLinksThatAreNeitherWebNorHelpPages)
