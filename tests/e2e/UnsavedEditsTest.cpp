@@ -29,8 +29,7 @@ namespace fs = std::filesystem;
 constexpr int kRowX = 200, kAlphaY = e2e::ListRowMiddle(1, 0), kBetaY = e2e::ListRowMiddle(2, 1);
 constexpr int kTabY = 746, kFilesTabX = 323, kMixerTabX = 554;
 constexpr int kFaderX = 187, kFaderLowY = 450, kFaderHighY = 350;
-constexpr int kNoX = 444, kTwoButtonsY = 424;                                     // "No" (left of "Yes")
-constexpr int kStackedX = 512, kStackedYesY = 424, kStackedCancelY = 468;   // "Yes" and "Cancel" below "No"
+constexpr int kStackedX = 512, kStackedNoY = 380, kStackedYesY = 424, kStackedCancelY = 468;   // one below the other
 // A spot of the top bar's grey, dimmed while a question shows (40% black over it).
 constexpr int kBarX = 400, kBarY = 10, kBarGrey = 200, kDimmedGrey = 120;
 
@@ -88,7 +87,7 @@ TEST_F(UnsavedEditsTest, TheSongClickedBehindTheQuestionOnTheWayToTheListLoadsAf
     click(kRowX, kBetaY);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(e2e::LoadedTitleIs("Alpha.mid", 1)) << "nothing loads under the question";
-    click(kNoX, kTwoButtonsY);
+    click(kStackedX, kStackedNoY);
     EXPECT_TRUE(e2e::LoadedTitleIs("Beta.mid")) << program.output();
     EXPECT_TRUE(waitForBar(false));
 
