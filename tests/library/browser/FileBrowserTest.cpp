@@ -490,6 +490,39 @@ TEST_P(TabQuestionTest, AnIndexLetterTappedBehindTheQuestionScrollsAfterTheAnswe
     EXPECT_FALSE(IsSongModified());
 }
 
+// What was tapped behind the question is kept, not its row's number: a list
+// read again meanwhile (another program's copy, or its delete, seen by the
+// folder watch) moves the song, and the answer loads that song, or nothing
+// when it has gone.
+TEST_P(TabQuestionTest, TheSongTappedBehindTheQuestionLoadsWhereverTheListMovedIt)
+{
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "moved down");
+        const std::string song = songClearOfTheQuestion().first;
+        ASSERT_TRUE(tapRow(song));
+        // A song before it in the list, or the song itself gone.
+        ASSERT_TRUE(removed ? fnd::FileManager::removeItem(docs(song))
+                            : fnd::FileManager::copyItem(writeSongOutside("a0.mid"), docs("a0.mid")));
+        time.runMs(5500);
+        ASSERT_EQ(top().fileArrayForSection(0).size(), removed ? 30u : 31u) << "the list has read the folder again";
+        ASSERT_TRUE(ui().pressAlertButton("No"));
+        ui().settle();
+        EXPECT_EQ(loaded(), removed ? "edited.mid" : song);
+        editThenGoToTheList();
+    }
+}
+
+// The index letter tapped behind the question is kept, wherever the strip
+// shows it once the window has turned.
+TEST_P(TabQuestionTest, TheIndexLetterTappedBehindTheQuestionIsTheOneMadeAfterATurn)
+{
+    ASSERT_TRUE(tapTheIndexEnd());
+    rotate();
+    ASSERT_TRUE(ui().pressAlertButton("Yes"));
+    ui().settle();
+    EXPECT_NE(cell("1999.mid"), nullptr) << "the list shows the \"#\" songs";
+}
+
 TEST_P(FileBrowserTest, DocumentsMayHoldAnythingAndBadNamesStillPlay)
 {
     song("good.mid");
