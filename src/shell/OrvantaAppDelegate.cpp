@@ -242,6 +242,7 @@ void OrvantaAppDelegate::willTerminate(ui::Application& app)
     (void)app;
     // Too late to tell anyone on the screen: the line on standard error stays.
     if (mSettingsStore) mSettingsStore->setSaveFailureHandler(nullptr);
+    SaveUnsavedEditsUnasked();
     saveDefaults();
     media::MprisBridge::shared().stop();
     if (mToggleSelectionTimer) mToggleSelectionTimer->invalidate();

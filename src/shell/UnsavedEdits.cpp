@@ -175,3 +175,10 @@ bool AfterOpenUnsavedEditsQuestion(UnsavedEditsSettled then)
     question.addWaiter(std::move(then));
     return true;
 }
+
+void SaveUnsavedEditsUnasked()
+{
+    OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
+    MySynthEngine* engine = app ? app->mySynthEngine() : nullptr;
+    if (engine && engine->isFileLoaded() && IsSongModified() && gWhenToSaveEditFile == kAlwaysSave) engine->saveCurrentMidiFile();
+}

@@ -39,6 +39,10 @@ bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then);
 // returned. False, and `then` is never called, when no question is open.
 bool AfterOpenUnsavedEditsQuestion(UnsavedEditsSettled then);
 
+// The program ends without asking (a signal, its window gone): Always saves
+// the edits; under the other settings they are not saved.
+void SaveUnsavedEditsUnasked();
+
 // The same for a screen that may go while the question waits: `then` hears
 // the outcome only while the screen lives.
 template <typename Screen>
