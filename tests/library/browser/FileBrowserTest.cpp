@@ -323,6 +323,9 @@ TEST_P(SaveEditsTest, AlwaysSavesAndAFailedSaveStopsAndAsks)
 TEST_P(SaveEditsTest, ReturnSavesAndGoesOnEscapeKeepsEverythingWhereverItIsAsked)
 {
     gWhenToSaveEditFile = 2;
+    // A song that played (the edited one, as the list's tap chose it) would end and make way for the next one.
+    gSelectionStartsPlayback = false;
+    gWhenSongEnds = 0;
     std::optional<bool> ends;
     struct Place {
         const char* name;
@@ -343,7 +346,9 @@ TEST_P(SaveEditsTest, ReturnSavesAndGoesOnEscapeKeepsEverythingWhereverItIsAsked
             SCOPED_TRACE(std::string(place.name) + (saves ? " Return" : " Escape"));
             SetSongModified(0);
             tapTab(kFilesTab);
-            if (loaded() != "edited.mid") ASSERT_TRUE(tapRow("edited.mid"));
+            if (loaded() != "edited.mid") {
+                ASSERT_TRUE(tapRow("edited.mid"));
+            }
             engine().stop();
             tapTab(place.fromTab);
             SetSongModified(1);
@@ -373,6 +378,9 @@ TEST_P(SaveEditsTest, ReturnSavesAndGoesOnEscapeKeepsEverythingWhereverItIsAsked
 TEST_P(SaveEditsTest, ASongHandedOverDuringTheQuestionLoadsAfterTheAnswer)
 {
     gWhenToSaveEditFile = 2;
+    // A song that played (the edited one, as the list's tap chose it) would end and make way for the next one.
+    gSelectionStartsPlayback = false;
+    gWhenSongEnds = 0;
     struct Case {
         const char* answer;
         Strings given;
@@ -384,7 +392,9 @@ TEST_P(SaveEditsTest, ASongHandedOverDuringTheQuestionLoadsAfterTheAnswer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        if (loaded() != "edited.mid") ASSERT_TRUE(tapRow("edited.mid"));
+        if (loaded() != "edited.mid") {
+            ASSERT_TRUE(tapRow("edited.mid"));
+        }
         engine().stop();
         SetSongModified(1);
         ASSERT_TRUE(tapRow("other.mid"));
@@ -396,7 +406,6 @@ TEST_P(SaveEditsTest, ASongHandedOverDuringTheQuestionLoadsAfterTheAnswer)
         for (const std::string& name : c.given) EXPECT_TRUE(fnd::FileManager::fileExists(docs(name))) << name;
         EXPECT_EQ(loaded(), "edited.mid") << "nothing loads under the question";
         ASSERT_TRUE(ui().pressAlertButton(c.answer));
-        time.runMs(200);
         ui().settle();
         EXPECT_EQ(loaded(), c.loads);
         EXPECT_EQ(alert(), "");
