@@ -136,6 +136,10 @@ public:
     // `to`: the song stays loaded as the same file under its new path (playing
     // on, its edits kept, saved where the file is now).
     void loadedFileMoved(const std::string& from, const std::string& to);
+    // The program deleted the loaded file, or a folder above it: the song
+    // stops and is unloaded with its edits, so that no save puts back what
+    // the user deleted.
+    void loadedFileDeleted(const std::string& deleted);
 
     // --- Transport ---
     void play();

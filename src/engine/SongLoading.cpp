@@ -142,9 +142,29 @@ std::string SaveFailureMessage(const std::string& reason)
     return "Failed saving file.\n" + fnd::MakeValidUtf8(reason);
 }
 
+void MySynthEngine::loadedFileDeleted(const std::string& deleted)
+{
+    if (mPathToCurrentFileUTF8.empty() || !fnd::IsItemOrInside(mPathToCurrentFileUTF8, deleted)) return;
+    stop();
+    ResetSong();
+    SetSongModified(0);
+    mPathToCurrentFileUTF8.clear();
+    setFileLoaded(false);
+    setPlaylistOwner(nullptr);
+    setFilename(fnd::Localized("No file selected"));
+    setNowPlayingTitle("");
+    if (mPlayViewDelegate) mPlayViewDelegate->publicUpdateSubViews();
+}
+
 bool MySynthEngine::saveCurrentMidiFile()
 {
     if (mPathToCurrentFileUTF8.empty()) return false;
+    // Deleted behind the program's back: a save would bring back what the user removed.
+    if (!fnd::FileManager::fileExists(mPathToCurrentFileUTF8)) {
+        showOKAlert(fnd::LastPathComponent(mPathToCurrentFileUTF8),
+                    "Not saved: the file is no longer in its folder (another program deleted or moved it).");
+        return false;
+    }
     std::string error;
     const bool saved = PSaveMIDI(this, mPathToCurrentFileUTF8.c_str(), 0, &error);
     const std::string file = fnd::LastPathComponent(mPathToCurrentFileUTF8);

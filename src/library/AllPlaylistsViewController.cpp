@@ -148,6 +148,18 @@ int AllPlaylistsViewController::numberOfRowsInSection(ui::TableView&, int)
     return static_cast<int>(mAllPlaylists->fileArray()->size());
 }
 
+std::string AllPlaylistsViewController::keyForRowAtIndexPath(ui::TableView&, ui::IndexPath ip)
+{
+    const auto* names = mAllPlaylists->fileArray();
+    return names && ip.row >= 0 && static_cast<size_t>(ip.row) < names->size() ? (*names)[static_cast<size_t>(ip.row)] : std::string();
+}
+
+std::optional<ui::IndexPath> AllPlaylistsViewController::indexPathForRowKey(ui::TableView&, const std::string& key, ui::IndexPath was)
+{
+    const auto* names = mAllPlaylists->fileArray();
+    return names ? ui::RowHoldingKey(*names, key, was) : std::nullopt;
+}
+
 std::shared_ptr<ui::TableViewCell> AllPlaylistsViewController::cellForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip)
 {
     auto cell = tv.dequeueReusableCell(kCellIdentifier);

@@ -57,6 +57,9 @@ public:
     void commitEditingStyle(ui::TableView& tv, ui::TableViewCellEditingStyle style, ui::IndexPath ip) override;
     void moveRowAtIndexPath(ui::TableView& tv, ui::IndexPath from, ui::IndexPath to) override;
     float heightForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip) override;
+    // A row stands for its playlist's name.
+    std::string keyForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip) override;
+    std::optional<ui::IndexPath> indexPathForRowKey(ui::TableView& tv, const std::string& key, ui::IndexPath was) override;
     ui::TableViewCellEditingStyle editingStyleForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip) override;
     void didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip) override;
 

@@ -213,6 +213,7 @@ bool FilesViewController::myDeleteRowAtIndexPath(ui::TableView& table, ui::Index
         presentOKAlert(fnd::Localized("Failed to delete file or folder."), error.message);
         return false;
     }
+    if (mySynthEngine) mySynthEngine->loadedFileDeleted(completeFileName);
     const std::string& title = mFilesDataModel->keyForSection(row.section);
     if (Section* entries = isOwnTable(table) ? mFilesDataModel->objectForKey(title) : nullptr) {
         if (row.row >= 0 && static_cast<size_t>(row.row) < entries->size()) entries->erase(entries->begin() + row.row);

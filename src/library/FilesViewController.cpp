@@ -276,22 +276,6 @@ void FilesViewController::followLoadedSong()
     mbCurIndexPathBelongsToSearchTableView = mCurrentIndexPath && table && !isOwnTable(*table);
 }
 
-std::optional<ui::IndexPath> FilesViewController::rowOfFile(const ui::TableView& table, const std::string& fullPath) const
-{
-    if (!mFilesDataModel || fullPath.empty()) return std::nullopt;
-    const std::string name = fnd::LastPathComponent(fullPath);
-    const bool fromResults = !isOwnTable(table);
-    for (int s = 0; s < mFilesDataModel->numSections(); ++s) {
-        const Section& entries = fileArrayForTableView(table, s);
-        for (size_t r = 0; r < entries.size(); ++r) {
-            const NamePlusAdd& entry = *entries[r];
-            if (!entry.isFolder() && entry.fileName() == name && completeFileNameFromNamePlusAdd(entry, fromResults) == fullPath)
-                return ui::IndexPath{s, static_cast<int32_t>(r)};
-        }
-    }
-    return std::nullopt;
-}
-
 bool FilesViewController::isSectionAndRowAFolderForTableView(const ui::TableView& table, int section, int row) const
 {
     if (!mFilesDataModel || section < 0 || section >= mFilesDataModel->numSections()) return false;

@@ -87,8 +87,6 @@ public:
     // A reload may give the current row's number to another song: the current
     // row becomes the loaded song's row in the list shown, or none.
     void followLoadedSong();
-    // The row of `table` that holds the file at `fullPath`.
-    std::optional<ui::IndexPath> rowOfFile(const ui::TableView& table, const std::string& fullPath) const;
     bool isSectionAndRowAFolderForTableView(const ui::TableView& table, int section, int row) const;
     // Selects only once a song was chosen on this screen.
     void mySelectRowForTableView(ui::TableView& table, ui::IndexPath row, bool animated, ui::TableViewScrollPosition position);

@@ -153,6 +153,34 @@ std::string FilesViewControllerBase::completeFileNameFromNamePlusAdd(const NameP
     return fnd::AppendingPathComponent(path, entry.fileName());
 }
 
+std::optional<ui::IndexPath> FilesViewControllerBase::rowOfFile(const ui::TableView& table, const std::string& fullPath) const
+{
+    if (!mFilesDataModel || fullPath.empty()) return std::nullopt;
+    const std::string name = fnd::LastPathComponent(fullPath);
+    const bool fromResults = !isOwnTable(table);
+    for (int s = 0; s < mFilesDataModel->numSections(); ++s) {
+        const Section& entries = fileArrayForTableView(table, s);
+        for (size_t r = 0; r < entries.size(); ++r) {
+            const NamePlusAdd& entry = *entries[r];
+            if (entry.fileName() == name && completeFileNameFromNamePlusAdd(entry, fromResults) == fullPath)
+                return ui::IndexPath{s, static_cast<int32_t>(r)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string FilesViewControllerBase::keyForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip)
+{
+    const Section& entries = fileArrayForTableView(tv, ip.section);
+    if (ip.row < 0 || static_cast<size_t>(ip.row) >= entries.size()) return {};
+    return completeFileNameFromNamePlusAdd(*entries[static_cast<size_t>(ip.row)], !isOwnTable(tv));
+}
+
+std::optional<ui::IndexPath> FilesViewControllerBase::indexPathForRowKey(ui::TableView& tv, const std::string& key, ui::IndexPath)
+{
+    return rowOfFile(tv, key);
+}
+
 bool FilesViewControllerBase::isCurrentPathWriteProtected() const
 {
     return access(mCurrentPath.c_str(), W_OK) != 0;

@@ -68,6 +68,8 @@ public:
     // The same for an entry of the given table (own list or search results).
     std::string prependSubfoldersToFilename(const NamePlusAdd& entry, bool fromSearchResults) const;
     std::string completeFileNameFromNamePlusAdd(const NamePlusAdd& entry, bool fromSearchResults) const;
+    // The row of `table` (own list or search results) that holds the file or folder at `fullPath`.
+    std::optional<ui::IndexPath> rowOfFile(const ui::TableView& table, const std::string& fullPath) const;
     bool isCurrentPathWriteProtected() const;
     // The row or header height for the font size ("TableViewFontSize").
     float myComputeHeightForRowOrHeader(bool header) const;
@@ -83,6 +85,9 @@ public:
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& tv, int section) override;
     float heightForHeaderInSection(ui::TableView& tv, int section) override;
     float heightForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip) override;
+    // A row stands for its entry's full path.
+    std::string keyForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip) override;
+    std::optional<ui::IndexPath> indexPathForRowKey(ui::TableView& tv, const std::string& key, ui::IndexPath was) override;
 
     void loadView() override;
     void viewDidLoad() override;

@@ -263,6 +263,17 @@ int OnePlaylistViewController::numberOfRowsInSection(ui::TableView& tv, int)
 
 float OnePlaylistViewController::heightForRowAtIndexPath(ui::TableView&, ui::IndexPath) { return ListRowHeight(); }
 
+std::string OnePlaylistViewController::keyForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip)
+{
+    const auto& list = getCurrentListForTableView(tv);
+    return ip.row >= 0 && static_cast<size_t>(ip.row) < list.size() ? list[static_cast<size_t>(ip.row)] : std::string();
+}
+
+std::optional<ui::IndexPath> OnePlaylistViewController::indexPathForRowKey(ui::TableView& tv, const std::string& key, ui::IndexPath was)
+{
+    return ui::RowHoldingKey(getCurrentListForTableView(tv), key, was);
+}
+
 std::shared_ptr<ui::TableViewCell> OnePlaylistViewController::cellForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip)
 {
     try {

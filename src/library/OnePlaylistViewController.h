@@ -135,6 +135,9 @@ public:
     void moveRowAtIndexPath(ui::TableView& tv, ui::IndexPath from, ui::IndexPath to) override;
     void didEndEditingRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip) override;
     float heightForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip) override;
+    // A row stands for its entry (a song named twice: the nearer row).
+    std::string keyForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip) override;
+    std::optional<ui::IndexPath> indexPathForRowKey(ui::TableView& tv, const std::string& key, ui::IndexPath was) override;
     std::optional<ui::IndexPath> willDeselectRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip) override;
     void didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip) override;
 

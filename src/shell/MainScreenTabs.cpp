@@ -67,8 +67,14 @@ void OrvantaViewController::bottomSegmentedControlAction(ui::SegmentedControl& c
     const int tab = control.selectedSegmentIndex();
     if (tab < kFilesTab || tab > kLyricsTab) return;
     // The list shows at once, behind the question; a row or index letter
-    // tapped meanwhile has its turn once the question is answered.
-    if (IsListTab(tab)) SettleUnsavedEdits(kMainScreenSaveEditsAlertTag, {});
+    // tapped meanwhile has its turn once the question is answered, and
+    // Cancel goes back to where the user came from.
+    const int from = mPreviousSelectedSegmentIndex;
+    if (IsListTab(tab))
+        SettleUnsavedEditsFor<OrvantaViewController>(*this, kMainScreenSaveEditsAlertTag,
+                                                     [from, tab](OrvantaViewController& screen, bool settled) {
+            if (!settled && from != tab && screen.mySelectedSegmentIndex() == tab) screen.switchView(from);
+        });
     switchView(tab);
 }
 

@@ -242,6 +242,7 @@ void OrvantaAppDelegate::willTerminate(ui::Application& app)
     (void)app;
     // Too late to tell anyone on the screen: the line on standard error stays.
     if (mSettingsStore) mSettingsStore->setSaveFailureHandler(nullptr);
+    SaveUnsavedEditsUnasked();
     saveDefaults();
     // The program may end on return: what is on its way to the disk lands first.
     if (mSettingsStore) mSettingsStore->finishSaving();
@@ -255,7 +256,7 @@ void OrvantaAppDelegate::willTerminate(ui::Application& app)
 void OrvantaAppDelegate::applicationShouldTerminate(ui::Application& app, std::function<void(bool)> reply)
 {
     (void)app;
-    if (SettleUnsavedEdits(kQuitSaveEditsAlertTag, reply, true)) reply(true);
+    if (SettleUnsavedEdits(kQuitSaveEditsAlertTag, reply)) reply(true);
 }
 
 unsigned OrvantaAppDelegate::supportedInterfaceOrientationsForWindow() const { return ui::OrientationMaskAll; }
@@ -357,6 +358,11 @@ bool OrvantaAppDelegate::importFileFromURL(const fnd::Url& url, bool acceptDupli
 
 void OrvantaAppDelegate::showOpenedSong(const std::string& path)
 {
+    // Asked for after whatever the open question is about, and only when it was not cancelled.
+    if (AfterOpenUnsavedEditsQuestion([path](bool settled) {
+            if (settled && shared()) shared()->showOpenedSong(path);
+        }))
+        return;
     FilesViewController* files = mViewController ? mViewController->filesRootViewController() : nullptr;
     if (!files || !mWindow || mWindow->rootViewController() != mViewController) {
         if (mPendingOpened.empty()) {
@@ -378,6 +384,14 @@ void OrvantaAppDelegate::loadFirstOpenedSong(std::vector<OpenedFile> opened)
         std::move(opened.begin(), opened.end(), std::back_inserter(mPendingOpened));
         return;
     }
+    if (AfterOpenUnsavedEditsQuestion([opened](bool settled) {
+            if (!shared()) return;
+            if (settled)
+                shared()->loadFirstOpenedSong(opened);
+            else
+                shared()->showOpenedFilesProblems(opened);
+        }))
+        return;
     files->view();
     // The songs are tried in the order given; those that fail say why in the one alert.
     std::string failure;

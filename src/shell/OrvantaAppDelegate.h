@@ -71,7 +71,8 @@ public:
     // is refused with an alert. The file itself is never changed, moved or
     // deleted. False only for a refused file. A song is then shown in the
     // Files tab and loaded as a tap on its row would (the first of those
-    // given at launch, once the main screen shows).
+    // given at launch, once the main screen shows; while a "Save edits?"
+    // question is open, once it is answered Yes or No).
     bool openURL(ui::Application& app, const fnd::Url& url) override;
     // Files handed over together (a command line, one drop, a later start's
     // hand-over) are one operation: each is taken as openURL takes it, but

@@ -15,6 +15,7 @@
 #include "widgets/MyCustomAlertView.h"
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -60,13 +61,15 @@ public:
         return mWaiting;
     }
 
-    void ask(int tag, UnsavedEditsSettled then, bool offerCancel, bool afterAlertsShown)
+    // Told the answer after what the question was asked for.
+    void addWaiter(UnsavedEditsSettled then) { mAfter.push_back(std::move(then)); }
+
+    void ask(int tag, UnsavedEditsSettled then, bool afterAlertsShown)
     {
         mWaiting = true;
         gSaveEditsAlertShowing = 1;   // nothing moves on meanwhile
         mThen = std::move(then);
         mTag = tag;
-        mOfferCancel = offerCancel;
         mKeptTap.reset();
         if (!afterAlertsShown) return present();
         // A failed save's alert is read first; the question follows it.
@@ -85,8 +88,8 @@ public:
     // lands on what lies behind it.
     void alertViewDidDismissWithButtonIndex(MyCustomAlertView& alert, int index) override
     {
-        const bool no = index == (mOfferCancel ? alert.firstOtherButtonIndex() : alert.cancelButtonIndex());
-        const bool yes = index == (mOfferCancel ? alert.firstOtherButtonIndex() + 1 : alert.firstOtherButtonIndex());
+        const bool no = index == alert.firstOtherButtonIndex();
+        const bool yes = index == alert.firstOtherButtonIndex() + 1;
         bool settled = false;
         if (no) {
             SetSongModified(0);
@@ -105,11 +108,11 @@ private:
         ui::ViewController* root = ScreenToAskIn();
         // The screens went while a failed save's alert was read: as a question that went with them.
         if (!root) return finish(false);
-        const std::string no = fnd::Localized("No"), yes = fnd::Localized("Yes");
-        auto alert = mOfferCancel ? MyCustomAlertView::make(fnd::Localized("MIDI file has changed."), fnd::Localized("Save edits?"),
-                                                            this, fnd::Localized("Cancel"), {no, yes})
-                                  : MyCustomAlertView::make(fnd::Localized("MIDI file has changed."), fnd::Localized("Save edits?"),
-                                                            this, no, {yes});
+        auto alert = MyCustomAlertView::make(fnd::Localized("MIDI file has changed."), fnd::Localized("Save edits?"), this,
+                                             fnd::Localized("Cancel"), {fnd::Localized("No"), fnd::Localized("Yes")});
+        // A key never throws edits away: Return saves them, Escape keeps them
+        // and stays where the user was; only a click on "No" drops them.
+        alert->setPreferredButtonIndex(alert->firstOtherButtonIndex() + 1);
         alert->setTag(mTag);
         std::weak_ptr<ui::View> behind = root->view()->shared_from_this();
         alert->setTapBehindHandler([this, behind](gfx::Point where) {
@@ -126,16 +129,18 @@ private:
         const UnsavedEditsSettled then = std::move(mThen);
         const std::optional<ui::KeptTap> tap = std::exchange(mKeptTap, std::nullopt);
         mThen = nullptr;
+        std::vector<UnsavedEditsSettled> after = std::exchange(mAfter, {});
         mAlert.reset();
         if (then) then(settled);
-        if (!settled || !tap || ui::Application::shared().isTerminating()) return;
-        if (ui::Window* window = ProgramWindow()) tap->replay(*window);
+        if (ui::Application::shared().isTerminating()) return;
+        if (ui::Window* window = ProgramWindow(); settled && tap && window) tap->replay(*window);
+        for (const UnsavedEditsSettled& next : after) next(settled);
     }
 
     bool mWaiting = false;
     int mTag = 0;
-    bool mOfferCancel = false;
     UnsavedEditsSettled mThen;
+    std::vector<UnsavedEditsSettled> mAfter;
     std::optional<ui::KeptTap> mKeptTap;
     fnd::TimerRef mAlertsTimer;
     std::weak_ptr<MyCustomAlertView> mAlert;
@@ -143,7 +148,7 @@ private:
 
 } // namespace
 
-bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then, bool offerCancel)
+bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then)
 {
     SaveEditsQuestion& question = SaveEditsQuestion::shared();
     if (question.isOpen()) {
@@ -159,6 +164,21 @@ bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then, bool offerCancel)
     // Nowhere to ask (no window yet): as with Never. Asking would settle at
     // once and the caller would ask again, without end.
     if (!ScreenToAskIn()) return true;
-    question.ask(tag, std::move(then), offerCancel, silentSave);
+    question.ask(tag, std::move(then), silentSave);
     return false;
+}
+
+bool AfterOpenUnsavedEditsQuestion(UnsavedEditsSettled then)
+{
+    SaveEditsQuestion& question = SaveEditsQuestion::shared();
+    if (!question.isOpen()) return false;
+    question.addWaiter(std::move(then));
+    return true;
+}
+
+void SaveUnsavedEditsUnasked()
+{
+    OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
+    MySynthEngine* engine = app ? app->mySynthEngine() : nullptr;
+    if (engine && engine->isFileLoaded() && IsSongModified() && gWhenToSaveEditFile == kAlwaysSave) engine->saveCurrentMidiFile();
 }

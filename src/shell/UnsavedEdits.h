@@ -3,15 +3,17 @@
 // takes the song's place: another song loading, a list in place of the
 // player, the end of the program. "Save Edited File" decides: Never goes on
 // with the edits as they are (a load drops them), Always saves first, Ask
-// First asks "MIDI file has changed. Save edits?" (No drops them, Yes saves
-// them, and the end of the program also offers Cancel). A save that fails
-// has said why and keeps the edits: what was asked for does not happen, and
-// after a silent save the question is asked once that failure has been read.
+// First asks "MIDI file has changed. Save edits?": No drops them, Yes saves
+// them (Return), Cancel keeps them and what was asked for does not happen
+// (Escape). A save that fails has said why and keeps the edits: what was
+// asked for does not happen, and after a silent save the question is asked
+// once that failure has been read.
 //
 // One question at a time. While it waits, the engine moves to no other song
-// (`gSaveEditsAlertShowing`), a second request is refused, and a tap on the
-// window behind the question (a row, an index letter) is kept: once the user
-// has answered and what they asked for has gone on, the tap is made again.
+// (`gSaveEditsAlertShowing`), a second request is refused (unless it waits
+// for the answer, `AfterOpenUnsavedEditsQuestion`), and a tap on the window
+// behind the question (a row, an index letter) is kept: once the user has
+// answered and what they asked for has gone on, the tap is made again.
 
 #include "platform/ui/ViewController.h"
 
@@ -29,8 +31,17 @@ using UnsavedEditsSettled = std::function<void(bool settled)>;
 // called. False when the user is asked, or a silent save failed: `then` is
 // called once, later, with the outcome (at once, with false, while another
 // question is open). `tag` names the question for whoever
-// asks (each screen's own question tag); `offerCancel` adds the Cancel answer.
-bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then, bool offerCancel = false);
+// asks (each screen's own question tag).
+bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then);
+
+// While a question is open: `then` is told its outcome once what it was
+// asked for has gone on (not when the answer ends the program), and true is
+// returned. False, and `then` is never called, when no question is open.
+bool AfterOpenUnsavedEditsQuestion(UnsavedEditsSettled then);
+
+// The program ends without asking (a signal, its window gone): Always saves
+// the edits; under the other settings they are not saved.
+void SaveUnsavedEditsUnasked();
 
 // The same for a screen that may go while the question waits: `then` hears
 // the outcome only while the screen lives.

@@ -50,14 +50,15 @@ void MyCustomAlertView::build(const std::string& title, const std::string& messa
                 if (auto self = *cell) self->actionChosen(number);
             });
             controller->addAction(action);
-            // Return answers with the first other button, as in the alert view form.
-            if (number == mFirstOtherButtonIndex) controller->setPreferredAction(action);
+            mActions.push_back(action);
         };
         if (hasCancel) add(cancelButtonTitle, ui::AlertActionStyle::Cancel, 0);
         int number = hasCancel ? 1 : 0;
         for (const auto& other : otherButtonTitles) add(other, ui::AlertActionStyle::Default, number++);
         mAlertController = controller;
         mPendingController = std::move(controller);
+        // Return answers with the first other button, as in the alert view form.
+        setPreferredButtonIndex(mFirstOtherButtonIndex);
         return;
     }
     mForwarder = std::make_shared<AlertViewForwarder>(this);
@@ -90,6 +91,16 @@ void MyCustomAlertView::setTapBehindHandler(std::function<void(gfx::Point)> hand
         return;
     }
     if (auto alert = mAlertController.lock()) alert->setTapBehindHandler(std::move(handler));
+}
+
+void MyCustomAlertView::setPreferredButtonIndex(int index)
+{
+    if (!mbUseUIAlertController) {
+        mOrdinaryUIAlertView->setPreferredButtonIndex(index);
+        return;
+    }
+    auto alert = mAlertController.lock();
+    if (alert && index >= 0 && static_cast<size_t>(index) < mActions.size()) alert->setPreferredAction(mActions[size_t(index)].lock());
 }
 
 void MyCustomAlertView::setAlertViewStyle(int style)

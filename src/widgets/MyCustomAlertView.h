@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace ui {
+class AlertAction;
 class AlertController;
 class AlertView;
 class TextField;
@@ -69,6 +70,8 @@ public:
     // Null when there is no such field.
     ui::TextField* textFieldAtIndex(int index) const;
 
+    // The button Return presses: the first other button unless set.
+    void setPreferredButtonIndex(int index);
     int firstOtherButtonIndex() const { return mFirstOtherButtonIndex; }
     int cancelButtonIndex() const { return mCancelButtonIndex; }
     int tag() const { return mTag; }
@@ -96,6 +99,8 @@ private:
     // Held until presented; the presenter owns it from then on.
     std::shared_ptr<ui::AlertController> mPendingController;
     std::weak_ptr<ui::AlertController> mAlertController;
+    // By button index; the controller holds them (their handlers hold this wrapper).
+    std::vector<std::weak_ptr<ui::AlertAction>> mActions;
     ShownKeeper<MyCustomAlertView> mKeeper;
     MyCustomAlertViewDelegate* mDelegate = nullptr;  // not owned: long-lived screens
     std::shared_ptr<ui::AlertView> mOrdinaryUIAlertView;

@@ -2,7 +2,9 @@
 // on the way to the Files list it asks "Save edits?" and the song clicked
 // behind the question loads after the answer; closing its window or Ctrl+Q
 // asks too, with Cancel, which keeps it running, and Yes, which saves and
-// ends it. What is loaded is asked over MPRIS, as the desktop asks it.
+// ends it. Ended without a question (a signal, its window destroyed, the
+// display lost), it saves the edits with "Always" and leaves nothing behind.
+// What is loaded is asked over MPRIS, as the desktop asks it.
 
 #include "support/e2e/DesktopMedia.h"
 #include "support/e2e/DesktopTest.h"
@@ -11,12 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -29,8 +34,7 @@ namespace fs = std::filesystem;
 constexpr int kRowX = 200, kAlphaY = e2e::ListRowMiddle(1, 0), kBetaY = e2e::ListRowMiddle(2, 1);
 constexpr int kTabY = 746, kFilesTabX = 323, kMixerTabX = 554;
 constexpr int kFaderX = 187, kFaderLowY = 450, kFaderHighY = 350;
-constexpr int kNoX = 444, kTwoButtonsY = 424;                                     // "No" (left of "Yes")
-constexpr int kStackedX = 512, kStackedYesY = 424, kStackedCancelY = 468;   // "Yes" and "Cancel" below "No"
+constexpr int kStackedX = 512, kStackedNoY = 380, kStackedYesY = 424, kStackedCancelY = 468;   // one below the other
 // A spot of the top bar's grey, dimmed while a question shows (40% black over it).
 constexpr int kBarX = 400, kBarY = 10, kBarGrey = 200, kDimmedGrey = 120;
 
@@ -40,15 +44,21 @@ std::string Bytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The program ends within 2 s of being asked; a sanitizer's build takes longer for everything.
+#ifdef ORV_SANITIZED_BUILD
+constexpr double kEndSeconds = 6;
+#else
+constexpr double kEndSeconds = 2;
+#endif
+
 class UnsavedEditsTest : public e2e::DesktopTest {
 protected:
-    void SetUp() override
+    // Two songs and "Save Edited File" (0 Never, 1 Always, 2 Ask First), then the program.
+    void start(int whenToSave)
     {
-        e2e::DesktopTest::SetUp();
-        if (IsSkipped()) return;
         e2e::WriteSong(home / "Documents/Alpha.mid", 400);
         e2e::WriteSong(home / "Documents/Beta.mid", 400);
-        e2e::WriteSettings(home, {{"WhenToSaveEditFile", fnd::Value(int64_t{2})}});
+        e2e::WriteSettings(home, {{"WhenToSaveEditFile", fnd::Value(int64_t{whenToSave})}});
         program = desktop.start({"--home", home});
         window = desktop.waitForWindow("Orvanta");
         ASSERT_TRUE(window) << program.output();
@@ -82,13 +92,14 @@ protected:
 
 TEST_F(UnsavedEditsTest, TheSongClickedBehindTheQuestionOnTheWayToTheListLoadsAfterTheAnswer)
 {
+    start(2);
     editAlpha();
     click(kFilesTabX, kTabY);
     ASSERT_TRUE(waitForBar(true)) << "\"Save edits?\" asks\n" << program.output();
     click(kRowX, kBetaY);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(e2e::LoadedTitleIs("Alpha.mid", 1)) << "nothing loads under the question";
-    click(kNoX, kTwoButtonsY);
+    click(kStackedX, kStackedNoY);
     EXPECT_TRUE(e2e::LoadedTitleIs("Beta.mid")) << program.output();
     EXPECT_TRUE(waitForBar(false));
 
@@ -98,6 +109,7 @@ TEST_F(UnsavedEditsTest, TheSongClickedBehindTheQuestionOnTheWayToTheListLoadsAf
 
 TEST_F(UnsavedEditsTest, ClosingTheWindowAsksCancelOrEscapeKeepsTheProgramAndYesSavesAndEndsIt)
 {
+    start(2);
     const std::string before = Bytes(home / "Documents/Alpha.mid");
     editAlpha();
     ASSERT_TRUE(desktop.closeWindow(*window));
@@ -119,6 +131,44 @@ TEST_F(UnsavedEditsTest, ClosingTheWindowAsksCancelOrEscapeKeepsTheProgramAndYes
     click(kStackedX, kStackedYesY);
     EXPECT_EQ(program.waitForExit(5), 0) << program.output();
     EXPECT_TRUE(Bytes(home / "Documents/Alpha.mid") != before) << "the edit was saved";
+}
+
+// Ended without a question, by a signal (a kill, Ctrl+C, a logout) or with
+// its window gone under it (destroyed, or the display's connection lost), the
+// program saves the song's edits under "Always" as it ends: a whole song
+// where the old one was, the settings saved, no temporary file or socket left.
+TEST_F(UnsavedEditsTest, EndedWithoutAQuestionItSavesTheEditsWithAlwaysAndLeavesNothingBehind)
+{
+    const fs::path settings = e2e::SettingsFile(home), song = home / "Documents/Alpha.mid";
+    struct Ending {
+        const char* name;
+        std::function<void()> end;
+    } endings[] = {
+        {"SIGTERM", [&] { program.signal(SIGTERM); }},
+        {"SIGINT", [&] { program.signal(SIGINT); }},
+        {"SIGHUP", [&] { program.signal(SIGHUP); }},
+        {"its window destroyed", [&] { ASSERT_TRUE(desktop.run({"xdotool", "windowclose", window->id}).has_value()); }},
+        {"its display lost", [&] { ASSERT_TRUE(desktop.run({"xdotool", "windowkill", window->id}).has_value()); }},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        start(1);
+        const std::string before = Bytes(song);
+        editAlpha();
+        fs::remove(settings);
+        ending.end();
+        EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
+        const std::string after = Bytes(song);
+        EXPECT_NE(after, before) << "the edit was saved";
+        const std::string endOfTrack("\xFF\x2F\x00", 3);
+        EXPECT_TRUE(after.size() > 3 && after.compare(after.size() - 3, 3, endOfTrack) == 0) << "a whole song";
+        std::vector<std::string> documents;
+        for (const auto& entry : fs::directory_iterator(home / "Documents")) documents.push_back(entry.path().filename());
+        std::sort(documents.begin(), documents.end());
+        EXPECT_EQ(documents, (std::vector<std::string>{"Alpha.mid", "Beta.mid"})) << "nothing half-written is left";
+        EXPECT_TRUE(fs::exists(settings)) << "the settings were saved";
+        EXPECT_FALSE(fs::exists(home / "tmp/orvanta.socket"));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "widgets/MyInfoOnlyAlertView.h"
 
 #include "platform/ui/Device.h"
+#include "platform/ui/KeyEvent.h"
 #include "platform/ui/TextField.h"
 #include "support/widgets/WindowFixture.h"
 
@@ -92,6 +93,37 @@ TEST_F(AlertWrapperTest, ButtonsAreNumberedCancelFirstOnEverySystem)
         bare->presentWithViewController(*root);
         bare->dismissWithClickedButtonIndex(0, false);
         driver->settle();
+    }
+}
+
+// Escape is the cancel button; Return the first other one, or the one the
+// caller prefers, on either system.
+TEST_F(AlertWrapperTest, EscapeCancelsAndReturnTakesThePreferredButtonOnEverySystem)
+{
+    struct Case {
+        ui::Key key;
+        int preferred;   // -1: none set
+        int pressed;
+    } cases[] = {
+        {ui::Key::Escape, 2, 0},
+        {ui::Key::Return, -1, 1},
+        {ui::Key::Return, 2, 2},
+    };
+    for (const char* system : kSystems) {
+        useDevice("ipad", system);
+        for (const Case& c : cases) {
+            recorder.log.clear();
+            auto alert = MyCustomAlertView::make("Title", "Message", &recorder, "Cancel", {"No", "Yes"});
+            alert->setTag(7);
+            if (c.preferred >= 0) alert->setPreferredButtonIndex(c.preferred);
+            alert->presentWithViewController(*root);
+            driver->settle();
+            alert.reset();
+            EXPECT_TRUE(driver->pressKey({c.key})) << system;
+            driver->settle();
+            const std::string n = std::to_string(c.pressed);
+            EXPECT_EQ(recorder.log, (std::vector<std::string>{"clicked 7:" + n, "dismissed 7:" + n})) << system;
+        }
     }
 }
 

@@ -45,12 +45,6 @@ std::string Canonical(const std::string& path)
     return AppendingPathComponent(buffer, LastPathComponent(path));
 }
 
-bool IsInside(const std::string& inner, const std::string& outer)
-{
-    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-                              (outer == "/" || inner[outer.size()] == '/'));
-}
-
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -164,7 +158,7 @@ bool CopyOrUndo(const std::string& from, const std::string& to, FileError* error
 bool RefuseIntoItself(const std::string& from, const std::string& to, const char* verb, FileError* error)
 {
     if (!FileManager::isDirectory(from)) return false;
-    if (!IsInside(Canonical(to), Canonical(from))) return false;
+    if (!IsItemOrInside(Canonical(to), Canonical(from))) return false;
     Fail(error, EINVAL, std::string("cannot ") + verb + " folder " + Quoted(from) + " into itself");
     return true;
 }
@@ -350,9 +344,15 @@ std::string DeletingPathExtension(const std::string& path)
     return p.substr(0, p.size() - ext.size() - 1);
 }
 
+bool IsItemOrInside(const std::string& path, const std::string& item)
+{
+    return path == item || (path.size() > item.size() && path.compare(0, item.size(), item) == 0 &&
+                            (item == "/" || path[item.size()] == '/'));
+}
+
 std::optional<std::string> PathAfterMove(const std::string& path, const std::string& from, const std::string& to)
 {
-    if (from.empty() || !IsInside(path, from)) return std::nullopt;
+    if (from.empty() || !IsItemOrInside(path, from)) return std::nullopt;
     if (path == from) return to;
     // The rest keeps its separator (the root's is the root itself).
     return to + path.substr(from == "/" ? 0 : from.size());

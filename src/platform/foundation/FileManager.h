@@ -63,6 +63,9 @@ std::string DeletingLastPathComponent(const std::string& path);
 std::string AppendingPathComponent(const std::string& path, const std::string& component);
 std::string PathExtension(const std::string& path);
 std::string DeletingPathExtension(const std::string& path);
+// Whether `path` is `item` itself or lies inside it, when `item` is a
+// folder ("/a/Pop" holds "/a/Pop/b.mid", not "/a/Pop Songs/b.mid").
+bool IsItemOrInside(const std::string& path, const std::string& item);
 // Where `path` is once the item at `from` has moved to `to`: `to` itself, or
 // the same place below `to` when `from` is a folder that holds `path`;
 // nothing when the move leaves `path` where it is ("/a/Pop" holds

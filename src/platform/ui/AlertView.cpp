@@ -95,8 +95,11 @@ std::vector<TextField*> AlertView::alertTextFields() const
 
 int AlertView::escapeButtonIndex() const { return mCancelIndex >= 0 ? mCancelIndex : numberOfButtons() == 1 ? 0 : -1; }
 
+void AlertView::setPreferredButtonIndex(int index) { mPreferredIndex = index >= 0 && index < numberOfButtons() ? index : -1; }
+
 int AlertView::returnButtonIndex() const
 {
+    if (mPreferredIndex >= 0) return mPreferredIndex;
     const int other = firstOtherButtonIndex();
     return other >= 0 ? other : numberOfButtons() == 1 ? 0 : -1;
 }

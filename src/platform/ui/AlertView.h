@@ -56,6 +56,8 @@ public:
     int cancelButtonIndex() const { return mCancelIndex; }
     void setCancelButtonIndex(int index);
     int firstOtherButtonIndex() const;
+    // The button Return presses, when not the first other one.
+    void setPreferredButtonIndex(int index);
 
     AlertViewStyle alertViewStyle() const { return mStyle; }
     void setAlertViewStyle(AlertViewStyle s);
@@ -73,8 +75,8 @@ public:
     // Buttons in index order.
     std::vector<Button*> alertButtons() const override;
     std::vector<TextField*> alertTextFields() const override;
-    // Escape cancels and Return takes the first other button; an alert of one
-    // button (a message to acknowledge) gives both to it.
+    // Escape cancels and Return takes the preferred button, else the first
+    // other one; an alert of one button (a message to acknowledge) gives both to it.
     int escapeButtonIndex() const override;
     int returnButtonIndex() const override;
     // The button's index, or -1 for a view that is none of them.
@@ -90,6 +92,7 @@ private:
     std::weak_ptr<AlertViewDelegate> mDelegate;
     std::vector<std::string> mButtonTitles;
     int mCancelIndex = -1;
+    int mPreferredIndex = -1;
     AlertViewStyle mStyle = AlertViewStyle::Default;
     bool mVisible = false;
     bool mBuilt = false;

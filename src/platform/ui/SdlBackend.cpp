@@ -8,6 +8,7 @@
 #include "platform/ui/DesktopScale.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SdlX11Errors.h"
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
@@ -60,12 +61,17 @@ SdlBackend::~SdlBackend()
 {
     Screen::updateDisplays({});  // without the backend there are no displays
     if (mPump) mPump->invalidate();
+    const bool displayLost = X11DisplayLost();
     for (auto& [w, s] : mShown) {
-        if (s.texture) SDL_DestroyTexture(s.texture);
-        SDL_DestroyRenderer(s.renderer);
-        SDL_DestroyWindow(s.sdl);
+        if (!displayLost) {
+            if (s.texture) SDL_DestroyTexture(s.texture);
+            SDL_DestroyRenderer(s.renderer);
+            SDL_DestroyWindow(s.sdl);
+        }
         const_cast<Window*>(w)->setBackend(nullptr);
     }
+    if (displayLost) return;
+    DrainX11Errors();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -88,6 +94,7 @@ void SdlBackend::windowCreated(Window& w)
         return;
     }
     Shown& s = mShown[&w] = {&w, sdl, r};
+    if (!w.isOnExternalScreen()) WatchX11Window(sdl);
     takeScale(s);
     if (s.coordinates != 1) {
         // Centred again as SDL centres a new window, now at its real size.
@@ -107,6 +114,7 @@ void SdlBackend::windowDestroyed(Window& w)
     if (it == mShown.end()) return;
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     SDL_DestroyRenderer(it->second.renderer);
+    ForgetX11Window(it->second.sdl);
     SDL_DestroyWindow(it->second.sdl);
     mShown.erase(it);
     updateTextInput();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace ui {
 
@@ -713,6 +714,31 @@ std::vector<TableView::SectionIndexEntry> TableView::shownSectionIndex() const
     auto shown = static_cast<TableSectionIndex&>(*mIndexStrip).entries();
     for (auto& e : shown) e.frame = mIndexStrip->convertRectToView(e.frame, this);
     return shown;
+}
+
+std::optional<IndexPath> RowHoldingKey(const std::vector<std::string>& keys, const std::string& key, IndexPath was)
+{
+    std::optional<IndexPath> nearest;
+    for (size_t r = 0; r < keys.size(); ++r) {
+        if (keys[r] != key) continue;
+        const int row = static_cast<int>(r);
+        if (!nearest || std::abs(row - was.row) < std::abs(nearest->row - was.row)) nearest = IndexPath{was.section, row};
+    }
+    return nearest;
+}
+
+std::string TableView::sectionIndexTitleAt(gfx::Point p) const
+{
+    if (!mIndexStrip || mIndexStrip->isHidden() || !mIndexStrip->frame().contains(p)) return {};
+    const int i = static_cast<TableSectionIndex&>(*mIndexStrip).titleAt(mIndexStrip->convertPointFromView(p, this).y);
+    return i >= 0 && size_t(i) < mIndexTitles.size() ? mIndexTitles[size_t(i)] : std::string();
+}
+
+std::optional<gfx::Rect> TableView::sectionIndexFrameOfTitle(const std::string& title) const
+{
+    for (const SectionIndexEntry& e : shownSectionIndex())
+        if (e.text == title && size_t(e.title) < mIndexTitles.size() && mIndexTitles[size_t(e.title)] == title) return e.frame;
+    return std::nullopt;
 }
 
 void TableView::indexTouched(float y)

@@ -51,7 +51,25 @@ public:
         (void)tv, (void)title;
         return index;
     }
+    // What a row stands for (a file's path), by which it is found again once
+    // the list has changed under it; empty where rows are known by their place.
+    virtual std::string keyForRowAtIndexPath(TableView& tv, IndexPath ip)
+    {
+        (void)tv, (void)ip;
+        return {};
+    }
+    // The row that stands for `key` now, the one nearest `was` where several
+    // do; none when the list no longer holds it.
+    virtual std::optional<IndexPath> indexPathForRowKey(TableView& tv, const std::string& key, IndexPath was)
+    {
+        (void)tv, (void)key, (void)was;
+        return std::nullopt;
+    }
 };
+
+// For a list of one section whose rows stand for `keys`: the row holding
+// `key` nearest `was` (in `was`'s section), none when no row holds it.
+std::optional<IndexPath> RowHoldingKey(const std::vector<std::string>& keys, const std::string& key, IndexPath was);
 
 class TableViewDelegate : public ScrollViewDelegate {
 public:
@@ -152,6 +170,12 @@ public:
         gfx::Rect frame;   // in the table's coordinates
     };
     std::vector<SectionIndexEntry> shownSectionIndex() const;
+    // The title a touch at `p` (the table's coordinates) on the strip goes
+    // to; empty when `p` is not on the shown strip.
+    std::string sectionIndexTitleAt(gfx::Point p) const;
+    // Where on the strip a touch goes to `title` now (the table's coordinates);
+    // none when the strip does not show it.
+    std::optional<gfx::Rect> sectionIndexFrameOfTitle(const std::string& title) const;
 
     void layoutSubviews() override;
     bool touchesShouldCancelInContentView(const View& view) const override;

@@ -17,10 +17,14 @@
 #include "library/RecentlyPlayed.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/ui/AlertSurface.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/KeyEvent.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/AppSettings.h"
+#include "shell/OrvantaAppDelegate.h"
 #include "shell/OrvantaViewController.h"
 #include "support/foundation/NotificationRecorder.h"
 #include "util/SandboxPaths.h"
@@ -28,6 +32,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -242,6 +248,15 @@ protected:
         SetSongModified(1);
     }
     void failWrites() { fnd::SetWriteFunctionForTesting([](int, const void*, size_t) -> ssize_t { errno = EROFS; return -1; }); }
+    // The front alert's buttons in the order of their indexes.
+    Strings alertButtons() const
+    {
+        Strings titles;
+        auto alerts = ui().findAll([](const ui::View& v) { return dynamic_cast<const ui::AlertSurface*>(&v) != nullptr; });
+        if (alerts.empty()) return titles;
+        for (ui::Button* b : dynamic_cast<ui::AlertSurface*>(alerts.front())->alertButtons()) titles.push_back(b->currentTitle());
+        return titles;
+    }
     ~SaveEditsTest() override { fnd::SetWriteFunctionForTesting(nullptr); }
     std::string edited;
 };
@@ -302,6 +317,102 @@ TEST_P(SaveEditsTest, AlwaysSavesAndAFailedSaveStopsAndAsks)
     EXPECT_EQ(alert(), "");
 }
 
+// Every "Save edits?" question takes a key as a desktop's dialog does: Return
+// saves and what was asked for goes on; Escape is Cancel, which keeps the
+// edits and the user where they were (no other song, no other tab, no end).
+TEST_P(SaveEditsTest, ReturnSavesAndGoesOnEscapeKeepsEverythingWhereverItIsAsked)
+{
+    gWhenToSaveEditFile = 2;
+    // A song that played (the edited one, as the list's tap chose it) would end and make way for the next one.
+    gSelectionStartsPlayback = false;
+    gWhenSongEnds = 0;
+    std::optional<bool> ends;
+    struct Place {
+        const char* name;
+        int fromTab;
+        std::function<void()> ask;
+        std::function<bool()> wentOn;
+    } places[] = {
+        {"a tap", kFilesTab, [&] { tapRow("other.mid"); }, [&] { return loaded() == "other.mid"; }},
+        {"Ctrl+Right", kFilesTab, [&] { ui().pressKey({ui::Key::Right, ui::KeyModifierControl}); },
+         [&] { return loaded() == "other.mid"; }},
+        {"the way to the list", kMixerTab, [&] { tapTab(kFilesTab); }, [&] { return frontMiddleTag() == kFilesViewTag; }},
+        {"the end", kFilesTab, [&] { delegate->applicationShouldTerminate(ui::Application::shared(), [&](bool end) { ends = end; }); },
+         [&] { return ends == true; }},
+    };
+    for (const Place& place : places) {
+        for (ui::Key key : {ui::Key::Escape, ui::Key::Return}) {
+            const bool saves = key == ui::Key::Return;
+            SCOPED_TRACE(std::string(place.name) + (saves ? " Return" : " Escape"));
+            SetSongModified(0);
+            tapTab(kFilesTab);
+            if (loaded() != "edited.mid") {
+                ASSERT_TRUE(tapRow("edited.mid"));
+            }
+            engine().stop();
+            tapTab(place.fromTab);
+            SetSongModified(1);
+            ends.reset();
+            fndtest::NotificationRecorder saved(kUpdateFilesViewForFileAfterSaving);
+            place.ask();
+            ui().settle();
+            ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
+            EXPECT_EQ(alertButtons(), (Strings{"Cancel", "No", "Yes"})) << "in the order of their indexes";
+            EXPECT_TRUE(ui().pressKey({key}));
+            ui().settle();
+            EXPECT_EQ(alert(), "");
+            EXPECT_EQ(saved.count(), saves ? 1u : 0u);
+            EXPECT_EQ(IsSongModified() != 0, !saves);
+            EXPECT_EQ(place.wentOn(), saves);
+            if (saves) continue;
+            EXPECT_EQ(loaded(), "edited.mid");
+            EXPECT_EQ(mainScreen().mySelectedSegmentIndex(), place.fromTab);
+            EXPECT_EQ(frontMiddleTag(), place.fromTab == kFilesTab ? kFilesViewTag : kPlayerViewTag);
+        }
+    }
+}
+
+// A song handed to the program (a second start, a drop, "Open With") while a
+// question is open is in Documents at once, and loads once the question is
+// answered Yes or No; not after Cancel.
+TEST_P(SaveEditsTest, ASongHandedOverDuringTheQuestionLoadsAfterTheAnswer)
+{
+    gWhenToSaveEditFile = 2;
+    // A song that played (the edited one, as the list's tap chose it) would end and make way for the next one.
+    gSelectionStartsPlayback = false;
+    gWhenSongEnds = 0;
+    struct Case {
+        const char* answer;
+        Strings given;
+        const char* loads;
+    } cases[] = {
+        {"No", {"Given.mid"}, "Given.mid"},
+        {"Yes", {"First.mid", "Second.mid"}, "First.mid"},
+        {"Cancel", {"Kept.mid"}, "edited.mid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        if (loaded() != "edited.mid") {
+            ASSERT_TRUE(tapRow("edited.mid"));
+        }
+        engine().stop();
+        SetSongModified(1);
+        ASSERT_TRUE(tapRow("other.mid"));
+        ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
+        std::vector<std::string> paths;
+        for (const std::string& name : c.given) paths.push_back(writeSongOutside(name));
+        ui::Application::shared().openFiles(paths);
+        ui().settle();
+        for (const std::string& name : c.given) EXPECT_TRUE(fnd::FileManager::fileExists(docs(name))) << name;
+        EXPECT_EQ(loaded(), "edited.mid") << "nothing loads under the question";
+        ASSERT_TRUE(ui().pressAlertButton(c.answer));
+        ui().settle();
+        EXPECT_EQ(loaded(), c.loads);
+        EXPECT_EQ(alert(), "");
+        EXPECT_EQ(gSaveEditsAlertShowing, 0);
+    }
+}
+
 // The main screen's question on the way from the player to the Files list:
 // the list shows at once behind it, and what is tapped there meanwhile (a
 // song, an index letter) has its turn once the question is answered.
@@ -330,6 +441,22 @@ protected:
         tapTab(kFilesTab);
         ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
     }
+    // The first "a" song whose row shows clear of the question's box (on a
+    // phone the box covers the top of the list), with its row.
+    std::pair<std::string, ui::IndexPath> songClearOfTheQuestion() const
+    {
+        auto alerts = ui().findAll([](const ui::View& v) { return dynamic_cast<const ui::AlertSurface*>(&v) != nullptr; });
+        const gfx::Rect box = alerts.empty() ? gfx::Rect{} : alerts.front()->convertRectToView(alerts.front()->bounds(), nullptr);
+        const ui::TableView& table = *top().tableView();
+        const gfx::Rect list = table.convertRectToView(table.bounds(), nullptr);
+        for (int row = 0; row < 30; ++row) {
+            const std::string name = "a" + std::to_string(10 + row) + ".mid";
+            const ui::TableViewCell* shown = cell(name);
+            const gfx::Rect frame = shown ? shown->convertRectToView(shown->bounds(), nullptr) : gfx::Rect{};
+            if (shown && !frame.intersects(box) && frame.minY() >= list.minY() && frame.maxY() <= list.maxY()) return {name, {0, row}};
+        }
+        return {};
+    }
     // The section index's last title ("#"), whatever room the strip gives its letters.
     bool tapTheIndexEnd()
     {
@@ -347,12 +474,13 @@ TEST_P(TabQuestionTest, ASongTappedBehindTheQuestionLoadsAfterEitherAnswer)
     for (const char* answer : {"No", "Yes"}) {
         SCOPED_TRACE(answer);
         fndtest::NotificationRecorder saved(kUpdateFilesViewForFileAfterSaving);
-        ASSERT_TRUE(tapRow("a10.mid"));
+        const auto [song, row] = songClearOfTheQuestion();
+        ASSERT_TRUE(tapRow(song));
         EXPECT_EQ(loaded(), "edited.mid") << "nothing loads under the question";
         ASSERT_TRUE(ui().pressAlertButton(answer));
         ui().settle();
-        EXPECT_EQ(loaded(), "a10.mid");
-        EXPECT_EQ(selectedRows(), (std::vector<ui::IndexPath>{{0, 0}}));
+        EXPECT_EQ(loaded(), song);
+        EXPECT_EQ(selectedRows(), (std::vector<ui::IndexPath>{row}));
         EXPECT_EQ(saved.count(), std::string(answer) == "Yes" ? 1u : 0u);
         EXPECT_FALSE(IsSongModified());
         EXPECT_EQ(alert(), "");
@@ -369,6 +497,39 @@ TEST_P(TabQuestionTest, AnIndexLetterTappedBehindTheQuestionScrollsAfterTheAnswe
     EXPECT_NE(cell("1999.mid"), nullptr);
     EXPECT_EQ(loaded(), "edited.mid");
     EXPECT_FALSE(IsSongModified());
+}
+
+// What was tapped behind the question is kept, not its row's number: a list
+// read again meanwhile (another program's copy, or its delete, seen by the
+// folder watch) moves the song, and the answer loads that song, or nothing
+// when it has gone.
+TEST_P(TabQuestionTest, TheSongTappedBehindTheQuestionLoadsWhereverTheListMovedIt)
+{
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "moved down");
+        const std::string song = songClearOfTheQuestion().first;
+        ASSERT_TRUE(tapRow(song));
+        // A song before it in the list, or the song itself gone.
+        ASSERT_TRUE(removed ? fnd::FileManager::removeItem(docs(song))
+                            : fnd::FileManager::copyItem(writeSongOutside("a0.mid"), docs("a0.mid")));
+        time.runMs(5500);
+        ASSERT_EQ(top().fileArrayForSection(0).size(), removed ? 30u : 31u) << "the list has read the folder again";
+        ASSERT_TRUE(ui().pressAlertButton("No"));
+        ui().settle();
+        EXPECT_EQ(loaded(), removed ? "edited.mid" : song);
+        editThenGoToTheList();
+    }
+}
+
+// The index letter tapped behind the question is kept, wherever the strip
+// shows it once the window has turned.
+TEST_P(TabQuestionTest, TheIndexLetterTappedBehindTheQuestionIsTheOneMadeAfterATurn)
+{
+    ASSERT_TRUE(tapTheIndexEnd());
+    rotate();
+    ASSERT_TRUE(ui().pressAlertButton("Yes"));
+    ui().settle();
+    EXPECT_NE(cell("1999.mid"), nullptr) << "the list shows the \"#\" songs";
 }
 
 TEST_P(FileBrowserTest, DocumentsMayHoldAnythingAndBadNamesStillPlay)

@@ -13,6 +13,7 @@
 #include "platform/foundation/Localized.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 #include "player/mixer/MyMIDISuperView.h"
@@ -87,6 +88,79 @@ TEST_P(FileEditingTest, AFileGoesAtOnceAFolderAfterAQuestionAndNothingWhilePlayi
     ui().settle();
     EXPECT_FALSE(exists("Old"));
     EXPECT_EQ(rows(), (Strings{"B:b.mid"}));
+}
+
+// Deleting the loaded song, or a folder that holds it, unloads it with its
+// edits: no save afterwards, silent or answered, writes it back.
+TEST_P(FileEditingTest, DeletingTheLoadedSongOrItsFolderUnloadsItAndNothingWritesItBack)
+{
+    struct Case {
+        const char* song;    // the loaded song
+        const char* row;     // the row deleted in Documents
+        int whenToSave;
+        const char* next;    // the song chosen then
+    } cases[] = {
+        {"a1.mid", "a1.mid", 1, "b1.mid"},
+        {"a2.mid", "a2.mid", 2, "b2.mid"},
+        {"F1/in.mid", "F1", 1, "b3.mid"},
+        {"F2/in.mid", "F2", 2, "b4.mid"},
+    };
+    for (const Case& c : cases) song(c.song), song(c.next);
+    launchOnDevice();
+    gSelectionStartsPlayback = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.song);
+        gWhenToSaveEditFile = c.whenToSave;
+        const std::string folder = fnd::DeletingLastPathComponent(c.song);
+        if (!folder.empty()) ASSERT_TRUE(tapRow(folder));
+        ASSERT_TRUE(tapRow(fnd::LastPathComponent(c.song)));
+        SetSongModified(1);
+        root().navigationController()->popToRootViewController(false);
+        ui().settle();
+        edit();
+        ASSERT_TRUE(deleteRow(c.row));
+        if (!folder.empty()) ASSERT_TRUE(ui().pressAlertButton("OK"));
+        ui().settle();
+        EXPECT_FALSE(engine().isFileLoaded());
+        EXPECT_EQ(engine().filename(), "No file selected");
+        EXPECT_FALSE(IsSongModified()) << "the edits went with the song";
+        ASSERT_TRUE(pressBarItem("Done"));
+        ASSERT_TRUE(tapRow(c.next));
+        EXPECT_EQ(alert(), "") << "nothing is left to ask about";
+        EXPECT_EQ(fnd::LastPathComponent(engine().pathToCurrentFile()), c.next);
+        EXPECT_FALSE(exists(c.song));
+        EXPECT_FALSE(exists(c.row));
+    }
+}
+
+// A song another program deleted while it was loaded is not written back,
+// nor a folder made again for it: the save says why and keeps the edits.
+TEST_P(FileEditingTest, ASongDeletedByAnotherProgramIsNotWrittenBack)
+{
+    for (const char* gone : {"a.mid", "F"}) {
+        SCOPED_TRACE(gone);
+        const std::string loaded = std::string(gone) == "F" ? "F/in.mid" : gone;
+        song(loaded);
+        song("b.mid");
+        launchOnDevice();
+        gWhenToSaveEditFile = 1;
+        gSelectionStartsPlayback = false;
+        ASSERT_TRUE(engine().loadMidiFile(docs(loaded), &root()));
+        SetSongModified(1);
+        ASSERT_TRUE(fnd::FileManager::removeItem(docs(gone)));
+        ASSERT_TRUE(tapRow("b.mid"));
+        EXPECT_EQ(alert(), fnd::LastPathComponent(loaded) +
+                               "|Not saved: the file is no longer in its folder (another program deleted or moved it).");
+        EXPECT_FALSE(exists(gone));
+        EXPECT_TRUE(IsSongModified());
+        ASSERT_TRUE(ui().pressAlertButton("OK"));
+        time.runMs(200);
+        ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
+        ASSERT_TRUE(ui().pressAlertButton("No"));
+        ui().settle();
+        EXPECT_EQ(fnd::LastPathComponent(engine().pathToCurrentFile()), "b.mid");
+        EXPECT_FALSE(exists(gone));
+    }
 }
 
 // Edit stays on while a song opened from outside plays: its rows cannot be
