@@ -57,14 +57,15 @@ void MyCustomAlertView::build(const std::string& title, const std::string& messa
         for (const auto& other : otherButtonTitles) add(other, ui::AlertActionStyle::Default, number++);
         mAlertController = controller;
         mPendingController = std::move(controller);
-        // Return answers with the first other button, as in the alert view form.
-        setPreferredButtonIndex(mFirstOtherButtonIndex);
-        return;
+    } else {
+        mForwarder = std::make_shared<AlertViewForwarder>(this);
+        mOrdinaryUIAlertView = ui::AlertView::make(title, message, mForwarder);
+        if (hasCancel) mOrdinaryUIAlertView->setCancelButtonIndex(mOrdinaryUIAlertView->addButtonWithTitle(cancelButtonTitle));
+        for (const auto& other : otherButtonTitles) mOrdinaryUIAlertView->addButtonWithTitle(other);
     }
-    mForwarder = std::make_shared<AlertViewForwarder>(this);
-    mOrdinaryUIAlertView = ui::AlertView::make(title, message, mForwarder);
-    if (hasCancel) mOrdinaryUIAlertView->setCancelButtonIndex(mOrdinaryUIAlertView->addButtonWithTitle(cancelButtonTitle));
-    for (const auto& other : otherButtonTitles) mOrdinaryUIAlertView->addButtonWithTitle(other);
+    // Return answers with the first other button on either system, and the
+    // dialog shows that one as its default alike.
+    setPreferredButtonIndex(mFirstOtherButtonIndex);
 }
 
 void MyCustomAlertView::presentWithViewController(ui::ViewController& controller)

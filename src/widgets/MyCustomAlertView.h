@@ -70,7 +70,7 @@ public:
     // Null when there is no such field.
     ui::TextField* textFieldAtIndex(int index) const;
 
-    // The button Return presses: the first other button unless set.
+    // The button Return presses, drawn as the default: the first other button unless set.
     void setPreferredButtonIndex(int index);
     int firstOtherButtonIndex() const { return mFirstOtherButtonIndex; }
     int cancelButtonIndex() const { return mCancelButtonIndex; }

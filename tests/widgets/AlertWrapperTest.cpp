@@ -97,17 +97,18 @@ TEST_F(AlertWrapperTest, ButtonsAreNumberedCancelFirstOnEverySystem)
 }
 
 // Escape is the cancel button; Return the first other one, or the one the
-// caller prefers, on either system.
+// caller prefers, on either system, and that one is drawn bold.
 TEST_F(AlertWrapperTest, EscapeCancelsAndReturnTakesThePreferredButtonOnEverySystem)
 {
     struct Case {
         ui::Key key;
         int preferred;   // -1: none set
         int pressed;
+        const char* bold;
     } cases[] = {
-        {ui::Key::Escape, 2, 0},
-        {ui::Key::Return, -1, 1},
-        {ui::Key::Return, 2, 2},
+        {ui::Key::Escape, 2, 0, "Yes"},
+        {ui::Key::Return, -1, 1, "No"},
+        {ui::Key::Return, 2, 2, "Yes"},
     };
     for (const char* system : kSystems) {
         useDevice("ipad", system);
@@ -119,6 +120,7 @@ TEST_F(AlertWrapperTest, EscapeCancelsAndReturnTakesThePreferredButtonOnEverySys
             alert->presentWithViewController(*root);
             driver->settle();
             alert.reset();
+            EXPECT_EQ(driver->boldAlertButtons(), std::vector<std::string>{c.bold}) << system;
             EXPECT_TRUE(driver->pressKey({c.key})) << system;
             driver->settle();
             const std::string n = std::to_string(c.pressed);

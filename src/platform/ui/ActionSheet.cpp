@@ -81,10 +81,11 @@ void ActionSheet::present(Window& w, std::optional<gfx::Rect> source)
     mTitleLabel = MakeAlertLabel(*this, mTitle, false);
     std::weak_ptr<View> weak = weak_from_this();
     for (int i = 0; i < numberOfButtons(); ++i) {
-        auto b = MakeAlertButton(*this, mTitles[size_t(i)],
-                                 i == mCancelIndex        ? AlertButtonRole::Cancel
-                                 : i == mDestructiveIndex ? AlertButtonRole::Destructive
-                                                          : AlertButtonRole::Default);
+        const AlertButtonRole role = i == mCancelIndex        ? AlertButtonRole::Cancel
+                                     : i == mDestructiveIndex ? AlertButtonRole::Destructive
+                                                              : AlertButtonRole::Default;
+        // A menu has no button Return presses.
+        auto b = MakeAlertButton(*this, mTitles[size_t(i)], role, IsBoldAlertButton(role, i, -1));
         b->setHidden(mPopover && i == mCancelIndex);
         b->addAction([weak, i](Control&, const Event*) {
             if (auto self = std::static_pointer_cast<ActionSheet>(weak.lock())) self->pressed(i);

@@ -167,6 +167,8 @@ void AlertController::buildBox()
     }
     mBox->escapeIndex = escapeActionIndex();
     mBox->returnIndex = returnActionIndex();
+    // Only a preferred action that Return presses (not one of a sheet) is shown as the default.
+    const int preferredIndex = mPreferred ? mBox->returnIndex : -1;
     std::weak_ptr<ViewController> weak = weak_from_this();
     int cancelIndex = -1;
     for (size_t i = 0; i < mActions.size(); ++i) {
@@ -175,7 +177,7 @@ void AlertController::buildBox()
                     : a.style() == AlertActionStyle::Destructive ? AlertButtonRole::Destructive
                                                                  : AlertButtonRole::Default;
         if (role == AlertButtonRole::Cancel) cancelIndex = static_cast<int>(i);
-        auto b = MakeAlertButton(*mBox, a.title(), role);
+        auto b = MakeAlertButton(*mBox, a.title(), role, IsBoldAlertButton(role, static_cast<int>(i), preferredIndex));
         b->setEnabled(a.isEnabled());
         b->addAction([weak, i](Control&, const Event*) {
             if (auto self = std::static_pointer_cast<AlertController>(weak.lock())) self->performAction(i);

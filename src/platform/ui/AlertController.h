@@ -55,7 +55,8 @@ public:
     AlertControllerStyle preferredStyle() const { return mStyle; }
     void addAction(std::shared_ptr<AlertAction> action);
     const std::vector<std::shared_ptr<AlertAction>>& actions() const { return mActions; }
-    // One of the actions, for Return; null for none.
+    // One of the actions, for Return; null for none. An alert shows it as its
+    // default (bold), its cancel action plain.
     void setPreferredAction(std::shared_ptr<AlertAction> action);
     const std::shared_ptr<AlertAction>& preferredAction() const { return mPreferred; }
     // A tap on the window behind an alert (not on its box), with where it

@@ -29,15 +29,19 @@ std::shared_ptr<Label> MakeAlertLabel(View& box, const std::string& text, bool t
     return l;
 }
 
-std::shared_ptr<Button> MakeAlertButton(View& box, const std::string& title, AlertButtonRole role)
+std::shared_ptr<Button> MakeAlertButton(View& box, const std::string& title, AlertButtonRole role, bool bold)
 {
     auto b = Button::make(ButtonType::System);
     b->setTitle(title);
-    b->titleLabel()->setFont(role == AlertButtonRole::Cancel ? gfx::Font::boldSystemFont(17)
-                                                             : gfx::Font::systemFont(17));
+    b->titleLabel()->setFont(bold ? gfx::Font::boldSystemFont(17) : gfx::Font::systemFont(17));
     if (role == AlertButtonRole::Destructive) b->setTitleColor(gfx::Color::rgb255(255, 59, 48));
     box.addSubview(b);
     return b;
+}
+
+bool IsBoldAlertButton(AlertButtonRole role, int index, int preferredIndex)
+{
+    return preferredIndex >= 0 ? index == preferredIndex : role == AlertButtonRole::Cancel;
 }
 
 std::shared_ptr<TextField> MakeAlertField(const std::string& placeholder, bool secure)

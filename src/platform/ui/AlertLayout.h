@@ -39,7 +39,11 @@ inline constexpr float kSheetWidth = 304;
 
 // Makes the parts' views (subviews of `box`; a field outlives the boxes it is put in).
 std::shared_ptr<Label> MakeAlertLabel(View& box, const std::string& text, bool title);
-std::shared_ptr<Button> MakeAlertButton(View& box, const std::string& title, AlertButtonRole role);
+std::shared_ptr<Button> MakeAlertButton(View& box, const std::string& title, AlertButtonRole role, bool bold);
+// Whether the button at `index` is drawn bold. An alert that prefers a button
+// (the one Return presses; -1 for none) shows that one so, as a desktop
+// dialog shows its default button; otherwise the cancel button is bold.
+bool IsBoldAlertButton(AlertButtonRole role, int index, int preferredIndex);
 std::shared_ptr<TextField> MakeAlertField(const std::string& placeholder, bool secure);
 
 // Lays the parts out from the top of the box at the width; returns the height they take.

@@ -95,7 +95,12 @@ std::vector<TextField*> AlertView::alertTextFields() const
 
 int AlertView::escapeButtonIndex() const { return mCancelIndex >= 0 ? mCancelIndex : numberOfButtons() == 1 ? 0 : -1; }
 
-void AlertView::setPreferredButtonIndex(int index) { mPreferredIndex = index >= 0 && index < numberOfButtons() ? index : -1; }
+void AlertView::setPreferredButtonIndex(int index)
+{
+    mPreferredIndex = index >= 0 && index < numberOfButtons() ? index : -1;
+    mBuilt = false;  // the preferred button is the bold one
+    setNeedsLayout();
+}
 
 int AlertView::returnButtonIndex() const
 {
@@ -134,8 +139,8 @@ void AlertView::rebuild()
     mMessageLabel = MakeAlertLabel(*this, mMessage, false);
     std::weak_ptr<View> weak = weak_from_this();
     for (int i = 0; i < numberOfButtons(); ++i) {
-        auto b = MakeAlertButton(*this, mButtonTitles[size_t(i)],
-                                 i == mCancelIndex ? AlertButtonRole::Cancel : AlertButtonRole::Default);
+        const AlertButtonRole role = i == mCancelIndex ? AlertButtonRole::Cancel : AlertButtonRole::Default;
+        auto b = MakeAlertButton(*this, mButtonTitles[size_t(i)], role, IsBoldAlertButton(role, i, mPreferredIndex));
         b->addAction([weak, i](Control&, const Event*) {
             if (auto self = std::static_pointer_cast<AlertView>(weak.lock())) self->pressed(i);
         }, ControlEventTouchUpInside);

@@ -56,7 +56,8 @@ public:
     int cancelButtonIndex() const { return mCancelIndex; }
     void setCancelButtonIndex(int index);
     int firstOtherButtonIndex() const;
-    // The button Return presses, when not the first other one.
+    // The button Return presses, when not the first other one; the alert
+    // then shows it as its default (bold), its cancel button plain.
     void setPreferredButtonIndex(int index);
 
     AlertViewStyle alertViewStyle() const { return mStyle; }

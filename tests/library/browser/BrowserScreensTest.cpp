@@ -1,19 +1,30 @@
 // The Files tab drawn on every device and orientation, as PNG files (in
 // $ORV_BINARY_DIR/screens/files, else /tmp/screens/files) to be looked at,
 // with what must hold in each picture checked: the rows and their Delete
-// button keep clear of the section index, whose letters never cross.
+// button keep clear of the section index, whose letters never cross; the
+// "Save edits?" question fits.
 
 #include "BrowserFixture.h"
 
+#include "engine/MySynthEngine.h"
+#include "engine/Transport.h"
 #include "library/FilesViewController.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/AlertSurface.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/KeyEvent.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "shell/AppSettings.h"
+#include "shell/OrvantaAppDelegate.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace browsertest {
 namespace {
@@ -89,6 +100,46 @@ TEST_F(BrowserScreensTest, TheListAndItsEditingOnEveryDeviceAndOrientation)
             EXPECT_TRUE(ui().isOnTop(*remove)) << "nothing is drawn over the Delete button";
             expectIndexClear(table);
             ASSERT_TRUE(pressBarItem("Done"));
+        }
+}
+
+// "Save edits?" (the same question on a tap and at the end of the program)
+// shows the button Return presses, Yes, as the default, and its three
+// buttons fit in the box, which fits on the screen.
+TEST_F(BrowserScreensTest, TheSaveEditsQuestionShowsYesAsItsDefaultOnEveryDevice)
+{
+    song("edited.mid");
+    song("other.mid");
+    const std::string pictures = folderForPictures();
+    for (const char* device : {"ipad", "iphone"})
+        for (bool portrait : {false, true}) {
+            const std::string stem = pictures + "/" + device + (portrait ? "-portrait" : "-landscape");
+            SCOPED_TRACE(stem);
+            launch(device, portrait);
+            gWhenToSaveEditFile = 2;
+            ASSERT_TRUE(tapRow("edited.mid"));
+            engine().stop();
+            SetSongModified(1);
+            const std::pair<const char*, std::function<void()>> questions[] = {
+                {"-save-edits.png", [&] { tapRow("other.mid"); }},
+                {"-quit-save-edits.png",
+                 [&] { delegate->applicationShouldTerminate(ui::Application::shared(), [](bool) {}); }},
+            };
+            for (const auto& [name, ask] : questions) {
+                ask();
+                ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
+                EXPECT_TRUE(ui().renderPNG(stem + name));
+                EXPECT_EQ(ui().boldAlertButtons(), std::vector<std::string>{"Yes"});
+                auto* box = ui().findAll([](const ui::View& v) { return dynamic_cast<const ui::AlertSurface*>(&v); }).front();
+                const gfx::Rect onScreen = box->convertRectToView(box->bounds(), nullptr);
+                EXPECT_EQ(onScreen.intersection(ui().window().bounds()), onScreen);
+                for (ui::Button* button : dynamic_cast<ui::AlertSurface*>(box)->alertButtons()) {
+                    ui::Label& title = *button->titleLabel();
+                    EXPECT_LE(std::ceil(title.sizeThatFits({0, 0}).width), button->bounds().width()) << title.text();
+                }
+                ASSERT_TRUE(ui().pressKey({ui::Key::Escape}));
+                ui().settle();
+            }
         }
 }
 

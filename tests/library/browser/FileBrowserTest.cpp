@@ -358,6 +358,7 @@ TEST_P(SaveEditsTest, ReturnSavesAndGoesOnEscapeKeepsEverythingWhereverItIsAsked
             ui().settle();
             ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
             EXPECT_EQ(alertButtons(), (Strings{"Cancel", "No", "Yes"})) << "in the order of their indexes";
+            EXPECT_EQ(ui().boldAlertButtons(), Strings{"Yes"}) << "what Return presses looks the default";
             EXPECT_TRUE(ui().pressKey({key}));
             ui().settle();
             EXPECT_EQ(alert(), "");

@@ -534,6 +534,7 @@ TEST_F(PlaylistScreensTest, TheSaveEditsQuestionHoldsNavigationAndAFailedYesKeep
     ASSERT_TRUE(playlist);
     ASSERT_TRUE(tapRowOf(*playlist->tableView(), "2 - other.mid"));
     EXPECT_EQ(alert(), "MIDI file has changed.|Save edits?");
+    EXPECT_EQ(ui().boldAlertButtons(), Strings{"Yes"}) << "the button Return presses";
     EXPECT_EQ(gSaveEditsAlertShowing, 1) << "the question holds next, previous and the queue";
     EXPECT_FALSE(engine().loadNextMidiFile());
     fnd::SetWriteFunctionForTesting([](int, const void*, size_t) -> ssize_t {

@@ -9,8 +9,12 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyEvent.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -158,6 +162,69 @@ TEST_F(AlertTest, ActionsAddedAfterTheViewLoadedStillShow)
     driver->settle();
     EXPECT_TRUE(driver->pressAlertButton("OK"));
     EXPECT_EQ(pressed, "OK");
+}
+
+// The bold button is the one Return presses once the alert prefers one, as a
+// desktop dialog shows its default button; without a preferred one the
+// cancel button stays bold. Preferring one after the alert shows restyles it.
+TEST_F(AlertTest, AnAlertThatPrefersAButtonDrawsThatOneBoldAndItsCancelPlain)
+{
+    std::string pressed;
+    struct ViewRecorder : ui::AlertViewDelegate {
+        std::string* pressed;
+        void alertViewClickedButtonAtIndex(ui::AlertView& a, int i) override { *pressed = a.buttonTitleAtIndex(i); }
+    };
+    auto viewRecorder = std::make_shared<ViewRecorder>();
+    viewRecorder->pressed = &pressed;
+    auto alertView = [&](int preferred, bool afterShown) {
+        auto alert = ui::AlertView::make("Title", "", viewRecorder, "Cancel", std::vector<std::string>{"No", "Yes"});
+        if (!afterShown) alert->setPreferredButtonIndex(preferred);
+        alert->show();
+        driver->settle();
+        if (afterShown) alert->setPreferredButtonIndex(preferred);
+    };
+    auto controller = [&](ui::AlertControllerStyle style, int preferred, bool afterShown) {
+        auto alert = ui::AlertController::make("Title", "", style);
+        std::vector<std::shared_ptr<ui::AlertAction>> actions;
+        for (auto [title, kind] : {std::pair{"Cancel", ui::AlertActionStyle::Cancel}, {"No", ui::AlertActionStyle::Default},
+                                   {"Yes", ui::AlertActionStyle::Default}}) {
+            actions.push_back(ui::AlertAction::make(title, kind, [&pressed](ui::AlertAction& a) { pressed = a.title(); }));
+            alert->addAction(actions.back());
+        }
+        auto prefer = [&] {
+            if (preferred >= 0) alert->setPreferredAction(actions[size_t(preferred)]);
+        };
+        if (!afterShown) prefer();
+        root->presentViewController(alert, false);
+        driver->settle();
+        if (afterShown) prefer();
+    };
+    using Style = ui::AlertControllerStyle;
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        std::vector<std::string> bold;
+        const char* onReturn;  // "" when Return presses nothing
+    } cases[] = {
+        {"alert view", [&] { alertView(-1, false); }, {"Cancel"}, "No"},
+        {"alert view preferring Yes", [&] { alertView(2, false); }, {"Yes"}, "Yes"},
+        {"alert view preferring Yes once shown", [&] { alertView(2, true); }, {"Yes"}, "Yes"},
+        {"controller", [&] { controller(Style::Alert, -1, false); }, {"Cancel"}, ""},
+        {"controller preferring Yes", [&] { controller(Style::Alert, 2, false); }, {"Yes"}, "Yes"},
+        {"controller preferring No once shown", [&] { controller(Style::Alert, 1, true); }, {"No"}, "No"},
+        {"action sheet with a preferred action", [&] { controller(Style::ActionSheet, 2, false); }, {"Cancel"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pressed.clear();
+        c.show();
+        driver->settle();
+        EXPECT_EQ(driver->boldAlertButtons(), c.bold);
+        driver->pressKey({ui::Key::Return});
+        driver->settle();
+        EXPECT_EQ(pressed, c.onReturn);
+        if (pressed.empty()) ASSERT_TRUE(driver->pressAlertButton("Cancel"));
+    }
 }
 
 TEST_F(AlertTest, PadActionSheetsShowBesideTheirSourceAndATapOutsideCancels)

@@ -6,6 +6,7 @@
 #include "platform/ui/AlertSurface.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DocumentPickerViewController.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SearchBar.h"
@@ -369,6 +370,16 @@ ui::TextField* UiDriver::alertField(int index) const
     if (!alert) return nullptr;
     auto fields = alert->alertTextFields();
     return index >= 0 && static_cast<size_t>(index) < fields.size() ? fields[static_cast<size_t>(index)] : nullptr;
+}
+
+std::vector<std::string> UiDriver::boldAlertButtons() const
+{
+    std::vector<std::string> titles;
+    auto* alert = dynamic_cast<ui::AlertSurface*>(frontAlert());
+    if (!alert) return titles;
+    for (ui::Button* b : alert->alertButtons())
+        if (b->titleLabel()->font().weight() == gfx::FontWeight::Bold) titles.push_back(b->currentTitle());
+    return titles;
 }
 
 bool UiDriver::typeInAlertField(int index, const std::string& text)

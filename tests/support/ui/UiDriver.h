@@ -104,6 +104,8 @@ public:
     // The text fields of the front-most alert.
     bool typeInAlertField(int index, const std::string& text);
     ui::TextField* alertField(int index) const;
+    // The titles of the front-most alert's buttons drawn bold, in index order.
+    std::vector<std::string> boldAlertButtons() const;
 
     // Draws what is pending and writes the window as a PNG.
     bool renderPNG(const std::string& path);
