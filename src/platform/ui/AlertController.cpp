@@ -167,8 +167,9 @@ void AlertController::buildBox()
     }
     mBox->escapeIndex = escapeActionIndex();
     mBox->returnIndex = returnActionIndex();
-    // Only a preferred action that Return presses (not one of a sheet) is shown as the default.
-    const int preferredIndex = mPreferred ? mBox->returnIndex : -1;
+    // The action Return presses is shown as the default, as desktop dialogs
+    // show theirs (a sheet's Return presses nothing, so its look is unchanged).
+    const int preferredIndex = mBox->returnIndex;
     std::weak_ptr<ViewController> weak = weak_from_this();
     int cancelIndex = -1;
     for (size_t i = 0; i < mActions.size(); ++i) {

@@ -98,7 +98,7 @@ int AlertView::escapeButtonIndex() const { return mCancelIndex >= 0 ? mCancelInd
 void AlertView::setPreferredButtonIndex(int index)
 {
     mPreferredIndex = index >= 0 && index < numberOfButtons() ? index : -1;
-    mBuilt = false;  // the preferred button is the bold one
+    mBuilt = false;  // the button Return presses is the bold one
     setNeedsLayout();
 }
 
@@ -138,9 +138,10 @@ void AlertView::rebuild()
     mTitleLabel = MakeAlertLabel(*this, mTitle, true);
     mMessageLabel = MakeAlertLabel(*this, mMessage, false);
     std::weak_ptr<View> weak = weak_from_this();
+    const int onReturn = returnButtonIndex();
     for (int i = 0; i < numberOfButtons(); ++i) {
         const AlertButtonRole role = i == mCancelIndex ? AlertButtonRole::Cancel : AlertButtonRole::Default;
-        auto b = MakeAlertButton(*this, mButtonTitles[size_t(i)], role, IsBoldAlertButton(role, i, mPreferredIndex));
+        auto b = MakeAlertButton(*this, mButtonTitles[size_t(i)], role, IsBoldAlertButton(role, i, onReturn));
         b->addAction([weak, i](Control&, const Event*) {
             if (auto self = std::static_pointer_cast<AlertView>(weak.lock())) self->pressed(i);
         }, ControlEventTouchUpInside);

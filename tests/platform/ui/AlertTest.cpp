@@ -164,9 +164,9 @@ TEST_F(AlertTest, ActionsAddedAfterTheViewLoadedStillShow)
     EXPECT_EQ(pressed, "OK");
 }
 
-// The bold button is the one Return presses once the alert prefers one, as a
-// desktop dialog shows its default button; without a preferred one the
-// cancel button stays bold. Preferring one after the alert shows restyles it.
+// The bold button is the one Return presses, as a desktop dialog shows its
+// default button; where Return presses nothing (two equal choices, a sheet)
+// the cancel button stays bold. Preferring one after the alert shows restyles it.
 TEST_F(AlertTest, AnAlertThatPrefersAButtonDrawsThatOneBoldAndItsCancelPlain)
 {
     std::string pressed;
@@ -199,6 +199,14 @@ TEST_F(AlertTest, AnAlertThatPrefersAButtonDrawsThatOneBoldAndItsCancelPlain)
         driver->settle();
         if (afterShown) prefer();
     };
+    // "Clear list?": Return presses its only choice without being told to prefer it.
+    auto oneChoice = [&] {
+        auto alert = ui::AlertController::make("Title", "", ui::AlertControllerStyle::Alert);
+        alert->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::Default, [&pressed](ui::AlertAction& a) { pressed = a.title(); }));
+        alert->addAction(ui::AlertAction::make("Cancel", ui::AlertActionStyle::Cancel));
+        root->presentViewController(alert, false);
+        driver->settle();
+    };
     using Style = ui::AlertControllerStyle;
     struct Case {
         const char* what;
@@ -206,10 +214,11 @@ TEST_F(AlertTest, AnAlertThatPrefersAButtonDrawsThatOneBoldAndItsCancelPlain)
         std::vector<std::string> bold;
         const char* onReturn;  // "" when Return presses nothing
     } cases[] = {
-        {"alert view", [&] { alertView(-1, false); }, {"Cancel"}, "No"},
+        {"alert view", [&] { alertView(-1, false); }, {"No"}, "No"},
         {"alert view preferring Yes", [&] { alertView(2, false); }, {"Yes"}, "Yes"},
         {"alert view preferring Yes once shown", [&] { alertView(2, true); }, {"Yes"}, "Yes"},
         {"controller", [&] { controller(Style::Alert, -1, false); }, {"Cancel"}, ""},
+        {"controller of one choice and a cancel", [&] { oneChoice(); }, {"OK"}, "OK"},
         {"controller preferring Yes", [&] { controller(Style::Alert, 2, false); }, {"Yes"}, "Yes"},
         {"controller preferring No once shown", [&] { controller(Style::Alert, 1, true); }, {"No"}, "No"},
         {"action sheet with a preferred action", [&] { controller(Style::ActionSheet, 2, false); }, {"Cancel"}, ""},
