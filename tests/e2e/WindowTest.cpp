@@ -122,13 +122,21 @@ TEST_F(LargeScreenWindowTest, AtGdkScale2TheWindowIsTwiceAsLargeAndTakesClicksIn
 TEST_F(LargeScreenWindowTest, TheDesktopsFontResolutionGivesTheScale)
 {
     if (!desktop.run({"xrdb", "-version"})) GTEST_SKIP() << "xrdb is not installed (scripts/install-deps installs it)";
-    const fs::path resources = root / "resources";
-    std::ofstream(resources) << "Xft.dpi: 144\n";
-    ASSERT_TRUE(desktop.run({"xrdb", "-merge", resources.string()}));
-    // 144 dpi over 96 is one and a half pixels a point.
-    expectTheHeadlessPicture("1.5", {"GDK_SCALE="}, 1536, 1152);
-    program.signal(SIGTERM);
-    EXPECT_TRUE(program.waitForExit(10));
+    // The dpi over 96, in quarter steps: GNOME's Large Text is 120.
+    const struct {
+        const char* dpi;
+        const char* scale;
+        int width, height;
+    } cases[] = {{"144", "1.5", 1536, 1152}, {"120", "1.25", 1280, 960}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const fs::path resources = root / (std::string("resources-") + c.dpi);
+        std::ofstream(resources) << "Xft.dpi: " << c.dpi << "\n";
+        ASSERT_TRUE(desktop.run({"xrdb", "-merge", resources.string()}));
+        expectTheHeadlessPicture(c.scale, {"GDK_SCALE="}, c.width, c.height);
+        program.signal(SIGTERM);
+        EXPECT_TRUE(program.waitForExit(10));
+    }
 }
 
 } // namespace

@@ -405,7 +405,9 @@ void Window::invalidateRect(gfx::Rect r)
     // A view moved to no number covers nothing; a non-number would poison the clip.
     if (!std::isfinite(r.x()) || !std::isfinite(r.y()) || !std::isfinite(r.width()) || !std::isfinite(r.height()))
         return;
-    r = r.integral().intersection(bounds());
+    // Whole pixels: a pixel composed in part would blend the new frame into the old one.
+    const float s = scale();
+    r = r.integral(s).intersection(bounds().integral(s));
     if (r.isEmpty()) return;
     requestFrame();
     for (auto& d : mDamage)
@@ -497,7 +499,7 @@ void Window::redrawDirtyViews()
         for (auto& weak : views) {
             auto v = weak.lock();
             if (!v || v->mWindow != this || v->mDirty.isEmpty()) continue;
-            if (!v->mHidden) invalidateRect(v->transformToRoot().apply(v->mDirty.intersection(v->mBounds)));
+            if (!v->mHidden) invalidateRect(Compositor::composedRect(*v, v->mDirty.intersection(v->mBounds), scale()));
             Compositor::redrawCache(*v, scale());
         }
     }
