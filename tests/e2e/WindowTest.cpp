@@ -1,8 +1,10 @@
-// The real `orvanta`'s window on a private X display: it refuses a size below
-// the smallest its layout stays sound in, and on a high-density desktop
+// The real `orvanta`'s window on a private X display: it carries the
+// program's icon, refuses a size below the smallest its layout stays sound
+// in, and on a high-density desktop
 // (GDK_SCALE, or the X resource Xft.dpi) it opens that much larger, shows
 // what the headless backend draws at that scale and takes clicks in points.
 
+#include "platform/foundation/Bundle.h"
 #include "support/e2e/DesktopSession.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,29 @@ TEST_F(WindowTest, TheWindowRefusesASizeBelowItsMinimum)
     EXPECT_EQ(now.width, 800) << "a larger size is taken";
     EXPECT_EQ(now.height, 600);
     EXPECT_TRUE(program.isRunning());
+    program.signal(SIGTERM);
+    EXPECT_TRUE(program.waitForExit(10));
+}
+
+// The task bar and the window switcher show the window's _NET_WM_ICON: the
+// program's own icon, the one its desktop entry installs.
+TEST_F(WindowTest, TheWindowCarriesTheProgramsIcon)
+{
+    if (!desktop.run({"xprop", "-version"})) GTEST_SKIP() << "xprop is not installed (scripts/install-deps installs it)";
+    const auto path = fnd::Bundle::main().iconPath();
+    ASSERT_TRUE(path);
+    const auto icon = e2e::ReadPNG(*path);
+    ASSERT_TRUE(icon);
+    program = desktop.start({"--home", root / "home"});
+    const auto window = desktop.waitForWindow("Orvanta");
+    ASSERT_TRUE(window) << program.output();
+    // Width, height, then the pixels row by row as 0xAARRGGBB: the middle one.
+    const int middle = 2 + icon->height / 2 * icon->width + icon->width / 2;
+    const auto shown = desktop.run({"xprop", "-id", window->id, "-notype", "-f", "_NET_WM_ICON", "32c",
+                                    "=$0 $1 $" + std::to_string(middle) + "\n", "_NET_WM_ICON"});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown, "_NET_WM_ICON=" + std::to_string(icon->width) + " " + std::to_string(icon->height) + " " +
+                          std::to_string(0xff000000u | icon->at(icon->width / 2, icon->height / 2)) + "\n");
     program.signal(SIGTERM);
     EXPECT_TRUE(program.waitForExit(10));
 }

@@ -139,6 +139,7 @@ void SdlBackend::windowCreated(Window& w)
     }
     keepMinimumSize(s);
     placeOnScreen(s);
+    showProgramIcon(sdl);
     SDL_ShowWindow(sdl);
     w.invalidateAll();
 }

@@ -92,6 +92,8 @@ private:
     void reportDisplays();
     bool handleScreensEvent(const SDL_Event& e);
     void placeOnScreen(Shown& s);
+    // The program's icon on the window, for the task bar and the window switcher (SdlWindowIcon.cpp).
+    static void showProgramIcon(SDL_Window* sdl);
 
     std::map<const Window*, Shown> mShown;
     float mDesktopScale = 1;
