@@ -73,6 +73,7 @@ void Application::terminate()
 {
     if (mTerminating) return;
     mTerminating = true;
+    CurrentBackend().applicationTerminating();
     if (mDelegate) mDelegate->willTerminate(*this);
     post(kApplicationWillTerminateNotification);
     fnd::RunLoop::main().stop();

@@ -34,6 +34,9 @@ public:
     // which tests read and fill).
     virtual std::string clipboardText() const { return {}; }
     virtual void setClipboardText(const std::string& text) { (void)text; }
+    // The program is ending: its windows leave the screen now, before it
+    // saves and lets its sound go, which may take the audio device a while.
+    virtual void applicationTerminating() {}
 };
 
 // The backend windows attach to when they are made (headless until one is installed).

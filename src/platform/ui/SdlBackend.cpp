@@ -379,6 +379,12 @@ void SdlBackend::closeRequested(Shown& s)
     Application::shared().requestTermination();
 }
 
+// Hidden, not destroyed: the program's windows still stand until it has ended.
+void SdlBackend::applicationTerminating()
+{
+    for (auto& [w, s] : mShown) SDL_HideWindow(s.sdl);
+}
+
 bool SdlBackend::writeScreenshot(const Window& w, const std::string& path) const
 {
     auto it = mShown.find(&w);

@@ -56,6 +56,7 @@ public:
     bool hasOnScreenKeyboard() const override { return false; }
     std::string clipboardText() const override;
     void setClipboardText(const std::string& text) override;
+    void applicationTerminating() override;
 
     // Handles what SDL has queued (the run loop does this 120 times a second).
     void pumpEvents();

@@ -80,6 +80,8 @@ public:
     std::optional<std::string> run(const std::vector<std::string>& argv, double seconds = 10);
 
     std::optional<WindowGeometry> waitForWindow(const std::string& name, double seconds = 10);
+    // Whether the window leaves the screen (unmapped or destroyed) within `seconds`.
+    bool waitForWindowToGo(const WindowGeometry& window, double seconds = 10);
     void click(int x, int y);
     // The left button pressed at one point, moved to another in a few steps, released there.
     void drag(int fromX, int fromY, int toX, int toY);
