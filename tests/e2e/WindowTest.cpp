@@ -82,11 +82,11 @@ TEST_F(WindowTest, TheWindowRefusesASizeBelowItsMinimum)
     ASSERT_TRUE(window) << program.output();
     ASSERT_EQ(window->width, 1024);
 
-    // The iPad's layouts need 690 x 487 points; a portrait window is 690 wide at least too.
+    // The iPad's layouts need 690 x 519 points; a portrait window is 690 wide at least too.
     resize(*window, 500, 350);
-    auto now = geometryOnceItIs(690, 487);
+    auto now = geometryOnceItIs(690, 519);
     EXPECT_EQ(now.width, 690);
-    EXPECT_EQ(now.height, 487);
+    EXPECT_EQ(now.height, 519);
     resize(*window, 400, 900);
     now = geometryOnceItIs(690, 900);
     EXPECT_EQ(now.width, 690);

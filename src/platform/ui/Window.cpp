@@ -281,7 +281,11 @@ void Window::sendTouches(const std::vector<TouchInput>& inputs, double timestamp
         auto it = mTouches.find(in.id);
         if (in.phase == TouchPhase::Began) {
             if (it != mTouches.end()) continue;  // a touch begins once
-            auto hit = hitTest(in.location, nullptr);
+            // A touch's hit test carries its event; views that answer touches
+            // apart from places (the mixer keeps a burst of touches on one
+            // widget) tell the two by it.
+            const Event touching(timestamp, {});
+            auto hit = hitTest(in.location, &touching);
             // A view that takes one touch only ignores a second one.
             if (hit && !hit->isMultipleTouchEnabled())
                 for (auto& [id, t] : mTouches)
