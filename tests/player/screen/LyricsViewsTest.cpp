@@ -172,7 +172,9 @@ TEST_F(LyricsViewsTest, TheLyricsShowAtOnceWhenTheirTabIsChosen)
         ui().advanceMs(20);
         EXPECT_EQ(lyrics().presentation().alpha, 1);
         EXPECT_TRUE(lyrics().window());
-        if (from == kMixerTab) EXPECT_GT(InksOf(ui().window(), lyrics()).toSing, 30);
+        if (from == kMixerTab) {
+            EXPECT_GT(InksOf(ui().window(), lyrics()).toSing, 30);
+        }
     }
 }
 
