@@ -50,12 +50,15 @@ void FillBackground(cairo_t* cr, const gfx::Color& c, const gfx::Rect& r)
 // Where a rectangle of the window's points lies on its pixels: each edge at
 // the pixel edge nearest it, so that views meeting in points meet in pixels,
 // with no pixel half covered by each (which would show the colour beneath as
-// a hairline), and every edge is sharp. In the window's points.
+// a hairline), and every edge is sharp. A rectangle thinner than a pixel
+// keeps one: a hairline is not rounded away. In the window's points.
 gfx::Rect OnPixels(gfx::Rect r, float scale)
 {
     const auto snap = [scale](float v) { return std::round(v * scale) / scale; };
     const float x0 = snap(r.minX()), y0 = snap(r.minY());
-    return {x0, y0, snap(r.maxX()) - x0, snap(r.maxY()) - y0};
+    const float x1 = std::max(snap(r.maxX()), r.width() > 0 ? x0 + 1 / scale : x0);
+    const float y1 = std::max(snap(r.maxY()), r.height() > 0 ? y0 + 1 / scale : y0);
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 // The pixels a view's cached drawing has: those its bounds cover where it

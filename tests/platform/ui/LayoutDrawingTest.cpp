@@ -302,6 +302,16 @@ TEST_F(LayoutDrawingTest, AtFractionalScalesViewsMeetOnWholePixels)
         expectSharp("parts drawn again");
         band->setCenter({band->center().x + 0.37f, band->center().y + 0.21f});
         expectSharp("moved by a fraction");
+
+        // A view thinner than a pixel keeps one, wherever it falls.
+        for (float x : {3.1f, 3.5f, 3.9f}) {
+            auto hairline = ui::View::make<CountingView>(gfx::Rect{x, 5, 0.4f, 30});
+            w->addSubview(hairline);
+            drawing.settle();
+            auto image = w->surface().makeImage();
+            ExpectColor(image->pixelColor(int(std::round(x * scale)), int(20 * scale)), 1, 0, 0, "the hairline");
+            hairline->removeFromSuperview();
+        }
     }
 }
 
