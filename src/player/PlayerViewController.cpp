@@ -59,7 +59,6 @@ ContainerMargins MarginsFor(bool pad, bool lyrics)
 constexpr float kLabelCentrePad = 31;
 constexpr float kLabelCentrePhone = 26;
 constexpr float kLabelHeight = 20;
-constexpr double kToggleSeconds = 0.7;
 
 } // namespace
 
@@ -570,27 +569,13 @@ void PlayerViewController::toggleMixerLyricsView()
         mKaraokeMode = !mKaraokeMode;
         return;
     }
-    ui::View* outgoing = mKaraokeMode ? static_cast<ui::View*>(mTheKaraokeView.get()) : mMixerScrollView.get();
-    ui::View* incoming = mKaraokeMode ? static_cast<ui::View*>(mMixerScrollView.get()) : mTheKaraokeView.get();
-    mKaraokeMode = !mKaraokeMode;
+    ui::View& outgoing = mKaraokeMode ? static_cast<ui::View&>(*mTheKaraokeView) : *mMixerScrollView;
+    ui::View& incoming = mKaraokeMode ? static_cast<ui::View&>(*mMixerScrollView) : *mTheKaraokeView;
     mCurrentLeftMixerChannel = currentLeftMixerChannel();
-    const bool toLyrics = mKaraokeMode;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    auto keepOut = outgoing->shared_from_this();
-    auto keepIn = incoming->shared_from_this();
-    ui::Animate(kToggleSeconds, 0, ui::AnimationCurve::EaseInOut,
-                [this, toLyrics, keepOut] {
-                    if (toLyrics) mySetupViews(mCurrentLeftMixerChannel);
-                    keepOut->setAlpha(0);
-                },
-                [weak, toLyrics, keepIn](bool) {
-                    auto self = weak.lock();
-                    if (!self) return;
-                    auto& player = static_cast<PlayerViewController&>(*self);
-                    ui::Animate(kToggleSeconds, [&player, toLyrics, keepIn] {
-                        if (!toLyrics) player.mySetupViews(player.mCurrentLeftMixerChannel);
-                        keepIn->setAlpha(1);
-                        if (ui::View* parent = keepIn->superview()) parent->bringSubviewToFront(keepIn.get());
-                    });
-                });
+    mKaraokeMode = !mKaraokeMode;
+    // At once: the container holds one of the two, so a fade of the one
+    // going and then of the one coming would leave it empty meanwhile.
+    mySetupViews(mCurrentLeftMixerChannel);
+    outgoing.setAlpha(0);
+    incoming.setAlpha(1);
 }

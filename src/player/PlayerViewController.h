@@ -91,7 +91,7 @@ public:
     // Full-screen lyrics, only while the lyrics are shown.
     void setFullScreen();
     bool isFullScreen() const;
-    // Switches between the mixer and the lyrics with an animation.
+    // Switches between the mixer and the lyrics.
     void toggleMixerLyricsView();
     // The iPad split screen: the player lays itself out above the split point
     // (display) or over the whole middle area again (hide).

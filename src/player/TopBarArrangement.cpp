@@ -23,6 +23,8 @@ constexpr float kReducedPlayCentreX = 89;
 constexpr float kFlowCentreX = 31;
 constexpr float kReducedShift = 111;
 constexpr float kSliderGap = 2;
+// Between the phone's song title and the transpose caption after it.
+constexpr float kTitleClearance = 8;
 
 void SetCentreX(ui::View& v, float x) { v.setCenter({x, v.center().y}); }
 
@@ -106,7 +108,9 @@ void TopBarViewController::viewWillLayoutSubviews()
     mFilenameLabel->setCenter({mFilenameLabel->center().x, mTempoView->center().y});
     gfx::Rect name = mFilenameLabel->frame();
     name.origin.x = left->frame().maxX() + 10;
-    name.size.width = std::max(0.0f, mTransposeLabel->frame().x() - name.origin.x);
+    // A long title shrinks to fill its label: the label ends short of the
+    // transpose caption, so the two never run together.
+    name.size.width = std::max(0.0f, mTransposeLabel->frame().x() - kTitleClearance - name.origin.x);
     mFilenameLabel->setFrame(name);
 }
 

@@ -10,16 +10,19 @@ struct DeviceLimits {
 // Measured on the layouts: narrower or lower by a point, the control named breaks.
 constexpr DeviceLimits kLimits[] = {
     // Width: the transport row's cue slider keeps 100 points. Height: the
-    // mixer's rows keep room for the captions beside them (Solo, Mute, Ch.).
-    // A portrait window is taller than wide, so its height never binds.
-    {"ipad", {690, 487}, {690, 487}},
-    // Landscape: Help, the tabs and Settings side by side on the toolbar;
-    // the mixer's Solo and Ch. captions. Portrait: the top bar's transpose
-    // caption clear of the buttons; the mixer's Ch. caption.
-    {"iphone", {453, 273}, {307, 461}},
-    {"iphone5", {453, 273}, {307, 481}},
-    // Portrait: the tab control between the toolbar's edges.
-    {"iphone6", {453, 293}, {296, 501}},
+    // mixer's captions beside its rows keep their space (Solo from Mute,
+    // Slide from Ch.). A portrait window is taller than wide, so its height
+    // never binds.
+    {"ipad", {690, 519}, {690, 519}},
+    // Landscape: Help, the tabs and Settings side by side on the toolbar; the
+    // mixer's volume faders keep their length and its Solo and Mute captions
+    // their space. Portrait: the top bar's transpose caption clear of the
+    // buttons; the mixer's Ch. caption.
+    {"iphone", {453, 297}, {307, 461}},
+    {"iphone5", {453, 297}, {307, 481}},
+    // Landscape: the mixer's Solo and Mute captions, under a taller top bar. Portrait: the
+    // tab control between the toolbar's edges.
+    {"iphone6", {453, 317}, {296, 501}},
 };
 
 } // namespace

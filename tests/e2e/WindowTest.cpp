@@ -1,8 +1,10 @@
-// The real `orvanta`'s window on a private X display: it refuses a size below
-// the smallest its layout stays sound in, and on a high-density desktop
+// The real `orvanta`'s window on a private X display: it carries the
+// program's icon, refuses a size below the smallest its layout stays sound
+// in, and on a high-density desktop
 // (GDK_SCALE, or the X resource Xft.dpi) it opens that much larger, shows
 // what the headless backend draws at that scale and takes clicks in points.
 
+#include "platform/foundation/Bundle.h"
 #include "support/e2e/DesktopSession.h"
 
 #include <gtest/gtest.h>
@@ -80,11 +82,11 @@ TEST_F(WindowTest, TheWindowRefusesASizeBelowItsMinimum)
     ASSERT_TRUE(window) << program.output();
     ASSERT_EQ(window->width, 1024);
 
-    // The iPad's layouts need 690 x 487 points; a portrait window is 690 wide at least too.
+    // The iPad's layouts need 690 x 519 points; a portrait window is 690 wide at least too.
     resize(*window, 500, 350);
-    auto now = geometryOnceItIs(690, 487);
+    auto now = geometryOnceItIs(690, 519);
     EXPECT_EQ(now.width, 690);
-    EXPECT_EQ(now.height, 487);
+    EXPECT_EQ(now.height, 519);
     resize(*window, 400, 900);
     now = geometryOnceItIs(690, 900);
     EXPECT_EQ(now.width, 690);
@@ -94,6 +96,29 @@ TEST_F(WindowTest, TheWindowRefusesASizeBelowItsMinimum)
     EXPECT_EQ(now.width, 800) << "a larger size is taken";
     EXPECT_EQ(now.height, 600);
     EXPECT_TRUE(program.isRunning());
+    program.signal(SIGTERM);
+    EXPECT_TRUE(program.waitForExit(10));
+}
+
+// The task bar and the window switcher show the window's _NET_WM_ICON: the
+// program's own icon, the one its desktop entry installs.
+TEST_F(WindowTest, TheWindowCarriesTheProgramsIcon)
+{
+    if (!desktop.run({"xprop", "-version"})) GTEST_SKIP() << "xprop is not installed (scripts/install-deps installs it)";
+    const auto path = fnd::Bundle::main().iconPath();
+    ASSERT_TRUE(path);
+    const auto icon = e2e::ReadPNG(*path);
+    ASSERT_TRUE(icon);
+    program = desktop.start({"--home", root / "home"});
+    const auto window = desktop.waitForWindow("Orvanta");
+    ASSERT_TRUE(window) << program.output();
+    // Width, height, then the pixels row by row as 0xAARRGGBB: the middle one.
+    const int middle = 2 + icon->height / 2 * icon->width + icon->width / 2;
+    const auto shown = desktop.run({"xprop", "-id", window->id, "-notype", "-f", "_NET_WM_ICON", "32c",
+                                    "=$0 $1 $" + std::to_string(middle) + "\n", "_NET_WM_ICON"});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown, "_NET_WM_ICON=" + std::to_string(icon->width) + " " + std::to_string(icon->height) + " " +
+                          std::to_string(0xff000000u | icon->at(icon->width / 2, icon->height / 2)) + "\n");
     program.signal(SIGTERM);
     EXPECT_TRUE(program.waitForExit(10));
 }
@@ -122,13 +147,21 @@ TEST_F(LargeScreenWindowTest, AtGdkScale2TheWindowIsTwiceAsLargeAndTakesClicksIn
 TEST_F(LargeScreenWindowTest, TheDesktopsFontResolutionGivesTheScale)
 {
     if (!desktop.run({"xrdb", "-version"})) GTEST_SKIP() << "xrdb is not installed (scripts/install-deps installs it)";
-    const fs::path resources = root / "resources";
-    std::ofstream(resources) << "Xft.dpi: 144\n";
-    ASSERT_TRUE(desktop.run({"xrdb", "-merge", resources.string()}));
-    // 144 dpi over 96 is one and a half pixels a point.
-    expectTheHeadlessPicture("1.5", {"GDK_SCALE="}, 1536, 1152);
-    program.signal(SIGTERM);
-    EXPECT_TRUE(program.waitForExit(10));
+    // The dpi over 96, in quarter steps: GNOME's Large Text is 120.
+    const struct {
+        const char* dpi;
+        const char* scale;
+        int width, height;
+    } cases[] = {{"144", "1.5", 1536, 1152}, {"120", "1.25", 1280, 960}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const fs::path resources = root / (std::string("resources-") + c.dpi);
+        std::ofstream(resources) << "Xft.dpi: " << c.dpi << "\n";
+        ASSERT_TRUE(desktop.run({"xrdb", "-merge", resources.string()}));
+        expectTheHeadlessPicture(c.scale, {"GDK_SCALE="}, c.width, c.height);
+        program.signal(SIGTERM);
+        EXPECT_TRUE(program.waitForExit(10));
+    }
 }
 
 } // namespace

@@ -23,6 +23,8 @@ public:
     // empty type means `name` already carries its extension.
     std::optional<std::string> pathForResource(const std::string& name, const std::string& type,
                                                const std::string& subfolder = "") const;
+    // The program's icon, the one its desktop entry installs (a square PNG).
+    std::optional<std::string> iconPath() const { return pathForResource("orvanta", "png"); }
 
     Bundle(std::string identifier, std::string version, std::vector<std::string> resourceFolders);
 

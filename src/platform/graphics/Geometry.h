@@ -84,6 +84,15 @@ struct Rect {
         float x0 = std::floor(minX()), y0 = std::floor(minY());
         return {x0, y0, std::ceil(maxX()) - x0, std::ceil(maxY()) - y0};
     }
+    // The smallest rectangle of whole pixels, at `scale` pixels per point,
+    // holding this one (a thousandth of a pixel is taken for float's rounding).
+    Rect integral(float scale) const
+    {
+        constexpr float kRounding = 1e-3f;
+        const float x0 = std::floor(minX() * scale + kRounding), y0 = std::floor(minY() * scale + kRounding);
+        const float x1 = std::ceil(maxX() * scale - kRounding), y1 = std::ceil(maxY() * scale - kRounding);
+        return {x0 / scale, y0 / scale, std::max(0.0f, x1 - x0) / scale, std::max(0.0f, y1 - y0) / scale};
+    }
 
     friend bool operator==(const Rect&, const Rect&) = default;
 };

@@ -27,11 +27,22 @@ int PixelExtent(float points, float scale) { return std::clamp(int(std::ceil(poi
 } // namespace
 
 ImageContext::ImageContext(Size points, float scale, PixelFormat format)
-    : points_(points), scale_(scale > 0 ? scale : 1)
+    : points_(points), scale_(scale > 0 ? scale : 1), scaleX_(scale_), scaleY_(scale_)
 {
     surface_ = cairo_image_surface_create(ToCairo(format), PixelExtent(points.width, scale_),
                                           PixelExtent(points.height, scale_));
     cairo_surface_set_device_scale(surface_, scale_, scale_);
+    context_ = std::make_unique<Context>(surface_);
+}
+
+ImageContext::ImageContext(Size points, float scale, int pixelWidth, int pixelHeight)
+    : points_(points), scale_(scale > 0 ? scale : 1)
+{
+    const int w = std::clamp(pixelWidth, 1, 32767), h = std::clamp(pixelHeight, 1, 32767);
+    scaleX_ = points.width > 0 ? float(w) / points.width : scale_;
+    scaleY_ = points.height > 0 ? float(h) / points.height : scale_;
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_set_device_scale(surface_, scaleX_, scaleY_);
     context_ = std::make_unique<Context>(surface_);
 }
 
@@ -59,7 +70,7 @@ std::shared_ptr<Image> ImageContext::makeImage() const
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
     }
-    cairo_surface_set_device_scale(surface_, scale_, scale_);
+    cairo_surface_set_device_scale(surface_, scaleX_, scaleY_);
     cairo_destroy(cr);
     return Image::adoptSurface(copy, scale_);
 }

@@ -17,6 +17,10 @@ class ImageContext {
 public:
     // A size below one pixel is held to one pixel; a scale of 0 or less counts as 1.
     explicit ImageContext(Size points, float scale = 1, PixelFormat format = PixelFormat::Argb32);
+    // Exactly `pixelWidth` x `pixelHeight` pixels holding `points`, each axis
+    // at its own pixels per point near `scale`: a drawing fitted to the whole
+    // pixels it covers elsewhere. `scale()` is `scale`.
+    ImageContext(Size points, float scale, int pixelWidth, int pixelHeight);
     ~ImageContext();
     ImageContext(const ImageContext&) = delete;
     ImageContext& operator=(const ImageContext&) = delete;
@@ -35,6 +39,7 @@ public:
 private:
     Size points_;
     float scale_;
+    float scaleX_, scaleY_;  // the surface's own pixels per point
     cairo_surface_t* surface_;
     std::unique_ptr<Context> context_;
 };

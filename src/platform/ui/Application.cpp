@@ -73,6 +73,7 @@ void Application::terminate()
 {
     if (mTerminating) return;
     mTerminating = true;
+    CurrentBackend().applicationTerminating();
     if (mDelegate) mDelegate->willTerminate(*this);
     post(kApplicationWillTerminateNotification);
     fnd::RunLoop::main().stop();
@@ -237,11 +238,11 @@ std::optional<LaunchOptions> ParseLaunchArguments(int argc, const char* const* a
             char* end = nullptr;
             const float scale = std::strtof(v->c_str(), &end);
             if (v->empty() || *end != '\0' || !std::isfinite(scale) || scale <= 0 || scale > kLargestScale) {
-                error = "--scale needs a number of pixels per point up to 4, taken in half steps (1, 1.5, 2, ... 4)";
+                error = "--scale needs a number of pixels per point up to 4, taken in quarter steps (1, 1.25, 1.5, ... 4)";
                 return std::nullopt;
             }
             // The picture a screen at that scale shows: the desktop's scale is taken the same way.
-            o.scale = HalfStepScale(scale);
+            o.scale = QuarterStepScale(scale);
         } else if (a.rfind("--", 0) == 0) {
             // The program's own options, with their value when the next word is not an option.
             o.rest.push_back(a);

@@ -41,6 +41,9 @@ public:
     // The window's first responder changed: whether it takes typed text, and
     // where, may have too.
     virtual void firstResponderChanged(Window& w) { (void)w; }
+    // The program is ending: its windows leave the screen now, before it
+    // saves and lets its sound go, which may take the audio device a while.
+    virtual void applicationTerminating() {}
 };
 
 // The backend windows attach to when they are made (headless until one is installed).

@@ -38,19 +38,19 @@ std::string XResources()
 
 } // namespace
 
-std::optional<float> HalfStepScale(double value)
+std::optional<float> QuarterStepScale(double value)
 {
     if (!std::isfinite(value) || value <= 0) return std::nullopt;
-    return std::clamp(static_cast<float>(std::round(value * 2) / 2), 1.0f, kLargestScale);
+    return std::clamp(static_cast<float>(std::round(value * 4) / 4), 1.0f, kLargestScale);
 }
 
 std::optional<float> ScaleFromGdkScale(const char* value)
 {
     if (!value || !*value) return std::nullopt;
     const auto number = NumberIn(value);
-    // GTK takes 0 as "not set".
+    // GTK takes 0 as "not set", and only the whole part of what is more.
     if (!number || *number < 1) return std::nullopt;
-    return HalfStepScale(*number);
+    return QuarterStepScale(std::floor(*number));
 }
 
 std::optional<float> ScaleFromXResources(std::string_view resources)
@@ -64,7 +64,7 @@ std::optional<float> ScaleFromXResources(std::string_view resources)
         line.remove_prefix(kName.size());
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         const auto dpi = NumberIn(line);
-        return dpi ? HalfStepScale(*dpi / kBaseDpi) : std::nullopt;
+        return dpi ? QuarterStepScale(*dpi / kBaseDpi) : std::nullopt;
     }
     return std::nullopt;
 }

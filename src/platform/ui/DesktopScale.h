@@ -2,8 +2,9 @@
 // The scale the desktop asks programs to draw at, in pixels per point, where
 // the window system leaves scaling to the program (X11): `GDK_SCALE`, as GTK
 // programs take it, else the desktop's font resolution (the X resource
-// `Xft.dpi`) over 96. Either is rounded to a whole or half step; 1 when
-// neither says anything usable.
+// `Xft.dpi`) over 96. GDK_SCALE is a whole number, as GTK takes it; the
+// font resolution is taken in quarter steps (GNOME's "Large Text", 120 dpi,
+// is 1.25). 1 when neither says anything usable.
 
 #include <optional>
 #include <string_view>
@@ -15,9 +16,10 @@ inline constexpr float kLargestScale = 4;
 
 float DesktopScale();
 
-// A scale in whole or half steps from 1 to kLargestScale (a scale of 1.25
-// would put every line between two pixels); nullopt for what is no positive number.
-std::optional<float> HalfStepScale(double value);
+// A scale in quarter steps from 1 to kLargestScale, the steps desktops offer
+// (1.25 is GNOME's large text); views keep their edges on whole pixels at
+// each of them. nullopt for what is no positive number.
+std::optional<float> QuarterStepScale(double value);
 
 // The two sources on their own: nullopt where the value says nothing usable.
 std::optional<float> ScaleFromGdkScale(const char* value);

@@ -104,6 +104,7 @@ void SdlBackend::windowCreated(Window& w)
     }
     keepMinimumSize(s);
     placeOnScreen(s);
+    showProgramIcon(sdl);
     SDL_ShowWindow(sdl);
     w.invalidateAll();
 }
@@ -353,6 +354,12 @@ void SdlBackend::closeRequested(Shown& s)
         return;
     }
     Application::shared().requestTermination();
+}
+
+// Hidden, not destroyed: the program's windows still stand until it has ended.
+void SdlBackend::applicationTerminating()
+{
+    for (auto& [w, s] : mShown) SDL_HideWindow(s.sdl);
 }
 
 bool SdlBackend::writeScreenshot(const Window& w, const std::string& path) const

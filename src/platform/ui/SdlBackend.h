@@ -63,6 +63,7 @@ public:
     std::string primarySelectionText() const override;
     void setPrimarySelectionText(const std::string& text) override;
     void firstResponderChanged(Window& w) override;
+    void applicationTerminating() override;
 
     // Handles what SDL has queued (the run loop does this 120 times a second).
     void pumpEvents();
@@ -105,6 +106,8 @@ private:
     // Keys, typed text and the input method (SdlKeyboard.cpp).
     bool handleKeyboardEvent(const SDL_Event& e);
     void updateTextInput();
+    // The program's icon on the window, for the task bar and the window switcher (SdlWindowIcon.cpp).
+    static void showProgramIcon(SDL_Window* sdl);
 
     std::map<const Window*, Shown> mShown;
     float mDesktopScale = 1;

@@ -291,7 +291,11 @@ void Window::sendTouches(const std::vector<TouchInput>& inputs, double timestamp
         auto it = mTouches.find(in.id);
         if (in.phase == TouchPhase::Began) {
             if (it != mTouches.end()) continue;  // a touch begins once
-            auto hit = hitTest(in.location, nullptr);
+            // A touch's hit test carries its event; views that answer touches
+            // apart from places (the mixer keeps a burst of touches on one
+            // widget) tell the two by it.
+            const Event touching(timestamp, {});
+            auto hit = hitTest(in.location, &touching);
             // A view that takes one touch only ignores a second one.
             if (hit && !hit->isMultipleTouchEnabled())
                 for (auto& [id, t] : mTouches)
@@ -415,7 +419,9 @@ void Window::invalidateRect(gfx::Rect r)
     // A view moved to no number covers nothing; a non-number would poison the clip.
     if (!std::isfinite(r.x()) || !std::isfinite(r.y()) || !std::isfinite(r.width()) || !std::isfinite(r.height()))
         return;
-    r = r.integral().intersection(bounds());
+    // Whole pixels: a pixel composed in part would blend the new frame into the old one.
+    const float s = scale();
+    r = r.integral(s).intersection(bounds().integral(s));
     if (r.isEmpty()) return;
     requestFrame();
     for (auto& d : mDamage)
@@ -507,7 +513,7 @@ void Window::redrawDirtyViews()
         for (auto& weak : views) {
             auto v = weak.lock();
             if (!v || v->mWindow != this || v->mDirty.isEmpty()) continue;
-            if (!v->mHidden) invalidateRect(v->transformToRoot().apply(v->mDirty.intersection(v->mBounds)));
+            if (!v->mHidden) invalidateRect(Compositor::composedRect(*v, v->mDirty.intersection(v->mBounds), scale()));
             Compositor::redrawCache(*v, scale());
         }
     }

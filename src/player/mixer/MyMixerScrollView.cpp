@@ -492,7 +492,8 @@ bool MyMixerScrollView::touchesShouldCancelInContentView(const ui::View&) const 
 std::shared_ptr<ui::View> MyMixerScrollView::hitTest(gfx::Point p, const ui::Event* event)
 {
     auto hit = ui::ScrollView::hitTest(p, event);
-    if (!hit) return hit;
+    // Only touches are kept together; a question about a place is answered by the place.
+    if (!hit || !event) return hit;
     const uint32_t now = GetMilliseconds();
     if (mHasHit && now - mLastHitMs < kSameTargetMs) {
         auto last = mLastHitView.lock();

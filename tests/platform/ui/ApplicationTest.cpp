@@ -128,8 +128,8 @@ TEST_F(ApplicationTest, CommandLineChoosesTheDeviceAndCollectsFiles)
     std::string error;
     const char* argv[] = {"orvanta", "--home", "/tmp/h"};
     EXPECT_EQ(ui::ParseLaunchArguments(3, argv, error)->rest, (std::vector<std::string>{"--home", "/tmp/h"}));
-    // In whole and half steps, as the desktop's scale is taken.
-    for (auto [given, taken] : {std::pair{"1.5", 1.5f}, {"1.25", 1.5f}, {"2.2", 2.0f}, {"0.5", 1.0f}, {"4", 4.0f}}) {
+    // In quarter steps, as the desktop's font resolution is taken.
+    for (auto [given, taken] : {std::pair{"1.5", 1.5f}, {"1.25", 1.25f}, {"1.75", 1.75f}, {"2.2", 2.25f}, {"0.5", 1.0f}, {"4", 4.0f}}) {
         const char* scaled[] = {"orvanta", "--png", "/tmp/p", "--scale", given};
         EXPECT_EQ(ui::ParseLaunchArguments(5, scaled, error)->scale, taken) << given;
     }

@@ -1,5 +1,6 @@
-// The desktop's scale from GDK_SCALE and from the X resource Xft.dpi: whole
-// and half steps between 1 and 4, and nothing from a value that says nothing.
+// The desktop's scale from GDK_SCALE (whole, as GTK takes it) and from the X
+// resource Xft.dpi (quarter steps) between 1 and 4, and nothing from a value
+// that says nothing.
 
 #include "platform/ui/DesktopScale.h"
 
@@ -7,13 +8,13 @@
 
 namespace {
 
-TEST(DesktopScaleTest, GdkScaleIsTakenInWholeAndHalfSteps)
+TEST(DesktopScaleTest, GdkScaleIsTakenAsAWholeNumber)
 {
     const struct {
         const char* value;
         std::optional<float> scale;
     } cases[] = {
-        {"2", 2}, {"1", 1}, {"3", 3}, {"1.5", 1.5f}, {"1.3", 1.5f}, {"2 ", 2}, {"9", 4},
+        {"2", 2}, {"1", 1}, {"3", 3}, {"1.5", 1}, {"2.75", 2}, {"2 ", 2}, {"9", 4},
         // GTK reads 0 as unset; the rest is not a scale.
         {"0", std::nullopt}, {"0.5", std::nullopt}, {"-2", std::nullopt}, {"two", std::nullopt},
         {"2x", std::nullopt}, {"", std::nullopt}, {nullptr, std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
@@ -33,9 +34,11 @@ TEST(DesktopScaleTest, XftDpiOver96GivesTheScale)
         {"Xft.dpi:\t192\n", 2},
         {"Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", 1.5f},
         {"Xft.dpi: 96", 1},
-        // 120 dpi (1.25) is drawn at 1.5, 110 dpi (1.15) at 1: half steps only.
-        {"Xft.dpi:\t120\n", 1.5f},
-        {"Xft.dpi:\t110\n", 1},
+        // GNOME's Large Text; the nearest quarter step otherwise.
+        {"Xft.dpi:\t120\n", 1.25f},
+        {"Xft.dpi:\t168\n", 1.75f},
+        {"Xft.dpi:\t110\n", 1.25f},
+        {"Xft.dpi:\t100\n", 1},
         {"Xft.dpi:\t72\n", 1},
         {"Xft.dpi:\t960\n", 4},
         {"Xft.dpi:\tlarge\n", std::nullopt},

@@ -8,6 +8,8 @@
 #include "platform/ui/Backend.h"
 #include "platform/ui/ViewController.h"
 
+#include <cmath>
+
 namespace {
 
 class CountingView : public ui::View {
@@ -240,6 +242,76 @@ TEST_F(LayoutDrawingTest, AtTwicePixelsPerPointEveryViewDrawsTwiceAsLarge)
         ExpectColor(image->pixelColor(198, 118), 1, 0, 0, "its bottom right corner");
         ExpectColor(image->pixelColor(202, 122), 0, 0, 0, "beyond it");
         v->setNeedsDisplay();
+    }
+}
+
+// At the desktop's fractional scales views that meet in points meet in
+// pixels: a band of grey views side by side over black (filled backgrounds
+// and drawn ones, at fractional places and sizes) shows pure grey and pure
+// black only, with no black between its ends, when first drawn, when parts of
+// them are drawn again and when the band moves by a fraction of a point.
+TEST_F(LayoutDrawingTest, AtFractionalScalesViewsMeetOnWholePixels)
+{
+    struct Back {
+        ~Back() { ui::SetHeadlessScale(1); }
+    } back;
+    const float grey = 0.8f;
+    for (float scale : {1.25f, 1.5f, 1.75f}) {
+        SCOPED_TRACE(scale);
+        ui::SetHeadlessScale(scale);
+        auto w = ui::Window::make({0, 0, 120, 40});
+        w->setBackgroundColor(gfx::Color::black());
+        auto band = ui::View::make(gfx::Rect{10.3f, 10.5f, 100, 20});
+        w->addSubview(band);
+        std::vector<std::shared_ptr<ui::View>> parts;
+        float x = 0;
+        for (float width : {13.0f, 17.5f, 21.3f, 9.9f, 38.3f}) {
+            const gfx::Rect frame{x, 0, width, 20};
+            x += width;
+            if (parts.size() % 2) {
+                auto drawn = ui::View::make<CountingView>(frame);
+                drawn->ink = gfx::Color::white(grey);
+                parts.push_back(drawn);
+            } else {
+                parts.push_back(ui::View::make(frame));
+                parts.back()->setBackgroundColor(gfx::Color::white(grey));
+            }
+            band->addSubview(parts.back());
+        }
+        uitest::UiDriver drawing(*w);
+        auto expectSharp = [&](const char* when) {
+            drawing.settle();
+            auto image = w->surface().makeImage();
+            int blended = 0, gaps = 0;
+            for (int py = 0; py < image->pixelHeight(); ++py) {
+                int first = -1, last = -1;
+                for (int px = 0; px < image->pixelWidth(); ++px) {
+                    const float v = image->pixelColor(px, py).red();
+                    const bool isGrey = std::fabs(v - grey) < 0.5f / 255;
+                    blended += !isGrey && v >= 0.5f / 255;
+                    if (isGrey) last = px, first = first < 0 ? px : first;
+                }
+                for (int px = first; first >= 0 && px <= last; ++px) gaps += image->pixelColor(px, py).red() < 0.5f / 255;
+            }
+            EXPECT_EQ(blended, 0) << when << ": pixels neither grey nor black";
+            EXPECT_EQ(gaps, 0) << when << ": black pixels between the views";
+        };
+        expectSharp("first drawing");
+        parts[1]->setNeedsDisplayInRect({2.2f, 3.3f, 5.1f, 7.7f});
+        parts[3]->setNeedsDisplayInRect({0.6f, 0.1f, 3.3f, 19.4f});
+        expectSharp("parts drawn again");
+        band->setCenter({band->center().x + 0.37f, band->center().y + 0.21f});
+        expectSharp("moved by a fraction");
+
+        // A view thinner than a pixel keeps one, wherever it falls.
+        for (float x : {3.1f, 3.5f, 3.9f}) {
+            auto hairline = ui::View::make<CountingView>(gfx::Rect{x, 5, 0.4f, 30});
+            w->addSubview(hairline);
+            drawing.settle();
+            auto image = w->surface().makeImage();
+            ExpectColor(image->pixelColor(int(std::round(x * scale)), int(20 * scale)), 1, 0, 0, "the hairline");
+            hairline->removeFromSuperview();
+        }
     }
 }
 

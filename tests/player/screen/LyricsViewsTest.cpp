@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageContext.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Screen.h"
 #include "player/ExternalScreens.h"
 #include "player/PlayerViewController.h"
@@ -18,6 +19,7 @@
 #include "player/karaoke/PKaraokeViewBase.h"
 #include "player/mixer/MyKarMixView.h"
 #include "shell/AppSettings.h"
+#include "shell/OrvantaViewController.h"
 #include "songmodel/ChordEvent.h"
 #include "songmodel/EventChain.h"
 #include "songmodel/KaraokeModel.h"
@@ -148,6 +150,31 @@ TEST_F(LyricsViewsTest, EveryDisplayTypeShowsInThePlayerFullScreenAndOnTheExtern
         player().publicDismissFullScreenView();
         ui().settle();
         ASSERT_FALSE(player().isFullScreen());
+    }
+}
+
+// The Lyrics tab shows the lyrics in its first frame, whether it comes from
+// the mixer or from a list after the mixer was shown: the mixer's fading out
+// is not waited for.
+TEST_F(LyricsViewsTest, TheLyricsShowAtOnceWhenTheirTabIsChosen)
+{
+    launchWithSong();
+    ui::SetAnimationsInstant(false);
+    for (int from : {kMixerTab, kFilesTab}) {
+        SCOPED_TRACE(from == kMixerTab ? "from the mixer" : "from the list, the mixer shown before");
+        showMixer();
+        ui().advanceMs(2000);
+        if (from == kFilesTab) {
+            tapTab(kFilesTab);
+            ui().advanceMs(2000);
+        }
+        showLyrics();
+        ui().advanceMs(20);
+        EXPECT_EQ(lyrics().presentation().alpha, 1);
+        EXPECT_TRUE(lyrics().window());
+        if (from == kMixerTab) {
+            EXPECT_GT(InksOf(ui().window(), lyrics()).toSing, 30);
+        }
     }
 }
 

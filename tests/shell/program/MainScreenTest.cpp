@@ -4,17 +4,28 @@
 
 #include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "player/StoredColor.h"
+#include "player/TopBarViewController.h"
+#include "player/widgets/MySmartUISlider.h"
 #include "shell/MiddleViewControllerBkgrView.h"
 #include "shell/OrvantaAppDelegate.h"
 #include "shell/OrvantaViewController.h"
 #include "support/shell/ShellFixture.h"
 #include "widgets/WebViewController.h"
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -104,6 +115,43 @@ TEST_F(MainScreenTest, HelpAndSettingsOpenModally)
         ASSERT_TRUE(ui().tapTitle("Done"));
         ui().settle();
         EXPECT_EQ(main.presentedViewController(), nullptr);
+    }
+}
+
+// At the desktop's fractional scales the bars draw as at whole ones: no
+// hairline follows Help on the toolbar, and the top bar's position slider has
+// the same edge below its track as above it.
+TEST_F(MainScreenTest, AtFractionalScalesTheBarsShowNoHairlines)
+{
+    struct Back {
+        ~Back() { ui::SetHeadlessScale(1); }
+    } back;
+    for (float scale : {1.25f, 1.5f, 1.75f}) {
+        SCOPED_TRACE(scale);
+        ui::SetHeadlessScale(scale);
+        launch();
+        ui().settle();
+        const auto image = delegate->window()->surface().makeImage();
+        const auto inPixels = [&](const ui::View& v) { return v.convertRectToView(v.bounds(), nullptr).integral(scale); };
+        const auto grey = [&](int x, int y) { return std::lround(image->pixelColor(x, y).red() * 255); };
+
+        // Along the top of Help's title, above its letters, to the tabs.
+        const auto* help = static_cast<ui::Button*>(mainScreen().helpBarButtonItem()->view().get())->titleLabel();
+        const int row = int(inPixels(*help).y() * scale) + 1;
+        const int tabs = int(inPixels(*mainScreen().bottomSegmentedControl()).x() * scale) - 2;
+        for (int x = 0; x < tabs; ++x) ASSERT_EQ(grey(x, row), grey(tabs, row)) << "toolbar pixel " << x;
+
+        // Down the track three quarters along, clear of the thumb: what is
+        // drawn reads the same from the bottom as from the top.
+        const ui::View& slider = *mainScreen().topBarViewController()->cueSlider();
+        const gfx::Rect track = inPixels(slider);
+        const int column = int((track.x() + track.width() * 0.75f) * scale);
+        std::vector<long> drawn;
+        for (int y = int(track.y() * scale); y < int(track.maxY() * scale); ++y)
+            if (grey(column, y) != grey(column, int(track.y() * scale))) drawn.push_back(grey(column, y));
+        ASSERT_FALSE(drawn.empty());
+        for (size_t i = 0; i < drawn.size() / 2; ++i)
+            EXPECT_NEAR(drawn[i], drawn[drawn.size() - 1 - i], 2) << "the track's row " << i << " from its top and bottom";
     }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/foundation/Localized.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
+#include "player/mixer/MyMIDISuperView.h"
+#include "player/mixer/MyVerticalMIDISliderView.h"
 #include "player/widgets/MyLabelPickerSuperView.h"
 #include "shell/MainWindowLimits.h"
 #include "shell/OrvantaAppDelegate.h"
@@ -51,8 +53,14 @@ protected:
 
     uitest::LayoutScope scope(const ui::View* within = nullptr) const
     {
-        // The tempo, transpose, bar and signature boxes open their pickers themselves.
-        return {within, [](const ui::View& v) { return dynamic_cast<const MyLabelPickerSuperView*>(&v) != nullptr; }};
+        // The tempo, transpose, bar and signature boxes open their pickers
+        // themselves, and so do the mixer's widgets; its volume is a fader.
+        return {within,
+                [](const ui::View& v) {
+                    return dynamic_cast<const MyLabelPickerSuperView*>(&v) != nullptr ||
+                           dynamic_cast<const MyMIDISuperView*>(&v) != nullptr;
+                },
+                [](const ui::View& v) { return dynamic_cast<const MyVerticalMIDISliderView*>(&v) != nullptr; }};
     }
 
     void look(Walk& walk, const std::string& screen, const ui::View* within = nullptr)

@@ -224,6 +224,17 @@ std::optional<WindowGeometry> DesktopSession::waitForWindow(const std::string& n
     return std::nullopt;
 }
 
+bool DesktopSession::waitForWindowToGo(const WindowGeometry& window, double seconds)
+{
+    const auto start = Clock::now();
+    do {
+        const auto info = run({"xwininfo", "-id", window.id}, 2);
+        if (!info || info->find("IsViewable") == std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (SecondsSince(start) < seconds);
+    return false;
+}
+
 void DesktopSession::click(int x, int y, int button, int count)
 {
     // One connection keeps the move before the press; "mousemove --sync"

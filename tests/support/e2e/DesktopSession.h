@@ -80,6 +80,8 @@ public:
     std::optional<std::string> run(const std::vector<std::string>& argv, double seconds = 10);
 
     std::optional<WindowGeometry> waitForWindow(const std::string& name, double seconds = 10);
+    // Whether the window leaves the screen (unmapped or destroyed) within `seconds`.
+    bool waitForWindowToGo(const WindowGeometry& window, double seconds = 10);
     // `count` clicks of a mouse button (1 the left, 2 the middle) in quick
     // succession (a double or triple click), at one point.
     void click(int x, int y, int button = 1, int count = 1);

@@ -5,10 +5,17 @@
 //   the caller names as taking touches itself) not wholly on the window and
 //   inside what clips it, not what a tap on its middle reaches, or lying over
 //   another control;
-// - a slider shorter than `kShortestSlider`;
-// - a caption (a label outside the controls) whose text its bounds cut, or
-//   that lies over another caption or a control.
-// Controls inside a scroll view count as the scroll view: they scroll into view.
+// - a slider shorter than `kShortestSlider`, a vertical fader the caller
+//   names shorter than `kShortestFader`;
+// - a scroll view with more to show than it has room for, but no place
+//   `kShortestDragPlace` across where a drag scrolls it (what it holds would
+//   then be reached by the wheel alone);
+// - a caption (a label, in a control or not) whose text its bounds cut, whose
+//   letters lie over another caption's or, neither in a control, come closer
+//   to them than `kCaptionGap`, or lie over a control other than the one
+//   holding it.
+// What a scroll view holds is looked at as it is shown; what its scrolling
+// has put beyond its edges is left alone (it scrolls into view).
 
 #include "platform/graphics/Geometry.h"
 
@@ -26,12 +33,24 @@ namespace uitest {
 
 // Shorter, a slider cannot set a song's place or a level with any precision.
 inline constexpr float kShortestSlider = 100;
+// Shorter, a fader puts more than three of a MIDI level's 128 steps under
+// each point the pointer moves, so a level cannot be set by dragging, and
+// its knob (7 to 11 points) takes a fifth of its length.
+inline constexpr float kShortestFader = 40;
+// Narrower, a strip that scrolls is a target a person has to aim the pointer at.
+inline constexpr float kShortestDragPlace = 14;
+// Closer, two captions' letters run together and read as one: lines of
+// text at these sizes keep about this much between one's baseline and the
+// next one's capitals.
+inline constexpr float kCaptionGap = 4;
 
 struct LayoutScope {
     // Only this view and what it holds (a presented screen); the whole window when null.
     const ui::View* within = nullptr;
     // The program's own views that take touches without being controls.
     std::function<bool(const ui::View&)> takesTouches;
+    // The program's own vertical faders (a mixer's volume), held to kShortestFader.
+    std::function<bool(const ui::View&)> isVerticalFader;
 };
 
 std::vector<std::string> LayoutFaults(ui::Window& window, const LayoutScope& scope = {});
