@@ -5,6 +5,7 @@
 #include "platform/ui/DesktopOpener.h"
 #include "support/foundation/ChildProcess.h"
 #include "support/foundation/TemporaryFolder.h"
+#include "support/soundbank/InstalledBanks.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,10 @@ ProgramRun DesktopSession::start(const std::vector<std::string>& arguments, cons
     // code's leaks are checked where the program runs headless (the shell's tests).
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string sanitizer = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
-    std::vector<std::string> env{"DISPLAY=" + mDisplay, "SDL_AUDIODRIVER=dummy", sanitizer};
+    // The bank the program starts on by its own path: the system's default follows whichever
+    // General MIDI bank installed has the highest priority, and a larger one loads slower.
+    std::vector<std::string> env{"DISPLAY=" + mDisplay, "SDL_AUDIODRIVER=dummy", sanitizer,
+                                 std::string("ORV_DEFAULT_BANK=") + soundbank::kTimGM6mbBank};
     env.insert(env.end(), environment.begin(), environment.end());
     // Standard output on its own (a tool's may be binary), errors beside it.
     const pid_t pid = fndtest::Spawn(argv, {.environment = env, .logPath = output, .errorLogPath = output + ".err"});
