@@ -162,7 +162,7 @@ TEST_F(ProgramTest, ClicksReachTheTabs)
     const int controlY = window->y + window->height - 22, playlistsX = window->x + window->width / 2 - 57;
     const auto before = desktop.screenshot()->crop(window->x, controlY - 15, window->width, 30);
     desktop.click(playlistsX, controlY);
-    const auto after = desktop.waitForPicture(before, window->x, controlY - 15, 0, 0.5);
+    const auto after = desktop.waitForChange(before, window->x, controlY - 15, 100);
     EXPECT_GT(e2e::CountDifferentPixels(before, after), 100u) << "the tapped segment is chosen";
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(kEndSeconds), 0);

@@ -293,18 +293,31 @@ void DesktopSession::expectShows(const WindowGeometry& window, const ScreenImage
     ADD_FAILURE() << different << " of " << expected.pixels.size() << " pixels differ (" << kept << "-shown.png, -expected.png)";
 }
 
-ScreenImage DesktopSession::waitForPicture(const ScreenImage& expected, int x, int y, size_t maxDifferent, double seconds)
+ScreenImage DesktopSession::waitForScreen(const ScreenImage& like, int x, int y,
+                                          const std::function<bool(const ScreenImage&)>& done, double seconds)
 {
     const auto start = Clock::now();
     ScreenImage last;
     do {
         if (auto shot = screenshot()) {
-            last = shot->crop(x, y, expected.width, expected.height);
-            if (CountDifferentPixels(last, expected) <= maxDifferent) return last;
+            last = shot->crop(x, y, like.width, like.height);
+            if (done(last)) return last;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (SecondsSince(start) < seconds);
     return last;
+}
+
+ScreenImage DesktopSession::waitForPicture(const ScreenImage& expected, int x, int y, size_t maxDifferent, double seconds)
+{
+    return waitForScreen(expected, x, y, [&](const ScreenImage& shown) { return CountDifferentPixels(shown, expected) <= maxDifferent; },
+                         seconds);
+}
+
+ScreenImage DesktopSession::waitForChange(const ScreenImage& before, int x, int y, size_t minDifferent, double seconds)
+{
+    return waitForScreen(before, x, y, [&](const ScreenImage& shown) { return CountDifferentPixels(shown, before) > minDifferent; },
+                         seconds);
 }
 
 } // namespace e2e

@@ -14,6 +14,7 @@
 #include "support/e2e/ScreenImage.h"
 #include "support/foundation/ScopedEnvironment.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,9 +104,16 @@ public:
     // Reads the screen until the rectangle shows `expected` (at most `maxDifferent`
     // pixels off), or `seconds` pass; the last picture of the rectangle either way.
     ScreenImage waitForPicture(const ScreenImage& expected, int x, int y, size_t maxDifferent, double seconds = 10);
+    // Reads the screen until the rectangle differs from `before` in more than
+    // `minDifferent` pixels (what a click made of it), or `seconds` pass; the
+    // last picture of the rectangle either way.
+    ScreenImage waitForChange(const ScreenImage& before, int x, int y, size_t minDifferent, double seconds = 10);
 
 private:
     void startXvfb(int display, int width, int height);
+    // Screenshots of the rectangle of `like`'s size at x, y until `done` holds for one.
+    ScreenImage waitForScreen(const ScreenImage& like, int x, int y, const std::function<bool(const ScreenImage&)>& done,
+                              double seconds);
 
     pid_t mXvfb = -1;
     std::string mDisplay;
