@@ -59,7 +59,7 @@ TEST_F(FilesListFollowsTheSong, AFileCopiedInAheadOfTheLoadedSongLeavesItChosenA
     EXPECT_TRUE(e2e::LoadedTitleIs("Delta.mid")) << program.output();
 
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST_F(ProgramTest, ShowsItsMainScreenTakesItsSongsAndEndsOnSigterm)
     EXPECT_EQ(fs::last_write_time(song), songTime);
 
     auto later = desktop.start({"--home", home, second});
-    EXPECT_EQ(later.waitForExit(5), 0) << later.output();
+    EXPECT_EQ(later.waitForExit(), 0) << later.output();
     EXPECT_EQ(Contents(home / "Documents/Second.kar"), Contents(second)) << "handed over to the running program";
     EXPECT_TRUE(program.isRunning());
 
@@ -127,7 +127,7 @@ TEST_F(ProgramTest, ManyFilesHandedOverLoadOneSongAndShowOneAlert)
     std::vector<std::string> later{"--home", home};
     later.insert(later.end(), files.begin(), files.end());
     auto second = desktop.start(later);
-    EXPECT_EQ(second.waitForExit(5), 0) << second.output();
+    EXPECT_EQ(second.waitForExit(), 0) << second.output();
 
     // The alert over the list, on its backdrop: one more alert would darken it.
     constexpr int kAround = 300;

@@ -97,13 +97,13 @@ TEST(SavedSong, AnEditedSongKeepsTheNameAndThePlaceTheListShowed)
     EXPECT_NE(Contents(home / "Documents/symphony.mid"), before) << "the edit was saved";
     EXPECT_EQ(ListedSequenceName(home / "Documents/symphony.mid"), kWork);
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
 
     // Read again by the program, the list is the list of the untouched songs.
     auto listOf = [&](const fs::path& of, const std::string& pictures) -> std::optional<e2e::ScreenImage> {
         fs::create_directories(root / pictures);
         auto run = desktop.start({"--home", of, "--png", root / pictures});
-        EXPECT_EQ(run.waitForExit(20), 0) << run.output();
+        EXPECT_EQ(run.waitForExit(), 0) << run.output();
         auto picture = e2e::ReadPNG(root / pictures / "window0.png");
         if (!picture) return std::nullopt;
         return picture->crop(0, kListTop, picture->width, 3 * (kHeader + kRow));

@@ -72,7 +72,7 @@ TEST_F(TransportTest, TheRealPlayButtonStartsAndPausesTheChosenSong)
     EXPECT_LE(e2e::CountDifferentPixels(stopped, paused), 5u) << "paused: back to the play image";
 
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
 }
 
 } // namespace

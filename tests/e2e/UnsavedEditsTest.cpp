@@ -60,8 +60,9 @@ protected:
     {
         click(kRowX, kAlphaY);
         ASSERT_TRUE(e2e::LoadedTitleIs("Alpha.mid")) << program.output();
+        const auto list = desktop.screenshot()->crop(window->x, window->y, window->width, window->height);
         click(kMixerTabX, kTabY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        desktop.waitForChange(list, window->x, window->y, list.pixels.size() / 10);   // the mixer shows
         desktop.drag(window->x + kFaderX, window->y + kFaderLowY, window->x + kFaderX, window->y + kFaderHighY);
     }
     // Whether the top bar shows dimmed (a question is up) or not, within a few seconds.
@@ -93,7 +94,7 @@ TEST_F(UnsavedEditsTest, TheSongClickedBehindTheQuestionOnTheWayToTheListLoadsAf
     EXPECT_TRUE(waitForBar(false));
 
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
 }
 
 TEST_F(UnsavedEditsTest, ClosingTheWindowAsksCancelOrEscapeKeepsTheProgramAndYesSavesAndEndsIt)
@@ -117,7 +118,7 @@ TEST_F(UnsavedEditsTest, ClosingTheWindowAsksCancelOrEscapeKeepsTheProgramAndYes
     desktop.key("ctrl+q");
     ASSERT_TRUE(waitForBar(true)) << program.output();
     click(kStackedX, kStackedYesY);
-    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
     EXPECT_TRUE(Bytes(home / "Documents/Alpha.mid") != before) << "the edit was saved";
 }
 

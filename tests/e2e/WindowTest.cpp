@@ -95,7 +95,7 @@ TEST_F(WindowTest, TheWindowRefusesASizeBelowItsMinimum)
     EXPECT_EQ(now.height, 600);
     EXPECT_TRUE(program.isRunning());
     program.signal(SIGTERM);
-    EXPECT_TRUE(program.waitForExit(10));
+    EXPECT_TRUE(program.waitForExit());
 }
 
 class LargeScreenWindowTest : public WindowTest {
@@ -116,7 +116,7 @@ TEST_F(LargeScreenWindowTest, AtGdkScale2TheWindowIsTwiceAsLargeAndTakesClicksIn
     }
     EXPECT_TRUE(lyrics) << "the click at twice the points reached the tab";
     program.signal(SIGTERM);
-    EXPECT_TRUE(program.waitForExit(10));
+    EXPECT_TRUE(program.waitForExit());
 }
 
 TEST_F(LargeScreenWindowTest, TheDesktopsFontResolutionGivesTheScale)
@@ -128,7 +128,7 @@ TEST_F(LargeScreenWindowTest, TheDesktopsFontResolutionGivesTheScale)
     // 144 dpi over 96 is one and a half pixels a point.
     expectTheHeadlessPicture("1.5", {"GDK_SCALE="}, 1536, 1152);
     program.signal(SIGTERM);
-    EXPECT_TRUE(program.waitForExit(10));
+    EXPECT_TRUE(program.waitForExit());
 }
 
 } // namespace

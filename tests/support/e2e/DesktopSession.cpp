@@ -277,7 +277,7 @@ std::optional<ScreenImage> DesktopSession::headlessPicture(const std::vector<std
     std::vector<std::string> args{"--png", folder};
     args.insert(args.end(), arguments.begin(), arguments.end());
     auto run = start(args);
-    EXPECT_EQ(run.waitForExit(20), 0) << run.output();
+    EXPECT_EQ(run.waitForExit(), 0) << run.output();
     return ReadPNG(folder + "/window0.png");
 }
 

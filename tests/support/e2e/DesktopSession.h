@@ -37,8 +37,12 @@ public:
     pid_t pid() const { return mPid; }
     bool isRunning();
     void signal(int sig) const;
+    // How long a test waits for a program it asked to end: far beyond what a
+    // sanitizer's build takes with every core of the machine busy besides, short
+    // of a hang. How soon the program ends is ProgramTest's to check.
+    static constexpr double kEndedSeconds = 60;
     // The exit status (or 128 + signal), nullopt when still running after `seconds`.
-    std::optional<int> waitForExit(double seconds);
+    std::optional<int> waitForExit(double seconds = kEndedSeconds);
     // What the program wrote to its standard output and error.
     std::string output() const;
 
