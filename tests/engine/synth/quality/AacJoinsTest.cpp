@@ -6,7 +6,9 @@
 // FFmpeg's encoder does not repeat itself window by window (the corpus song coded from a
 // start 0.09 s earlier differs by as much as 28 dB in single windows), so the whole-song
 // figure is held to the spread of whole encodes started at a few offsets, and the joins
-// are judged within the joined file.
+// are judged within the joined file. General MIDI songs render on TimGM6mb, named by its
+// own path, whatever the system's default bank is; bench_export measures the same figures
+// on FluidR3_GM as well.
 #include "platform/audio/AacSegmentEncoder.h"
 
 #include "support/exportquality/ExportQuality.h"
