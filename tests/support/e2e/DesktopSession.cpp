@@ -314,6 +314,21 @@ ScreenImage DesktopSession::waitForPicture(const ScreenImage& expected, int x, i
                          seconds);
 }
 
+ScreenImage DesktopSession::waitForRest(int x, int y, int width, int height, double stillSeconds, double seconds)
+{
+    ScreenImage last;
+    last.width = width;
+    last.height = height;
+    auto since = Clock::now();
+    return waitForScreen(last, x, y, [&](const ScreenImage& shown) {
+        if (last.pixels.empty() || CountDifferentPixels(shown, last) != 0) {
+            last = shown;
+            since = Clock::now();
+        }
+        return SecondsSince(since) >= stillSeconds;
+    }, seconds);
+}
+
 ScreenImage DesktopSession::waitForChange(const ScreenImage& before, int x, int y, size_t minDifferent, double seconds)
 {
     return waitForScreen(before, x, y, [&](const ScreenImage& shown) { return CountDifferentPixels(shown, before) > minDifferent; },

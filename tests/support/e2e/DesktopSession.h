@@ -112,6 +112,10 @@ public:
     // `minDifferent` pixels (what a click made of it), or `seconds` pass; the
     // last picture of the rectangle either way.
     ScreenImage waitForChange(const ScreenImage& before, int x, int y, size_t minDifferent, double seconds = 10);
+    // Reads the screen until the rectangle has held still for `stillSeconds`
+    // (what a click set moving has come to rest), or `seconds` pass; the last
+    // picture of the rectangle either way.
+    ScreenImage waitForRest(int x, int y, int width, int height, double stillSeconds = 0.5, double seconds = 10);
 
 private:
     void startXvfb(int display, int width, int height);
