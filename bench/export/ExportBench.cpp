@@ -10,14 +10,21 @@
 // General MIDI sound test, about 6 minutes) and a generated long sparse song (6 minutes of
 // three instruments, as most songs are), on the "Default" bank (ORV_BENCH_BANK to change
 // it). Without fluidsynth or ffmpeg only our export is timed, and the label says why.
+//
+// The quality of the export's joined m4a beside whole encodes of the same render by one
+// encoder started at many offsets, on the sparse song (the kind most exports are) and each
+// General MIDI bank Debian packages that is installed (TimGM6mb, FluidR3_GM): users have
+// either. The counters are the signal to noise of each in dB; the label lists every offset's.
 #include "engine/AudioExport.h"
 #include "platform/audio/AacSegmentEncoder.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/synthkit/FluidCore.h"
 #include "platform/synthkit/SynthKit.h"
+#include "support/exportquality/ExportQuality.h"
 #include "support/foundation/ChildProcess.h"
 #include "support/smf/DenseSong.h"
 #include "support/smf/SparseSong.h"
+#include "support/soundbank/InstalledBanks.h"
 #include "support/soundbank/SoundBankBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +35,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <future>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -260,6 +270,55 @@ void BM_ExportBesideTools(benchmark::State& state, const std::string& (*song)(Fi
     state.counters["ratio_one_encoder"] = sumOurs.wall / sumAlone.wall;
 }
 
+// Leads of silence before the song, in frames: each shifts every coding frame against the
+// song. The first four are the ones the joins test codes whole.
+constexpr int64_t kLeads[] = {0, 4000, 9000, 22050, 256, 700, 1500, 2500, 3333, 5000, 6500, 12000, 15000, 30000, 37000, 44100};
+
+void BM_ExportQuality(benchmark::State& state, const char* bank, const std::string& (*song)(Files&))
+{
+    const std::string& midi = song(TheFiles());
+    if (!std::filesystem::exists(bank) || !std::filesystem::exists(midi)) {
+        state.SkipWithError((std::string("no bank at ") + bank + " or no song at " + midi).c_str());
+        return;
+    }
+    if (!fndtest::ProgramOnPath("ffmpeg")) {
+        state.SkipWithError("ffmpeg is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        const exportquality::Render render = exportquality::RenderSong(midi, bank, TheFiles().folder / "quality.aiff");
+        const std::optional<std::vector<int16_t>> joined = exportquality::ExportAndDecode(render, TheFiles().folder / "quality.m4a");
+        if (render.frames == 0 || !joined || joined->empty()) {
+            state.SkipWithError("the render or the export failed");
+            return;
+        }
+        std::vector<std::future<double>> wholes;
+        for (int64_t lead : kLeads) {
+            wholes.push_back(std::async(std::launch::async, [&render, lead] {
+                return exportquality::WholeSnr(render, exportquality::EncodeWhole(render, lead));
+            }));
+        }
+        std::string label;
+        double worst = 1e9, best = -1e9, worstOfFour = 1e9;
+        for (size_t i = 0; i < wholes.size(); ++i) {
+            const double snr = wholes[i].get();
+            char figure[48];
+            std::snprintf(figure, sizeof figure, "%s%lld:%.2f", label.empty() ? "whole by lead " : " ", static_cast<long long>(kLeads[i]), snr);
+            label += figure;
+            worst = std::min(worst, snr);
+            best = std::max(best, snr);
+            if (i < 4) worstOfFour = std::min(worstOfFour, snr);
+        }
+        const double ours = exportquality::WholeSnr(render, *joined);
+        state.counters["joined_db"] = ours;
+        state.counters["whole_worst_db"] = worst;
+        state.counters["whole_best_db"] = best;
+        state.counters["whole_worst_of_4_db"] = worstOfFour;
+        state.counters["joined_minus_worst_db"] = ours - worst;
+        state.SetLabel(label);
+    }
+}
+
 const std::string& Dense(Files& files) { return files.dense; }
 const std::string& Corpus(Files& files) { return files.corpus; }
 const std::string& Sparse(Files& files) { return files.sparse; }
@@ -267,6 +326,9 @@ const std::string& Sparse(Files& files) { return files.sparse; }
 BENCHMARK_CAPTURE(BM_ExportBesideTools, dense, Dense)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_ExportBesideTools, corpus, Corpus)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_ExportBesideTools, sparse, Sparse)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ExportQuality, sparse_TimGM6mb, soundbank::kTimGM6mbBank, Sparse)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ExportQuality, sparse_FluidR3_GM, soundbank::kFluidR3Bank, Sparse)->Unit(benchmark::kSecond)->Iterations(1);
+
 
 }  // namespace
 

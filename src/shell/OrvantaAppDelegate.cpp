@@ -290,6 +290,12 @@ bool OrvantaAppDelegate::openURLs(ui::Application& app, const std::vector<fnd::U
     return taken;
 }
 
+bool OrvantaAppDelegate::hasSettled(const ui::Application& app) const
+{
+    (void)app;
+    return mWindow && mWindow->rootViewController() == mViewController && mPendingOpened.empty();
+}
+
 OrvantaAppDelegate::OpenedFile OrvantaAppDelegate::takeOpenedFile(const fnd::Url& url)
 {
     const std::string& path = url.path();

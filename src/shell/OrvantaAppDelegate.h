@@ -80,6 +80,9 @@ public:
     // Played), and one alert names the files refused or failed, with why.
     // A single file is openURL's.
     bool openURLs(ui::Application& app, const std::vector<fnd::Url>& urls) override;
+    // Once the main screen has followed the start-up screen and the files
+    // given before it showed have loaded or failed.
+    bool hasSettled(const ui::Application& app) const override;
 
     // The start-up screen's call, once it has shown: the files data models,
     // then the main screen as the window's root.

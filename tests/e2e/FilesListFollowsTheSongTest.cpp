@@ -26,17 +26,18 @@ using FilesListFollowsTheSong = e2e::DesktopTest;
 
 TEST_F(FilesListFollowsTheSong, AFileCopiedInAheadOfTheLoadedSongLeavesItChosenAndNextPlaysTheOneAfter)
 {
-    e2e::WriteSong(home / "Documents/Alpha.mid", 400);
-    e2e::WriteSong(home / "Documents/Beta.mid", 400);
-    e2e::WriteSong(home / "Documents/Delta.mid", 400);
+    for (const fs::path& of : {home, root / "reference"})
+        for (const char* name : {"Alpha.mid", "Beta.mid", "Delta.mid"}) e2e::WriteSong(of / "Documents" / name, 400);
     e2e::WriteSong(root / "elsewhere/Bach.mid", 400);
+    const auto mainScreen = desktop.headlessPicture({"--home", root / "reference"});
+    ASSERT_TRUE(mainScreen);
 
     auto program = desktop.start({"--home", home});
     const auto window = desktop.waitForWindow("Orvanta");
     ASSERT_TRUE(window) << program.output();
     // Row r of the B section (after A's one row).
     auto bRowMiddle = [&](int r) { return window->y + e2e::ListRowMiddle(2, 1 + r); };
-    std::this_thread::sleep_for(std::chrono::seconds(1));   // the main screen follows the start-up screen
+    desktop.expectShows(*window, *mainScreen);   // the main screen follows the start-up screen
     desktop.click(window->x + 200, bRowMiddle(0));
     ASSERT_TRUE(e2e::LoadedTitleIs("Beta.mid")) << program.output();
 
@@ -58,7 +59,7 @@ TEST_F(FilesListFollowsTheSong, AFileCopiedInAheadOfTheLoadedSongLeavesItChosenA
     EXPECT_TRUE(e2e::LoadedTitleIs("Delta.mid")) << program.output();
 
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
 }
 
 } // namespace

@@ -47,7 +47,7 @@ TEST_F(FilesTab, ASongOfTheCommandLineComesUpLoadedAndAClickedRowLoads)
     EXPECT_FALSE(e2e::IsChosenRow(after->at(window->x + 400, rowMiddle(2))));
 
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST(ImportPicker, TypedLettersAndATypedPathImportWithTheKeyboard)
     EXPECT_TRUE(AppearsWithin(home / "Documents/Delta Song.mid", 5)) << "the typed file\n" << program.output();
 
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
 }
 
 } // namespace

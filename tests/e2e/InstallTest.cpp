@@ -3,6 +3,7 @@
 // icon; the installed program draws the same main screen as the built one.
 
 #include "support/e2e/DesktopSession.h"
+#include "support/soundbank/InstalledBanks.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,8 @@ TEST(InstallTest, TheInstalledProgramFindsItsResources)
     auto picture = [&](const std::string& program, const char* name) {
         const fs::path out = fs::path(folder) / name;
         fs::create_directories(out);
-        const std::string command = "SDL_AUDIODRIVER=dummy '" + program + "' --home '" + (out / "home").string() +
+        const std::string command = "SDL_AUDIODRIVER=dummy ORV_DEFAULT_BANK='" + std::string(soundbank::kTimGM6mbBank) + "' '" +
+                                    program + "' --home '" + (out / "home").string() +
                                     "' --png '" + out.string() + "' >/dev/null 2>&1";
         EXPECT_TRUE(Shell(command)) << command;
         return e2e::ReadPNG((out / "window0.png").string());

@@ -164,7 +164,7 @@ TEST(KaraokeOnTheDesktop, ClicksAndTheMediaClientPlayAKaraokeSongThatSingsOnScre
     EXPECT_EQ(e2e::AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Zebra Song"), "Zebra Song");
 
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(6), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
 }
 
 } // namespace

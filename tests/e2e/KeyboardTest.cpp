@@ -51,7 +51,7 @@ protected:
     {
         if (!program.isRunning()) return;
         program.signal(SIGTERM);
-        EXPECT_EQ(program.waitForExit(6), 0) << program.output();
+        EXPECT_EQ(program.waitForExit(), 0) << program.output();
     }
 
     void startProgram(const std::vector<std::string>& extra = {}, const std::vector<std::string>& environment = {})

@@ -90,7 +90,7 @@ TEST_F(ProgramTest, ShowsItsMainScreenTakesItsSongsAndEndsOnSigterm)
     EXPECT_EQ(fs::last_write_time(song), songTime);
 
     auto later = desktop.start({"--home", home, second});
-    EXPECT_EQ(later.waitForExit(5), 0) << later.output();
+    EXPECT_EQ(later.waitForExit(), 0) << later.output();
     EXPECT_EQ(Contents(home / "Documents/Second.kar"), Contents(second)) << "handed over to the running program";
     EXPECT_TRUE(program.isRunning());
 
@@ -127,7 +127,7 @@ TEST_F(ProgramTest, ManyFilesHandedOverLoadOneSongAndShowOneAlert)
     std::vector<std::string> later{"--home", home};
     later.insert(later.end(), files.begin(), files.end());
     auto second = desktop.start(later);
-    EXPECT_EQ(second.waitForExit(5), 0) << second.output();
+    EXPECT_EQ(second.waitForExit(), 0) << second.output();
 
     // The alert over the list, on its backdrop: one more alert would darken it.
     constexpr int kAround = 300;
@@ -162,7 +162,7 @@ TEST_F(ProgramTest, ClicksReachTheTabs)
     const int controlY = window->y + window->height - 22, playlistsX = window->x + window->width / 2 - 57;
     const auto before = desktop.screenshot()->crop(window->x, controlY - 15, window->width, 30);
     desktop.click(playlistsX, controlY);
-    const auto after = desktop.waitForPicture(before, window->x, controlY - 15, 0, 0.5);
+    const auto after = desktop.waitForChange(before, window->x, controlY - 15, 100);
     EXPECT_GT(e2e::CountDifferentPixels(before, after), 100u) << "the tapped segment is chosen";
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(kEndSeconds), 0);

@@ -26,14 +26,6 @@ constexpr int kSheetLeft = 242, kSheetTop = 74, kSheetWidth = 540, kSheetHeight 
 constexpr int kRowX = 400, kFirstRowY = 178, kFirstListRowY = 175;
 constexpr int kLyricsDisplayTypeRowY = 498;
 
-// How long the program takes to end, and to write a change (half a second after it, and the write).
-#ifdef ORV_SANITIZED_BUILD
-constexpr double kEndSeconds = 6;
-constexpr int kWrittenMs = 2500;
-#else
-constexpr double kEndSeconds = 2;
-constexpr int kWrittenMs = 1200;
-#endif
 
 class SavedSettingsTest : public ::testing::Test {
 protected:
@@ -101,16 +93,18 @@ TEST_F(SavedSettingsTest, ASettingClickedInTheSettingsScreenSurvivesTheProgramBe
     const ScreenImage sequenceFirst = displayRow();
     ASSERT_TRUE(clickInSheet(kRowX, kFirstRowY)) << "Display";
     ASSERT_TRUE(clickInSheet(kRowX, kFirstListRowY)) << "File Name";
-    std::this_thread::sleep_for(std::chrono::milliseconds(kWrittenMs));
+    // Written half a second after the click, while the program runs: then it is killed.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (saved("FileDisplayType") != 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     program.signal(SIGKILL);
-    ASSERT_TRUE(program.waitForExit(kEndSeconds));
+    ASSERT_TRUE(program.waitForExit());
     EXPECT_EQ(saved("FileDisplayType"), 0) << "written before the program was killed";
 
     // Started again, the program shows the setting as it was left.
     ASSERT_TRUE(startAndOpenSettings());
     EXPECT_GT(e2e::CountDifferentPixels(displayRow(), sequenceFirst), 100u) << "the Display row no longer reads \"Sequence - File Name\"";
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
     EXPECT_EQ(saved("FileDisplayType"), 0);
 }
 
@@ -120,7 +114,7 @@ TEST_F(SavedSettingsTest, ThePlayersOwnOptionsAreSavedWhenTheProgramEnds)
     ASSERT_TRUE(clickInSheet(kRowX, kLyricsDisplayTypeRowY)) << "Lyrics Display Type";
     ASSERT_TRUE(clickInSheet(kRowX, kFirstRowY)) << "One Line";
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
     EXPECT_EQ(saved("KaraokeDisplayType"), 0) << "One Line";
 }
 

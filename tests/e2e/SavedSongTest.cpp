@@ -12,12 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -63,41 +61,49 @@ TEST(SavedSong, AnEditedSongKeepsTheNameAndThePlaceTheListShowed)
     const fs::path root = desktop.folder(), home = root / "home", untouched = root / "untouched";
     WriteSongs(home);
     WriteSongs(untouched);
+    WriteSongs(root / "reference");
     const std::string before = Contents(home / "Documents/symphony.mid");
+    const auto mainScreen = desktop.headlessPicture({"--home", root / "reference"});
+    ASSERT_TRUE(mainScreen);
 
     auto program = desktop.start({"--home", home});
     const auto window = desktop.waitForWindow("Orvanta");
     ASSERT_TRUE(window) << program.output();
+    desktop.expectShows(*window, *mainScreen);
     // The iPad's list in landscape: 20 points of status bar, the 70-point top
     // bar and the 44-point navigation bar, then per section a 28-point header
     // and 40-point rows: A (Adagio), S (the symphony), Z (Zeta).
     constexpr int kListTop = 20 + 70 + 44, kHeader = 28, kRow = 40;
     auto rowMiddle = [&](int section) { return window->y + kListTop + section * (kHeader + kRow) + kHeader + kRow / 2; };
     // The tabs at the bottom (Files, Playlists, Mixer, Lyrics), 115 points each about the middle.
-    auto tab = [&](int index) { desktop.click(window->x + window->width / 2 - 172 + 115 * index, window->y + window->height - 22); };
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Each click once the one before it shows on the screen.
+    auto tab = [&](int index) {
+        const auto shown = desktop.screenshot()->crop(window->x, window->y, window->width, window->height);
+        desktop.click(window->x + window->width / 2 - 172 + 115 * index, window->y + window->height - 22);
+        desktop.waitForChange(shown, window->x, window->y, shown.pixels.size() / 10);
+    };
 
     desktop.click(window->x + 200, rowMiddle(1));
     ASSERT_TRUE(e2e::LoadedTitleIs("Symphony n\xC2\xB0 9 in C Major D. 944")) << program.output();
     tab(2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    desktop.click(window->x + 102, window->y + 514);   // the mute button of channel 1
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int muteX = window->x + 102, muteY = window->y + 514;   // the mute button of channel 1
+    const auto unmuted = desktop.screenshot()->crop(muteX - 15, muteY - 10, 30, 20);
+    desktop.click(muteX, muteY);
+    EXPECT_GT(e2e::CountDifferentPixels(desktop.waitForChange(unmuted, muteX - 15, muteY - 10, 20), unmuted), 20u) << "muted";
     tab(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     desktop.click(window->x + 200, rowMiddle(2));
     ASSERT_TRUE(e2e::LoadedTitleIs("Zeta")) << program.output();
 
     EXPECT_NE(Contents(home / "Documents/symphony.mid"), before) << "the edit was saved";
     EXPECT_EQ(ListedSequenceName(home / "Documents/symphony.mid"), kWork);
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
 
     // Read again by the program, the list is the list of the untouched songs.
     auto listOf = [&](const fs::path& of, const std::string& pictures) -> std::optional<e2e::ScreenImage> {
         fs::create_directories(root / pictures);
         auto run = desktop.start({"--home", of, "--png", root / pictures});
-        EXPECT_EQ(run.waitForExit(20), 0) << run.output();
+        EXPECT_EQ(run.waitForExit(), 0) << run.output();
         auto picture = e2e::ReadPNG(root / pictures / "window0.png");
         if (!picture) return std::nullopt;
         return picture->crop(0, kListTop, picture->width, 3 * (kHeader + kRow));

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -37,22 +36,22 @@ protected:
 
 TEST_F(TransportTest, TheRealPlayButtonStartsAndPausesTheChosenSong)
 {
-    const fs::path home = fs::path(desktop.folder()) / "home";
-    e2e::WriteSong(home / "Documents/Clicked.mid", 200, "Clicked Song", 480);
+    const fs::path home = fs::path(desktop.folder()) / "home", reference = fs::path(desktop.folder()) / "reference-home";
+    for (const fs::path& of : {home, reference}) e2e::WriteSong(of / "Documents/Clicked.mid", 200, "Clicked Song", 480);
+    const auto mainScreen = desktop.headlessPicture({"--home", reference});
+    ASSERT_TRUE(mainScreen);
     auto program = desktop.start({"--home", home});
     const auto window = desktop.waitForWindow("Orvanta");
     ASSERT_TRUE(window) << program.output();
     const int playLeft = window->x + kPlayX - 27, playTop = window->y + kPlayY - 27;
-    // The main screen follows the start-up screen: wait for the play button to be drawn.
-    e2e::ScreenImage blank = desktop.screenshot()->crop(playLeft, playTop, 54, 54);
-    std::fill(blank.pixels.begin(), blank.pixels.end(), 0xC8C8C8u);  // the bar's grey
-    const auto disabled = desktop.waitForPicture(blank, playLeft, playTop, 0, 3);
-    ASSERT_GT(e2e::CountDifferentPixels(disabled, blank), 20u) << "the top bar shows\n" << program.output();
+    // The main screen follows the start-up screen, its play button disabled.
+    desktop.expectShows(*window, *mainScreen);
+    const auto disabled = desktop.screenshot()->crop(playLeft, playTop, 54, 54);
 
     // Auto turns into Wait: choosing the song will not start it.
     const auto before = desktop.screenshot()->crop(window->x + kFlowX - 25, window->y + kFlowY - 15, 50, 30);
     click(*window, kFlowX, kFlowY);
-    const auto after = desktop.waitForPicture(before, window->x + kFlowX - 25, window->y + kFlowY - 15, 0, 2);
+    const auto after = desktop.waitForChange(before, window->x + kFlowX - 25, window->y + kFlowY - 15, 20);
     EXPECT_GT(e2e::CountDifferentPixels(before, after), 20u) << "the button reads Wait";
 
     // The song's row: the first of the Files list, under its search field when it has one.
@@ -60,20 +59,20 @@ TEST_F(TransportTest, TheRealPlayButtonStartsAndPausesTheChosenSong)
     bool loaded = false;
     for (int y = e2e::kFilesListTop + 15; y < e2e::kFilesListTop + 120 && !loaded; y += 22) {
         click(*window, 200, y);
-        loaded = e2e::CountDifferentPixels(desktop.waitForPicture(disabled, playLeft, playTop, 0, 1.5), disabled) > 20;
+        loaded = e2e::CountDifferentPixels(desktop.waitForChange(disabled, playLeft, playTop, 20, 1.5), disabled) > 20;
     }
     ASSERT_TRUE(loaded) << "a song opens from the Files list\n" << program.output();
 
     const auto stopped = desktop.screenshot()->crop(playLeft, playTop, 54, 54);
     click(*window, kPlayX, kPlayY);
-    const auto playing = desktop.waitForPicture(stopped, playLeft, playTop, 0, 2);
+    const auto playing = desktop.waitForChange(stopped, playLeft, playTop, 20);
     EXPECT_GT(e2e::CountDifferentPixels(stopped, playing), 20u) << "playing: the play image turned into pause";
     click(*window, kPlayX, kPlayY);
     const auto paused = desktop.waitForPicture(stopped, playLeft, playTop, 5, 2);
     EXPECT_LE(e2e::CountDifferentPixels(stopped, paused), 5u) << "paused: back to the play image";
 
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
 }
 
 } // namespace

@@ -70,19 +70,24 @@ protected:
     {
         click(kRowX, kAlphaY);
         ASSERT_TRUE(e2e::LoadedTitleIs("Alpha.mid")) << program.output();
+        const auto list = desktop.screenshot()->crop(window->x, window->y, window->width, window->height);
         click(kMixerTabX, kTabY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        desktop.waitForChange(list, window->x, window->y, list.pixels.size() / 10);   // the mixer shows
+        const int faderLeft = window->x + kFaderX - 20, faderTop = window->y + kFaderHighY - 40;
+        const auto fader = desktop.waitForRest(faderLeft, faderTop, 40, kFaderLowY - kFaderHighY + 80);
         desktop.drag(window->x + kFaderX, window->y + kFaderLowY, window->x + kFaderX, window->y + kFaderHighY);
+        ASSERT_GT(e2e::CountDifferentPixels(desktop.waitForChange(fader, faderLeft, faderTop, 20), fader), 20u) << "the fader moved";
     }
-    // Whether the top bar shows dimmed (a question is up) or not, within a few seconds.
+    // Whether the top bar shows dimmed (a question is up) or not, waiting for it as long as a busy machine needs.
     bool waitForBar(bool dimmed)
     {
-        for (int i = 0; i < 50; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
             if (auto shot = desktop.screenshot()) {
                 if (e2e::IsGrey(shot->at(window->x + kBarX, window->y + kBarY), dimmed ? kDimmedGrey : kBarGrey, 12)) return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        } while (std::chrono::steady_clock::now() < end);
         return false;
     }
 
@@ -104,7 +109,7 @@ TEST_F(UnsavedEditsTest, TheSongClickedBehindTheQuestionOnTheWayToTheListLoadsAf
     EXPECT_TRUE(waitForBar(false));
 
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
 }
 
 TEST_F(UnsavedEditsTest, ClosingTheWindowAsksCancelOrEscapeKeepsTheProgramAndYesSavesAndEndsIt)
@@ -129,7 +134,7 @@ TEST_F(UnsavedEditsTest, ClosingTheWindowAsksCancelOrEscapeKeepsTheProgramAndYes
     desktop.key("ctrl+q");
     ASSERT_TRUE(waitForBar(true)) << program.output();
     click(kStackedX, kStackedYesY);
-    EXPECT_EQ(program.waitForExit(5), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
     EXPECT_TRUE(Bytes(home / "Documents/Alpha.mid") != before) << "the edit was saved";
 }
 

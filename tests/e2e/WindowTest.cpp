@@ -97,7 +97,7 @@ TEST_F(WindowTest, TheWindowRefusesASizeBelowItsMinimum)
     EXPECT_EQ(now.height, 600);
     EXPECT_TRUE(program.isRunning());
     program.signal(SIGTERM);
-    EXPECT_TRUE(program.waitForExit(10));
+    EXPECT_TRUE(program.waitForExit());
 }
 
 // The task bar and the window switcher show the window's _NET_WM_ICON: the
@@ -141,7 +141,7 @@ TEST_F(LargeScreenWindowTest, AtGdkScale2TheWindowIsTwiceAsLargeAndTakesClicksIn
     }
     EXPECT_TRUE(lyrics) << "the click at twice the points reached the tab";
     program.signal(SIGTERM);
-    EXPECT_TRUE(program.waitForExit(10));
+    EXPECT_TRUE(program.waitForExit());
 }
 
 TEST_F(LargeScreenWindowTest, TheDesktopsFontResolutionGivesTheScale)
@@ -160,7 +160,7 @@ TEST_F(LargeScreenWindowTest, TheDesktopsFontResolutionGivesTheScale)
         ASSERT_TRUE(desktop.run({"xrdb", "-merge", resources.string()}));
         expectTheHeadlessPicture(c.scale, {"GDK_SCALE="}, c.width, c.height);
         program.signal(SIGTERM);
-        EXPECT_TRUE(program.waitForExit(10));
+        EXPECT_TRUE(program.waitForExit());
     }
 }
 

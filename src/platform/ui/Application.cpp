@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/DesktopScale.h"
 #include "platform/ui/DesktopOpener.h"
@@ -260,6 +261,10 @@ std::optional<LaunchOptions> ParseLaunchArguments(int argc, const char* const* a
 
 Backend* MakeSdlBackend();  // SdlBackend.cpp
 
+// A start that has not come to rest by then never will: a song stuck loading, a
+// screen that keeps animating. Far beyond what a loaded machine takes.
+constexpr double kLongestSettleSeconds = 60;
+
 int ApplicationMain(int argc, const char* const* argv,
                     const std::function<std::shared_ptr<ApplicationDelegate>(const LaunchOptions&)>& makeDelegate)
 {
@@ -282,9 +287,18 @@ int ApplicationMain(int argc, const char* const* argv,
     app.setDelegate(makeDelegate(*options));
     app.launch();
     app.openFiles(options->files);
+    int status = 0;
     if (options->pngDir) {
-        // Headless: let start-up settle, then picture every window.
-        fnd::RunLoop::main().runFor(0.5);
+        // Headless: every window as it shows once start-up, the files given
+        // and the animations they started have come to rest.
+        const bool settled = fnd::RunLoop::main().runUntil(
+            [&app] { return (!app.delegate() || app.delegate()->hasSettled(app)) && RunningAnimationCount() == 0; },
+            kLongestSettleSeconds);
+        if (!settled) {
+            std::fprintf(stderr, "%s: the windows had not come to rest after %.0f s; pictured as they were\n",
+                         argc > 0 ? argv[0] : "orvanta", kLongestSettleSeconds);
+            status = 1;
+        }
         int n = 0;
         for (Window* w : Window::allWindows())
             w->snapshot(*options->pngDir + "/window" + std::to_string(n++) + ".png");
@@ -293,7 +307,7 @@ int ApplicationMain(int argc, const char* const* argv,
         fnd::RunLoop::main().run();
     }
     InstallBackend(nullptr);
-    return 0;
+    return status;
 }
 
 } // namespace ui

@@ -41,6 +41,10 @@ public:
     // Files handed over together (a command line, one drop): by default each
     // as its own openURL. True when any was taken.
     virtual bool openURLs(Application& app, const std::vector<fnd::Url>& urls);
+    // Whether what the launch and the files given to it set going has come to
+    // rest: the screen the user works on shows, each file has loaded or failed.
+    // The headless pictures wait for it, however long a busy machine takes.
+    virtual bool hasSettled(const Application&) const { return true; }
 };
 
 enum class ApplicationState { Inactive, Active, Background };
@@ -129,7 +133,7 @@ struct LaunchOptions {
     std::string device = "ipad";
     std::optional<std::string> systemVersion;
     std::vector<std::string> files;
-    std::optional<std::string> pngDir;  // headless: write each window's picture here at the end
+    std::optional<std::string> pngDir;  // headless: write each window's picture here once settled
     std::optional<float> scale;         // the pictures' pixels per point (with pngDir only)
     std::vector<std::string> rest;      // options for the program itself (--home DIR, ...)
 };

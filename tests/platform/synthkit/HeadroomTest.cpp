@@ -1,9 +1,11 @@
 // Full volume leaves a full arrangement the headroom FluidSynth itself gives
-// it, with the General MIDI bank the program calls "Default", in the file
-// render and in live playback alike.
+// it, with a General MIDI bank as the program's "Default" is one (TimGM6mb, by
+// its own path: the system's default may be another), in the file render and
+// in live playback alike.
 #include "platform/synthkit/SynthKit.h"
 #include "support/smf/SmfBuilder.h"
 #include "support/soundbank/AudioProbe.h"
+#include "support/soundbank/InstalledBanks.h"
 #include "support/soundbank/SignalMeasure.h"
 #include "support/soundbank/SoundBankBuilder.h"
 
@@ -105,8 +107,8 @@ class Headroom : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        bank_ = DefaultBankPath();
-        if (!std::filesystem::exists(bank_)) GTEST_SKIP() << "the default bank is not installed: " << bank_;
+        bank_ = soundbank::kTimGM6mbBank;
+        if (!std::filesystem::exists(bank_)) GTEST_SKIP() << bank_ << " is not installed (scripts/install-deps installs it)";
     }
     void TearDown() override
     {

@@ -5,6 +5,8 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSession.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
@@ -12,8 +14,11 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TextField.h"
 #include "support/foundation/NotificationRecorder.h"
+#include "support/foundation/ScopedEnvironment.h"
+#include "support/foundation/TemporaryFolder.h"
 
 #include <SDL.h>
+#include <cairo.h>
 #include <cstdlib>
 
 namespace {
@@ -381,6 +386,71 @@ TEST_F(ApplicationTest, SdlBackendAsksTheProgramToEndWhenItsLastOpenWindowIsClos
             std::_Exit(delegate->log.joined() == "asked asked terminate" ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A start that comes to rest only a second after launching, as one with a large
+// Documents folder to read on a busy machine does, and sets an animation going then.
+struct SlowStartDelegate : ui::ApplicationDelegate {
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::View> cover;
+    bool settled = false;
+    bool didFinishLaunching(ui::Application&, const fnd::Value&) override
+    {
+        window = ui::Window::make(ui::Screen::main().bounds());
+        window->setBackgroundColor(gfx::Color::black());
+        window->makeKeyAndVisible();
+        fnd::RunLoop::main().performAfter(1.0, [this] {
+            settled = true;
+            cover = ui::View::make(window->bounds());
+            cover->setBackgroundColor(gfx::Color::white());
+            cover->setAlpha(0);
+            window->addSubview(cover);
+            ui::Animate(0.5, [this] { cover->setAlpha(1); });
+        });
+        return true;
+    }
+    bool hasSettled(const ui::Application&) const override { return settled; }
+};
+
+// The red, green and blue of the picture's middle pixel; -1 when it cannot be read.
+int MiddlePixel(const std::string& png)
+{
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    int pixel = -1;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const auto* row = cairo_image_surface_get_data(image) + stride * (cairo_image_surface_get_height(image) / 2);
+        pixel = static_cast<int>(reinterpret_cast<const uint32_t*>(row)[cairo_image_surface_get_width(image) / 2] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(image);
+    return pixel;
+}
+
+// The program's main headless, as `orvanta --png FOLDER` runs it: on the real clock, with
+// real animations.
+int RunHeadless(const std::string& folder)
+{
+    fnd::Clock::install(nullptr);
+    ui::SetAnimationsInstant(false);
+    const char* argv[] = {"orvanta", "--png", folder.c_str()};
+    return ui::ApplicationMain(3, argv, [](const ui::LaunchOptions&) { return std::make_shared<SlowStartDelegate>(); });
+}
+
+// Without the fixture's window: the program's own is the only one pictured.
+TEST(HeadlessApplication, PicturesTheWindowsOnceTheStartHasComeToRest)
+{
+    // The program runs in a process of its own, which runs this test again up to here: it
+    // takes the folder from its environment.
+    constexpr const char* kFolderVariable = "ORV_TEST_HEADLESS_PICTURES";
+    const char* given = std::getenv(kFolderVariable);
+    const std::string folder = given ? given : fndtest::MakeTemporaryFolder("orv-headless");
+    ASSERT_FALSE(folder.empty());
+    fndtest::ScopedEnvironment pictures(kFolderVariable, folder);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(RunHeadless(folder)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(MiddlePixel(folder + "/window0.png"), 0xFFFFFF) << "the window as it came to rest, its animation ended";
+    fnd::FileManager::removeItem(folder, nullptr);
 }
 
 // The device an SDL output plays on goes away: SDL says so on the event queue.

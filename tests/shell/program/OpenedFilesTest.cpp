@@ -13,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "engine/MySynthEngine.h"
 #include "shell/OrvantaAppDelegate.h"
+#include "shell/OrvantaViewController.h"
 #include "support/shell/ShellFixture.h"
 #include "support/smf/SmfBuilder.h"
 
@@ -228,6 +229,36 @@ TEST_F(OpenedTogetherTest, ManyFilesThatFailGiveOneShortAlert)
                                                  "notes.txt: This is not a MIDI file."});
     EXPECT_FALSE(delegate->mySynthEngine()->isFileLoaded());
     EXPECT_EQ(recentlyPlayed(), std::vector<std::string>{});
+}
+
+// What the headless pictures wait for: not before the main screen shows with the files
+// given at launch dealt with, a song loaded or its failure on the screen.
+TEST_F(OpenedTogetherTest, TheStartHasSettledOnceTheFilesGivenAtLaunchHaveLoadedOrFailed)
+{
+    const smf::Bytes noTrack = smf::FileBuilder(1, 480).Chunk("JUNK", {1, 2, 3}).Build();
+    struct Case {
+        std::vector<std::string> given;
+        const char* loaded;  // nullptr: nothing loads
+        bool failureShown;
+    };
+    for (const Case& c : {Case{{}, nullptr, false}, Case{{writeOutside("broken.mid", noTrack)}, nullptr, true},
+                          Case{{writeSongOutside("first.mid")}, "first.mid", false},
+                          Case{{writeOutside("damaged.mid", noTrack), writeSongOutside("second.mid")}, "second.mid", true}}) {
+        SCOPED_TRACE(c.given.empty() ? "no file" : c.given.front());
+        launchToStartupScreen();
+        ui::Application& app = ui::Application::shared();
+        if (!c.given.empty()) app.openFiles(c.given);
+        EXPECT_FALSE(delegate->hasSettled(app)) << "the start-up screen shows";
+        for (int ms = 0; ms < 1000 && !delegate->hasSettled(app); ++ms) time.runMs(1);
+        ASSERT_TRUE(delegate->hasSettled(app));
+        EXPECT_EQ(delegate->window()->rootViewController(), delegate->viewController());
+        const std::string& loaded = delegate->mySynthEngine()->pathToCurrentFile();
+        EXPECT_EQ(c.loaded ? fnd::LastPathComponent(loaded) : std::string(), c.loaded ? c.loaded : "") << loaded;
+        const std::vector<std::string> shown = alerts();
+        EXPECT_EQ(!shown.empty(), c.failureShown) << ::testing::PrintToString(shown);
+        for (size_t i = 0; i < shown.size(); ++i) ui().pressAlertButton("OK");
+        terminate();
+    }
 }
 
 TEST_F(OpenedFilesTest, LinksOfNoConcernAreTakenWithoutAction)

@@ -5,6 +5,7 @@
 #include "platform/ui/DesktopOpener.h"
 #include "support/foundation/ChildProcess.h"
 #include "support/foundation/TemporaryFolder.h"
+#include "support/soundbank/InstalledBanks.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,10 @@ ProgramRun DesktopSession::start(const std::vector<std::string>& arguments, cons
     // code's leaks are checked where the program runs headless (the shell's tests).
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string sanitizer = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
-    std::vector<std::string> env{"DISPLAY=" + mDisplay, "SDL_AUDIODRIVER=dummy", sanitizer};
+    // The bank the program starts on by its own path: the system's default follows whichever
+    // General MIDI bank installed has the highest priority, and a larger one loads slower.
+    std::vector<std::string> env{"DISPLAY=" + mDisplay, "SDL_AUDIODRIVER=dummy", sanitizer,
+                                 std::string("ORV_DEFAULT_BANK=") + soundbank::kTimGM6mbBank};
     env.insert(env.end(), environment.begin(), environment.end());
     // Standard output on its own (a tool's may be binary), errors beside it.
     const pid_t pid = fndtest::Spawn(argv, {.environment = env, .logPath = output, .errorLogPath = output + ".err"});
@@ -285,7 +289,7 @@ std::optional<ScreenImage> DesktopSession::headlessPicture(const std::vector<std
     std::vector<std::string> args{"--png", folder};
     args.insert(args.end(), arguments.begin(), arguments.end());
     auto run = start(args);
-    EXPECT_EQ(run.waitForExit(20), 0) << run.output();
+    EXPECT_EQ(run.waitForExit(), 0) << run.output();
     return ReadPNG(folder + "/window0.png");
 }
 
@@ -301,18 +305,46 @@ void DesktopSession::expectShows(const WindowGeometry& window, const ScreenImage
     ADD_FAILURE() << different << " of " << expected.pixels.size() << " pixels differ (" << kept << "-shown.png, -expected.png)";
 }
 
-ScreenImage DesktopSession::waitForPicture(const ScreenImage& expected, int x, int y, size_t maxDifferent, double seconds)
+ScreenImage DesktopSession::waitForScreen(const ScreenImage& like, int x, int y,
+                                          const std::function<bool(const ScreenImage&)>& done, double seconds)
 {
     const auto start = Clock::now();
     ScreenImage last;
     do {
         if (auto shot = screenshot()) {
-            last = shot->crop(x, y, expected.width, expected.height);
-            if (CountDifferentPixels(last, expected) <= maxDifferent) return last;
+            last = shot->crop(x, y, like.width, like.height);
+            if (done(last)) return last;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (SecondsSince(start) < seconds);
     return last;
+}
+
+ScreenImage DesktopSession::waitForPicture(const ScreenImage& expected, int x, int y, size_t maxDifferent, double seconds)
+{
+    return waitForScreen(expected, x, y, [&](const ScreenImage& shown) { return CountDifferentPixels(shown, expected) <= maxDifferent; },
+                         seconds);
+}
+
+ScreenImage DesktopSession::waitForRest(int x, int y, int width, int height, double stillSeconds, double seconds)
+{
+    ScreenImage last;
+    last.width = width;
+    last.height = height;
+    auto since = Clock::now();
+    return waitForScreen(last, x, y, [&](const ScreenImage& shown) {
+        if (last.pixels.empty() || CountDifferentPixels(shown, last) != 0) {
+            last = shown;
+            since = Clock::now();
+        }
+        return SecondsSince(since) >= stillSeconds;
+    }, seconds);
+}
+
+ScreenImage DesktopSession::waitForChange(const ScreenImage& before, int x, int y, size_t minDifferent, double seconds)
+{
+    return waitForScreen(before, x, y, [&](const ScreenImage& shown) { return CountDifferentPixels(shown, before) > minDifferent; },
+                         seconds);
 }
 
 } // namespace e2e

@@ -14,6 +14,7 @@
 #include "support/e2e/ScreenImage.h"
 #include "support/foundation/ScopedEnvironment.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,8 +37,12 @@ public:
     pid_t pid() const { return mPid; }
     bool isRunning();
     void signal(int sig) const;
+    // How long a test waits for a program it asked to end: far beyond what a
+    // sanitizer's build takes with every core of the machine busy besides, short
+    // of a hang. How soon the program ends is ProgramTest's to check.
+    static constexpr double kEndedSeconds = 60;
     // The exit status (or 128 + signal), nullopt when still running after `seconds`.
-    std::optional<int> waitForExit(double seconds);
+    std::optional<int> waitForExit(double seconds = kEndedSeconds);
     // What the program wrote to its standard output and error.
     std::string output() const;
 
@@ -107,9 +112,20 @@ public:
     // Reads the screen until the rectangle shows `expected` (at most `maxDifferent`
     // pixels off), or `seconds` pass; the last picture of the rectangle either way.
     ScreenImage waitForPicture(const ScreenImage& expected, int x, int y, size_t maxDifferent, double seconds = 10);
+    // Reads the screen until the rectangle differs from `before` in more than
+    // `minDifferent` pixels (what a click made of it), or `seconds` pass; the
+    // last picture of the rectangle either way.
+    ScreenImage waitForChange(const ScreenImage& before, int x, int y, size_t minDifferent, double seconds = 10);
+    // Reads the screen until the rectangle has held still for `stillSeconds`
+    // (what a click set moving has come to rest), or `seconds` pass; the last
+    // picture of the rectangle either way.
+    ScreenImage waitForRest(int x, int y, int width, int height, double stillSeconds = 0.5, double seconds = 10);
 
 private:
     void startXvfb(int display, int width, int height);
+    // Screenshots of the rectangle of `like`'s size at x, y until `done` holds for one.
+    ScreenImage waitForScreen(const ScreenImage& like, int x, int y, const std::function<bool(const ScreenImage&)>& done,
+                              double seconds);
 
     pid_t mXvfb = -1;
     std::string mDisplay;

@@ -58,7 +58,7 @@ std::string ProbeAudio(const std::filesystem::path& path)
 
 std::vector<int16_t> DecodeAudio(const std::filesystem::path& path)
 {
-    const std::string command = "ffmpeg -v error -i '" + path.string() + "' -f s16le - 2>/dev/null";
+    const std::string command = "ffmpeg -nostdin -v error -i '" + path.string() + "' -f s16le - 2>/dev/null";
     std::vector<int16_t> samples;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         int16_t buffer[4096];

@@ -3,8 +3,11 @@
 #include "platform/foundation/AtomicFile.h"
 #include "support/foundation/ChildProcess.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,10 +43,17 @@ int PortAfter(const std::string& log, const std::string& marker)
 
 bool ProgramAvailable(const std::string& name) { return fndtest::ProgramOnPath(name); }
 
+ServerProcess::~ServerProcess()
+{
+    stop();
+    releasePort();
+}
+
 bool ServerProcess::start(const std::vector<std::string>& argv, const std::string& logPath, const std::string& marker,
                           std::string& error)
 {
     stop();
+    releasePort();
     fndtest::SpawnOptions options{.logPath = logPath};
     const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (nothing >= 0) options.descriptors = {{nothing, STDIN_FILENO}};
@@ -80,8 +90,46 @@ void ServerProcess::resume()
 
 void ServerProcess::stop()
 {
-    fndtest::StopChild(mPid);
+    if (mPid > 0) {
+        fndtest::StopChild(mPid);
+        holdPort();
+    }
     mPort = 0;
+}
+
+void ServerProcess::holdPort()
+{
+    releasePort();
+    // Listening, so that no other socket may share the port; each connection is
+    // reset as soon as it comes (no linger), as a refused one would fail.
+    mHeld = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(mPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int on = 1;   // past the connections the server left waiting to close
+    setsockopt(mHeld, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (mHeld < 0 || bind(mHeld, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(mHeld, 16) != 0) {
+        if (mHeld >= 0) close(mHeld);
+        mHeld = -1;
+        return;
+    }
+    mRefuser = std::thread([fd = mHeld] {
+        for (int connection; (connection = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+            const linger reset{1, 0};
+            setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            close(connection);
+        }
+    });
+}
+
+void ServerProcess::releasePort()
+{
+    if (mHeld < 0) return;
+    shutdown(mHeld, SHUT_RDWR);   // ends the refuser's accept
+    mRefuser.join();
+    close(mHeld);
+    mHeld = -1;
 }
 
 bool RcloneServer::start(const std::string& folder, const std::string& user, const std::string& password,

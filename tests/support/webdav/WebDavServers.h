@@ -10,6 +10,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace webdavtest {
@@ -17,7 +18,7 @@ namespace webdavtest {
 class ServerProcess {
 public:
     ServerProcess() = default;
-    ~ServerProcess() { stop(); }
+    ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
@@ -26,6 +27,10 @@ public:
     // with the log's text in `error`, when it did not start.
     bool start(const std::vector<std::string>& argv, const std::string& logPath, const std::string& marker,
                std::string& error);
+    // Ends the server. Its port stays taken until the next start, each
+    // connection to it reset at once: a server of another test, started
+    // meanwhile on a port of the system's choice, is never given it and never
+    // answers what was meant for this one.
     void stop();
     // Holds the server still (SIGSTOP) so that a request stays unanswered
     // for as long as a test needs to look at the waiting state.
@@ -35,8 +40,13 @@ public:
     int port() const { return mPort; }
 
 private:
+    void holdPort();
+    void releasePort();
+
     pid_t mPid = -1;
     int mPort = 0;
+    int mHeld = -1;   // the stopped server's port, listened on
+    std::thread mRefuser;
 };
 
 // Whether a program is found in PATH.

@@ -6,16 +6,17 @@
 // FFmpeg's encoder does not repeat itself window by window (the corpus song coded from a
 // start 0.09 s earlier differs by as much as 28 dB in single windows), so the whole-song
 // figure is held to the spread of whole encodes started at a few offsets, and the joins
-// are judged within the joined file.
-#include "engine/ExtAudioFileWrite.h"
-#include "engine/SynthOutput.h"
+// are judged within the joined file. General MIDI songs render on TimGM6mb, named by its
+// own path, whatever the system's default bank is; bench_export measures the same figures
+// on FluidR3_GM as well.
 #include "platform/audio/AacSegmentEncoder.h"
-#include "platform/synthkit/SynthKit.h"
 
+#include "support/exportquality/ExportQuality.h"
 #include "support/smf/SmfBuilder.h"
 #include "support/smf/SparseSong.h"
 #include "support/soundbank/AacDecoding.h"
 #include "support/soundbank/AudioProbe.h"
+#include "support/soundbank/InstalledBanks.h"
 #include "support/soundbank/SignalMeasure.h"
 #include "support/soundbank/SoundBankBuilder.h"
 
@@ -29,57 +30,13 @@
 namespace {
 
 using audio::kAacFrameSamples;
-constexpr int kChannels = 2;
+using exportquality::kChannels;
+using exportquality::Render;
 constexpr size_t kWindowSamples = static_cast<size_t>(kAacFrameSamples) * kChannels;
-
-struct Render {
-    std::vector<int16_t> samples;  // interleaved stereo
-    int64_t frames = 0;
-};
-
-Render RenderSong(const std::filesystem::path& song, const std::filesystem::path& bank, const std::filesystem::path& aiff)
-{
-    ExportRequest request;
-    request.bankPath = bank.string();
-    request.midiPath = song.string();
-    request.aiffPath = aiff.string();
-    if (ExportOndrelSynthFile(request) != kExportDone) return {};
-    soundbank::Pcm16Audio audio = soundbank::ReadPcm16(aiff);
-    const auto frames = static_cast<int64_t>(audio.samples.size() / kChannels);
-    return {std::move(audio.samples), frames};
-}
-
-// The render through the export's own writer, in the render's blocks, decoded by ffmpeg.
-std::vector<int16_t> ExportAndDecode(const Render& render, const std::filesystem::path& m4a)
-{
-    {
-        CExtAudioFileWrite writer;
-        EXPECT_EQ(writer.Create(m4a.string(), 44100, kChannels, 16, audio::kFileTypeM4A), 0);
-        for (int64_t done = 0; done < render.frames; done += 4096) {
-            const auto frames = static_cast<uint32_t>(std::min<int64_t>(4096, render.frames - done));
-            EXPECT_EQ(writer.ExtAudioFileWrite(frames, render.samples.data() + done * kChannels), 0);
-        }
-        EXPECT_EQ(writer.Close(), 0);
-    }
-    return soundbank::DecodeAudio(m4a);
-}
 
 soundbank::CodingNoise WindowNoise(const Render& render, const int16_t* decoded, int64_t window)
 {
     return soundbank::MeasureCodingNoise(render.samples.data() + static_cast<size_t>(window) * kWindowSamples, decoded, kWindowSamples);
-}
-
-// The render coded whole by one encoder that starts `lead` frames of silence early.
-std::vector<int16_t> EncodeWhole(const Render& render, int64_t lead)
-{
-    std::vector<int16_t> audio(static_cast<size_t>(lead * kChannels), 0);
-    audio.insert(audio.end(), render.samples.begin(), render.samples.end());
-    const int64_t frames = lead + render.frames;
-    const audio::AacSegment whole{0, frames, 0, frames, true};
-    std::vector<audio::AacPacket> packets;
-    const std::atomic<bool> stop{false};
-    if (audio::EncodeAacSegment({}, whole, audio.data(), stop, packets) != audio::kNoErr) return {};
-    return soundbank::DecodeAacPackets(packets, lead, render.frames);
 }
 
 // Segment `index` coded on its own, with its pre-roll and post-roll: the noise in each
@@ -118,18 +75,15 @@ bool Audible(const soundbank::CodingNoise& window)
     return window.signal / static_cast<double>(kWindowSamples) >= kQuietest;
 }
 
-double WholeSnr(const Render& render, const std::vector<int16_t>& decoded)
-{
-    return soundbank::MeasureCodingNoise(render.samples.data(), decoded.data(), render.samples.size()).db();
-}
-
 // `pattern`: the song repeats itself every so many windows (1: it does not), and a window
 // is compared with those in the same place of the pattern.
 void ExpectSeamless(const Render& render, const std::filesystem::path& folder, int64_t pattern)
 {
     ASSERT_GT(render.frames, 3 * audio::kAacSegmentFrames * kAacFrameSamples);
     const std::filesystem::path m4a = folder / "joined.m4a";
-    const std::vector<int16_t> joined = ExportAndDecode(render, m4a);
+    const std::optional<std::vector<int16_t>> decoded = exportquality::ExportAndDecode(render, m4a);
+    ASSERT_TRUE(decoded) << "the export's writer failed";
+    const std::vector<int16_t>& joined = *decoded;
     if (joined.empty()) GTEST_SKIP() << "ffmpeg is not installed";
 
     // The file: AAC LC, 44.1 kHz stereo, as long as the song, decoded without a word.
@@ -145,7 +99,7 @@ void ExpectSeamless(const Render& render, const std::filesystem::path& folder, i
     // (0.09 s and more of silence before the song shifts every frame of it).
     std::vector<std::future<double>> wholes;
     for (int64_t lead : {0, 4000, 9000, 22050}) {
-        wholes.push_back(std::async(std::launch::async, [&render, lead] { return WholeSnr(render, EncodeWhole(render, lead)); }));
+        wholes.push_back(std::async(std::launch::async, [&render, lead] { return exportquality::WholeSnr(render, exportquality::EncodeWhole(render, lead)); }));
     }
     double worstWhole = 1e9, bestWhole = -1e9;
     for (auto& whole : wholes) {
@@ -153,7 +107,7 @@ void ExpectSeamless(const Render& render, const std::filesystem::path& folder, i
         worstWhole = std::min(worstWhole, snr);
         bestWhole = std::max(bestWhole, snr);
     }
-    const double joinedSnr = WholeSnr(render, joined);
+    const double joinedSnr = exportquality::WholeSnr(render, joined);
     EXPECT_GE(joinedSnr, worstWhole);
 
     // The windows that touch a join (the last of a segment and the first of the next,
@@ -237,7 +191,7 @@ TEST_F(AacJoins, SustainedTonesWithATransientAtEveryJoin)
     const std::filesystem::path song = folder_.file("joins.mid");
     ASSERT_TRUE(smf::FileBuilder(1, 441).Track(tones).Track(hits).WriteTo(song.string()));
 
-    const Render render = RenderSong(song, folder_.soundFont(), folder_.file("joins.aiff"));
+    const Render render = exportquality::RenderSong(song, folder_.soundFont(), folder_.file("joins.aiff"));
     ASSERT_GT(render.frames, 0);
     ExpectSeamless(render, folder_.path(), 16);
 }
@@ -247,9 +201,9 @@ TEST_F(AacJoins, ACorpusSong)
     const char* corpus = std::getenv("ORV_CORPUS_DIR");
     const std::filesystem::path song =
         std::filesystem::path(corpus && *corpus ? corpus : ORV_CORPUS_DIR) / "edge-cases/test-all-gm-percussion.mid";
-    const std::string bank = synthkit::DefaultBankPath();
+    const std::string bank = soundbank::kTimGM6mbBank;
     if (!std::filesystem::exists(song) || !std::filesystem::exists(bank)) GTEST_SKIP() << "no " << song << " or no " << bank;
-    const Render render = RenderSong(song, bank, folder_.file("corpus.aiff"));
+    const Render render = exportquality::RenderSong(song, bank, folder_.file("corpus.aiff"));
     ASSERT_GT(render.frames, 0);
     ExpectSeamless(render, folder_.path(), 1);
 }
@@ -258,11 +212,11 @@ TEST_F(AacJoins, ACorpusSong)
 // coded from a cold encoder would fall 3-6 dB short of it.
 TEST_F(AacJoins, ALongSparseSong)
 {
-    const std::string bank = synthkit::DefaultBankPath();
-    if (!std::filesystem::exists(bank)) GTEST_SKIP() << "no " << bank;
+    const std::string bank = soundbank::kTimGM6mbBank;
+    if (!std::filesystem::exists(bank)) GTEST_SKIP() << "no " << bank << " (scripts/install-deps installs it)";
     const std::filesystem::path song = folder_.file("sparse.mid");
     ASSERT_TRUE(smf::SparseSong(360).WriteTo(song.string()));
-    const Render render = RenderSong(song, bank, folder_.file("sparse.aiff"));
+    const Render render = exportquality::RenderSong(song, bank, folder_.file("sparse.aiff"));
     ASSERT_GT(render.frames, 0);
     ExpectSeamless(render, folder_.path(), 1);
 }
