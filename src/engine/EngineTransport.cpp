@@ -84,6 +84,7 @@ void MySynthEngine::stop()
         s.targetTick = kSongStartTick;
         s.positionAccumulator = static_cast<uint64_t>(kSongStartTick) << 12;
         gCuePosition.store(kSongStartTick);
+        DiscardEndReports();
     }
     setPlaying(isPlaying());
     if (gDismissFullScreenAtSongEnd && mPlayViewDelegate) mPlayViewDelegate->publicDismissFullScreenView();

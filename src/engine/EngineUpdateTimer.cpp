@@ -117,15 +117,14 @@ void MySynthEngine::updateTimerSelector()
         if (mPlayViewDelegate) mPlayViewDelegate->publicUpdateTimerSelector();
     }
 
+    // stop() takes the report, as a stop of the user's would.
     if (s.maxBarReached) {
         if (isPlaying()) SequencerStop();
         stop();
-        s.maxBarReached = 0;
         ShowInfoAlertFromCString("You have reached max bar length.");
     }
     if (s.songEnded) {
         stop();
-        s.songEnded = 0;
         if (s.stopAtSongEnd) applySongEndRule();
         if (!isPlaying() && mbAppHasResignedActive && !monitorInBackground() && IsSynthRunning()) StopOndrelSynth();
     }

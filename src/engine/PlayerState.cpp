@@ -66,6 +66,7 @@ void FillInitialPlayerState(PlayerState& s)
     s.targetTick = kSongStartTick;
     s.positionAccumulator = static_cast<uint64_t>(kSongStartTick) << 12;
     s.passDueMs = 0;
+    s.resumedAtMs = 0;
     s.rateFactor = kRateFactor;
     s.rate = 3145; // 120.00 BPM
     for (auto& channel : s.chase)

@@ -103,6 +103,9 @@ struct PlayerState {
     RelaxedAtomic<int32_t> targetTick;
     RelaxedAtomic<uint64_t> positionAccumulator;
     RelaxedAtomic<uint64_t> passDueMs;
+    // When playback last resumed (ms of the same clock), published by the
+    // release of `stopped`: no pass that fell due before it plays.
+    RelaxedAtomic<uint64_t> resumedAtMs;
     RelaxedAtomic<uint32_t> rate;
     RelaxedAtomic<double> rateFactor;
     ControllerChase chase[kMidiChannels] = {};

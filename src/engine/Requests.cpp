@@ -123,7 +123,11 @@ void WaitForSequencerPass()
     }
 }
 
-void ResumePlayback() { gPlayerState->stopped.store(0, std::memory_order_release); }
+void ResumePlayback()
+{
+    gPlayerState->resumedAtMs = GetMilliseconds64();
+    gPlayerState->stopped.store(0, std::memory_order_release);
+}
 
 void SendPitchBendRangeRPN()
 {

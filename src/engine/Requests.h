@@ -27,6 +27,8 @@ int SuspendPlayback();
 // pass starting afterwards sees every write made before the call.
 void WaitForSequencerPass();
 // Clears `stopped` (release), publishing the edit to the sequencer thread.
+// The song's time runs on from now: the sequencer plays none of the time it
+// was stopped, however long ago its last pass was.
 void ResumePlayback();
 
 // Pitch-bend range 2 semitones on every channel, then RPN null.

@@ -399,7 +399,18 @@ void SequencerTick()
     do {
         if (s.passDueMs + kMaxLagMs < now) s.passDueMs = now;
         const bool wasStopped = s.stopped.load(std::memory_order_seq_cst) != 0;
-        if (!wasStopped) DispatchDueTicks();
+        if (!wasStopped) {
+            // Stopped, the timer may have slept through many passes (its slow
+            // period, or a thread stopped in the background): those passes
+            // belong to no song time, and playing them would start ahead of
+            // the position shown, with the first notes sent all at once. The
+            // song's first pass is due when playback resumed.
+            if (const uint64_t resumed = s.resumedAtMs; s.passDueMs < resumed) {
+                s.passDueMs = resumed;
+                if (resumed >= now) break;
+            }
+            DispatchDueTicks();
+        }
         if (++gPassCounter >= kPassesPerService) {
             ServicePendingCommands();
             gPassCounter = 0;

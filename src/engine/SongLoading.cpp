@@ -79,6 +79,9 @@ bool MySynthEngine::loadMidiFile(const std::string& path, MySynthEnginePlaylistO
     // A playing song stops as Stop stops it (its notes end, observers hear
     // of it) before the store under it is emptied.
     if (isPlaying()) stop();
+    // A song end the update timer has not acted on yet would move on from
+    // the song the user has just chosen.
+    DiscardEndReports();
     SetSongModified(0);
     // What the song model says of a failure goes to the report, when there is one.
     std::vector<std::string> modelAlerts;

@@ -161,6 +161,7 @@ CMyNewMACHThreadTimer::CMyNewMACHThreadTimer(int32_t periodMs, bool fixedPriorit
     : m_periodMs(periodMs), m_periodNs(periodMs * 1'000'000.0),
       m_threadPeriodNs(static_cast<uint64_t>(periodMs) * 1'000'000ull), m_thread(new CTheTimerThread(this, fixedPriority))
 {
+    sem_init(&m_periodShortened, 0, 0);
 }
 
 CMyNewMACHThreadTimer::~CMyNewMACHThreadTimer()
@@ -169,6 +170,7 @@ CMyNewMACHThreadTimer::~CMyNewMACHThreadTimer()
     // becomes unreachable; this stop covers a timer that never ran.
     Stop();
     delete m_thread;
+    sem_destroy(&m_periodShortened);
 }
 
 CMyMACHThread& CMyNewMACHThreadTimer::Thread() { return *m_thread; }
@@ -178,7 +180,8 @@ void CMyNewMACHThreadTimer::SetPeriod(int32_t periodMs)
     if (periodMs < 1) periodMs = 1;
     m_periodMs.store(periodMs, std::memory_order_relaxed);
     m_periodNs = periodMs * 1'000'000.0;
-    m_threadPeriodNs.exchange(static_cast<uint64_t>(periodMs) * 1'000'000ull, std::memory_order_relaxed);
+    const uint64_t periodNs = static_cast<uint64_t>(periodMs) * 1'000'000ull;
+    if (m_threadPeriodNs.exchange(periodNs, std::memory_order_relaxed) > periodNs) sem_post(&m_periodShortened);
 }
 
 int CMyNewMACHThreadTimer::Start()
@@ -221,8 +224,18 @@ void CMyNewMACHThreadTimer::TimerLoop()
         deadline = RunDueTicks(deadline, static_cast<uint64_t>(fnd::Clock::realNowNs()));
         const uint64_t wake = deadline + offset;
         timespec until{static_cast<time_t>(wake / 1'000'000'000ull), static_cast<long>(wake % 1'000'000'000ull)};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-        }
+        if (SleepUntil(until)) deadline = static_cast<uint64_t>(fnd::Clock::realNowNs());
         if (mbStop.load(std::memory_order_relaxed)) return;
     }
+}
+
+bool CMyNewMACHThreadTimer::SleepUntil(const timespec& until)
+{
+    while (sem_clockwait(&m_periodShortened, CLOCK_MONOTONIC, &until) != 0) {
+        if (errno != EINTR) return false; // the deadline
+    }
+    // Several changes during one sleep make one early wake.
+    while (sem_trywait(&m_periodShortened) == 0) {
+    }
+    return true;
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <semaphore.h>
+#include <time.h>
 
 struct ThreadEvent {
     std::mutex mutex;
@@ -73,8 +74,10 @@ public:
     CMyNewMACHThreadTimer(const CMyNewMACHThreadTimer&) = delete;
     CMyNewMACHThreadTimer& operator=(const CMyNewMACHThreadTimer&) = delete;
 
-    // A new period applies from the next deadline addition, that is after
-    // the sleep in progress.
+    // A longer period applies from the next deadline addition; a shorter one
+    // ends the sleep in progress, with a tick at once and deadlines counted
+    // from there, so that playback started while the timer idles at its
+    // slow period begins without waiting out that period.
     void SetPeriod(int32_t periodMs);
     int32_t GetPeriod() const { return m_periodMs.load(std::memory_order_relaxed); }
     int Start();
@@ -93,10 +96,13 @@ public:
 private:
     class CTheTimerThread;
     void TimerLoop();
+    // Sleeps until `until` (CLOCK_MONOTONIC); true when a shorter period ended the sleep.
+    bool SleepUntil(const timespec& until);
 
     std::atomic<int32_t> m_periodMs;
     std::atomic<uint8_t> mbStop{0};
     double m_periodNs;
     std::atomic<uint64_t> m_threadPeriodNs; // the timer thread's copy
+    sem_t m_periodShortened;
     CTheTimerThread* m_thread;
 };

@@ -110,11 +110,19 @@ void SequencerPauseContinue(TransportListener* listener)
         ResumePlayback();
     } else {
         SuspendPlayback();
+        DiscardEndReports(); // the song may have ended just before the pause
         SendMIDIClockStop();
         RequestAllNotesOff();
         ChaseControllers(s.nextTick, PlayedSlot());
     }
     Notify(listener);
+}
+
+void DiscardEndReports()
+{
+    PlayerState& s = *gPlayerState;
+    s.songEnded = 0;
+    s.maxBarReached = 0;
 }
 
 void SetSongModified(int32_t flag) { gSongModified.store(flag, std::memory_order_relaxed); }

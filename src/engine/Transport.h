@@ -17,6 +17,11 @@ void LocateToStart(bool force, TransportListener* listener = nullptr);
 void SequencerPlay(TransportListener* listener = nullptr);
 void SequencerStop(TransportListener* listener = nullptr);
 void SequencerPauseContinue(TransportListener* listener = nullptr);
+// Drops the sequencer's report that playback ran out (at the song's end or
+// the last tick) before the update timer acts on it: a stop, a locate or
+// another song since then is what the user wants, not what the end would
+// bring. Main thread, with the sequencer stopped.
+void DiscardEndReports();
 
 void SetSongModified(int32_t flag);
 int32_t IsSongModified();

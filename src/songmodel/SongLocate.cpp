@@ -3,6 +3,7 @@
 #include "engine/PlaybackCompanions.h"
 #include "engine/PlayerState.h"
 #include "engine/Requests.h"
+#include "engine/Transport.h"
 #include "songmodel/ConductorLists.h"
 #include "songmodel/EventCell.h"
 #include "songmodel/EventSeek.h"
@@ -54,6 +55,8 @@ void LocateSong(int32_t tick, int mode)
     PlayerState& state = State();
     const int wasRunning = SuspendPlayback();
     if (wasRunning) RequestAllNotesOff();
+    // The song no longer stands where it ran out.
+    DiscardEndReports();
     tick = Clamp(tick, 0, kMaxSongTick);
 
     SongSlot& slot = gSongStore->slots[0];

@@ -174,7 +174,6 @@ int RunDump(const Options& o)
     const int64_t startMs = clock.nowNs() / 1'000'000;
     auto songMs = [&] { return static_cast<double>(clock.nowNs() / 1'000'000 - startMs); };
     printer.print(0.0);
-    gPlayerState->passDueMs = GetMilliseconds64();
     SequencerPauseContinue();
     printer.print(songMs());
     // A looping song is played through twice.

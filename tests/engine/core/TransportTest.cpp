@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,53 @@ TEST(Transport, PauseAndContinueResumesWhereItStoppedAndEndsTheNotes)
     SequencerPauseContinue();
     EXPECT_EQ(gPlayerState->nextTick, pausedAt);
     EXPECT_EQ(gPlayerState->stopped.load(), 0);
+}
+
+// Stopped, the sequencer may sleep for long (at the slow period of an
+// inactive program, or with the timer thread stopped in the background):
+// play and continue still start at the position shown, each note in its time
+// from there, none skipped and none sent early.
+TEST(Transport, PlaybackStartsWhereItStandsHoweverLongTheSequencerSleptBefore)
+{
+    struct Case {
+        const char* name;
+        bool fromPause;
+        int64_t asleepMs;
+    };
+    const Case cases[] = {{"play", false, 150}, {"play", false, 8000}, {"continue", true, 150}, {"continue", true, 8000}};
+    constexpr double kMsPerTick = 2.0 * 4096 / 3145; // 120 BPM
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.name) + " after " + std::to_string(c.asleepMs) + " ms";
+        PlaybackHarness h;
+        // A note every 8 ticks whose number tells its tick.
+        SongBuilder b;
+        for (int k = 0; k < 120; ++k) b.note(0, S + 8 * k, 4, 0, k, 100);
+        b.build();
+        if (c.fromPause) {
+            SequencerPlay();
+            h.runMs(300, 5);
+            SequencerPauseContinue();
+        }
+        const int32_t from = gPlayerState->nextTick;
+        h.take();
+        h.sleepMs(c.asleepMs);
+        const int64_t startMs = h.elapsedMs();
+        c.fromPause ? SequencerPauseContinue() : SequencerPlay();
+        h.runMs(200, 5);
+
+        std::vector<int> notes;
+        double worstMs = 0; // the sending time furthest from its note's time
+        for (const auto& m : h.take()) {
+            if (m.bytes[0] != 0x90 || m.bytes[2] == 0) continue;
+            notes.push_back(m.bytes[1]);
+            const double offMs = static_cast<double>(m.ms - startMs) - (S + 8 * m.bytes[1] - from) * kMsPerTick;
+            if (std::abs(offMs) > std::abs(worstMs)) worstMs = offMs;
+        }
+        ASSERT_FALSE(notes.empty()) << what;
+        EXPECT_LE(std::abs(worstMs), 7.0) << what << ": a note was sent " << worstMs << " ms from its time";
+        EXPECT_EQ(notes.front(), (from - S + 7) / 8) << what << ": the first note after the position";
+        for (size_t i = 1; i < notes.size(); ++i) EXPECT_EQ(notes[i], notes[i - 1] + 1) << what << ": none skipped";
+    }
 }
 
 TEST(Transport, SongModifiedFlag)

@@ -4,6 +4,7 @@
 #include "engine/RingBuffer.h"
 #include "platform/foundation/Clock.h"
 #include "engine/SynthOutput.h"
+#include "songmodel/SongLocate.h"
 #include "songmodel/SongAlerts.h"
 #include "support/foundation/NotificationRecorder.h"
 #include "support/foundation/VirtualTime.h"
@@ -218,6 +219,59 @@ TEST_F(SongEnd, TheNextSongLoadsWithoutStartingWhenTheRuleSaysStop)
     EXPECT_EQ(engine->filename(), "b.mid");
     EXPECT_FALSE(engine->isPlaying());
     EXPECT_TRUE(gSelectionStartsPlayback) << "the setting is put back after the call";
+}
+
+// The sequencer has stopped at the end of the song (or of the tick range)
+// and reported it, and the user acts before the update timer has seen the
+// report: what the user did decides, and no next song loads or starts under it.
+TEST_F(SongEnd, WhatTheUserDoesBeforeTheTimerSeesTheEndDecides)
+{
+    struct Action {
+        const char* name;
+        std::function<void()> act;
+        std::string loaded;
+        bool playing;
+        int32_t tick;
+    };
+    const Action actions[] = {
+        {"stop", [&] { engine->stop(); }, "a.mid", false, kSongStartTick},
+        {"play", [&] { engine->play(); }, "a.mid", true, kSongStartTick},
+        {"locate", [] { LocateSong(kSongStartTick + 384, 1); }, "a.mid", false, kSongStartTick + 384},
+        {"another song", [&] { owner.loadRow(1); }, "b.mid", true, kSongStartTick},
+    };
+    gWhenSongEnds.store(1);
+    for (const bool tickRange : {false, true}) {
+        for (const Action& a : actions) {
+            const std::string what = std::string(a.name) + (tickRange ? " after the last tick" : " after the song end");
+            gSelectionStartsPlayback = false;
+            ASSERT_TRUE(owner.loadRow(0)) << what;
+            gSelectionStartsPlayback = true;
+            owner.calls.clear();
+            ClearRecordedSongAlerts();
+            PlayerState& s = *gPlayerState;
+            s.stopAtSongEnd = 1;
+            const int32_t reached = tickRange ? kMaxSongTick : static_cast<int32_t>(s.songEnd);
+            s.nextTick = reached;
+            s.targetTick = reached;
+            s.positionAccumulator = static_cast<uint64_t>(reached) << 12;
+            s.stopped.store(1);
+            if (tickRange)
+                s.maxBarReached = 1;
+            else
+                s.songEnded = 1;
+
+            a.act();
+            engine->updateTimerSelector();
+            EXPECT_EQ(owner.calls, std::vector<std::string>{}) << what;
+            EXPECT_EQ(engine->filename(), a.loaded) << what;
+            EXPECT_EQ(engine->isPlaying(), a.playing) << what;
+            EXPECT_EQ(s.nextTick, a.tick) << what;
+            EXPECT_TRUE(RecordedSongAlerts().empty()) << what;
+            EXPECT_EQ(s.songEnded, 0) << what;
+            EXPECT_EQ(s.maxBarReached, 0) << what;
+            s.stopped.store(1);
+        }
+    }
 }
 
 TEST_F(SongEnd, ASongThatEndsWhileInactiveLetsTheSynthesiserStop)

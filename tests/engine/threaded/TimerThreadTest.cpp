@@ -91,29 +91,30 @@ TEST(TimerThread, KeepsRealTimeWhileATestsVirtualClockIsInstalled)
     EXPECT_LE(timer.ticks.load(), elapsedMs / 5 + 2);
 }
 
-TEST(TimerThread, RestartsAfterAStopAndAppliesANewPeriodAfterTheCurrentSleep)
+// Waits (at most `seconds`) until the timer has ticked `count` times.
+bool TicksReach(const CountingTimer& timer, int count, int seconds = 10)
 {
-    CountingTimer timer(200, false);
-    const auto start = std::chrono::steady_clock::now();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (timer.ticks.load() < count && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return timer.ticks.load() >= count;
+}
+
+// A period far longer than any wait of the test: a shorter one set during
+// its sleep must not wait for the sleep's end (a play pressed while the
+// timer idles at its slow period would start that much late, its first
+// notes crowded into one wake).
+TEST(TimerThread, AShorterPeriodCutsTheSleepInProgressShortAndARestartRunsAgain)
+{
+    CountingTimer timer(60'000, false);
     ASSERT_EQ(timer.Start(), 1);
-    // A loaded machine may start the thread late or oversleep this one: the
-    // checks wait for the first tick and hold only while inside the first sleep.
-    for (int i = 0; i < 1000 && timer.ticks.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(timer.ticks.load(), 1) << "the first tick is at the start";
+    ASSERT_TRUE(TicksReach(timer, 1)) << "the first tick is at the start";
     timer.SetPeriod(5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(190)) {
-        EXPECT_EQ(timer.ticks.load(), 1) << "still inside the first 200 ms sleep";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_GE(timer.ticks.load(), 20);
+    EXPECT_TRUE(TicksReach(timer, 4)) << "still asleep for the minute";
     timer.Stop();
     const int stoppedAt = timer.ticks.load();
     ASSERT_EQ(timer.Start(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(TicksReach(timer, stoppedAt + 3));
     timer.Stop();
-    EXPECT_GT(timer.ticks.load(), stoppedAt);
 }
 
 class CountingWorker final : public CMyMACHThread {

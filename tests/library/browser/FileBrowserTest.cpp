@@ -323,9 +323,6 @@ TEST_P(SaveEditsTest, AlwaysSavesAndAFailedSaveStopsAndAsks)
 TEST_P(SaveEditsTest, ReturnSavesAndGoesOnEscapeKeepsEverythingWhereverItIsAsked)
 {
     gWhenToSaveEditFile = 2;
-    // A song that played (the edited one, as the list's tap chose it) would end and make way for the next one.
-    gSelectionStartsPlayback = false;
-    gWhenSongEnds = 0;
     std::optional<bool> ends;
     struct Place {
         const char* name;
@@ -379,9 +376,6 @@ TEST_P(SaveEditsTest, ReturnSavesAndGoesOnEscapeKeepsEverythingWhereverItIsAsked
 TEST_P(SaveEditsTest, ASongHandedOverDuringTheQuestionLoadsAfterTheAnswer)
 {
     gWhenToSaveEditFile = 2;
-    // A song that played (the edited one, as the list's tap chose it) would end and make way for the next one.
-    gSelectionStartsPlayback = false;
-    gWhenSongEnds = 0;
     struct Case {
         const char* answer;
         Strings given;
@@ -407,6 +401,7 @@ TEST_P(SaveEditsTest, ASongHandedOverDuringTheQuestionLoadsAfterTheAnswer)
         for (const std::string& name : c.given) EXPECT_TRUE(fnd::FileManager::fileExists(docs(name))) << name;
         EXPECT_EQ(loaded(), "edited.mid") << "nothing loads under the question";
         ASSERT_TRUE(ui().pressAlertButton(c.answer));
+        time.runMs(200);
         ui().settle();
         EXPECT_EQ(loaded(), c.loads);
         EXPECT_EQ(alert(), "");

@@ -109,6 +109,7 @@ TEST_F(DesktopPositionTest, ThePositionIsTheTopBarsTimeThroughTheTempoChanges)
     playFor(2'000);
     const double before = position();
     EXPECT_NEAR(before, TopBarSeconds(), 1e-6);
+    EXPECT_NEAR(before, 2.0, 0.01) << "the first play starts at the song's start, not where the time stopped would take it";
     playFor(14'000);
     const double after = position();
     EXPECT_NEAR(after, TopBarSeconds(), 1e-6);

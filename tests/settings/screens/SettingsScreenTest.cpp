@@ -44,6 +44,7 @@
 
 #include <sys/utsname.h>
 
+#include <chrono>
 #include <regex>
 
 namespace {
@@ -345,16 +346,21 @@ TEST_F(SettingsScreenTest, TheSlidersTuneReverbAndVolumeThroughTheDeadZone)
     EXPECT_EQ(GetPlayerState()->masterFineTuneCents.load(), 0) << "inside the dead zone";
     EXPECT_EQ(sliderCell("Fine Tuning").slider().value(), 0.5f) << "the thumb jumps to the centre";
 
-    // The reverb is stored when the finger lifts, and the channels' reverb is sent again.
+    // The reverb is stored when the finger lifts, and the channels' reverb
+    // (channel 4's as a song sent it) is sent again, scaled by it.
     const float factor = gMIDIMasterReverbFactor.load();
+    RouteChannelMessage(0xB3, 91, 40);
     const int finger = slideTo(sliderCell("Reverb Level"), 1.0f, false);
     EXPECT_EQ(gMIDIMasterReverbFactor.load(), factor);
     EXPECT_EQ(sliderCell("Reverb Level").detailTextLabel()->text(), "200 %");
+    synth.clear();
     ui().touchUp(finger);
     ui().settle();
     EXPECT_FLOAT_EQ(gMIDIMasterReverbFactor.load(), 2.0f);
-    EXPECT_EQ(GetPlayerState()->reqReverbResend.load(), 1);
-    GetPlayerState()->reqReverbResend.store(0);
+    // The sequencer serves the request on one of its passes, which the clock's time gives it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (GetPlayerState()->reqReverbResend.load() != 0 && std::chrono::steady_clock::now() < giveUp) time.runMs(5);
+    EXPECT_EQ(synth.messageBytes(), (std::vector<std::vector<uint8_t>>{{0xB3, 91, 80}}));
 
     slideTo(sliderCell("Synth Volume"), 1.0f);
     EXPECT_FLOAT_EQ(gSynthVolume, 1.0f);

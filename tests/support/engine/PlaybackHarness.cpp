@@ -87,7 +87,6 @@ int64_t PlaybackHarness::nowMs() const { return mClock.nowNs() / 1'000'000; }
 void PlaybackHarness::play()
 {
     collect();
-    gPlayerState->passDueMs = GetMilliseconds64();
     mOriginMs = nowMs();
     ResumePlayback();
 }
@@ -104,7 +103,7 @@ void PlaybackHarness::runMs(int64_t ms, int64_t wakeMs)
 
 void PlaybackHarness::wakeAfter(int64_t ms)
 {
-    mClock.advanceMs(ms);
+    sleepMs(ms);
     SequencerTick();
     collect();
 }

@@ -46,6 +46,8 @@ public:
     void runMs(int64_t ms, int64_t wakeMs = 2);
     // Sleeps `ms` without waking, then wakes once (a late timer).
     void wakeAfter(int64_t ms);
+    // Lets `ms` pass without waking the sequencer (a timer at a long period, or not running).
+    void sleepMs(int64_t ms) { mClock.advanceMs(ms); }
     // Collects what the output received since the last call.
     std::vector<SentMessage> take();
     // The same as lines "ms BB BB BB\n".
