@@ -10,6 +10,7 @@
 #include "library/FilesViewController.h"
 #include "library/ORVFilesDataModel.h"
 #include "library/RecentlyPlayed.h"
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -243,6 +244,8 @@ void OrvantaAppDelegate::willTerminate(ui::Application& app)
     // Too late to tell anyone on the screen: the line on standard error stays.
     if (mSettingsStore) mSettingsStore->setSaveFailureHandler(nullptr);
     saveDefaults();
+    // A save that has not reached the disk yet does before the program ends.
+    fnd::BackgroundFileWriter::shared().drain();
     media::MprisBridge::shared().stop();
     if (mToggleSelectionTimer) mToggleSelectionTimer->invalidate();
     mToggleSelectionTimer.reset();

@@ -1,5 +1,6 @@
 #include "platform/foundation/FileManager.h"
 
+#include "platform/foundation/ErrnoMessage.h"
 #include "platform/foundation/FileDescriptorIo.h"
 
 #include <dirent.h>
@@ -30,7 +31,7 @@ bool Fail(FileError* error, int code, std::string message)
 
 bool FailErrno(FileError* error, const std::string& what, int code)
 {
-    return Fail(error, code, what + ": " + std::strerror(code));
+    return Fail(error, code, ErrnoMessage(what, code));
 }
 
 // The folder's real path, or the path of its parent plus the name when the

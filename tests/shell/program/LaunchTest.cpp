@@ -5,6 +5,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "library/FileInQueue.h"
+#include "library/PlaylistStore.h"
 #include "platform/cloud/WebDavSession.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/UserDefaults.h"
@@ -42,6 +43,7 @@ TEST_F(LaunchTest, TheStartupScreenGivesWayToTheMainScreen)
     EXPECT_EQ(delegate->searchFilesDataModel(), nullptr);
     EXPECT_EQ(delegate->mySynthEngine()->playViewDelegate(), &player());
     ASSERT_NE(gFileInQueue, nullptr);
+    WaitForPlaylistSaves();
     std::ifstream list(sandbox.preferences() + "/AllPlayLists.plist");
     EXPECT_TRUE(list.good()) << "Recently Played exists from the first launch";
 }
