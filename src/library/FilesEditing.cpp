@@ -7,6 +7,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "engine/OutputRouting.h"
+#include "library/BrowserSongChoice.h"
 #include "library/FileInQueue.h"
 #include "library/MoveFilesViewController.h"
 #include "library/ProgramMoves.h"
@@ -83,6 +84,8 @@ void FilesViewController::enableAddAndExportButton(bool enabled)
         if (auto item = ItemWithTag(navigationItem().leftBarButtonItems(), tag)) item->setEnabled(enabled);
 }
 
+void FilesViewController::updateAddAndExportButtons() { enableAddAndExportButton(ChooseBrowserSong(*this).outcome == BrowserSongChoice::Outcome::Song); }
+
 void FilesViewController::configureLeftNavigationBarButtons()
 {
     const LeftBarActions& actions = leftBarActions();
@@ -102,7 +105,7 @@ void FilesViewController::configureLeftNavigationBarButtons()
         kFilesExportButtonTag);
     navigationItem().setLeftItemsSupplementBackButton(true);
     navigationItem().setLeftBarButtonItems(std::move(items), true);
-    enableAddAndExportButton(mbFirstSongSelected);
+    updateAddAndExportButtons();
 }
 
 void FilesViewController::configureRightNavigationBarButtonsIsEditing(bool editing) { addSeveralRightButtonsIsEditing(editing); }
@@ -156,7 +159,7 @@ void FilesViewController::setLeftNavigationBarButtonsStateIsEditing(bool editing
 {
     for (int tag : {kFilesExportButtonTag, kFilesAddToPlaylistButtonTag, kFilesImportButtonTag})
         if (auto item = ItemWithTag(navigationItem().leftBarButtonItems(), tag)) item->setEnabled(!editing);
-    enableAddAndExportButton(mbFirstSongSelected);
+    updateAddAndExportButtons();
 }
 
 void FilesViewController::editAction()

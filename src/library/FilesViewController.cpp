@@ -142,6 +142,13 @@ void FilesViewController::observeNotifications()
                 // Rows can be deleted only while nothing plays: their delete controls follow.
                 mTable->reloadRowsAtIndexPaths(mTable->indexPathsForVisibleRows());
             }));
+        // A song loaded from a playlist, a hand-over or a media key is the one this list shows and acts on.
+        if (mySynthEngine)
+            mObservations.push_back(mySynthEngine->addObserver("filename", [this](const fnd::KeyValueChange&) {
+                if (!isViewLoaded()) return;
+                showLoadedSongAsCurrent();
+                updateAddAndExportButtons();
+            }));
         observe(kDocumentsChangedNotification, [this](const fnd::Notification&) { kqueueFiredNotification(); });
         observe(kAutoSwitchViewNotification, [this](const fnd::Notification&) { handleAutoSwitchView(); });
         observe(kHideKeyboardIfVisibleNotification, [this](const fnd::Notification&) { hideKeyboardIfVisible(); });
@@ -274,6 +281,7 @@ void FilesViewController::followLoadedSong()
     const bool loaded = mySynthEngine && mySynthEngine->isFileLoaded();
     mCurrentIndexPath = table && loaded ? rowOfFile(*table, mySynthEngine->pathToCurrentFile()) : std::nullopt;
     mbCurIndexPathBelongsToSearchTableView = mCurrentIndexPath && table && !isOwnTable(*table);
+    if (mCurrentIndexPath) mbFirstSongSelected = true;
 }
 
 std::optional<ui::IndexPath> FilesViewController::rowOfFile(const ui::TableView& table, const std::string& fullPath) const
@@ -368,7 +376,7 @@ void FilesViewController::didDeselectRowAtIndexPath(ui::TableView& tv, ui::Index
 {
     if (!tv.indexPathsForSelectedRows().empty()) return;
     mbFirstSongSelected = false;
-    enableAddAndExportButton(false);
+    updateAddAndExportButtons();
 }
 
 void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPath p)
@@ -394,16 +402,14 @@ void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPa
             }
             return;
         }
-        if (!mbFirstSongSelected) {
-            enableAddAndExportButton(true);
-            mbFirstSongSelected = true;
-        }
+        mbFirstSongSelected = true;
         if (!editing && mbSupportsMultipleSelection && gFileInQueue) {
             if (IsQueueSongEndMode() && mySynthEngine && mySynthEngine->isPlaying()) {
                 // The song goes on; the tapped row waits, blinking, for its end or for next.
                 gFileInQueue->queueTappedRow(ToEngineIndexPath(p), completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv)),
                                              &queueTableFor(tv), this);
                 if (mySynthEngine->playlistOwner() != this) deselectCurrentRowUnless(tv, p);
+                updateAddAndExportButtons();
                 return;
             }
             deselectCurrentRowUnless(tv, p);
@@ -471,7 +477,6 @@ bool FilesViewController::showAndLoadFile(const std::string& fullPath)
     if (gFileInQueue) gFileInQueue->nilifyAll();
     DeselectAllRows(*mTable, false);
     mbFirstSongSelected = true;
-    enableAddAndExportButton(true);
     mTable->scrollToRowAtIndexPath(*row, ui::TableViewScrollPosition::Middle, false);
     if (!selectNewMIDIFileAtIndexPath(ToEngineIndexPath(*row))) return false;
     mySelectRowForTableView(*mTable, *mCurrentIndexPath, false, ui::TableViewScrollPosition::Middle);

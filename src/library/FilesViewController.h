@@ -84,8 +84,10 @@ public:
     // The search results while they show, else the screen's own table.
     ui::TableView* currentTableView() const;
     bool validateCurIndexPath();
-    // A reload may give the current row's number to another song: the current
-    // row becomes the loaded song's row in the list shown, or none.
+    // The current row is the loaded song's row in the list shown, found by
+    // its path (none when the list does not hold it), whichever list loaded
+    // it: after a reload, which may give its row number to another song, and
+    // whenever the engine's song changes.
     void followLoadedSong();
     // The row of `table` that holds the file at `fullPath`.
     std::optional<ui::IndexPath> rowOfFile(const ui::TableView& table, const std::string& fullPath) const;
@@ -150,6 +152,8 @@ public:
     void enableEditButton(bool enabled);
     void enableSearchButton(bool enabled);
     void enableAddAndExportButton(bool enabled);
+    // Enabled while there is a song for them (ChooseBrowserSong).
+    void updateAddAndExportButtons();
     void configureLeftNavigationBarButtons();
     void configureRightNavigationBarButtonsIsEditing(bool editing);
     void addSeveralRightButtonsIsEditing(bool editing);
@@ -209,7 +213,7 @@ private:
     void followQueuedFile(const ui::TableView& table);
     bool isEditing() const;
     void deselectCurrentRowUnless(ui::TableView& table, ui::IndexPath row);
-    // The song that stays loaded (a load that did not happen) is the one highlighted.
+    // The loaded song, whichever list loaded it (or none), is the one highlighted.
     void showLoadedSongAsCurrent();
     // `toRename`: a tap in Edit mode chose the song, to be renamed once it has
     // loaded; the answer to a question about unsaved edits goes on with that.

@@ -204,6 +204,7 @@ TEST_F(CloudPlaylistMirrorTest, NamesThatAreNoTextTravelAsTheirBytes)
     arrive({{show, playlistRecord(1, show, {song})}});
     EXPECT_EQ(songs(show), Strings{song});
     EXPECT_EQ(listed(), (Strings{"Recently Played.playlist", gig, show}));
+    WaitForPlaylistSaves();
     EXPECT_EQ(fndtest::XmlLintComplaint(prefs(show)), std::nullopt);
     EXPECT_EQ(fndtest::XmlLintComplaint(prefs("AllPlayLists.plist")), std::nullopt);
 }

@@ -11,6 +11,7 @@
 #include "engine/OutputRouting.h"
 #include "engine/Transport.h"
 #include "library/AddToPlaylistViewController.h"
+#include "library/BrowserSongChoice.h"
 #include "library/AllPlaylistsViewController.h"
 #include "library/ClonePlaylistViewController.h"
 #include "library/CloudPlaylistMirror.h"
@@ -694,6 +695,62 @@ TEST_F(PlaylistScreensTest, AddToPlaylistTakesTheSearchResultAndMarksFollowPlayl
     ASSERT_TRUE(pressItemOf(*picker, "Cancel"));
     ui().settle();
     EXPECT_FALSE(top().presentedViewController());
+}
+
+// The Files list highlights the song loaded now, found by its path,
+// whichever list loaded it (none where its folder does not hold it), and its
+// add and export buttons take that song; next and previous go on in the list
+// that loaded it.
+TEST_F(PlaylistScreensTest, TheFilesListHighlightsAndActsOnTheSongWhicheverListLoadedIt)
+{
+    for (const char* name : {"a.mid", "b.mid", "d.mid", "Pop/c.mid"}) songWith(name, 120, 0, false);
+    writePlaylist("Gig", {"b.mid", "Pop/c.mid"});
+    launch();
+    auto highlighted = [&] {
+        std::string names;
+        for (const ui::IndexPath& row : selectedRows())
+            names += (names.empty() ? "" : ",") + top().fileArrayForSection(row.section).at(size_t(row.row))->fileName();
+        return names;
+    };
+    auto addButtonTakes = [&]() -> std::string {
+        if (!pressBarItem("+")) return "<no button>";
+        auto* picker = presentedBy<AddToPlaylistViewController>(top());
+        if (!picker) return alert();
+        const std::string taken = picker->fileName();
+        pressItemOf(*picker, "Cancel");
+        ui().settle();
+        return taken;
+    };
+    auto playFromGig = [&](const std::string& row) {
+        tapTab(1);
+        OnePlaylistViewController* gig = open() ? open() : openPlaylist("Gig");
+        const bool tapped = gig && tapRowOf(*gig->tableView(), row);
+        tapTab(0);
+        return tapped;
+    };
+    ASSERT_TRUE(tapRow("a.mid"));
+    ASSERT_TRUE(playFromGig("1 - b.mid"));
+    EXPECT_EQ(highlighted(), "b.mid");
+    EXPECT_EQ(ChooseBrowserSong(top()).fullPath, docs("b.mid")) << "what Export sends";
+
+    ASSERT_TRUE(engine().loadNextMidiFile());
+    EXPECT_EQ(loadedSong(), "Pop/c.mid") << "next goes on in the playlist";
+    EXPECT_EQ(highlighted(), "") << "Documents itself does not hold it";
+    EXPECT_EQ(ChooseBrowserSong(top()).fullPath, docs("Pop/c.mid"));
+    ASSERT_TRUE(engine().loadPrevioustMidiFile());
+    EXPECT_EQ(loadedSong(), "b.mid");
+    EXPECT_EQ(highlighted(), "b.mid");
+    EXPECT_EQ(addButtonTakes(), "b.mid");
+
+    // A song that fails to load leaves no highlight; the song then played from the playlist has it.
+    ASSERT_TRUE(fnd::FileManager::removeItem(docs("d.mid")));
+    ASSERT_TRUE(tapRow("d.mid"));
+    EXPECT_EQ(alert(), "Failed to load file.|d.mid");
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    EXPECT_EQ(highlighted(), "");
+    ASSERT_TRUE(playFromGig("1 - b.mid"));
+    EXPECT_EQ(highlighted(), "b.mid");
+    EXPECT_EQ(addButtonTakes(), "b.mid");
 }
 
 TEST_F(PlaylistScreensTest, BarButtonsStandInTheirOrderFromTheRightEdge)
