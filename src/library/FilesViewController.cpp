@@ -22,6 +22,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/Window.h"
 #include "shell/AppSettings.h"
 #include "shell/OrvantaAppDelegate.h"
@@ -199,7 +200,11 @@ void FilesViewController::filesDataModelUpdatedNotification(const void* model)
     const auto search = mAppDelegate ? mAppDelegate->searchFilesDataModel() : nullptr;
     if (mbIsSearching) {
         const void* source = gSearchInEveryFolder && search ? static_cast<const void*>(search.get()) : mFilesDataModel.get();
-        if (model == source) createFilteredDictOfFiles();
+        if (model == source) {
+            createFilteredDictOfFiles();
+            // The search typed stays applied to what was read (a rename, a sequence name saved).
+            if (mSdc) filterResults(mSdc->searchBar()->text());
+        }
     }
     if (model != mFilesDataModel.get() && (!search || model != search.get())) return;
     reloadShownList();

@@ -131,6 +131,8 @@ public:
     void destroySearchBarAndControllerAnimated(bool animated);
     // The results become every entry of the source model, in its sections.
     void createFilteredDictOfFiles();
+    // The results become the entries of the source model that `text` finds.
+    void filterResults(const std::string& text);
     void myChangeSearchBarButtonTitle(ui::SearchBar& bar, const std::string& title);
     void enableSearchButtonNotification(bool scanEnded);
     void deactivateSearchDisplayControllerAfterDelay();

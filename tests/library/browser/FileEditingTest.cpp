@@ -13,6 +13,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 #include "shell/AppSettings.h"
 #include "songmodel/MidiFileProbe.h"
@@ -292,10 +293,11 @@ TEST_P(FileEditingTest, EditsDuringASearchChangeTheSongTappedAmongTheResults)
         std::string button;
         std::string typed;
         std::string blueAfter;   // Blue's file name, or its sequence name
+        Strings results;         // "blue" found again once the list is read again
     } cases[] = {
-        {0, "Blue.mid", "OK", "Green", "Green.mid"},
-        {2, "(Sea) - Blue.mid", "OK", "Sky", "Sky"},
-        {2, "(Sea) - Blue.mid", "Use file name", "", "Blue"},
+        {0, "Blue.mid", "OK", "Green", "Green.mid", {}},
+        {2, "(Sea) - Blue.mid", "OK", "Sky", "Sky", {"(Sky) - Blue.mid"}},
+        {2, "(Sea) - Blue.mid", "Use file name", "", "Blue", {"(Blue) - Blue.mid"}},
     };
     auto entryNamed = [this](const std::string& name) -> std::shared_ptr<NamePlusAdd> {
         for (int s = 0; s < top().filesDataModel()->numSections(); ++s)
@@ -327,6 +329,9 @@ TEST_P(FileEditingTest, EditsDuringASearchChangeTheSongTappedAmongTheResults)
         if (bach && c.displayType != 0) EXPECT_EQ(bach->sequenceName(), "Salt");
         time.runMs(200);
         EXPECT_EQ(alert(), "");
+        ASSERT_TRUE(top().isSearching());
+        EXPECT_EQ(ui().searchBar()->text(), "blue");
+        EXPECT_EQ(searchResults(), c.results) << "the search stays applied";
         EXPECT_EQ(sequenceNameBytes("Bach.mid"), "Salt");
         if (c.displayType == 0) {
             EXPECT_TRUE(exists(c.blueAfter));
