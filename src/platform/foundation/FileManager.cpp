@@ -308,6 +308,15 @@ bool FileManager::copyItem(const std::string& from, const std::string& to, FileE
     return CopyOrUndo(from, to, error);
 }
 
+bool FileManager::copyFileAsNewFile(const std::string& from, const std::string& to, FileError* error)
+{
+    struct stat st{};
+    if (lstat(from.c_str(), &st) != 0) return FailErrno(error, "cannot copy " + Quoted(from), errno);
+    if (!S_ISREG(st.st_mode)) return Fail(error, EINVAL, "cannot copy " + Quoted(from) + ": not a file");
+    // open() takes the umask off, as for any file the user makes.
+    return CopyFileContents(from, to, 0666, error);
+}
+
 std::string LastPathComponent(const std::string& path)
 {
     std::string p = path;
