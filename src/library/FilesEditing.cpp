@@ -383,7 +383,12 @@ void FilesViewController::answerSequenceName(const std::string& text)
     if (!converter.Open(gCharacterEncoding)) return;
     const std::string converted = converter.Convert(text);
     if (converted.empty() || converter.ReplacedUnconvertible()) {
-        presentOKAlert(fnd::Localized("Text_encoding_failed"), "");
+        // The question comes back with what was typed, for the letters to be changed.
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        const std::string fileName = mSelectedRowToRename ? mSelectedRowToRename->entry->fileName() : std::string();
+        presentOKAlert(fnd::Localized("Text_encoding_failed"), "", [weakSelf, text, fileName] {
+            if (auto self = weakSelf.lock()) static_cast<FilesViewController&>(*self).editSequenceName(text, fileName);
+        });
         return;
     }
     if (!mySynthEngine || !mSelectedRowToRename) return;

@@ -526,10 +526,10 @@ void FilesViewController::presentQuestion(const std::shared_ptr<MyCustomAlertVie
     alert->presentWithViewController(root && fromWindowRoot ? *root : static_cast<ui::ViewController&>(*this));
 }
 
-void FilesViewController::presentOKAlert(const std::string& title, const std::string& message)
+void FilesViewController::presentOKAlert(const std::string& title, const std::string& message, std::function<void()> afterOK)
 {
     ui::ViewController* root = mAppDelegate && mAppDelegate->window() ? mAppDelegate->window()->rootViewController().get() : nullptr;
-    PresentOKAlert(root ? *root : static_cast<ui::ViewController&>(*this), title, message);
+    PresentOKAlert(root ? *root : static_cast<ui::ViewController&>(*this), title, message, std::move(afterOK));
 }
 
 bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row) { return selectNewMIDIFileAtIndexPath(row, false); }

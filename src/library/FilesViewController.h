@@ -229,7 +229,7 @@ private:
     std::optional<ui::IndexPath> previousFileRow() const;
     // From the window's root screen, or from this one.
     void presentQuestion(const std::shared_ptr<MyCustomAlertView>& alert, bool fromWindowRoot = true);
-    void presentOKAlert(const std::string& title, const std::string& message);
+    void presentOKAlert(const std::string& title, const std::string& message, std::function<void()> afterOK = {});
     bool myDeleteRowAtIndexPath(ui::TableView& table, ui::IndexPath row, const std::string& completeFileName);
     void answerNewFolder(const std::string& typed);
     void answerRename(const std::string& typed);

@@ -219,6 +219,11 @@ TEST_P(FileEditingTest, ASequenceNameIsSavedInTheSongsCharacterSetAndReadBack)
         EXPECT_EQ(alert(), fnd::Localized("Text_encoding_failed"));
         ASSERT_TRUE(ui().pressAlertButton("OK"));
         time.runMs(200);
+        EXPECT_EQ(alert(), "Edit Sequence Name|\"Blue Moon.mid\"") << "asked again";
+        ASSERT_TRUE(ui().alertField(0));
+        EXPECT_EQ(ui().alertField(0)->text(), typed) << "with what was typed";
+        ASSERT_TRUE(ui().pressAlertButton("Cancel"));
+        time.runMs(200);
         EXPECT_EQ(sequenceNameBytes("Blue Moon.mid"), "Blue Moon");
     }
     ASSERT_TRUE(tapRow("Blue Moon"));
