@@ -212,6 +212,7 @@ void FilesViewController::filesDataModelUpdatedNotification(const void* model)
 
 void FilesViewController::reloadShownList()
 {
+    showWhetherTheFolderCouldBeRead();
     if (ui::TableView* table = currentTableView()) table->reloadData();
     reselectValidTableViewRows();
 }
