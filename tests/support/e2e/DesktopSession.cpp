@@ -292,12 +292,22 @@ void DesktopSession::expectShows(const WindowGeometry& window, const ScreenImage
 
 ScreenImage DesktopSession::waitForPicture(const ScreenImage& expected, int x, int y, size_t maxDifferent, double seconds)
 {
+    ScreenImage last;
+    waitForScreen([&](const ScreenImage& shot) {
+        last = shot.crop(x, y, expected.width, expected.height);
+        return CountDifferentPixels(last, expected) <= maxDifferent;
+    }, seconds);
+    return last;
+}
+
+ScreenImage DesktopSession::waitForScreen(const std::function<bool(const ScreenImage&)>& shows, double seconds)
+{
     const auto start = Clock::now();
     ScreenImage last;
     do {
         if (auto shot = screenshot()) {
-            last = shot->crop(x, y, expected.width, expected.height);
-            if (CountDifferentPixels(last, expected) <= maxDifferent) return last;
+            last = std::move(*shot);
+            if (shows(last)) return last;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (SecondsSince(start) < seconds);

@@ -14,6 +14,7 @@
 #include "support/e2e/ScreenImage.h"
 #include "support/foundation/ScopedEnvironment.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +106,8 @@ public:
     // Reads the screen until the rectangle shows `expected` (at most `maxDifferent`
     // pixels off), or `seconds` pass; the last picture of the rectangle either way.
     ScreenImage waitForPicture(const ScreenImage& expected, int x, int y, size_t maxDifferent, double seconds = 10);
+    // Reads the screen until `shows` holds for it, or `seconds` pass; the last picture either way.
+    ScreenImage waitForScreen(const std::function<bool(const ScreenImage&)>& shows, double seconds = 10);
 
 private:
     void startXvfb(int display, int width, int height);
