@@ -8,6 +8,7 @@
 #include "engine/MySynthEngine.h"
 #include "engine/Transport.h"
 #include "library/FilesViewController.h"
+#include "library/PlaylistStore.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
@@ -359,6 +360,8 @@ TEST_P(FileEditingTest, ASequenceNameThatCannotBeSavedSaysWhatHappened)
     launchOnDevice();
     edit();
     ASSERT_TRUE(tapRow("Old"));
+    // The full disk is the song's alone: what the tap put in Recently Played lands first.
+    WaitForPlaylistSaves();
     fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
     const bool answered = answerAlert("New", "OK");
     fnd::SetWriteFunctionForTesting(nullptr);

@@ -144,6 +144,8 @@ TEST_F(LaunchTest, ResigningActiveAndTerminatingSaveTheSettings)
 TEST_F(LaunchTest, SettingsThatCannotBeWrittenAreToldOnScreenWithTheReason)
 {
     launch();
+    // The full disk is the settings' alone: the playlists the launch made land first.
+    fnd::BackgroundFileWriter::shared().drain();
     testing::internal::CaptureStderr();
     fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
     gTableViewFontSize = 29;
