@@ -2,8 +2,10 @@
 
 #include "engine/ExtAudioFileWrite.h"
 #include "engine/SynthOutput.h"
+#include "platform/audio/AudioStatus.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/ErrnoMessage.h"
 #include "platform/foundation/FileManager.h"
 
 #include <fcntl.h>
@@ -12,19 +14,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 namespace {
 
 constexpr double kSampleRate = 44100;
 constexpr int32_t kChannels = 2;
-
-std::string StatusText(OSStatus status)
-{
-    char text[16];
-    return FormatOSStatus(text, status);
-}
 
 // A new file of a name no other export has, removed with the object unless kept.
 class ScratchFile {
@@ -35,7 +30,7 @@ public:
         std::string path = fnd::AppendingPathComponent(folder.empty() ? "." : folder, pattern + suffix);
         const int fd = mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
         if (fd < 0) {
-            error_ = std::strerror(errno);
+            error_ = errno;
             return;
         }
         fchmod(fd, 0644);  // as any file the user saves, not private as a temporary file
@@ -51,12 +46,12 @@ public:
 
     explicit operator bool() const { return !path_.empty(); }
     const std::string& path() const { return path_; }
-    const std::string& error() const { return error_; }
+    int error() const { return error_; }
     void keep() { path_.clear(); }
 
 private:
     std::string path_;
-    std::string error_;
+    int error_ = 0;
 };
 
 }  // namespace
@@ -124,18 +119,18 @@ AudioExportResult AudioExport::exportSong()
     // Dot names keep both out of the file lists, should one outlive a crash.
     ScratchFile aiff(request_.aiffFolder, "." + stem + "-XXXXXX", ".aiff");
     if (!aiff) {
-        return {kAudioExportRenderFailed, "cannot create a temporary file in \"" + request_.aiffFolder + "\": " + aiff.error()};
+        return {kAudioExportRenderFailed, fnd::ErrnoMessage("cannot create a temporary file in \"" + request_.aiffFolder + "\"", aiff.error())};
     }
     const std::string m4aFolder = fnd::DeletingLastPathComponent(request_.m4aPath);
     ScratchFile partial(m4aFolder, "." + fnd::LastPathComponent(request_.m4aPath) + "-XXXXXX", "");
     if (!partial) {
-        return {kAudioExportNotCreatable, "cannot create \"" + request_.m4aPath + "\": " + partial.error()};
+        return {kAudioExportNotCreatable, fnd::ErrnoMessage("cannot create \"" + request_.m4aPath + "\"", partial.error())};
     }
 
     CExtAudioFileWrite writer;
     if (request_.title) writer.SetInfo(request_.title->c_str(), nullptr, nullptr);
     if (OSStatus status = writer.Create(partial.path(), kSampleRate, kChannels, 16, audio::kFileTypeM4A)) {
-        return {kAudioExportNotCreatable, "cannot create \"" + request_.m4aPath + "\" (error " + StatusText(status) + ")"};
+        return {kAudioExportNotCreatable, audio::FailureText("cannot create \"" + request_.m4aPath + "\"", status)};
     }
 
     ExportRequest render;
@@ -154,21 +149,18 @@ AudioExportResult AudioExport::exportSong()
         AudioExport& job;
         ~Detach() { job.setFile(nullptr); }
     } detach{*this};
-    const int rendered = ExportOndrelSynthFile(render);
+    std::string renderFailure;
+    const int rendered = ExportOndrelSynthFile(render, &renderFailure);
     if (isCancelled() || written_ || rendered != kExportDone) writer.Abandon();  // nothing more to encode
     if (isCancelled()) return {kAudioExportCancelled, {}};
-    if (written_) return {kAudioExportWriteFailed, "writing \"" + request_.m4aPath + "\" failed (error " + StatusText(written_) + ")"};
-    if (rendered != kExportDone) {
-        return {kAudioExportRenderFailed, "\"" + fnd::LastPathComponent(request_.midiPath) +
-                                              "\" could not be rendered with the sound bank \"" +
-                                              fnd::LastPathComponent(request_.bankPath) + "\""};
-    }
+    if (written_) return {kAudioExportWriteFailed, audio::FailureText("cannot write \"" + request_.m4aPath + "\"", written_)};
+    if (rendered != kExportDone) return {kAudioExportRenderFailed, renderFailure};
 
     post([](const AudioExportObserver& observer) {
         if (observer.finishing) observer.finishing();
     });
     if (OSStatus status = writer.Close()) {
-        return {kAudioExportWriteFailed, "finishing \"" + request_.m4aPath + "\" failed (error " + StatusText(status) + ")"};
+        return {kAudioExportWriteFailed, audio::FailureText("cannot finish \"" + request_.m4aPath + "\"", status)};
     }
     if (isCancelled()) return {kAudioExportCancelled, {}};
     std::string error;

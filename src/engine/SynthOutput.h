@@ -57,5 +57,6 @@ inline constexpr int kExportFailed = 2;
 
 // Renders the MIDI file to a 44.1 kHz stereo 16-bit AIFF file with a player instance of
 // its own, on as many cores as the kit gives it (`renderCores` 0) or on that many;
-// kExportDone, kExportCancelled (no file is left) or kExportFailed.
-int ExportOndrelSynthFile(const ExportRequest& request);
+// kExportDone, kExportCancelled (no file is left) or kExportFailed, with what happened in
+// words in `reason` (the bank that cannot be read, the disk that refused the audio ...).
+int ExportOndrelSynthFile(const ExportRequest& request, std::string* reason = nullptr);

@@ -5,6 +5,7 @@
 #include "library/ListRowMetrics.h"
 #include "library/OnePlaylistViewController.h"
 #include "library/PlaylistNames.h"
+#include "library/PlaylistStore.h"
 #include "library/RecentlyPlayed.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
@@ -47,8 +48,7 @@ std::string PlaylistDisplayName(const std::string& fileName)
 
 bool PlaylistFileExists(const std::string& fileName)
 {
-    return IsValidPlaylistFileName(fileName) &&
-           fnd::FileManager::fileExists(fnd::Sandbox::preferencesPath() + "/" + fileName);
+    return IsValidPlaylistFileName(fileName) && PlaylistFileExistsAt(fnd::Sandbox::preferencesPath() + "/" + fileName);
 }
 
 AllPlaylistsViewController::AllPlaylistsViewController()
@@ -110,6 +110,12 @@ void AllPlaylistsViewController::reloadTableViewNotification()
 {
     mAllPlaylists = std::make_shared<ORVAllPlaylists>(ORVAllPlaylists::openStandard());
     if (mTable) mTable->reloadData();
+    tellClonePicker();
+}
+
+void AllPlaylistsViewController::tellClonePicker()
+{
+    if (auto picker = mClonePicker.lock()) picker->reloadPlaylists();
 }
 
 void AllPlaylistsViewController::configureRightBarButtons(bool editing)
@@ -195,12 +201,13 @@ void AllPlaylistsViewController::commitEditingStyle(ui::TableView& tv, ui::Table
     try {
         const std::string fileName = entryAt(ip.row);
         if (IsValidPlaylistFileName(fileName))
-            fnd::FileManager::removeItem(fnd::Sandbox::preferencesPath() + "/" + fileName);   // a failure is of no matter
+            RemovePlaylistFile(fnd::Sandbox::preferencesPath() + "/" + fileName);   // a failure is of no matter
         auto& files = *mAllPlaylists->fileArray();
         files.erase(files.begin() + ip.row);
         mAllPlaylists->save();
         storeInCloud(kPlaylistDeleted, std::nullopt, fileName);
         tv.deleteRowsAtIndexPaths({ip}, ui::TableViewRowAnimation::Fade);
+        tellClonePicker();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "AllPlaylistsViewController: deleting row %d: %s\n", ip.row, e.what());
     }
@@ -222,6 +229,7 @@ void AllPlaylistsViewController::moveRowAtIndexPath(ui::TableView& tv, ui::Index
     mAllPlaylists->save();
     storeInCloud(kPlaylistsReordered, std::nullopt, std::nullopt);
     if (target != to.row) tv.reloadData();
+    tellClonePicker();
 }
 
 void AllPlaylistsViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip)
@@ -293,6 +301,7 @@ void AllPlaylistsViewController::answerNewPlaylist(const std::string& typed)
     mAllPlaylists->save();
     storeInCloud(kPlaylistCreated, name.fileName, std::nullopt);
     mTable->reloadData();
+    tellClonePicker();
 }
 
 void AllPlaylistsViewController::answerRename(const std::string& typed)
@@ -305,12 +314,12 @@ void AllPlaylistsViewController::answerRename(const std::string& typed)
     const std::string oldFileName = entryAt(row);
     if (name.fileName == oldFileName) return;
     const std::string folder = fnd::Sandbox::preferencesPath();
-    if (fnd::FileManager::fileExists(folder + "/" + name.fileName))
+    if (PlaylistFileExistsAt(folder + "/" + name.fileName))
         return presentAlert(fnd::Localized("File exists, select another name."));
     fnd::FileError error;
     // The move never replaces an item: a name taken meanwhile fails here and says so.
     if (!IsValidPlaylistFileName(oldFileName) ||
-        !fnd::FileManager::moveItem(folder + "/" + oldFileName, folder + "/" + name.fileName, &error)) {
+        !MovePlaylistFile(folder + "/" + oldFileName, folder + "/" + name.fileName, &error)) {
         std::fprintf(stderr, "moveItemAtPath failed in AllPlaylistsViewController error: %s\n", error.message.c_str());
         return PresentOKAlert(*this, fnd::Localized("Failed to rename playlist."), error.message);
     }
@@ -320,6 +329,7 @@ void AllPlaylistsViewController::answerRename(const std::string& typed)
     mAllPlaylists->save();
     storeInCloud(kPlaylistRenamed, name.fileName, oldFileName);
     mTable->reloadData();
+    tellClonePicker();
 }
 
 void AllPlaylistsViewController::clonePlaylistAction()
@@ -327,6 +337,7 @@ void AllPlaylistsViewController::clonePlaylistAction()
     if (mAllPlaylists->fileArray()->empty()) return presentAlert(fnd::Localized("Please create at least one playlist."));
     auto picker = ui::ViewController::make<ClonePlaylistViewController>(
         std::static_pointer_cast<AllPlaylistsViewController>(shared_from_this()));
+    mClonePicker = picker;
     auto navigation = ui::ViewController::make<MyORVUINavigationController>(picker);
     navigation->setModalPresentationStyle(ui::Device::current().isPad() ? ui::ModalPresentationStyle::FormSheet
                                                                          : ui::ModalPresentationStyle::FullScreen);

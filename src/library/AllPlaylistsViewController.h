@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+class ClonePlaylistViewController;
 class OrvantaAppDelegate;
 class OrvantaViewController;
 
@@ -80,14 +81,17 @@ private:
     // A name entry of the list file and its playlist file name.
     const std::string& entryAt(int row) const;
     std::shared_ptr<MyCustomAlertView> askForName(const std::string& title, const std::string& message, int tag);
+    // The list has changed: an open clone picker shows it as it is now.
+    void tellClonePicker();
 
-    // Shared with an open clone picker, which keeps the one it was given when the list is read again.
+    // Read by an open clone picker, which is told of each change (tellClonePicker).
     std::shared_ptr<ORVAllPlaylists> mAllPlaylists;
     std::shared_ptr<ui::TableView> mTable;
     int mSelectedRowWhenEditingPlaylistName = 0;
     OrvantaAppDelegate* mAppDelegate = nullptr;
     OrvantaViewController* mOrvantaViewController = nullptr;
     fnd::ObserverToken mReloadObservation;
+    std::weak_ptr<ClonePlaylistViewController> mClonePicker;
     std::vector<std::weak_ptr<MyCustomAlertView>> mOpenAlerts;
 };
 

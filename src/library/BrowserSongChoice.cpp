@@ -1,42 +1,30 @@
 #include "library/BrowserSongChoice.h"
 
+#include "engine/MySynthEngine.h"
 #include "library/FileInQueue.h"
 #include "library/FilesViewController.h"
+#include "library/LibraryPaths.h"
+#include "platform/foundation/FileManager.h"
+#include "shell/OrvantaAppDelegate.h"
 
 BrowserSongChoice ChooseBrowserSong(const FilesViewController& browser)
 {
-    BrowserSongChoice choice;
-    const bool resultsShown = browser.isSearchTableDisplayed();
-    std::optional<ui::IndexPath> row;
-    bool fromResults = false;
+    std::string path;
     if (gFileInQueue && gFileInQueue->controller() == &browser && gFileInQueue->indexPath() && gFileInQueue->tableView()) {
         const bool queuedInResults = gFileInQueue->tableView() != browser.ownerTableView();
-        if (queuedInResults == resultsShown) {
-            row = ToUiIndexPath(*gFileInQueue->indexPath());
-            fromResults = queuedInResults;
-        }
+        if (queuedInResults == browser.isSearchTableDisplayed()) path = gFileInQueue->filePath();
     }
-    if (!row) {
-        row = browser.currentIndexPath();
-        fromResults = resultsShown && browser.curIndexPathBelongsToSearchTableView();
+    if (path.empty()) {
+        OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
+        const MySynthEngine* engine = app ? app->mySynthEngine() : nullptr;
+        if (engine && engine->isFileLoaded()) path = engine->pathToCurrentFile();
     }
-    const auto& model = browser.filesDataModel();
-    if (!row || !model || !browser.tableView() || row->section < 0 || row->section >= model->numSections()) return choice;
-    const auto& entries = fromResults ? browser.fileArrayForSection(row->section)
-                                      : browser.fileArrayForTableView(*browser.tableView(), row->section);
-    if (entries.empty()) {
-        choice.outcome = BrowserSongChoice::Outcome::EmptySection;
-        return choice;
-    }
-    if (row->row < 0 || static_cast<size_t>(row->row) >= entries.size()) return choice;
-    choice.entry = entries[static_cast<size_t>(row->row)];
-    if (choice.entry->isFolder()) {
-        choice.outcome = BrowserSongChoice::Outcome::Folder;
-        return choice;
-    }
+    BrowserSongChoice choice;
+    const auto relative = DocumentsRelativePath(path);
+    // A song deleted since it loaded is no song to send or list.
+    if (!relative || !fnd::FileManager::fileExists(path)) return choice;
     choice.outcome = BrowserSongChoice::Outcome::Song;
-    choice.fromSearchResults = fromResults;
-    choice.relativePath = browser.prependSubfoldersToFilename(*choice.entry, fromResults);
-    choice.fullPath = browser.completeFileNameFromNamePlusAdd(*choice.entry, fromResults);
+    choice.relativePath = *relative;
+    choice.fullPath = path;
     return choice;
 }

@@ -4,6 +4,7 @@
 #include "library/CloudPlaylistMirror.h"
 #include "library/LibraryPaths.h"
 #include "library/PlaylistFile.h"
+#include "library/PlaylistStore.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/TableViewCell.h"
 #include "util/SandboxPaths.h"
 #include "util/SimpleAlerts.h"
+
+#include <algorithm>
 
 namespace {
 constexpr const char* kCellIdentifier = "ClonePlaylistCell";
@@ -53,43 +56,48 @@ void ClonePlaylistViewController::viewDidLoad()
     navigationItem().setRightBarButtonItem(
         ui::BarButtonItem::system(ui::BarButtonSystemItem::Cancel, [this](ui::BarButtonItem&) { close(); }));
     mTable->setBackgroundColor(gfx::Color::white());
+    reloadPlaylists();
+}
+
+void ClonePlaylistViewController::reloadPlaylists()
+{
+    const auto list = currentList();
+    mShown = list ? *list->fileArray() : std::vector<std::string>{};
+    if (mTable) mTable->reloadData();
 }
 
 void ClonePlaylistViewController::close() { dismissViewController(true); }
 
-int ClonePlaylistViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    const auto list = currentList();
-    return list ? static_cast<int>(list->fileArray()->size()) : 0;
-}
+int ClonePlaylistViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(mShown.size()); }
 
 std::shared_ptr<ui::TableViewCell> ClonePlaylistViewController::cellForRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip)
 {
     auto cell = tv.dequeueReusableCell(kCellIdentifier);
     if (!cell) cell = ui::View::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
-    if (const auto list = currentList(); list && size_t(ip.row) < list->fileArray()->size())
-        cell->textLabel().setText(fnd::MakeValidUtf8(PlaylistDisplayName(list->fileArray()->at(size_t(ip.row)))));
+    if (ip.row >= 0 && size_t(ip.row) < mShown.size())
+        cell->textLabel().setText(fnd::MakeValidUtf8(PlaylistDisplayName(mShown[size_t(ip.row)])));
     return cell;
 }
 
-void ClonePlaylistViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPath ip)
+void ClonePlaylistViewController::didSelectRowAtIndexPath(ui::TableView&, ui::IndexPath ip)
 {
     const auto list = currentList();
-    if (!list || ip.row < 0 || ip.row >= numberOfRowsInSection(tv, 0)) return;
-    const std::string source = list->fileArray()->at(size_t(ip.row));
-    if (!PlaylistFileExists(source)) {
+    if (!list || ip.row < 0 || size_t(ip.row) >= mShown.size()) return;
+    const std::string source = mShown[size_t(ip.row)];
+    const auto& listed = *list->fileArray();
+    if (std::find(listed.begin(), listed.end(), source) == listed.end() || !PlaylistFileExists(source)) {
         ShowOKAlert(fnd::Localized("This playlist doesn't exist."), "");
         return close();
     }
     const std::string folder = fnd::Sandbox::preferencesPath();
-    const std::string target = MakeUniqueFilePath(
-        folder + "/" + fnd::DeletingPathExtension(source) + "-cloned." + fnd::PathExtension(source), "-");
+    const std::string target =
+        MakeUniqueFilePath(folder + "/" + fnd::DeletingPathExtension(source) + "-cloned." + fnd::PathExtension(source), "-",
+                           PlaylistFileExistsAt);
     const std::string clone = fnd::LastPathComponent(target);
-    fnd::FileError error;
-    if (!IsValidPlaylistFileName(clone) || !fnd::FileManager::copyItem(folder + "/" + source, target, &error)) {
+    std::string error;
+    if (!IsValidPlaylistFileName(clone) || !CopyPlaylistFile(folder + "/" + source, target, &error)) {
         ShowOKAlert(fnd::Localized("Failed to clone/copy file."),
-                    error.message.empty() ? fnd::Localized("This playlist name is too long. Please use a shorter name.")
-                                          : error.message);
+                    error.empty() ? fnd::Localized("This playlist name is too long. Please use a shorter name.") : error);
         return close();
     }
     list->addNewPlaylist(clone);

@@ -7,6 +7,8 @@
 #include "platform/ui/ViewController.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class AllPlaylistsViewController;
 class ORVAllPlaylists;
@@ -19,6 +21,8 @@ public:
     // the screen reads a new one whenever the list file changes (a cloud
     // merge), and a copy kept from the opening would be saved over that.
     explicit ClonePlaylistViewController(std::weak_ptr<AllPlaylistsViewController> lists);
+    // The list screen's list has changed: the rows show it as it is now.
+    void reloadPlaylists();
     ~ClonePlaylistViewController() override;
     std::string className() const override { return "ClonePlaylistViewController"; }
 
@@ -38,4 +42,7 @@ private:
 
     std::weak_ptr<AllPlaylistsViewController> mAllPlaylistsViewController;
     std::shared_ptr<ui::TableView> mTable;
+    // The playlist file names the rows show: a tap clones the one its row
+    // names, wherever the list has put it since.
+    std::vector<std::string> mShown;
 };

@@ -3,6 +3,7 @@
 #include "engine/EngineSettings.h"
 #include "library/LibraryPaths.h"
 #include "library/PlaylistFile.h"
+#include "library/PlaylistStore.h"
 #include "platform/cloud/KeyValueStore.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -46,15 +47,16 @@ std::string NumberText(double value)
     return std::string(buffer, result.ptr);
 }
 
-const std::string* StringField(const fnd::Value::Dictionary& record, const char* key)
+// Names that are no text (files named in another encoding) travel as their bytes.
+std::optional<std::string> StringField(const fnd::Value::Dictionary& record, const char* key)
 {
     auto it = record.find(key);
-    return it == record.end() ? nullptr : it->second.asString();
+    return it == record.end() ? std::nullopt : fnd::WrittenString(it->second);
 }
 
 std::optional<std::string> PlaylistNameField(const fnd::Value::Dictionary& record, const char* key)
 {
-    const std::string* name = StringField(record, key);
+    const std::optional<std::string> name = StringField(record, key);
     if (!name || !IsValidPlaylistFileName(*name)) return std::nullopt;
     return *name;
 }
@@ -78,15 +80,14 @@ std::optional<fnd::Value> CleanPlaylistData(const fnd::Value::Dictionary& record
     if (magic != kPlaylistMagic || files == dict.end() || !files->second.asArray()) return std::nullopt;
     fnd::Value::Array entries;
     for (const auto& entry : *files->second.asArray())
-        if (entry.asString() && IsSafeDocumentsRelativePath(*entry.asString())) entries.push_back(entry);
+        if (auto name = fnd::WrittenString(entry); name && IsSafeDocumentsRelativePath(*name)) entries.emplace_back(*name);
     return fnd::Value::Dictionary{{"Magic", kPlaylistMagic}, {"Files", std::move(entries)}};
 }
 
 void RemoveFileIfPresent(const std::string& path)
 {
     fnd::FileError error;
-    if (fnd::FileManager::fileExists(path) && !fnd::FileManager::removeItem(path, &error))
-        std::fprintf(stderr, "%s\n", error.message.c_str());
+    if (PlaylistFileExistsAt(path) && !RemovePlaylistFile(path, &error)) std::fprintf(stderr, "%s\n", error.message.c_str());
 }
 
 }  // namespace
@@ -245,11 +246,7 @@ void CloudPlaylistMirror::handleKVSOnePlaylist(const fnd::Value::Dictionary& rec
     auto fileName = PlaylistNameField(record, "OnePlaylistFileName");
     auto data = CleanPlaylistData(record);
     if (!fileName || !data) return;
-    std::string error;
-    if (!fnd::WritePropertyListFile(PreferencesFile(*fileName), *data, &error)) {
-        std::fprintf(stderr, "Could not write %s: %s\n", fileName->c_str(), error.c_str());
-        return;
-    }
+    SavePlaylistFile(PreferencesFile(*fileName), *data);
     ORVAllPlaylists list = ORVAllPlaylists::openStandard();
     auto& names = *list.fileArray();
     if (std::find(names.begin(), names.end(), *fileName) == names.end()) names.push_back(*fileName);
@@ -259,7 +256,7 @@ void CloudPlaylistMirror::handleKVSOnePlaylist(const fnd::Value::Dictionary& rec
 void CloudPlaylistMirror::handleKVSAllPlaylists(const fnd::Value::Dictionary& record)
 {
     // Only the one list file is ever named; anything else is not ours to touch.
-    const std::string* listName = StringField(record, "AllPlaylistsFileName");
+    const std::optional<std::string> listName = StringField(record, "AllPlaylistsFileName");
     if (!listName || *listName != ListFileName()) return;
     ORVAllPlaylists list = ORVAllPlaylists::openStandard();
     auto& names = *list.fileArray();
@@ -284,7 +281,7 @@ void CloudPlaylistMirror::handleKVSAllPlaylists(const fnd::Value::Dictionary& re
         // Renamed to itself: removing "the new name" first would lose the playlist.
         if (*newName != *oldName) {
             RemoveFileIfPresent(PreferencesFile(*newName));
-            if (!fnd::FileManager::moveItem(PreferencesFile(*oldName), PreferencesFile(*newName)))
+            if (!MovePlaylistFile(PreferencesFile(*oldName), PreferencesFile(*newName)))
                 WriteEmptyPlaylistFile(PreferencesFile(*newName), kPlaylistMagic);
         }
         auto old = listed(*oldName);
@@ -299,8 +296,8 @@ void CloudPlaylistMirror::handleKVSAllPlaylists(const fnd::Value::Dictionary& re
         auto data = record.find("AllPlaylistsData");
         const fnd::Value* remote = data == record.end() ? nullptr : data->second.find("Files");
         if (remote && remote->asArray())
-            for (const auto& name : *remote->asArray())
-                if (name.asString() && IsValidPlaylistFileName(*name.asString())) merged.push_back(*name.asString());
+            for (const auto& entry : *remote->asArray())
+                if (auto name = fnd::WrittenString(entry); name && IsValidPlaylistFileName(*name)) merged.push_back(*name);
         merged.insert(merged.end(), names.begin(), names.end());
         names.clear();
         for (auto& name : merged)
@@ -331,7 +328,7 @@ void CloudPlaylistMirror::createMissingPlaylists()
 {
     const ORVAllPlaylists list = ORVAllPlaylists::openStandard();
     for (const auto& name : *list.fileArray())
-        if (!fnd::FileManager::fileExists(PreferencesFile(name)))
+        if (!PlaylistFileExistsAt(PreferencesFile(name)))
             WriteEmptyPlaylistFile(PreferencesFile(name), kPlaylistMagic);
 }
 

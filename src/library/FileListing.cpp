@@ -76,9 +76,9 @@ void WalkTree(const std::string& folder, const std::string& relativeFolder, int 
 }  // namespace
 
 std::optional<FolderListing> createSortedFileListAndCollectDLSFiles(const std::string& folder, bool showAllFiles,
-                                                                    bool collectSoundBanks, bool quickScan)
+                                                                    bool collectSoundBanks, bool quickScan, fnd::FileError* error)
 {
-    auto items = fnd::FileManager::contentsOfDirectoryWithKinds(folder);
+    auto items = fnd::FileManager::contentsOfDirectoryWithKinds(folder, error);
     if (!items) return std::nullopt;
     std::sort(items->begin(), items->end(), [](const fnd::DirectoryEntry& a, const fnd::DirectoryEntry& b) {
         return CompareNamesCaseInsensitive(a.name, b.name) < 0;

@@ -3,6 +3,8 @@
 // browser shows) and the whole tree below a folder (what the search goes
 // through). Both run on any thread and touch no shared state.
 
+#include "platform/foundation/FileManager.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,12 +30,13 @@ struct FolderListing {
     std::vector<std::optional<SongQuickScan>> scans;
 };
 
-// Nothing when the folder cannot be read. Hidden names, sound banks (by
+// Nothing when the folder cannot be read (`error` says why). Hidden names, sound banks (by
 // extension "dls" or "sf2") and, unless `showAllFiles`, files that fail the
 // Standard MIDI File header check are left out. With `quickScan` each song
 // is scanned at the same opening as its header check.
 std::optional<FolderListing> createSortedFileListAndCollectDLSFiles(const std::string& folder, bool showAllFiles,
-                                                                    bool collectSoundBanks, bool quickScan = false);
+                                                                    bool collectSoundBanks, bool quickScan = false,
+                                                                    fnd::FileError* error = nullptr);
 // The quick scan of one file; nothing when it does not succeed.
 std::optional<SongQuickScan> QuickScanSong(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "engine/OutputRouting.h"
+#include "library/BrowserSongChoice.h"
 #include "library/FileInQueue.h"
 #include "library/MoveFilesViewController.h"
 #include "library/ProgramMoves.h"
@@ -83,6 +84,8 @@ void FilesViewController::enableAddAndExportButton(bool enabled)
         if (auto item = ItemWithTag(navigationItem().leftBarButtonItems(), tag)) item->setEnabled(enabled);
 }
 
+void FilesViewController::updateAddAndExportButtons() { enableAddAndExportButton(ChooseBrowserSong(*this).outcome == BrowserSongChoice::Outcome::Song); }
+
 void FilesViewController::configureLeftNavigationBarButtons()
 {
     const LeftBarActions& actions = leftBarActions();
@@ -102,7 +105,7 @@ void FilesViewController::configureLeftNavigationBarButtons()
         kFilesExportButtonTag);
     navigationItem().setLeftItemsSupplementBackButton(true);
     navigationItem().setLeftBarButtonItems(std::move(items), true);
-    enableAddAndExportButton(mbFirstSongSelected);
+    updateAddAndExportButtons();
 }
 
 void FilesViewController::configureRightNavigationBarButtonsIsEditing(bool editing) { addSeveralRightButtonsIsEditing(editing); }
@@ -156,7 +159,7 @@ void FilesViewController::setLeftNavigationBarButtonsStateIsEditing(bool editing
 {
     for (int tag : {kFilesExportButtonTag, kFilesAddToPlaylistButtonTag, kFilesImportButtonTag})
         if (auto item = ItemWithTag(navigationItem().leftBarButtonItems(), tag)) item->setEnabled(!editing);
-    enableAddAndExportButton(mbFirstSongSelected);
+    updateAddAndExportButtons();
 }
 
 void FilesViewController::editAction()
@@ -381,7 +384,12 @@ void FilesViewController::answerSequenceName(const std::string& text)
     if (!converter.Open(gCharacterEncoding)) return;
     const std::string converted = converter.Convert(text);
     if (converted.empty() || converter.ReplacedUnconvertible()) {
-        presentOKAlert(fnd::Localized("Text_encoding_failed"), "");
+        // The question comes back with what was typed, for the letters to be changed.
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        const std::string fileName = mSelectedRowToRename ? mSelectedRowToRename->entry->fileName() : std::string();
+        presentOKAlert(fnd::Localized("Text_encoding_failed"), "", [weakSelf, text, fileName] {
+            if (auto self = weakSelf.lock()) static_cast<FilesViewController&>(*self).editSequenceName(text, fileName);
+        });
         return;
     }
     if (!mySynthEngine || !mSelectedRowToRename) return;

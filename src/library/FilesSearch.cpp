@@ -155,6 +155,11 @@ void FilesViewController::searchBarTextDidChange(ui::SearchBar& bar, const std::
     if (!mbIsSearchButtonEnabled_UBER_HACK || !mbIsSearching) return;
     myChangeSearchBarButtonTitle(bar, fnd::Localized("Done"));
     if (gFileInQueue && gFileInQueue->isValid()) gFileInQueue->end();
+    filterResults(text);
+}
+
+void FilesViewController::filterResults(const std::string& text)
+{
     mFilteredDictOfFiles.clear();
     for (const auto& title : mFilesDataModel->sectionIndexTitles()) mFilteredDictOfFiles[title];
     if (!text.empty()) {

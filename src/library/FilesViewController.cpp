@@ -22,6 +22,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/Window.h"
 #include "shell/AppSettings.h"
 #include "shell/OrvantaAppDelegate.h"
@@ -142,6 +143,13 @@ void FilesViewController::observeNotifications()
                 // Rows can be deleted only while nothing plays: their delete controls follow.
                 mTable->reloadRowsAtIndexPaths(mTable->indexPathsForVisibleRows());
             }));
+        // A song loaded from a playlist, a hand-over or a media key is the one this list shows and acts on.
+        if (mySynthEngine)
+            mObservations.push_back(mySynthEngine->addObserver("filename", [this](const fnd::KeyValueChange&) {
+                if (!isViewLoaded()) return;
+                showLoadedSongAsCurrent();
+                updateAddAndExportButtons();
+            }));
         observe(kDocumentsChangedNotification, [this](const fnd::Notification&) { kqueueFiredNotification(); });
         observe(kAutoSwitchViewNotification, [this](const fnd::Notification&) { handleAutoSwitchView(); });
         observe(kHideKeyboardIfVisibleNotification, [this](const fnd::Notification&) { hideKeyboardIfVisible(); });
@@ -192,7 +200,11 @@ void FilesViewController::filesDataModelUpdatedNotification(const void* model)
     const auto search = mAppDelegate ? mAppDelegate->searchFilesDataModel() : nullptr;
     if (mbIsSearching) {
         const void* source = gSearchInEveryFolder && search ? static_cast<const void*>(search.get()) : mFilesDataModel.get();
-        if (model == source) createFilteredDictOfFiles();
+        if (model == source) {
+            createFilteredDictOfFiles();
+            // The search typed stays applied to what was read (a rename, a sequence name saved).
+            if (mSdc) filterResults(mSdc->searchBar()->text());
+        }
     }
     if (model != mFilesDataModel.get() && (!search || model != search.get())) return;
     reloadShownList();
@@ -200,6 +212,7 @@ void FilesViewController::filesDataModelUpdatedNotification(const void* model)
 
 void FilesViewController::reloadShownList()
 {
+    showWhetherTheFolderCouldBeRead();
     if (ui::TableView* table = currentTableView()) table->reloadData();
     reselectValidTableViewRows();
 }
@@ -274,6 +287,7 @@ void FilesViewController::followLoadedSong()
     const bool loaded = mySynthEngine && mySynthEngine->isFileLoaded();
     mCurrentIndexPath = table && loaded ? rowOfFile(*table, mySynthEngine->pathToCurrentFile()) : std::nullopt;
     mbCurIndexPathBelongsToSearchTableView = mCurrentIndexPath && table && !isOwnTable(*table);
+    if (mCurrentIndexPath) mbFirstSongSelected = true;
 }
 
 bool FilesViewController::isSectionAndRowAFolderForTableView(const ui::TableView& table, int section, int row) const
@@ -352,7 +366,7 @@ void FilesViewController::didDeselectRowAtIndexPath(ui::TableView& tv, ui::Index
 {
     if (!tv.indexPathsForSelectedRows().empty()) return;
     mbFirstSongSelected = false;
-    enableAddAndExportButton(false);
+    updateAddAndExportButtons();
 }
 
 void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPath p)
@@ -378,16 +392,14 @@ void FilesViewController::didSelectRowAtIndexPath(ui::TableView& tv, ui::IndexPa
             }
             return;
         }
-        if (!mbFirstSongSelected) {
-            enableAddAndExportButton(true);
-            mbFirstSongSelected = true;
-        }
+        mbFirstSongSelected = true;
         if (!editing && mbSupportsMultipleSelection && gFileInQueue) {
             if (IsQueueSongEndMode() && mySynthEngine && mySynthEngine->isPlaying()) {
                 // The song goes on; the tapped row waits, blinking, for its end or for next.
                 gFileInQueue->queueTappedRow(ToEngineIndexPath(p), completeFileNameFromNamePlusAdd(*entry, !isOwnTable(tv)),
                                              &queueTableFor(tv), this);
                 if (mySynthEngine->playlistOwner() != this) deselectCurrentRowUnless(tv, p);
+                updateAddAndExportButtons();
                 return;
             }
             deselectCurrentRowUnless(tv, p);
@@ -455,7 +467,6 @@ bool FilesViewController::showAndLoadFile(const std::string& fullPath)
     if (gFileInQueue) gFileInQueue->nilifyAll();
     DeselectAllRows(*mTable, false);
     mbFirstSongSelected = true;
-    enableAddAndExportButton(true);
     mTable->scrollToRowAtIndexPath(*row, ui::TableViewScrollPosition::Middle, false);
     if (!selectNewMIDIFileAtIndexPath(ToEngineIndexPath(*row))) return false;
     mySelectRowForTableView(*mTable, *mCurrentIndexPath, false, ui::TableViewScrollPosition::Middle);
@@ -500,10 +511,10 @@ void FilesViewController::presentQuestion(const std::shared_ptr<MyCustomAlertVie
     alert->presentWithViewController(root && fromWindowRoot ? *root : static_cast<ui::ViewController&>(*this));
 }
 
-void FilesViewController::presentOKAlert(const std::string& title, const std::string& message)
+void FilesViewController::presentOKAlert(const std::string& title, const std::string& message, std::function<void()> afterOK)
 {
     ui::ViewController* root = mAppDelegate && mAppDelegate->window() ? mAppDelegate->window()->rootViewController().get() : nullptr;
-    PresentOKAlert(root ? *root : static_cast<ui::ViewController&>(*this), title, message);
+    PresentOKAlert(root ? *root : static_cast<ui::ViewController&>(*this), title, message, std::move(afterOK));
 }
 
 bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row) { return selectNewMIDIFileAtIndexPath(row, false); }

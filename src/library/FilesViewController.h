@@ -84,8 +84,10 @@ public:
     // The search results while they show, else the screen's own table.
     ui::TableView* currentTableView() const;
     bool validateCurIndexPath();
-    // A reload may give the current row's number to another song: the current
-    // row becomes the loaded song's row in the list shown, or none.
+    // The current row is the loaded song's row in the list shown, found by
+    // its path (none when the list does not hold it), whichever list loaded
+    // it: after a reload, which may give its row number to another song, and
+    // whenever the engine's song changes.
     void followLoadedSong();
     bool isSectionAndRowAFolderForTableView(const ui::TableView& table, int section, int row) const;
     // Selects only once a song was chosen on this screen.
@@ -127,6 +129,8 @@ public:
     void destroySearchBarAndControllerAnimated(bool animated);
     // The results become every entry of the source model, in its sections.
     void createFilteredDictOfFiles();
+    // The results become the entries of the source model that `text` finds.
+    void filterResults(const std::string& text);
     void myChangeSearchBarButtonTitle(ui::SearchBar& bar, const std::string& title);
     void enableSearchButtonNotification(bool scanEnded);
     void deactivateSearchDisplayControllerAfterDelay();
@@ -148,6 +152,8 @@ public:
     void enableEditButton(bool enabled);
     void enableSearchButton(bool enabled);
     void enableAddAndExportButton(bool enabled);
+    // Enabled while there is a song for them (ChooseBrowserSong).
+    void updateAddAndExportButtons();
     void configureLeftNavigationBarButtons();
     void configureRightNavigationBarButtonsIsEditing(bool editing);
     void addSeveralRightButtonsIsEditing(bool editing);
@@ -207,7 +213,7 @@ private:
     void followQueuedFile(const ui::TableView& table);
     bool isEditing() const;
     void deselectCurrentRowUnless(ui::TableView& table, ui::IndexPath row);
-    // The song that stays loaded (a load that did not happen) is the one highlighted.
+    // The loaded song, whichever list loaded it (or none), is the one highlighted.
     void showLoadedSongAsCurrent();
     // `toRename`: a tap in Edit mode chose the song, to be renamed once it has
     // loaded; the answer to a question about unsaved edits goes on with that.
@@ -221,7 +227,7 @@ private:
     std::optional<ui::IndexPath> previousFileRow() const;
     // From the window's root screen, or from this one.
     void presentQuestion(const std::shared_ptr<MyCustomAlertView>& alert, bool fromWindowRoot = true);
-    void presentOKAlert(const std::string& title, const std::string& message);
+    void presentOKAlert(const std::string& title, const std::string& message, std::function<void()> afterOK = {});
     bool myDeleteRowAtIndexPath(ui::TableView& table, ui::IndexPath row, const std::string& completeFileName);
     void answerNewFolder(const std::string& typed);
     void answerRename(const std::string& typed);

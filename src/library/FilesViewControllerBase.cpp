@@ -5,10 +5,12 @@
 #include "library/LibraryPaths.h"
 #include "library/ListRowMetrics.h"
 #include "library/ORVFilesTableViewCell.h"
+#include "platform/foundation/ErrnoMessage.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "shell/AppSettings.h"
 #include "shell/OrvantaAppDelegate.h"
 #include "shell/OrvantaViewController.h"
@@ -396,8 +398,27 @@ void FilesViewControllerBase::loadView()
 void FilesViewControllerBase::viewDidLoad()
 {
     mTable->setBackgroundColor(gfx::Color::white());
-    // An empty footer: no separator lines below the last row.
-    mTable->setTableFooterView(ui::View::make<ui::View>(gfx::Rect{0, 0, 320, 0}));
+    showWhetherTheFolderCouldBeRead();
+}
+
+void FilesViewControllerBase::showWhetherTheFolderCouldBeRead()
+{
+    const int error = mFilesDataModel ? mFilesDataModel->readError() : 0;
+    if (!error) {
+        // An empty footer: no separator lines below the last row.
+        mTable->setTableFooterView(ui::View::make<ui::View>(gfx::Rect{0, 0, 320, 0}));
+        return;
+    }
+    auto label = ui::View::make<ui::Label>(gfx::Rect{0, 0, 320, 88});
+    label->setText(fnd::ErrnoMessage("The folder \u201c" + fnd::MakeValidUtf8(fnd::LastPathComponent(mCurrentPath)) +
+                                         "\u201d cannot be read",
+                                     error) +
+                   ".");
+    label->setTextAlignment(gfx::TextAlignment::Center);
+    label->setNumberOfLines(3);
+    label->setTextColor(gfx::Color::white(0.45f));
+    label->setAutoresizingMask(ui::FlexibleWidth);
+    mTable->setTableFooterView(label);
 }
 
 void FilesViewControllerBase::didRotateFromInterfaceOrientation(ui::InterfaceOrientation)

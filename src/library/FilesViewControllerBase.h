@@ -101,6 +101,9 @@ protected:
     std::string displayedName(const NamePlusAdd& entry) const;
     std::shared_ptr<ui::TableViewCell> folderCell(ui::TableView& tv, const NamePlusAdd& entry);
     std::shared_ptr<ui::TableViewCell> fileCell(ui::TableView& tv, const NamePlusAdd& entry);
+    // Below the list: why the folder could not be read, when it could not
+    // (an empty list is no answer to that); nothing otherwise.
+    void showWhetherTheFolderCouldBeRead();
 
     OrvantaAppDelegate* mAppDelegate = nullptr;
     OrvantaViewController* mOrvantaViewController = nullptr;

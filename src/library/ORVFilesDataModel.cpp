@@ -14,6 +14,7 @@
 #include "songmodel/TextEncoding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <set>
 
@@ -185,10 +186,13 @@ ORVFilesDataModel::ScanResult ORVFilesDataModel::scan(const FilesListSettings& s
         listed = recursivelyCreateSortedMidiFileList(mRootPath);
     } else {
         result.soundBanks.emplace();
-        if (auto folder = createSortedFileListAndCollectDLSFiles(mRootPath, settings.showAllFiles, mbIsRootPath, quickScan)) {
+        fnd::FileError error;
+        if (auto folder = createSortedFileListAndCollectDLSFiles(mRootPath, settings.showAllFiles, mbIsRootPath, quickScan, &error)) {
             listed = std::move(folder->entries);
             listedScans = std::move(folder->scans);
             *result.soundBanks = std::move(folder->soundBanks);
+        } else {
+            result.readError = error.code ? error.code : EIO;
         }
     }
     for (const auto& title : mSectionIndexTitles) result.sections[title];
@@ -236,6 +240,7 @@ void ORVFilesDataModel::install(ScanResult result)
 {
     for (auto& [title, section] : mDictOfFiles) section = std::move(result.sections[title]);
     mDLSArray = std::move(result.soundBanks);
+    mReadError = result.readError;
 }
 
 void ORVFilesDataModel::setupDictionaryOfFiles()

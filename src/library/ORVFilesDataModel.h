@@ -63,6 +63,9 @@ public:
     const std::vector<std::string>* DLSArray() const { return mDLSArray ? &*mDLSArray : nullptr; }
 
     const std::string& rootPath() const { return mRootPath; }
+    // The errno of the last scan of a folder model that could not read its
+    // folder (its list is empty then); 0 when it read it.
+    int readError() const { return mReadError; }
     bool isRootPath() const { return mbIsRootPath; }
     bool collectsSubFolders() const { return mbCollectSubFolders; }
     bool isOnSecondaryThread() const { return mbOnSecondaryThread; }
@@ -77,6 +80,7 @@ private:
     struct ScanResult {
         std::map<std::string, Section> sections;
         std::optional<std::vector<std::string>> soundBanks;
+        int readError = 0;
     };
 
     ORVFilesDataModel(std::string folder, bool onSecondaryThread, bool collectSubFolders);
@@ -90,6 +94,7 @@ private:
     std::vector<std::string> mSectionIndexTitles;
     std::map<std::string, Section> mDictOfFiles;
     std::optional<std::vector<std::string>> mDLSArray;
+    int mReadError = 0;
     const std::string mRootPath;
     const bool mbIsRootPath;
     const bool mbCollectSubFolders;

@@ -1,7 +1,9 @@
 #include "library/PlaylistFile.h"
 
 #include "library/LibraryPaths.h"
+#include "library/PlaylistStore.h"
 #include "library/RecentlyPlayed.h"
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
@@ -26,9 +28,9 @@ bool IsListEntry(std::string_view entry) { return IsValidPlaylistFileName(entry)
 void KeepDamagedFileAside(const std::string& path)
 {
     std::string aside = path + ".corrupt";
-    for (int n = 1; fnd::FileManager::fileExists(aside); ++n) aside = path + ".corrupt-" + std::to_string(n);
+    for (int n = 1; PlaylistFileExistsAt(aside); ++n) aside = path + ".corrupt-" + std::to_string(n);
     fnd::FileError error;
-    if (fnd::FileManager::moveItem(path, aside, &error))
+    if (MovePlaylistFile(path, aside, &error))
         std::fprintf(stderr, "Damaged playlist list kept as %s\n", aside.c_str());
     else
         std::fprintf(stderr, "%s\n", error.message.c_str());
@@ -40,6 +42,10 @@ std::vector<std::string> PlaylistFilesInFolder(const std::string& folder)
     std::vector<std::string> found;
     auto names = fnd::FileManager::contentsOfDirectory(folder);
     if (!names) return found;
+    // Saved, but not on the disk yet.
+    for (const std::string& path : fnd::BackgroundFileWriter::shared().pendingPaths())
+        if (fnd::DeletingLastPathComponent(path) == folder && !fnd::FileManager::fileExists(path))
+            names->push_back(fnd::LastPathComponent(path));
     const std::string recent = std::string(RecentlyPlayed::kName) + "." + ORVPlaylist::getPathExtension();
     for (const auto& name : *names)
         if (fnd::PathExtension(name) == ORVPlaylist::getPathExtension() && IsValidPlaylistFileName(name) &&
@@ -76,10 +82,8 @@ fnd::Value PlaylistPropertyListFile::playlistDict() const
 bool PlaylistPropertyListFile::save() const
 {
     if (!mPlaylistDict) return false;
-    std::string error;
-    if (fnd::WritePropertyListFile(m_filePath, playlistDict(), &error)) return true;
-    std::fprintf(stderr, "Could not save %s: %s\n", m_filePath.c_str(), error.c_str());
-    return false;
+    SavePlaylistFile(m_filePath, playlistDict());
+    return true;
 }
 
 void PlaylistPropertyListFile::read(bool (*acceptEntry)(std::string_view))
@@ -87,16 +91,17 @@ void PlaylistPropertyListFile::read(bool (*acceptEntry)(std::string_view))
     mPlaylistDict.reset();
     mFiles.reset();
     mRefused.clear();
-    auto value = fnd::ReadPropertyListFile(m_filePath);
+    auto value = ReadPlaylistFile(m_filePath);
     if (!value || !value->asDictionary()) return;
     mPlaylistDict = std::move(*value->asDictionary());
     auto files = mPlaylistDict->find("Files");
     if (files == mPlaylistDict->end() || !files->second.asArray()) return;
     mFiles.emplace();
     for (const auto& entry : *files->second.asArray()) {
-        const std::string* text = entry.asString();
-        if (text && acceptEntry(*text))
-            mFiles->push_back(*text);
+        // A name that is no text (a file named in another encoding) was written as its bytes.
+        std::optional<std::string> name = fnd::WrittenString(entry);
+        if (name && acceptEntry(*name))
+            mFiles->push_back(std::move(*name));
         else
             mRefused.emplace_back(mFiles->size(), entry);
     }
@@ -104,18 +109,14 @@ void PlaylistPropertyListFile::read(bool (*acceptEntry)(std::string_view))
         std::fprintf(stderr, "%s: %zu unusable entries ignored\n", m_filePath.c_str(), mRefused.size());
 }
 
-bool WriteEmptyPlaylistFile(const std::string& path, int64_t magic)
+void WriteEmptyPlaylistFile(const std::string& path, int64_t magic)
 {
-    fnd::Value::Dictionary dict{{"Magic", fnd::Value(magic)}, {"Files", fnd::Value::Array{}}};
-    std::string error;
-    if (fnd::WritePropertyListFile(path, dict, &error)) return true;
-    std::fprintf(stderr, "Could not create %s: %s\n", path.c_str(), error.c_str());
-    return false;
+    SavePlaylistFile(path, fnd::Value::Dictionary{{"Magic", fnd::Value(magic)}, {"Files", fnd::Value::Array{}}});
 }
 
 bool IsValidPlaylistPropertyList(const std::string& path, int64_t magic)
 {
-    auto value = fnd::ReadPropertyListFile(path);
+    auto value = ReadPlaylistFile(path);
     if (!value || !value->asDictionary()) return false;
     const auto& dict = *value->asDictionary();
     return HasMagic(dict, magic) && dict.contains("Files");
@@ -129,8 +130,9 @@ ORVPlaylist::ORVPlaylist(std::string path) : PlaylistPropertyListFile(std::move(
 bool ORVPlaylist::createNewFileNoExt(const std::string& pathWithoutExtension)
 {
     const std::string path = pathWithoutExtension + "." + getPathExtension();
-    if (fnd::FileManager::fileExists(path)) return false;
-    return WriteEmptyPlaylistFile(path, kPlaylistMagic);
+    if (PlaylistFileExistsAt(path)) return false;
+    WriteEmptyPlaylistFile(path, kPlaylistMagic);
+    return true;
 }
 
 bool ORVPlaylist::isValidPlaylist(const std::string& path)
@@ -153,7 +155,7 @@ ORVAllPlaylists::ORVAllPlaylists(const std::string& pathWithoutExtension)
 {
     const bool recreated = !isValidList(m_filePath);
     if (recreated) {
-        if (fnd::FileManager::fileExists(m_filePath)) KeepDamagedFileAside(m_filePath);
+        if (PlaylistFileExistsAt(m_filePath)) KeepDamagedFileAside(m_filePath);
         createNewFile(m_filePath);
     }
     read(IsListEntry);
@@ -163,13 +165,6 @@ ORVAllPlaylists::ORVAllPlaylists(const std::string& pathWithoutExtension)
         *mFiles = PlaylistFilesInFolder(fnd::DeletingLastPathComponent(m_filePath));
         if (!mFiles->empty()) save();
     }
-    if (!mFiles) {
-        // Not even the empty list could be written: work in memory on the
-        // list of the playlists on disk, not an empty one (a cloud merge
-        // would otherwise delete every playlist as unlisted).
-        mPlaylistDict = fnd::Value::Dictionary{{"Magic", fnd::Value(kPlaylistListMagic)}};
-        mFiles = PlaylistFilesInFolder(fnd::DeletingLastPathComponent(m_filePath));
-    }
 }
 
 ORVAllPlaylists ORVAllPlaylists::openStandard()
@@ -177,14 +172,11 @@ ORVAllPlaylists ORVAllPlaylists::openStandard()
     return ORVAllPlaylists(fnd::Sandbox::preferencesPath() + "/" + kPlaylistListName);
 }
 
-bool ORVAllPlaylists::createNewFile(const std::string& path)
-{
-    return WriteEmptyPlaylistFile(path, kPlaylistListMagic);
-}
+void ORVAllPlaylists::createNewFile(const std::string& path) { WriteEmptyPlaylistFile(path, kPlaylistListMagic); }
 
 bool ORVAllPlaylists::isValidList(const std::string& path)
 {
-    const auto value = fnd::ReadPropertyListFile(path);
+    const auto value = ReadPlaylistFile(path);
     if (!value || !value->asDictionary()) return false;
     const auto& dict = *value->asDictionary();
     auto files = dict.find("Files");

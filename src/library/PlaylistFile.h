@@ -4,7 +4,8 @@
 // one playlist ("Gig.playlist": Documents-relative song paths in playing
 // order) and the playlist list ("AllPlayLists.plist": playlist file names in
 // display order, "Recently Played.playlist" first). Nothing else reads or
-// writes these files.
+// writes these files; they reach the disk through PlaylistStore. A name that
+// is no text XML can hold stands as <data> of its bytes.
 
 #include "platform/foundation/Value.h"
 
@@ -31,7 +32,8 @@ public:
     // Null when the dictionary is nil or holds no "Files" array.
     std::vector<std::string>* fileArray() { return mFiles ? &*mFiles : nullptr; }
     const std::vector<std::string>* fileArray() const { return mFiles ? &*mFiles : nullptr; }
-    // Writes the dictionary back atomically; false (nothing written) when it is nil or the write failed.
+    // Writes the dictionary back atomically (PlaylistStore: off the main
+    // thread, a refusal told); false (nothing saved) when it is nil.
     bool save() const;
 
 protected:
@@ -49,7 +51,7 @@ private:
 };
 
 // A dictionary {"Magic": magic, "Files": []} written atomically at `path`.
-bool WriteEmptyPlaylistFile(const std::string& path, int64_t magic);
+void WriteEmptyPlaylistFile(const std::string& path, int64_t magic);
 // Reads as a dictionary whose "Magic" is `magic` and which holds "Files".
 bool IsValidPlaylistPropertyList(const std::string& path, int64_t magic);
 
@@ -79,7 +81,7 @@ public:
     // The list every caller opens: Library/Preferences/AllPlayLists.
     static ORVAllPlaylists openStandard();
 
-    static bool createNewFile(const std::string& path);
+    static void createNewFile(const std::string& path);
     static bool isValidList(const std::string& path);
     // Appends the playlist file name (no save).
     void addNewPlaylist(const std::string& fileName);

@@ -86,6 +86,12 @@ void OrvantaViewController::leaveSplitScreen()
     for (ui::View* v : {filesView(), playlistsView(), playerView()}) v->setFrame(full);
     mPlayerViewController->hideSplitView(0);
     mIsViewCurrentlySplitted = false;
+    // The list that stood below the player goes with the split: the tab asked
+    // for is shown from the player, as it is whenever nothing is split.
+    for (ui::View* list : {filesView(), playlistsView()}) list->setAlpha(0);
+    Show(*playerView());
+    mMiddleViewControllerBkgrView->bringSubviewToFront(playerView());
+    mPrevView = playerView();
 }
 
 void OrvantaViewController::switchView(int tab)
@@ -302,8 +308,12 @@ void OrvantaViewController::keyboardWillShow(const fnd::Notification& notificati
     if (!mIsViewCurrentlySplitted) return;
     const auto inWindow = KeyboardEndFrame(notification.userInfo);
     if (!inWindow) return;
+    const gfx::Rect covered = view()->convertRectFromView(*inWindow, nullptr).intersection(view()->bounds());
+    // A desktop's keyboard is the person's own, not on the screen: it covers
+    // nothing, and the split point stays where it is.
+    if (covered.isEmpty()) return;
     mKeyboardIsDisplayed = true;
-    mKeyboardFrame = view()->convertRectFromView(*inWindow, nullptr).intersection(view()->bounds());
+    mKeyboardFrame = covered;
     adjustAndAnimateSplitPoint();
 }
 

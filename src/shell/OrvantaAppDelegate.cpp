@@ -10,6 +10,7 @@
 #include "library/FilesViewController.h"
 #include "library/ORVFilesDataModel.h"
 #include "library/RecentlyPlayed.h"
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -20,6 +21,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/media/MprisBridge.h"
 #include "platform/midi/AlsaSequencer.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StatusBar.h"
@@ -244,8 +246,9 @@ void OrvantaAppDelegate::willTerminate(ui::Application& app)
     if (mSettingsStore) mSettingsStore->setSaveFailureHandler(nullptr);
     SaveUnsavedEditsUnasked();
     saveDefaults();
-    // The program may end on return: what is on its way to the disk lands first.
-    if (mSettingsStore) mSettingsStore->finishSaving();
+    // The program may end on return: the settings and playlists on their way
+    // to the disk land first, and a refusal still gets its line on standard error.
+    fnd::BackgroundFileWriter::shared().drain();
     media::MprisBridge::shared().stop();
     if (mToggleSelectionTimer) mToggleSelectionTimer->invalidate();
     mToggleSelectionTimer.reset();
@@ -418,6 +421,18 @@ void OrvantaAppDelegate::loadFirstOpenedSong(std::vector<OpenedFile> opened)
 
 void OrvantaAppDelegate::showOpenedFilesProblems(const std::vector<OpenedFile>& opened)
 {
+    std::vector<const OpenedFile*> problems;
+    for (const OpenedFile& file : opened)
+        if (!file.problem.empty()) problems.push_back(&file);
+    if (problems.empty()) return;
+    // Batches handed over one after another are told in the one alert on the screen.
+    std::shared_ptr<ui::AlertView> shown = mProblemsAlert.lock();
+    if (!shown || !shown->isVisible()) {
+        shown.reset();
+        mToldProblems.clear();
+    }
+    for (const OpenedFile* file : problems) mToldProblems.push_back(*file);
+
     // Hundreds of damaged files share a few reasons: one line per reason,
     // naming its first few files, keeps the alert on the screen.
     constexpr size_t kNamesPerReason = 3;
@@ -427,15 +442,13 @@ void OrvantaAppDelegate::showOpenedFilesProblems(const std::vector<OpenedFile>& 
         size_t count = 0;
     };
     std::vector<Reason> reasons;
-    for (const OpenedFile& file : opened) {
-        if (file.problem.empty()) continue;
+    for (const OpenedFile& file : mToldProblems) {
         std::string text = file.detail.empty() ? file.problem : file.problem + " (" + file.detail + ")";
         std::replace(text.begin(), text.end(), '\n', ' ');
         auto reason = std::find_if(reasons.begin(), reasons.end(), [&](const Reason& r) { return r.text == text; });
         if (reason == reasons.end()) reason = reasons.insert(reasons.end(), Reason{std::move(text), {}, 0});
         if (++reason->count <= kNamesPerReason) reason->names.push_back(fnd::MakeValidUtf8(file.name));
     }
-    if (reasons.empty()) return;
     std::string message;
     for (const Reason& reason : reasons) {
         std::string names;
@@ -444,7 +457,11 @@ void OrvantaAppDelegate::showOpenedFilesProblems(const std::vector<OpenedFile>& 
             names += " " + FillPlaceholders(fnd::Localized("and %d more"), {std::to_string(reason.count - reason.names.size())});
         message += (message.empty() ? "" : "\n") + names + ": " + reason.text;
     }
-    mEngineScreens->showOKAlert(fnd::Localized("Not every file could be opened."), message);
+    if (shown) return shown->setMessage(message);
+    auto alert = ui::AlertView::make(fnd::Localized("Not every file could be opened."), message,
+                                     std::weak_ptr<ui::AlertViewDelegate>{}, fnd::Localized("OK"));
+    alert->show();
+    mProblemsAlert = alert;
 }
 
 // --------------------------------------------------------- timers, watcher

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace ui {
+class AlertView;
 class Window;
 }
 class MySynthEngine;
@@ -134,6 +135,7 @@ private:
     // Loads the first song of those handed over together that loads, then
     // names every problem in one alert (once the main screen shows).
     void loadFirstOpenedSong(std::vector<OpenedFile> opened);
+    // Adds the problems to the alert that tells them while it is on the screen, else shows one.
     void showOpenedFilesProblems(const std::vector<OpenedFile>& opened);
 
     std::shared_ptr<ui::Window> mWindow;
@@ -146,6 +148,9 @@ private:
     std::unique_ptr<fnd::DirectoryWatcher> mDocWatcher;
     fnd::TimerRef mToggleSelectionTimer;
     std::vector<OpenedFile> mPendingOpened;   // given before the main screen showed
+    // The files the problems alert on the screen tells of, and that alert.
+    std::vector<OpenedFile> mToldProblems;
+    std::weak_ptr<ui::AlertView> mProblemsAlert;
     fnd::TimerRef mPendingOpenedSongTimer;
     int mNetworkRequests = 0;
 };

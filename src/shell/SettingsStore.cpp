@@ -379,8 +379,10 @@ void SettingsStore::loadMoreDefaults()
 SettingsStore::~SettingsStore()
 {
     if (mSaveTimer) mSaveTimer->invalidate();
-    // What was handed over lands before the settings' home may go.
-    fnd::BackgroundFileWriter::shared().finishPendingSaves();
+    // What was handed over lands before the settings' home may go; the one
+    // who would hear of a failure may be gone already.
+    mSaveFailed = nullptr;
+    fnd::BackgroundFileWriter::shared().drain();
 }
 
 void SettingsStore::saveDefaults()
@@ -396,39 +398,26 @@ void SettingsStore::saveDefaults()
     }
     SaveMidiLearnTable(mDefaults);
     mSaving = false;
-    mDefaults.synchronizeInBackground([outcomes = mOutcomes, alive = std::weak_ptr<char>(mAlive), this](const std::string& error) {
-        {
-            std::lock_guard lock(outcomes->mutex);
-            outcomes->errors.push_back(error);
-        }
-        fnd::RunLoop::main().post([alive, this] {
-            if (alive.lock()) tellOutcomes();
-        });
+    mDefaults.synchronizeInBackground([alive = std::weak_ptr<char>(mAlive), this](const std::string& error) {
+        if (alive.lock()) noteOutcome(error);
     });
 }
 
-void SettingsStore::tellOutcomes()
+void SettingsStore::noteOutcome(const std::string& error)
 {
-    std::vector<std::string> errors;
-    {
-        std::lock_guard lock(mOutcomes->mutex);
-        errors.swap(mOutcomes->errors);
-    }
-    for (const std::string& error : errors) {
-        mLastSaveFailed = !error.empty();
-        if (!mLastSaveFailed) {
-            mFailureTold = false;
-        } else if (!mFailureTold) {
-            mFailureTold = true;
-            if (mSaveFailed) mSaveFailed(error);
-        }
+    mLastSaveFailed = !error.empty();
+    if (!mLastSaveFailed) {
+        mFailureTold = false;
+    } else if (!mFailureTold) {
+        mFailureTold = true;
+        if (mSaveFailed) mSaveFailed(error);
     }
 }
 
 bool SettingsStore::finishSaving()
 {
-    fnd::BackgroundFileWriter::shared().finishPendingSaves();
-    tellOutcomes();
+    // Told on this thread before the writer's drain returns.
+    fnd::BackgroundFileWriter::shared().drain();
     return !mLastSaveFailed;
 }
 

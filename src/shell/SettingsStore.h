@@ -16,10 +16,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
-#include <vector>
 
 class MySynthEngine;
 
@@ -104,17 +102,10 @@ public:
     fnd::Value loadedValue(const SettingKey& key) const;
 
 private:
-    // How the saves handed to the writer went, in the order its thread
-    // reports them: each one's error, empty when it was written.
-    struct SaveOutcomes {
-        std::mutex mutex;
-        std::vector<std::string> errors;
-    };
-
     fnd::Value registeredValue(const SettingKey& key) const;
     void saveSoon();
-    // On the main thread: tells a failure among the saves reported, once.
-    void tellOutcomes();
+    // On the main thread, as the writer tells how a save went: a failure is told once.
+    void noteOutcome(const std::string& error);
 
     fnd::UserDefaults& mDefaults;
     MySynthEngine* mEngine;
@@ -128,7 +119,6 @@ private:
     bool mFailureTold = false;
     std::function<void(const std::string& reason)> mSaveFailed;
     bool mLastSaveFailed = false;
-    const std::shared_ptr<SaveOutcomes> mOutcomes = std::make_shared<SaveOutcomes>();
     // Reports posted to the main thread reach the store only while it lives.
     const std::shared_ptr<char> mAlive = std::make_shared<char>();
 };

@@ -13,12 +13,14 @@ std::string PreferencesDirectoryPath()
     return fnd::Sandbox::preferencesPath();
 }
 
-std::string MakeUniqueFilePath(const std::string& path, const std::string& separator)
+std::string MakeUniqueFilePath(const std::string& path, const std::string& separator,
+                               const std::function<bool(const std::string&)>& taken)
 {
     const std::string stem = fnd::DeletingPathExtension(path);
     const std::string extension = fnd::PathExtension(path);
+    auto occupied = [&](const std::string& candidate) { return taken ? taken(candidate) : fnd::FileManager::fileExists(candidate); };
     std::string candidate = stem + "." + extension;
-    for (long n = 1; fnd::FileManager::fileExists(candidate); ++n)
+    for (long n = 1; occupied(candidate); ++n)
         candidate = stem + separator + std::to_string(n) + "." + extension;
     return candidate;
 }

@@ -140,14 +140,15 @@ TEST_F(ProgramTest, ManyFilesHandedOverLoadOneSongAndShowOneAlert)
         wanted.writePNG(root / "expected.png");
     }
     EXPECT_LE(different, wanted.pixels.size() / 1000) << "of " << wanted.pixels.size() << " pixels";
-    const auto recent = fnd::ReadPropertyListFile((home / "Library/Preferences/Recently Played.playlist").string());
-    ASSERT_TRUE(recent && recent->find("Files"));
-    EXPECT_EQ(*recent->find("Files"), fnd::Value(fnd::Value::Array{fnd::Value("song01.mid")}));
     for (const char* name : {"broken1.mid", "song01.mid", "song12.mid", "broken3.mid"}) EXPECT_TRUE(fs::exists(home / "Documents" / name)) << name;
     EXPECT_FALSE(fs::exists(home / "Documents/notes.txt"));
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
+    // Saved off the thread that draws, and on the disk before the program has ended.
+    const auto recent = fnd::ReadPropertyListFile((home / "Library/Preferences/Recently Played.playlist").string());
+    ASSERT_TRUE(recent && recent->find("Files"));
+    EXPECT_EQ(*recent->find("Files"), fnd::Value(fnd::Value::Array{fnd::Value("song01.mid")}));
 }
 
 TEST_F(ProgramTest, ClicksReachTheTabs)

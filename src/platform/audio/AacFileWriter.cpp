@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/error.h>
 #include <libavutil/log.h>
 }
 
@@ -16,6 +17,9 @@ extern "C" {
 
 namespace audio {
 namespace {
+
+// FFmpeg reports a failed system call as the negated errno.
+Status FfmpegStatus(int result, Status otherwise) { return result >= 0 ? kNoErr : SystemErrorOr(AVUNERROR(result), otherwise); }
 
 void QuietFfmpeg()
 {
@@ -48,7 +52,8 @@ public:
         if (Status status = AacStreamParameters(settings, stream_->codecpar)) return status;
         timeBase_ = AVRational{1, settings.sampleRate};
         stream_->time_base = timeBase_;
-        if (avio_open(&container_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return kPermissionsErr;
+        if (const int opened = avio_open(&container_->pb, path.c_str(), AVIO_FLAG_WRITE); opened < 0)
+            return FfmpegStatus(opened, kPermissionsErr);
         encoder_ = std::make_unique<ParallelAacEncoder>(settings, [this](const AacPacket& packet) { return mux(packet); });
         ready_ = true;
         return kNoErr;
@@ -77,8 +82,12 @@ public:
         closed_ = true;
         Status status = writeHeader();
         if (!status) status = encoder_->finish();
-        if (!status && av_write_trailer(container_) < 0) status = kPermissionsErr;
-        if (container_->pb) avio_closep(&container_->pb);
+        if (!status) status = FfmpegStatus(av_write_trailer(container_), kPermissionsErr);
+        // The last bytes reach the file as it closes; a full disk can refuse them only then.
+        if (container_->pb) {
+            const Status closing = FfmpegStatus(avio_closep(&container_->pb), kPermissionsErr);
+            if (!status) status = closing;
+        }
         return status;
     }
 
@@ -95,7 +104,7 @@ private:
         av_dict_set(&options, "movflags", "+faststart", 0);
         const int result = avformat_write_header(container_, &options);
         av_dict_free(&options);
-        if (result < 0) return kPermissionsErr;
+        if (result < 0) return FfmpegStatus(result, kPermissionsErr);
         headerWritten_ = true;
         return kNoErr;
     }
@@ -112,7 +121,7 @@ private:
         av_packet_rescale_ts(packet_.get(), timeBase_, stream_->time_base);
         const int written = av_interleaved_write_frame(container_, packet_.get());
         av_packet_unref(packet_.get());
-        return written < 0 ? kPermissionsErr : kNoErr;
+        return FfmpegStatus(written, kPermissionsErr);
     }
 
     StreamDescription format_;

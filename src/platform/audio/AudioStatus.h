@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace audio {
 
@@ -29,5 +30,18 @@ inline constexpr Status kInvalidFileErr = FourCharStatus("dta?");    // the file
 inline constexpr Status kPermissionsErr = FourCharStatus("prm?");    // the file cannot be created or written
 inline constexpr Status kNoDeviceErr = FourCharStatus("!dev");       // no audio device could be opened
 inline constexpr Status kNotActiveErr = FourCharStatus("!act");      // deactivating a session that is not active
+
+// A system call's failure (a full disk, a folder that cannot be written) is its errno, as
+// the platform reports POSIX errors: a status from 1 to 4095.
+inline constexpr bool IsSystemErrorStatus(Status status) { return status > 0 && status < 4096; }
+// `err` when it is an errno the call left, else `otherwise`.
+inline constexpr Status SystemErrorOr(int err, Status otherwise) { return IsSystemErrorStatus(err) ? err : otherwise; }
+
+// The status as failure lines show it: a four-character code in single quotes when all
+// four bytes are printable, else the number.
+std::string StatusCodeText(Status status);
+// What failed, for the user: the system's own sentence for a system error
+// (fnd::ErrnoMessage), else the status ("... (error 'prm?')").
+std::string FailureText(const std::string& what, Status status);
 
 }  // namespace audio

@@ -3,6 +3,8 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+
 #include <vector>
 
 namespace audio {
@@ -75,16 +77,18 @@ public:
         for (uint32_t f = 0; f < frames; ++f) {
             for (uint32_t c = 0; c < fileChannels; ++c) interleaved_[f * fileChannels + c] = channels[c][f];
         }
+        errno = 0;
         const sf_count_t written = sf_writef_short(file_, interleaved_.data(), frames);
-        return written == static_cast<sf_count_t>(frames) ? kNoErr : kPermissionsErr;
+        return written == static_cast<sf_count_t>(frames) ? kNoErr : SystemErrorOr(errno, kPermissionsErr);
     }
 
     Status close() override
     {
         if (!file_) return kNoErr;
+        errno = 0;
         const int result = sf_close(file_);
         file_ = nullptr;
-        return result == 0 ? kNoErr : kPermissionsErr;
+        return result == 0 ? kNoErr : SystemErrorOr(errno, kPermissionsErr);
     }
 
 private:
@@ -112,9 +116,10 @@ std::unique_ptr<AudioFileWriter> detail::CreateSndfileWriter(const std::string& 
         *status = kUnsupportedDataFormatErr;
         return nullptr;
     }
+    errno = 0;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) {
-        *status = kPermissionsErr;
+        *status = SystemErrorOr(errno, kPermissionsErr);
         return nullptr;
     }
     *status = kNoErr;

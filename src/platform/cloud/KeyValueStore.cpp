@@ -218,7 +218,7 @@ void KeyValueStore::pull(bool initial)
         auto record = fnd::ReadPropertyList(bytes);
         const fnd::Value* storedKey = record ? record->find("Key") : nullptr;
         const fnd::Value* value = record ? record->find("Value") : nullptr;
-        if (!storedKey || *storedKey != fnd::Value(*key) || !value) continue;
+        if (!storedKey || fnd::WrittenString(*storedKey) != *key || !value) continue;
         mValues[*key] = *value;
         if (!news) continue;
         mSeen[*key] = digest;

@@ -1,5 +1,6 @@
 #include "platform/foundation/AtomicFile.h"
 
+#include "platform/foundation/ErrnoMessage.h"
 #include "platform/foundation/FileManager.h"
 
 #include <fcntl.h>
@@ -21,7 +22,7 @@ std::atomic<ReadFunction> gRead{nullptr};
 
 bool Fail(std::string* error, const std::string& what, int err)
 {
-    if (error) *error = what + ": " + std::strerror(err);
+    if (error) *error = ErrnoMessage(what, err);
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/FileManager.h"
 
+#include "platform/foundation/ErrnoMessage.h"
 #include "platform/foundation/FileDescriptorIo.h"
 
 #include <dirent.h>
@@ -30,7 +31,7 @@ bool Fail(FileError* error, int code, std::string message)
 
 bool FailErrno(FileError* error, const std::string& what, int code)
 {
-    return Fail(error, code, what + ": " + std::strerror(code));
+    return Fail(error, code, ErrnoMessage(what, code));
 }
 
 // The folder's real path, or the path of its parent plus the name when the
@@ -299,6 +300,15 @@ bool FileManager::copyItem(const std::string& from, const std::string& to, FileE
     if (RefuseIntoItself(from, to, "copy", error)) return false;
     if (fileExists(to)) return Fail(error, EEXIST, "cannot copy " + Quoted(from) + " to " + Quoted(to) + ": an item with that name already exists");
     return CopyOrUndo(from, to, error);
+}
+
+bool FileManager::copyFileAsNewFile(const std::string& from, const std::string& to, FileError* error)
+{
+    struct stat st{};
+    if (lstat(from.c_str(), &st) != 0) return FailErrno(error, "cannot copy " + Quoted(from), errno);
+    if (!S_ISREG(st.st_mode)) return Fail(error, EINVAL, "cannot copy " + Quoted(from) + ": not a file");
+    // open() takes the umask off, as for any file the user makes.
+    return CopyFileContents(from, to, 0666, error);
 }
 
 std::string LastPathComponent(const std::string& path)

@@ -55,6 +55,10 @@ public:
     // A move across file systems copies, then removes the original.
     static bool moveItem(const std::string& from, const std::string& to, FileError* error = nullptr);
     static bool copyItem(const std::string& from, const std::string& to, FileError* error = nullptr);
+    // A regular file's content in a new file at `to` (never over an item there) with the
+    // mode any new file of the user gets (0666 less the umask), not the original's: the
+    // copy a user saves somewhere is a file of their own.
+    static bool copyFileAsNewFile(const std::string& from, const std::string& to, FileError* error = nullptr);
 };
 
 // Path helpers on '/'-separated UTF-8 paths.

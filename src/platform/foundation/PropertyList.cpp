@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/Utf8.h"
 
 #include <pugixml.hpp>
 
@@ -24,6 +25,42 @@ constexpr std::string_view kHeader =
 // Deeper nesting than this is refused: no real list needs it, and recursion must end.
 constexpr int kMaxDepth = 512;
 
+// The length of a character XML 1.0 cannot hold at all (a control
+// character but tab, LF and CR; U+FFFE, U+FFFF) at `i`, 0 when it can hold
+// it. Not even a character reference stands for those.
+size_t ForbiddenCharacterAt(std::string_view s, size_t i)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20) return c == '\t' || c == '\n' || c == '\r' ? 0 : 1;
+    const bool nonCharacter = c == 0xEF && i + 2 < s.size() && s[i + 1] == '\xBF' && (s[i + 2] == '\xBE' || s[i + 2] == '\xBF');
+    return nonCharacter ? 3 : 0;
+}
+
+bool IsXmlText(std::string_view s)
+{
+    for (size_t i = 0; i < s.size(); ++i)
+        if (ForbiddenCharacterAt(s, i)) return false;
+    return IsValidUtf8(s);
+}
+
+// A key must be text: what XML cannot hold becomes U+FFFD.
+std::string XmlKeyText(std::string_view key)
+{
+    if (IsXmlText(key)) return std::string(key);
+    const std::string valid = MakeValidUtf8(key);
+    std::string out;
+    out.reserve(valid.size());
+    for (size_t i = 0; i < valid.size(); ++i) {
+        if (const size_t n = ForbiddenCharacterAt(valid, i)) {
+            out += "\xEF\xBF\xBD";
+            i += n - 1;
+        } else {
+            out += valid[i];
+        }
+    }
+    return out;
+}
+
 // ---- writing ----
 
 class Writer {
@@ -37,7 +74,7 @@ public:
         case Value::Type::Bool: line(depth, *v.asBool() ? "<true/>" : "<false/>"); return;
         case Value::Type::Integer: element(depth, "integer", std::to_string(*v.asInteger())); return;
         case Value::Type::Real: element(depth, "real", realText(*v.asReal())); return;
-        case Value::Type::String: element(depth, "string", escaped(*v.asString())); return;
+        case Value::Type::String: return string(*v.asString(), depth);
         case Value::Type::Date: element(depth, "date", dateText(*v.asDate())); return;
         case Value::Type::Data: data(*v.asData(), depth); return;
         case Value::Type::Array: array(*v.asArray(), depth); return;
@@ -63,6 +100,14 @@ private:
         out += "</";
         out += tag;
         out += ">\n";
+    }
+
+    // Bytes that are no text (a file name that is not UTF-8) cannot be a
+    // <string>: they go out whole as <data>, for the reader that wants them back.
+    void string(const std::string& s, int depth)
+    {
+        if (!IsXmlText(s)) return data(Value::Data(s.begin(), s.end()), depth);
+        element(depth, "string", escaped(s));
     }
 
     static std::string escaped(std::string_view s)
@@ -144,7 +189,7 @@ private:
         line(depth, "<dict>");
         for (const auto& [key, item] : dict) {
             if (item.isNull()) continue;
-            element(depth + 1, "key", escaped(key));
+            element(depth + 1, "key", escaped(XmlKeyText(key)));
             value(item, depth + 1);
         }
         line(depth, "</dict>");
@@ -405,6 +450,13 @@ std::optional<Value> ReadPropertyList(std::string_view xml, PropertyListError* e
     Value value = reader.value(children->front(), 0);
     if (reader.failure) return refuse(reader.failure->reason, reader.failure->offset);
     return value;
+}
+
+std::optional<std::string> WrittenString(const Value& value)
+{
+    if (const std::string* text = value.asString()) return *text;
+    if (const Value::Data* bytes = value.asData()) return std::string(bytes->begin(), bytes->end());
+    return std::nullopt;
 }
 
 bool WritePropertyListFile(const std::string& path, const Value& value, std::string* error)

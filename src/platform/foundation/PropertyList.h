@@ -19,7 +19,11 @@ struct PropertyListError {
 };
 
 // Null values are left out of arrays and dictionaries; a null root writes an
-// empty <plist> element, which reads back as null.
+// empty <plist> element, which reads back as null. What is written is always
+// valid XML: a string XML cannot hold (bytes that are no UTF-8, control
+// characters but tab, LF and CR) goes out as <data> with its bytes, which
+// reads back as data; in a key each such character becomes U+FFFD. A
+// <string> holding such bytes raw (written by an older writer) still reads.
 std::string WritePropertyList(const Value& value);
 // With `unreadableEntries`, an entry of a dictionary at the root whose value
 // cannot be read is left out and told there (its key, the reason), so that one
@@ -31,6 +35,10 @@ struct UnreadableEntry {
 };
 std::optional<Value> ReadPropertyList(std::string_view xml, PropertyListError* error = nullptr,
                                       std::vector<UnreadableEntry>* unreadableEntries = nullptr);
+
+// The string a value was written from: a string as it reads, or the <data>
+// the writer made of a string XML cannot hold; nullopt for anything else.
+std::optional<std::string> WrittenString(const Value& value);
 
 // Written atomically (see WriteFileAtomically).
 bool WritePropertyListFile(const std::string& path, const Value& value, std::string* error = nullptr);

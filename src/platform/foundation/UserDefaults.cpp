@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -199,8 +198,7 @@ void UserDefaults::setObject(const std::string& key, Value value)
             if (found != mStored.end() && found->second == value) return;
             mStored[key] = std::move(value);
         }
-        std::lock_guard writing(mWrite->mutex);
-        mWrite->dirty = true;
+        mDirty = true;
     }
     // Outside the lock: an observer may read the defaults.
     NotificationCenter::defaultCenter().post(kUserDefaultsDidChangeNotification, this);
@@ -208,70 +206,51 @@ void UserDefaults::setObject(const std::string& key, Value value)
 
 bool UserDefaults::synchronize()
 {
-    auto written = std::make_shared<std::promise<bool>>();
-    std::future<bool> result = written->get_future();
-    synchronizeInBackground([written](const std::string& error) { written->set_value(error.empty()); });
-    return result.get();
+    if (auto answer = handOver({})) return answer->empty();
+    // The outcome comes from the writer itself: on the main thread, a wait
+    // for a Done told on its loop would never end.
+    BackgroundFileWriter& writer = BackgroundFileWriter::shared();
+    writer.drain();
+    return writer.failure(mPath).empty();
 }
 
 void UserDefaults::synchronizeInBackground(std::function<void(const std::string& error)> done)
 {
-    Value snapshot;
-    std::optional<std::string> answer;   // told at once, outside the locks
-    {
-        std::lock_guard lock(mMutex);
-        std::lock_guard writing(mWrite->mutex);
-        if (!mWrite->dirty) {
-            if (mWrite->writing > 0) {
-                if (done) mWrite->following.push_back(std::move(done));
-                return;
+    if (auto answer = handOver(done); answer && done) done(*answer);
+}
+
+std::optional<std::string> UserDefaults::handOver(std::function<void(const std::string& error)> done)
+{
+    BackgroundFileWriter& writer = BackgroundFileWriter::shared();
+    std::lock_guard lock(mMutex);
+    if (!mUnreadable.empty()) return mDirty ? mUnreadable + "; not saved over it" : "";
+    // A write the disk refused still waits in the writer: it is tried again.
+    if (!mDirty && !writer.pending(mPath)) return "";
+    mDirty = false;
+    // Handed over under the lock, so that an older snapshot never follows a newer one.
+    writer.write(
+        mPath, WritePropertyList(Value(mStored)),
+        [done = std::move(done)](const std::string& error) {
+            if (!error.empty()) std::fprintf(stderr, "UserDefaults: %s\n", error.c_str());
+            if (done) done(error);
+        },
+        [](const std::string& path, const std::string& bytes, std::string& error) {
+            FileError folderError;
+            const std::string folder = DeletingLastPathComponent(path);
+            if (!folder.empty() && !FileManager::createDirectory(folder, true, &folderError)) {
+                error = folderError.message;
+                return false;
             }
-            answer = "";
-        } else if (!mUnreadable.empty()) {
-            mWrite->lastError = mUnreadable + "; not saved over it";
-            answer = mWrite->lastError;
-        } else {
-            snapshot = Value(mStored);
-            mWrite->dirty = false;
-            ++mWrite->writing;
-        }
-    }
-    if (answer) {
-        if (done) done(*answer);
-        return;
-    }
-    // The writer keeps only the newest snapshot of the file waiting, so an
-    // older one never lands after a newer one.
-    auto write = [path = mPath, snapshot = std::make_shared<const Value>(std::move(snapshot))](std::string& error) {
-        FileError folderError;
-        const std::string folder = DeletingLastPathComponent(path);
-        if (!folder.empty() && !FileManager::createDirectory(folder, true, &folderError)) {
-            error = folderError.message;
-            return false;
-        }
-        return WritePropertyListFile(path, *snapshot, &error);
-    };
-    auto told = [state = mWrite, done = std::move(done)](const std::string& error) {
-        std::vector<std::function<void(const std::string&)>> following;
-        {
-            std::lock_guard writing(state->mutex);
-            state->lastError = error;
-            if (!error.empty()) {
-                state->dirty = true;   // tried again on the next synchronize
-                std::fprintf(stderr, "UserDefaults: %s\n", error.c_str());
-            }
-            if (--state->writing == 0) following.swap(state->following);
-        }
-        if (done) done(error);
-        for (const auto& follower : following) follower(error);
-    };
-    BackgroundFileWriter::shared().save(mPath, std::move(write), std::move(told));
+            return WriteFileAtomically(path, bytes, &error);
+        });
+    return std::nullopt;
 }
 
 std::string UserDefaults::lastError() const
 {
-    std::lock_guard writing(mWrite->mutex);
-    return mWrite->lastError;
+    std::lock_guard lock(mMutex);
+    if (!mUnreadable.empty()) return mUnreadable + "; not saved over it";
+    return BackgroundFileWriter::shared().failure(mPath);
 }
 
 } // namespace fnd

@@ -8,10 +8,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace fnd {
 
@@ -59,36 +58,31 @@ public:
     // Writes the stored values atomically when they changed, through the
     // background file writer, and returns once that is done; false (with a
     // printed line and lastError()) when the file could not be written, and
-    // false without writing when it could not be read.
+    // false without writing when it could not be read. It waits for the
+    // writer's thread alone, so the main thread may call it.
     bool synchronize();
     // The same, returning at once: `done` hears the error (empty when
-    // written) on the writer's thread (with nothing new to write, how the
-    // write under way went), or at once on this one when nothing is to be
-    // written or the file must not be. A value set meanwhile goes with the
-    // next call; a failed write is tried again then.
+    // written) on the main thread as the writer tells it (with nothing new to
+    // write, how the write under way goes), or at once on this one when
+    // nothing is to be written or the file must not be. A value set meanwhile
+    // goes with the next call; a failed write is tried again then.
     void synchronizeInBackground(std::function<void(const std::string& error)> done = {});
+    // Why what was set is not on the disk: the file that cannot be read, or
+    // the last refused write; empty once written.
     std::string lastError() const;
     const std::string& path() const { return mPath; }
 
 private:
-    // What a write in the background reports to, whether or not this object is still there.
-    struct WriteState {
-        std::mutex mutex;
-        bool dirty = false;
-        std::string lastError;
-        int writing = 0;   // handed to the writer, not yet told
-        // Nothing new to write, but a write under way: they hear how it goes.
-        std::vector<std::function<void(const std::string& error)>> following;
-    };
-
+    // The answer to give at once, or nullopt when the values went to the writer (`done` hears there).
+    std::optional<std::string> handOver(std::function<void(const std::string& error)> done);
     void load();
     const Value* lookup(const std::string& key) const;   // mutex held
 
     const std::string mPath;
-    mutable std::mutex mMutex;   // before mWrite->mutex where both are held
+    mutable std::mutex mMutex;
     Value::Dictionary mRegistered;
     Value::Dictionary mStored;
-    const std::shared_ptr<WriteState> mWrite = std::make_shared<WriteState>();
+    bool mDirty = false;
     std::string mUnreadable;   // why the file could not be read; then it is never written
 };
 

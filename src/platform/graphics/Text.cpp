@@ -79,7 +79,9 @@ PangoLayout* BoxLayout(const Font& font, std::string_view utf8, float width, con
     const bool underscores = utf8.find('_') != std::string_view::npos;
     PangoLayout* layout =
         TextEngine::forThisThread().lineLayout(font, underscores ? BreakableAfterUnderscores(utf8) : utf8, nullptr);
-    pango_layout_set_single_paragraph_mode(layout, FALSE);
+    // A box of one line keeps a text's line breaks on that line, shown as
+    // such (a file name may hold one): no second line to be cut off.
+    pango_layout_set_single_paragraph_mode(layout, style.maxLines == 1);
     pango_layout_set_width(layout, width > 0 ? int(width * PANGO_SCALE) : -1);
     pango_layout_set_wrap(layout, style.lineBreak == LineBreak::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     // A word too long for the box breaks where the box ends, without a hyphen

@@ -7,6 +7,7 @@
 #include "platform/synthkit/FluidCore.h"
 
 #include "platform/audio/AudioFileWriter.h"
+#include "platform/foundation/ErrnoMessage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,7 @@ struct RenderInstance {
     FluidCore core;
     std::string midiPath;
     bool opened = false;
+    std::string failure;   // of the last render, in words
 };
 
 RenderInstance* Instance(Handle handle) { return reinterpret_cast<RenderInstance*>(handle); }
@@ -48,7 +50,7 @@ int16_t ToSample(float value)
 }
 
 // The AIFF the render writes: 16-bit big-endian stereo at the render's rate.
-std::unique_ptr<audio::AudioFileWriter> CreateAiff(const std::string& path, int sampleRate)
+std::unique_ptr<audio::AudioFileWriter> CreateAiff(const std::string& path, int sampleRate, std::string& failure)
 {
     audio::StreamDescription format;
     format.sampleRate = sampleRate;
@@ -63,8 +65,8 @@ std::unique_ptr<audio::AudioFileWriter> CreateAiff(const std::string& path, int 
     audio::StreamDescription client = format;
     client.formatFlags = audio::kFormatFlagIsSignedInteger | audio::kFormatFlagIsNonInterleaved;
     client.bytesPerFrame = client.bytesPerPacket = 2;
-    if (file && file->setClientFormat(client) != audio::kNoErr) file.reset();
-    if (!file) std::fprintf(stderr, "synthkit: cannot write the audio file \"%s\"\n", path.c_str());
+    if (file && (status = file->setClientFormat(client)) != audio::kNoErr) file.reset();
+    if (!file) failure = audio::FailureText("cannot create the audio file \"" + path + "\"", status);
     return file;
 }
 
@@ -74,8 +76,11 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
 {
     fluid_synth_t* synth = render.core.synth();
     std::unique_ptr<fluid_player_t, decltype(&delete_fluid_player)> player(new_fluid_player(synth), delete_fluid_player);
-    if (!player || fluid_player_add(player.get(), render.midiPath.c_str()) != FLUID_OK) return kErrRender;
-    std::unique_ptr<audio::AudioFileWriter> file = CreateAiff(scratch, render.core.sampleRate());
+    if (!player || fluid_player_add(player.get(), render.midiPath.c_str()) != FLUID_OK) {
+        render.failure = "FluidSynth could not read \"" + render.midiPath + "\"";
+        return kErrRender;
+    }
+    std::unique_ptr<audio::AudioFileWriter> file = CreateAiff(scratch, render.core.sampleRate(), render.failure);
     if (!file) return kErrRender;
     if (fluid_player_play(player.get()) != FLUID_OK) return kErrRender;
 
@@ -102,8 +107,8 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
             left[f] = interleaved[2 * f] = ToSample(leftFloat[f]);
             right[f] = interleaved[2 * f + 1] = ToSample(rightFloat[f]);
         }
-        if (file->write(kBlockFrames, planes) != audio::kNoErr) {
-            std::fprintf(stderr, "synthkit: cannot write the audio file \"%s\"\n", scratch.c_str());
+        if (const audio::Status status = file->write(kBlockFrames, planes)) {
+            render.failure = audio::FailureText("cannot write the audio file \"" + scratch + "\"", status);
             result = kErrRender;
             break;
         }
@@ -121,8 +126,8 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
     }
     fluid_player_stop(player.get());
     // The file is complete only when closed; only then may it be renamed or removed.
-    if (file->close() != audio::kNoErr && result == kOk) {
-        std::fprintf(stderr, "synthkit: cannot finish the audio file \"%s\"\n", scratch.c_str());
+    if (const audio::Status status = file->close(); status && result == kOk) {
+        render.failure = audio::FailureText("cannot finish the audio file \"" + scratch + "\"", status);
         result = kErrRender;
     }
     file.reset();
@@ -193,16 +198,24 @@ public:
         if (!render) return kErrBadHandle;
         if (!path || !*path || format != kRenderFormatAiff) return kErrBadParameter;
         if (!render->opened) return kErrState;
+        render->failure.clear();
         const std::string scratch = std::string(path) + ".part";
         const int result = RenderSong(*render, scratch, progress, block, user);
         std::error_code ec;
         if (result == kOk) {
             std::filesystem::rename(scratch, path, ec);
             if (!ec) return kOk;
-            std::fprintf(stderr, "synthkit: cannot move the rendered audio to \"%s\": %s\n", path, ec.message().c_str());
+            render->failure = fnd::ErrnoMessage("cannot move the rendered audio to \"" + std::string(path) + "\"", ec.value());
         }
+        if (!render->failure.empty()) std::fprintf(stderr, "synthkit: %s\n", render->failure.c_str());
         std::filesystem::remove(scratch, ec);
         return result == kOk ? kErrRender : result;
+    }
+
+    std::string renderFailure(Handle handle) const override
+    {
+        const RenderInstance* render = Instance(handle);
+        return render ? render->failure : std::string();
     }
 };
 

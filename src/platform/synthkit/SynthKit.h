@@ -88,6 +88,9 @@ public:
     // failed or aborted render leaves no file behind. Both callbacks run on the caller's thread.
     virtual int renderToFile(Handle handle, const char* path, int format, RenderProgress progress, RenderBlock block,
                              void* user) = 0;
+    // What the last failed render of the handle met, for the user ("cannot write ...:
+    // No space left on device"); empty when it has no more to say than its error code.
+    virtual std::string renderFailure(Handle) const { return {}; }
 };
 
 // The tables in use: the FluidSynth ones unless replaced. Replace them only while no handle

@@ -31,8 +31,9 @@ constexpr int kEntriesSection = 1;
 // Letters typed within this time of each other make one name to look for.
 constexpr int64_t kTypeAheadPauseNs = 1'000'000'000;
 constexpr float kLocationBarHeight = 48;
-// Where the last import was taken from, for the next picker.
+// Where the last import was taken from, and where the last export went, for the next picker.
 constexpr const char* kLastImportFolderKey = "DocumentPickerLastImportFolder";
+constexpr const char* kLastExportFolderKey = "DocumentPickerLastExportFolder";
 
 std::string ShownName(const std::string& path)
 {
@@ -409,7 +410,10 @@ std::string DocumentPickerViewController::homeDirectory()
 std::string DocumentPickerViewController::initialDirectory(DocumentPickerMode mode)
 {
     const std::string home = homeDirectory();
-    if (mode != DocumentPickerMode::Import) return home;
+    if (mode != DocumentPickerMode::Import) {
+        const std::string last = fnd::UserDefaults::standard().stringForKey(kLastExportFolderKey);
+        return IsFolder(last) ? Resolved(last) : home;
+    }
     for (const std::string& folder : {fnd::UserDefaults::standard().stringForKey(kLastImportFolderKey), XdgMusicFolder(home)})
         if (IsFolder(folder)) return Resolved(folder);
     return home;
@@ -463,7 +467,7 @@ void DocumentPickerViewController::exportHere()
     if (fnd::FileManager::fileExists(to))
         problem = "An item named “" + ShownName(to) + "” already exists in “" + ShownName(directory()) +
                   "”. Choose another folder.";
-    else if (!fnd::FileManager::copyItem(from, to, &error))
+    else if (!fnd::FileManager::copyFileAsNewFile(from, to, &error))
         problem = error.message;
     if (!problem.empty()) {
         auto alert = AlertController::make("Cannot Save Here", problem, AlertControllerStyle::Alert);
@@ -471,6 +475,7 @@ void DocumentPickerViewController::exportHere()
         presentViewController(alert, true);
         return;
     }
+    fnd::UserDefaults::standard().setObject(kLastExportFolderKey, fnd::Value(directory()));
     auto url = fnd::Url::fileUrl(to);
     finish([this, url](DocumentPickerDelegate& d) { d.documentPickerDidPickDocumentAtURL(*this, url); });
 }

@@ -390,12 +390,38 @@ void TableView::scrollToRowAtIndexPath(IndexPath ip, TableViewScrollPosition pos
     auto r = rectForRowAtIndexPath(ip);
     float h = bounds().height();
     float x = contentOffset().x;
+    auto scrollTo = [&](float y) {
+        y = std::clamp(y, minContentOffset().y, maxContentOffset().y);
+        setContentOffset({x, offsetShowingWholeRows(y, r)}, animated);
+    };
     switch (pos) {
     case TableViewScrollPosition::None: scrollRectToVisible(r, animated); break;
-    case TableViewScrollPosition::Top: setContentOffset({x, r.y()}, animated); break;
-    case TableViewScrollPosition::Middle: setContentOffset({x, r.midY() - h / 2}, animated); break;
-    case TableViewScrollPosition::Bottom: setContentOffset({x, r.maxY() - h}, animated); break;
+    case TableViewScrollPosition::Top: scrollTo(r.y()); break;
+    case TableViewScrollPosition::Middle: scrollTo(r.midY() - h / 2); break;
+    case TableViewScrollPosition::Bottom: scrollTo(r.maxY() - h); break;
     }
+}
+
+float TableView::offsetShowingWholeRows(float y, gfx::Rect row) const
+{
+    if (mStyle != TableViewStyle::Plain) return y;
+    for (const Section& sec : mSections) {
+        if (y < sec.top || y >= sec.rowTops.back() || sec.headerHeight <= 0 || sec.rows() == 0) continue;
+        const float below = y + sec.headerHeight;
+        // The row the header's lower edge crosses, if it crosses one.
+        auto after = std::upper_bound(sec.rowTops.begin(), sec.rowTops.end(), below);
+        if (after == sec.rowTops.begin() || after == sec.rowTops.end() || *(after - 1) == below) return y;
+        // That row whole below the header, or under it with the next one whole.
+        const float candidates[] = {std::max(sec.top, *(after - 1) - sec.headerHeight), *after - sec.headerHeight};
+        float best = y;
+        for (float c : candidates) {
+            const bool fits = c >= minContentOffset().y && c <= maxContentOffset().y;
+            const bool showsRow = row.y() >= c + sec.headerHeight && row.maxY() <= c + bounds().height();
+            if (fits && showsRow && (best == y || std::abs(c - y) < std::abs(best - y))) best = c;
+        }
+        return best;
+    }
+    return y;
 }
 
 // ---------------------------------------------------------------- layout

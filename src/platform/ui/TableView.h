@@ -199,6 +199,11 @@ private:
     void configure(TableViewCell& cell, IndexPath ip);
     std::shared_ptr<TableViewCell> makeCell(IndexPath ip);
     void layoutHeaders(gfx::Rect visible);
+    // A plain table keeps the header of the section at its top in view over
+    // the rows: an offset that would leave a row half under that header moves
+    // to the nearer offset where the header's lower edge meets the top of a
+    // row, if there is one within the content that still shows `row` whole.
+    float offsetShowingWholeRows(float y, gfx::Rect row) const;
     bool valid(IndexPath ip) const;
     void setCellSelected(IndexPath ip, bool on);
     // From the cells.

@@ -13,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -40,6 +45,35 @@ struct Report {
                     result = r;
                 }};
     }
+};
+
+// The largest file this process may write while it lives; writes past it fail with
+// EFBIG (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &mSaved);
+        if (bytes == RLIM_INFINITY) return;
+        mSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = mSaved;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        mSet = true;
+    }
+    ~FileSizeLimit()
+    {
+        if (!mSet) return;
+        setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit mSaved{};
+    void (*mSignal)(int) = SIG_DFL;
+    bool mSet = false;
 };
 
 class AudioExportJob : public ::testing::Test {
@@ -120,16 +154,33 @@ TEST_F(AudioExportJob, WritesATitledAacFileWithProgressOnTheMainQueueAndLeavesNo
 }
 
 // An earlier file at the place stays until a complete export replaces it; a failure says
-// why; a cancel or a failure leaves no file of its own.
+// what happened (no guess at the bank when the disk refused the audio); a cancel or a
+// failure leaves no file of its own.
 TEST_F(AudioExportJob, AnEarlierFileIsReplacedOnlyByACompleteExport)
 {
     ASSERT_TRUE(fnd::WriteFileAtomically(m4a_, "earlier"));
-    struct Case { const char* name; std::string AudioExportRequest::*field; std::string value; int code; const char* reason; };
+    struct Case {
+        const char* name;
+        std::string AudioExportRequest::*field;
+        std::string value;
+        int code;
+        std::vector<std::string> reason;   // each in the reason
+        rlim_t fileSizeLimit = RLIM_INFINITY;
+    };
     const Case cases[] = {
-        {"missing bank", &AudioExportRequest::bankPath, banks_.file("missing.sf2").string(), kAudioExportRenderFailed, "missing.sf2"},
-        {"not a song", &AudioExportRequest::midiPath, banks_.soundFont().string(), kAudioExportRenderFailed, "test.sf2"},
-        {"no such folder", &AudioExportRequest::m4aPath, sandbox_.home() + "/gone/Song.m4a", kAudioExportNotCreatable, "gone/Song.m4a"},
-        {"no AIFF folder", &AudioExportRequest::aiffFolder, sandbox_.home() + "/gone", kAudioExportRenderFailed, "gone"},
+        {"missing bank", &AudioExportRequest::bankPath, banks_.file("missing.sf2").string(), kAudioExportRenderFailed,
+         {"missing.sf2", std::strerror(ENOENT)}},
+        {"no bank", &AudioExportRequest::bankPath, midi_, kAudioExportRenderFailed,
+         {"\"Song.mid\" is neither a SoundFont 2 bank nor a DLS bank"}},
+        {"not a song", &AudioExportRequest::midiPath, banks_.soundFont().string(), kAudioExportRenderFailed,
+         {"\"test.sf2\" is missing or not a Standard MIDI File"}},
+        {"no such folder", &AudioExportRequest::m4aPath, sandbox_.home() + "/gone/Song.m4a", kAudioExportNotCreatable,
+         {"gone/Song.m4a", std::strerror(ENOENT)}},
+        {"no AIFF folder", &AudioExportRequest::aiffFolder, sandbox_.home() + "/gone", kAudioExportRenderFailed,
+         {"gone", std::strerror(ENOENT)}},
+        // Files may not grow past 64 KiB, as a full disk stops them: the system says why.
+        {"a disk that takes no more", &AudioExportRequest::aiffFolder, sandbox_.tmp(), kAudioExportRenderFailed,
+         {"cannot write", std::strerror(EFBIG)}, 64 * 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,11 +188,15 @@ TEST_F(AudioExportJob, AnEarlierFileIsReplacedOnlyByACompleteExport)
         r.*c.field = c.value;
         Report report;
         testing::internal::CaptureStderr();
-        AudioExport::Start(r, report.observer());
-        WaitFor({&report});
+        {
+            FileSizeLimit limit(c.fileSizeLimit);
+            AudioExport::Start(r, report.observer());
+            WaitFor({&report});
+        }
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(report.result->code, c.code);
-        EXPECT_NE(report.result->reason.find(c.reason), std::string::npos) << report.result->reason;
+        for (const std::string& part : c.reason) EXPECT_NE(report.result->reason.find(part), std::string::npos) << report.result->reason;
+        EXPECT_EQ(report.result->reason.find("could not be rendered with the sound bank"), std::string::npos) << "no guess";
         EXPECT_NE(log.find(report.result->reason), std::string::npos) << log;
         EXPECT_EQ(std::count(report.calls.begin(), report.calls.end(), "finishing"), 0);
         EXPECT_EQ(report.calls.back(), "completion");

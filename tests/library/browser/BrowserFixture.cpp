@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/SearchDisplayController.h"
 #include "platform/ui/TextField.h"
 #include "shell/OrvantaAppDelegate.h"
 #include "shell/OrvantaViewController.h"
@@ -76,6 +77,18 @@ std::vector<std::string> BrowserFixture::rows() const
     for (int s = 0; s < model.numSections(); ++s)
         for (const auto& entry : browser.fileArrayForTableView(*browser.tableView(), s))
             out.push_back(model.keyForSection(s) + ":" + entry->fileName() + (entry->isFolder() ? "/" : ""));
+    return out;
+}
+
+std::vector<std::string> BrowserFixture::searchResults() const
+{
+    std::vector<std::string> out;
+    FilesViewController& browser = top();
+    if (!browser.sdc() || !browser.isSearchTableDisplayed()) return out;
+    ui::TableView& table = *browser.sdc()->searchResultsTableView();
+    for (int s = 0; s < table.numberOfSections(); ++s)
+        for (int r = 0; r < table.numberOfRowsInSection(s); ++r)
+            out.push_back(browser.cellForRowAtIndexPath(table, {s, r})->accessibilityTitle());
     return out;
 }
 

@@ -40,6 +40,8 @@ protected:
     // Every row of the top browser's own table, as "section:text" in list order.
     std::vector<std::string> rows() const;
 
+    // The rows of the top browser's search results as their cells show them; none while they do not show.
+    std::vector<std::string> searchResults() const;
     // The visible cell that shows `text` in the top browser's table.
     ui::TableViewCell* cell(const std::string& text) const;
     // Taps that row (scrolled into view first); false when the list has no such row.

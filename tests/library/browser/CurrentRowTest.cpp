@@ -15,6 +15,7 @@
 #include "library/ORVFilesDataModel.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/TableView.h"
 #include "shell/AppSettings.h"
 
 #include <functional>
@@ -108,6 +109,36 @@ TEST_P(CurrentRowTest, ASongTheListDoesNotHoldIsNoRowOfIt)
     EXPECT_EQ(ChooseBrowserSong(top()).outcome, BrowserSongChoice::Outcome::NoRow);
     ASSERT_TRUE(engine().loadNextMidiFile());
     EXPECT_EQ(loaded(), "a.mid") << "next starts from the top of the list";
+}
+
+// The list comes back to the loaded song after a reload with whole rows at
+// its top: none half hidden under the section header it keeps there.
+TEST_P(CurrentRowTest, AfterAReloadNoRowIsHalfUnderTheHeaderAtTheTop)
+{
+    for (char c = 'a'; c <= 'j'; ++c)
+        for (int i = 0; i < 3; ++i) song(std::string(1, c) + std::to_string(i) + ".mid");
+    launchOnDevice();
+    auto cutRow = [&]() -> std::string {
+        ui::TableView& table = *top().tableView();
+        const float y = table.contentOffset().y;
+        for (int s = 0; s < table.numberOfSections(); ++s) {
+            const gfx::Rect section = table.rectForSection(s);
+            if (y < section.y() || y >= section.maxY()) continue;
+            const float below = y + table.rectForHeaderInSection(s).height();
+            for (int r = 0; r < table.numberOfRowsInSection(s); ++r)
+                if (const gfx::Rect row = table.rectForRowAtIndexPath({s, r}); row.y() < below && row.maxY() > below)
+                    return top().fileArrayForSection(s).at(size_t(r))->fileName();
+        }
+        return "";
+    };
+    ASSERT_TRUE(tapRow("e1.mid"));
+    ASSERT_TRUE(fnd::FileManager::copyItem(writeSongOutside("bb.mid"), docs("bb.mid")));
+    time.runMs(5500);
+    ASSERT_EQ(highlighted(), "e1.mid");
+    EXPECT_EQ(cutRow(), "");
+    fnd::NotificationCenter::defaultCenter().post(kRescanFilesNotificationName, nullptr);
+    ui().settle();
+    EXPECT_EQ(cutRow(), "");
 }
 
 // "Save edits?" waits over a tap while another program changes the folder:

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
@@ -100,6 +101,31 @@ TEST_P(FileBrowserTest, FoldersOpenAndCloseAndTheListHasItsSectionsAndIndex)
         EXPECT_EQ(&top(), &root());
         EXPECT_EQ(recentlyPlayed().front(), "Pop/Rock/deep.mid") << "stored as a path below Documents";
     }
+}
+
+// A folder that cannot be read opens saying so and why, not as an empty folder.
+TEST_P(FileBrowserTest, AFolderThatCannotBeReadSaysWhy)
+{
+    song("Gone/a.mid");
+    song("Locked/b.mid");
+    launchOnDevice();
+    ASSERT_TRUE(fnd::FileManager::removeItem(docs("Gone")));   // by another program, before the list follows
+    ASSERT_EQ(chmod(docs("Locked").c_str(), 0), 0);
+    struct Case {
+        const char* folder;
+        int error;
+    } cases[] = {{"Gone", ENOENT}, {"Locked", EACCES}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.error == EACCES && geteuid() == 0) continue;   // root reads every folder
+        ASSERT_TRUE(tapRow(c.folder));
+        EXPECT_EQ(rows(), Strings{});
+        EXPECT_NE(ui().findByTitle("The folder \u201c" + std::string(c.folder) + "\u201d cannot be read: " + std::strerror(c.error) + "."),
+                  nullptr);
+        mainScreen().filesNavigationController()->popViewController(false);
+        ui().settle();
+    }
+    chmod(docs("Locked").c_str(), 0755);
 }
 
 TEST_P(FileBrowserTest, ATappedSongLoadsAndPlaysAndGoesFirstInRecentlyPlayed)

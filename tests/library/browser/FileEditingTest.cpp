@@ -8,6 +8,7 @@
 #include "engine/MySynthEngine.h"
 #include "engine/Transport.h"
 #include "library/FilesViewController.h"
+#include "library/PlaylistStore.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Localized.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 #include "player/mixer/MyMIDISuperView.h"
 #include "player/mixer/MyMixerScrollView.h"
@@ -296,6 +298,11 @@ TEST_P(FileEditingTest, ASequenceNameIsSavedInTheSongsCharacterSetAndReadBack)
         EXPECT_EQ(alert(), fnd::Localized("Text_encoding_failed"));
         ASSERT_TRUE(ui().pressAlertButton("OK"));
         time.runMs(200);
+        EXPECT_EQ(alert(), "Edit Sequence Name|\"Blue Moon.mid\"") << "asked again";
+        ASSERT_TRUE(ui().alertField(0));
+        EXPECT_EQ(ui().alertField(0)->text(), typed) << "with what was typed";
+        ASSERT_TRUE(ui().pressAlertButton("Cancel"));
+        time.runMs(200);
         EXPECT_EQ(sequenceNameBytes("Blue Moon.mid"), "Blue Moon");
     }
     ASSERT_TRUE(tapRow("Blue Moon"));
@@ -353,6 +360,8 @@ TEST_P(FileEditingTest, ASequenceNameThatCannotBeSavedSaysWhatHappened)
     launchOnDevice();
     edit();
     ASSERT_TRUE(tapRow("Old"));
+    // The full disk is the song's alone: what the tap put in Recently Played lands first.
+    WaitForPlaylistSaves();
     fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
     const bool answered = answerAlert("New", "OK");
     fnd::SetWriteFunctionForTesting(nullptr);
@@ -431,10 +440,11 @@ TEST_P(FileEditingTest, EditsDuringASearchChangeTheSongTappedAmongTheResults)
         std::string button;
         std::string typed;
         std::string blueAfter;   // Blue's file name, or its sequence name
+        Strings results;         // "blue" found again once the list is read again
     } cases[] = {
-        {0, "Blue.mid", "OK", "Green", "Green.mid"},
-        {2, "(Sea) - Blue.mid", "OK", "Sky", "Sky"},
-        {2, "(Sea) - Blue.mid", "Use file name", "", "Blue"},
+        {0, "Blue.mid", "OK", "Green", "Green.mid", {}},
+        {2, "(Sea) - Blue.mid", "OK", "Sky", "Sky", {"(Sky) - Blue.mid"}},
+        {2, "(Sea) - Blue.mid", "Use file name", "", "Blue", {"(Blue) - Blue.mid"}},
     };
     auto entryNamed = [this](const std::string& name) -> std::shared_ptr<NamePlusAdd> {
         for (int s = 0; s < top().filesDataModel()->numSections(); ++s)
@@ -466,6 +476,9 @@ TEST_P(FileEditingTest, EditsDuringASearchChangeTheSongTappedAmongTheResults)
         if (bach && c.displayType != 0) EXPECT_EQ(bach->sequenceName(), "Salt");
         time.runMs(200);
         EXPECT_EQ(alert(), "");
+        ASSERT_TRUE(top().isSearching());
+        EXPECT_EQ(ui().searchBar()->text(), "blue");
+        EXPECT_EQ(searchResults(), c.results) << "the search stays applied";
         EXPECT_EQ(sequenceNameBytes("Bach.mid"), "Salt");
         if (c.displayType == 0) {
             EXPECT_TRUE(exists(c.blueAfter));

@@ -25,20 +25,7 @@ using Strings = std::vector<std::string>;
 
 class FileSearchTest : public BrowserFixture {
 protected:
-    // The rows of the results table as their cells show them.
-    Strings results() const
-    {
-        Strings out;
-        FilesViewController& browser = top();
-        if (!browser.sdc() || !browser.isSearchTableDisplayed()) return out;
-        ui::TableView& table = *browser.sdc()->searchResultsTableView();
-        for (int s = 0; s < table.numberOfSections(); ++s)
-            for (int r = 0; r < table.numberOfRowsInSection(s); ++r) {
-                auto cell = browser.cellForRowAtIndexPath(table, {s, r});
-                out.push_back(cell->accessibilityTitle());
-            }
-        return out;
-    }
+    Strings results() const { return searchResults(); }
     void search(const std::string& text)
     {
         if (!top().sdc()) {

@@ -1,5 +1,6 @@
 #include "library/CloudPlaylistMirror.h"
 #include "library/PlaylistFile.h"
+#include "library/PlaylistStore.h"
 #include "library/RecentlyPlayed.h"
 
 #include "platform/cloud/KeyValueStore.h"
@@ -7,6 +8,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "support/foundation/NotificationRecorder.h"
 #include "support/foundation/TemporarySandbox.h"
+#include "support/foundation/XmlLint.h"
 #include "ListSettingsScope.h"
 #include "support/foundation/VirtualTime.h"
 
@@ -41,11 +43,13 @@ protected:
     std::string prefs(const std::string& name) const { return sandbox.preferences() + "/" + name; }
     void playlist(const std::string& fileName, const Strings& files) const
     {
+        WaitForPlaylistSaves();
         ASSERT_TRUE(fnd::WritePropertyListFile(
             prefs(fileName), Dict{{"Magic", kPlaylistMagic}, {"Files", fnd::Value::Array(files.begin(), files.end())}}));
     }
     void list(const Strings& names) const
     {
+        WaitForPlaylistSaves();
         ASSERT_TRUE(fnd::WritePropertyListFile(
             prefs("AllPlayLists.plist"),
             Dict{{"Magic", kPlaylistListMagic}, {"Files", fnd::Value::Array(names.begin(), names.end())}}));
@@ -56,7 +60,11 @@ protected:
         ORVPlaylist p(prefs(fileName));
         return p.fileArray() ? *p.fileArray() : Strings{"<nil>"};
     }
-    bool exists(const std::string& fileName) const { return fnd::FileManager::fileExists(prefs(fileName)); }
+    bool exists(const std::string& fileName) const
+    {
+        WaitForPlaylistSaves();
+        return fnd::FileManager::fileExists(prefs(fileName));
+    }
 
     static Dict listRecord(double lastUsed, int64_t operation, const Strings& names, const char* newName = nullptr,
                            const char* oldName = nullptr)
@@ -171,6 +179,34 @@ TEST_F(CloudPlaylistMirrorTest, RecordsNamingFilesOutsideThePlaylistsChangeNothi
     EXPECT_FALSE(exists("Z.playlist"));
     EXPECT_FALSE(exists("W.playlist"));
     EXPECT_EQ(listed(), (Strings{"Recently Played.playlist", "Y.playlist"}));
+}
+
+// Names in another encoding travel in records every XML reader takes, and
+// arrive in a device's playlists as the same names.
+TEST_F(CloudPlaylistMirrorTest, NamesThatAreNoTextTravelAsTheirBytes)
+{
+    const std::string song = "bad\xFF\xFEutf8.mid", gig = "Gig\xE9.playlist", show = "Show\xE9.playlist";
+    playlist(gig, {song, "good.mid"});
+    list({"Recently Played.playlist", gig});
+    mirror.storeInCloud(gig, ORVPlaylist(prefs(gig)));
+    mirror.storeInCloud(ORVAllPlaylists::openStandard(), kPlaylistsReordered, std::nullopt, std::nullopt);
+    local.synchronize();
+    const auto records = fnd::FileManager::contentsOfDirectory(account);
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 2u);
+    for (const std::string& record : *records) EXPECT_EQ(fndtest::XmlLintComplaint(account + "/" + record), std::nullopt) << record;
+    remote.synchronize();
+    const fnd::Value sent = remote.objectForKey(gig);
+    ASSERT_FALSE(sent.isNull()) << "the other device finds the record under the name";
+    EXPECT_EQ(fnd::WrittenString(*sent.find("OnePlaylistFileName")), gig);
+    EXPECT_EQ(fnd::WrittenString(sent.find("OnePlaylistData")->find("Files")->asArray()->at(0)), song);
+
+    arrive({{show, playlistRecord(1, show, {song})}});
+    EXPECT_EQ(songs(show), Strings{song});
+    EXPECT_EQ(listed(), (Strings{"Recently Played.playlist", gig, show}));
+    WaitForPlaylistSaves();
+    EXPECT_EQ(fndtest::XmlLintComplaint(prefs(show)), std::nullopt);
+    EXPECT_EQ(fndtest::XmlLintComplaint(prefs("AllPlayLists.plist")), std::nullopt);
 }
 
 TEST_F(CloudPlaylistMirrorTest, ScreensFollowOnlyWhenThisDeviceHasNotWrittenForThirtySeconds)

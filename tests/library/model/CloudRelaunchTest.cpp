@@ -5,6 +5,7 @@
 
 #include "library/CloudPlaylistMirror.h"
 #include "library/PlaylistFile.h"
+#include "library/PlaylistStore.h"
 #include "library/RecentlyPlayed.h"
 
 #include "platform/cloud/KeyValueStore.h"
@@ -64,6 +65,7 @@ protected:
     std::string prefs(const std::string& name) const { return sandbox.preferences() + "/" + name; }
     void playlist(const std::string& fileName, const Strings& files) const
     {
+        WaitForPlaylistSaves();
         ASSERT_TRUE(fnd::WritePropertyListFile(
             prefs(fileName), Dict{{"Magic", kPlaylistMagic}, {"Files", fnd::Value::Array(files.begin(), files.end())}}));
     }

@@ -1,4 +1,5 @@
 #include "library/PlaylistFile.h"
+#include "library/PlaylistStore.h"
 #include "library/ProgramMoves.h"
 #include "library/RecentlyPlayed.h"
 
@@ -7,9 +8,15 @@
 #include "platform/foundation/PropertyList.h"
 #include "support/foundation/FailingIo.h"
 #include "support/foundation/TemporarySandbox.h"
+#include "support/foundation/XmlLint.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/RunLoop.h"
+
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 
 namespace {
@@ -20,8 +27,10 @@ class PlaylistFileTest : public ::testing::Test {
 protected:
     std::string prefs(const std::string& name) const { return sandbox.preferences() + "/" + name; }
 
+    // Written by hand, once what the program saved is on the disk.
     void writePlaylist(const std::string& fileName, const Strings& files, int64_t magic = kPlaylistMagic)
     {
+        WaitForPlaylistSaves();
         fnd::Value::Array array(files.begin(), files.end());
         ASSERT_TRUE(fnd::WritePropertyListFile(prefs(fileName),
                                                fnd::Value::Dictionary{{"Magic", magic}, {"Files", array}}));
@@ -32,6 +41,19 @@ protected:
         return playlist.fileArray() ? *playlist.fileArray() : Strings{"<nil>"};
     }
     Strings listNames() const { return *ORVAllPlaylists::openStandard().fileArray(); }
+    // What the disk holds once the program's saves have reached it.
+    std::string onDisk(const std::string& fileName) const
+    {
+        WaitForPlaylistSaves();
+        std::string bytes;
+        return fnd::ReadWholeFile(prefs(fileName), bytes) ? bytes : "<unreadable>";
+    }
+    // Another reader's view of the file on the disk; nullopt when it takes it as XML.
+    std::optional<std::string> xmlComplaint(const std::string& fileName) const
+    {
+        WaitForPlaylistSaves();
+        return fndtest::XmlLintComplaint(prefs(fileName));
+    }
 
     fndtest::TemporarySandbox sandbox;
 };
@@ -60,9 +82,7 @@ TEST_F(PlaylistFileTest, ALaunchThatHasNothingToAddLeavesTheListFileAsItIs)
         "<key>Magic</key><integer>12783812</integer></dict></plist>\n";
     sandbox.writeFile("Library/Preferences/AllPlayLists.plist", handWritten);
     RecentlyPlayed::createPlaylistIfNotExisting();
-    std::string bytes;
-    ASSERT_TRUE(fnd::ReadWholeFile(prefs("AllPlayLists.plist"), bytes));
-    EXPECT_EQ(bytes, handWritten);
+    EXPECT_EQ(onDisk("AllPlayLists.plist"), handWritten);
 }
 
 TEST_F(PlaylistFileTest, ADamagedListIsKeptAsideAndReplacedByAnEmptyOne)
@@ -85,9 +105,7 @@ TEST_F(PlaylistFileTest, ADamagedListIsKeptAsideAndReplacedByAnEmptyOne)
         sandbox.writeFile("Library/Preferences/AllPlayLists.plist", c.content);
         EXPECT_EQ(listNames(), Strings{});
         EXPECT_TRUE(ORVAllPlaylists::isValidList(prefs("AllPlayLists.plist")));
-        std::string kept;
-        ASSERT_TRUE(fnd::ReadWholeFile(prefs("AllPlayLists.plist.corrupt"), kept));
-        EXPECT_EQ(kept, c.content);
+        EXPECT_EQ(onDisk("AllPlayLists.plist.corrupt"), c.content);
     }
     RecentlyPlayed::createPlaylistIfNotExisting();
     EXPECT_EQ(listNames(), Strings{"Recently Played.playlist"});
@@ -114,6 +132,7 @@ TEST_F(PlaylistFileTest, AListThatCannotBeWrittenIsRebuiltInMemoryFromThePlaylis
     writePlaylist("Recently Played.playlist", {});
     fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
     const Strings names = listNames();
+    WaitForPlaylistSaves();
     fnd::SetWriteFunctionForTesting(nullptr);
     EXPECT_EQ(names, (Strings{"Recently Played.playlist", "Gig.playlist"}));
     EXPECT_FALSE(fnd::FileManager::fileExists(prefs("AllPlayLists.plist")));
@@ -146,7 +165,7 @@ TEST_F(PlaylistFileTest, ASaveKeepsTheEntriesItCouldNotReadInTheirPlaces)
     ASSERT_TRUE(fnd::WritePropertyListFile(prefs("AllPlayLists.plist"),
                                            fnd::Value::Dictionary{{"Magic", kPlaylistListMagic}, {"Files", list}}));
     auto filesOf = [&](const std::string& fileName) {
-        const auto value = fnd::ReadPropertyListFile(prefs(fileName));
+        const auto value = fnd::ReadPropertyList(onDisk(fileName));
         const fnd::Value* files = value ? value->find("Files") : nullptr;
         return files ? *files : fnd::Value();
     };
@@ -161,10 +180,38 @@ TEST_F(PlaylistFileTest, ASaveKeepsTheEntriesItCouldNotReadInTheirPlaces)
     lists.addNewPlaylist("Show.playlist");
     ASSERT_TRUE(lists.save());
     EXPECT_EQ(filesOf("AllPlayLists.plist"), fnd::Value(fnd::Value::Array{7, "Gig.playlist", "../Away.playlist", "Show.playlist"}));
+    WaitForPlaylistSaves();
     ASSERT_TRUE(fnd::WritePropertyListFile(prefs("Recently Played.playlist"),
                                            fnd::Value::Dictionary{{"Magic", kPlaylistMagic}, {"Files", gig}}));
     RecentlyPlayed::addFile("b.mid", true);
     EXPECT_EQ(filesOf("Recently Played.playlist"), fnd::Value(fnd::Value::Array{"b.mid", 42, "../outside.mid", "a.mid", odd}));
+}
+
+// Writes of the main thread, the one that draws.
+std::atomic<int> gWritesOnMainThread{0};
+ssize_t CountedWrite(int fd, const void* buffer, size_t size)
+{
+    if (fnd::RunLoop::isMainThread()) ++gWritesOnMainThread;
+    return write(fd, buffer, size);
+}
+
+// Moving songs rewrites every playlist naming them: each one atomically, on
+// the disk at once, and never on the thread that draws.
+TEST_F(PlaylistFileTest, AMoveRewritesEachPlaylistNamingTheSongsOffTheMainThread)
+{
+    writePlaylist("Gig.playlist", {"Pop/a.mid", "b.mid"});
+    writePlaylist("Show.playlist", {"Pop/Old/c.mid"});
+    writePlaylist("Other.playlist", {"b.mid"});
+    ASSERT_EQ(listNames().size(), 3u);
+    WaitForPlaylistSaves();
+    gWritesOnMainThread = 0;
+    fnd::SetWriteFunctionForTesting(&CountedWrite);
+    FollowProgramMoves({{sandbox.documents() + "/Pop", sandbox.documents() + "/Jazz"}});
+    const std::string gig = onDisk("Gig.playlist"), show = onDisk("Show.playlist");
+    fnd::SetWriteFunctionForTesting(nullptr);
+    EXPECT_EQ(gWritesOnMainThread.load(), 0);
+    EXPECT_NE(gig.find("<string>Jazz/a.mid</string>"), std::string::npos) << gig;
+    EXPECT_NE(show.find("<string>Jazz/Old/c.mid</string>"), std::string::npos) << show;
 }
 
 TEST_F(PlaylistFileTest, AMissingOrDamagedPlaylistReadsAsNilAndIsNeverWritten)
@@ -177,10 +224,8 @@ TEST_F(PlaylistFileTest, AMissingOrDamagedPlaylistReadsAsNilAndIsNeverWritten)
         EXPECT_TRUE(playlist.playlistDict().isNull());
         EXPECT_FALSE(playlist.save());
     }
-    EXPECT_FALSE(fnd::FileManager::fileExists(prefs("Missing.playlist")));
-    std::string bytes;
-    ASSERT_TRUE(fnd::ReadWholeFile(prefs("Bad.playlist"), bytes));
-    EXPECT_EQ(bytes, "<plist>");
+    EXPECT_EQ(onDisk("Missing.playlist"), "<unreadable>");
+    EXPECT_EQ(onDisk("Bad.playlist"), "<plist>");
     EXPECT_EQ(ORVPlaylist().fileArray(), nullptr);
 }
 
@@ -208,8 +253,7 @@ TEST_F(PlaylistFileTest, ChangedEntriesAreSavedInOrderAsAnXmlPropertyList)
         ASSERT_TRUE(playlist.save());
     }
     EXPECT_EQ(readEntries("Gig.playlist"), (Strings{"Pop/song.kar", "b.mid", "a.mid"}));
-    std::string bytes;
-    ASSERT_TRUE(fnd::ReadWholeFile(prefs("Gig.playlist"), bytes));
+    const std::string bytes = onDisk("Gig.playlist");
     EXPECT_EQ(bytes.rfind("<?xml", 0), 0u);
     EXPECT_NE(bytes.find("<integer>97532468</integer>"), std::string::npos);
 }
@@ -273,6 +317,29 @@ TEST_F(RecentlyPlayedTest, AFullListDropsItsLastEntryInBothModes)
     EXPECT_EQ(recent(), expected);
 }
 
+// A song whose name is in another encoding (or holds a control character)
+// is recorded in a file every XML reader takes, and read back as that song;
+// one written raw by the program of before still reads.
+TEST_F(RecentlyPlayedTest, ANameThatIsNoTextIsRecordedAsValidXmlAndReadBackAsItWas)
+{
+    const std::string bad = "Pop/bad\xFF\xFEutf8.mid", bell = "bell\x07.mid";
+    RecentlyPlayed::addFile("good.mid", true);
+    RecentlyPlayed::addFile(bad, true);
+    RecentlyPlayed::addFile(bell, true);
+    EXPECT_EQ(xmlComplaint("Recently Played.playlist"), std::nullopt);
+    EXPECT_EQ(recent(), (Strings{bell, bad, "good.mid"}));
+    RecentlyPlayed::addFile(bad, true);
+    EXPECT_EQ(recent(), (Strings{bad, bell, "good.mid"})) << "found again as the same song";
+
+    WaitForPlaylistSaves();
+    sandbox.writeFile("Library/Preferences/Recently Played.playlist",
+                      "<plist version=\"1.0\"><dict><key>Files</key><array><string>" + bad +
+                          "</string></array><key>Magic</key><integer>97532468</integer></dict></plist>");
+    RecentlyPlayed::addFile("good.mid", true);
+    EXPECT_EQ(recent(), (Strings{"good.mid", bad}));
+    EXPECT_EQ(xmlComplaint("Recently Played.playlist"), std::nullopt);
+}
+
 TEST_F(RecentlyPlayedTest, AnUnsafePathChangesNothing)
 {
     RecentlyPlayed::addFile("../outside.mid", true);
@@ -282,23 +349,24 @@ TEST_F(RecentlyPlayedTest, AnUnsafePathChangesNothing)
 TEST_F(RecentlyPlayedTest, AMissingPlaylistFileIsMadeAgainAndADamagedOneLeftAsItIs)
 {
     // Lost while the program runs: the next song played starts it again.
+    WaitForPlaylistSaves();
     fnd::FileManager::removeItem(prefs("Recently Played.playlist"));
     RecentlyPlayed::addFile("a.mid", true);
     RecentlyPlayed::addFile("b.mid", true);
     EXPECT_EQ(recent(), (Strings{"b.mid", "a.mid"}));
 
     // Lost while it did not run: the launch makes it again.
+    WaitForPlaylistSaves();
     fnd::FileManager::removeItem(prefs("Recently Played.playlist"));
     RecentlyPlayed::createPlaylistIfNotExisting();
     EXPECT_EQ(recent(), Strings{});
     EXPECT_EQ(listNames(), Strings{"Recently Played.playlist"});
 
+    WaitForPlaylistSaves();
     sandbox.writeFile("Library/Preferences/Recently Played.playlist", "not a property list");
     RecentlyPlayed::addFile("a.mid", true);
     RecentlyPlayed::createPlaylistIfNotExisting();
-    std::string bytes;
-    ASSERT_TRUE(fnd::ReadWholeFile(prefs("Recently Played.playlist"), bytes));
-    EXPECT_EQ(bytes, "not a property list");
+    EXPECT_EQ(onDisk("Recently Played.playlist"), "not a property list");
 }
 
 }  // namespace

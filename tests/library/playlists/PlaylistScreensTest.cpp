@@ -11,6 +11,7 @@
 #include "engine/OutputRouting.h"
 #include "engine/Transport.h"
 #include "library/AddToPlaylistViewController.h"
+#include "library/BrowserSongChoice.h"
 #include "library/AllPlaylistsViewController.h"
 #include "library/ClonePlaylistViewController.h"
 #include "library/CloudPlaylistMirror.h"
@@ -18,12 +19,15 @@
 #include "library/FilesViewController.h"
 #include "library/OnePlaylistViewController.h"
 #include "library/PlaylistFile.h"
+#include "library/PlaylistStore.h"
 #include "library/RecentlyPlayed.h"
 #include "platform/cloud/KeyValueStore.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
+#include "support/foundation/FailingIo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -86,8 +90,10 @@ protected:
         gWhenToSaveEditFile = 2;
         return gig;
     }
+    // On the disk, once the program's saves have reached it.
     bool exists(const std::string& name) const
     {
+        WaitForPlaylistSaves();
         return fnd::FileManager::fileExists(fnd::Sandbox::preferencesPath() + "/" + name);
     }
     // The controller on top of what `screen` presents.
@@ -178,6 +184,7 @@ TEST_F(PlaylistScreensTest, MakeRenameDeleteReorderAndClonePlaylists)
     EXPECT_FALSE(table.isEditing());
 
     // A missing playlist file shows in red and does not open.
+    WaitForPlaylistSaves();
     fnd::FileManager::removeItem(fnd::Sandbox::preferencesPath() + "/Show-cloned.playlist");
     lists().reloadTableViewNotification();
     ASSERT_TRUE(tapRowOf(table, "Show-cloned (file is missing)"));
@@ -202,6 +209,36 @@ TEST_F(PlaylistScreensTest, ACloneKeepsWhatTheListGainedWhileThePickerWasOpen)
     ui().settle();
     EXPECT_EQ(listFile(), (Strings{"Recently Played.playlist", "Show.playlist", "Remote.playlist", "Show-cloned.playlist"}));
     EXPECT_EQ(rowTexts(*lists().tableView()), (Strings{"Recently Played", "Show", "Remote", "Show-cloned"}));
+}
+
+// Another device reorders and renames the playlists while the picker is
+// open: the picker shows the list as it is now, and a tap clones the
+// playlist its row names.
+TEST_F(PlaylistScreensTest, TheClonePickerFollowsTheListAndClonesThePlaylistItsRowNames)
+{
+    writePlaylist("Gig", {"g.mid"});
+    writePlaylist("Show", {"s.mid"});
+    launchOnPlaylists();
+    ASSERT_TRUE(pressItemOf(lists(), "Edit"));
+    ASSERT_TRUE(pressItemOf(lists(), "Clone"));
+    auto* picker = presentedBy<ClonePlaylistViewController>(lists());
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(rowTexts(*picker->tableView()), (Strings{"Recently Played", "Gig", "Show"}));
+
+    WaitForPlaylistSaves();
+    ASSERT_TRUE(fnd::FileManager::moveItem(fnd::Sandbox::preferencesPath() + "/Gig.playlist",
+                                           fnd::Sandbox::preferencesPath() + "/Concert.playlist"));
+    ASSERT_TRUE(fnd::WritePropertyListFile(
+        fnd::Sandbox::preferencesPath() + "/AllPlayLists.plist",
+        fnd::Value::Dictionary{{"Magic", kPlaylistListMagic},
+                               {"Files", fnd::Value::Array{"Recently Played.playlist", "Show.playlist", "Concert.playlist"}}}));
+    fnd::NotificationCenter::defaultCenter().post(kReloadTableViewNotification, nullptr);
+    ui().settle();
+    EXPECT_EQ(rowTexts(*picker->tableView()), (Strings{"Recently Played", "Show", "Concert"}));
+    ASSERT_TRUE(tapRowOf(*picker->tableView(), "Concert"));
+    ui().settle();
+    EXPECT_EQ(listFile(), (Strings{"Recently Played.playlist", "Show.playlist", "Concert.playlist", "Concert-cloned.playlist"}));
+    EXPECT_EQ(playlistOnDisk("Concert-cloned"), Strings{"g.mid"});
 }
 
 TEST_F(PlaylistScreensTest, APlaylistPlaysInEachSortOrder)
@@ -661,6 +698,62 @@ TEST_F(PlaylistScreensTest, AddToPlaylistTakesTheSearchResultAndMarksFollowPlayl
     EXPECT_FALSE(top().presentedViewController());
 }
 
+// The Files list highlights the song loaded now, found by its path,
+// whichever list loaded it (none where its folder does not hold it), and its
+// add and export buttons take that song; next and previous go on in the list
+// that loaded it.
+TEST_F(PlaylistScreensTest, TheFilesListHighlightsAndActsOnTheSongWhicheverListLoadedIt)
+{
+    for (const char* name : {"a.mid", "b.mid", "d.mid", "Pop/c.mid"}) songWith(name, 120, 0, false);
+    writePlaylist("Gig", {"b.mid", "Pop/c.mid"});
+    launch();
+    auto highlighted = [&] {
+        std::string names;
+        for (const ui::IndexPath& row : selectedRows())
+            names += (names.empty() ? "" : ",") + top().fileArrayForSection(row.section).at(size_t(row.row))->fileName();
+        return names;
+    };
+    auto addButtonTakes = [&]() -> std::string {
+        if (!pressBarItem("+")) return "<no button>";
+        auto* picker = presentedBy<AddToPlaylistViewController>(top());
+        if (!picker) return alert();
+        const std::string taken = picker->fileName();
+        pressItemOf(*picker, "Cancel");
+        ui().settle();
+        return taken;
+    };
+    auto playFromGig = [&](const std::string& row) {
+        tapTab(1);
+        OnePlaylistViewController* gig = open() ? open() : openPlaylist("Gig");
+        const bool tapped = gig && tapRowOf(*gig->tableView(), row);
+        tapTab(0);
+        return tapped;
+    };
+    ASSERT_TRUE(tapRow("a.mid"));
+    ASSERT_TRUE(playFromGig("1 - b.mid"));
+    EXPECT_EQ(highlighted(), "b.mid");
+    EXPECT_EQ(ChooseBrowserSong(top()).fullPath, docs("b.mid")) << "what Export sends";
+
+    ASSERT_TRUE(engine().loadNextMidiFile());
+    EXPECT_EQ(loadedSong(), "Pop/c.mid") << "next goes on in the playlist";
+    EXPECT_EQ(highlighted(), "") << "Documents itself does not hold it";
+    EXPECT_EQ(ChooseBrowserSong(top()).fullPath, docs("Pop/c.mid"));
+    ASSERT_TRUE(engine().loadPrevioustMidiFile());
+    EXPECT_EQ(loadedSong(), "b.mid");
+    EXPECT_EQ(highlighted(), "b.mid");
+    EXPECT_EQ(addButtonTakes(), "b.mid");
+
+    // A song that fails to load leaves no highlight; the song then played from the playlist has it.
+    ASSERT_TRUE(fnd::FileManager::removeItem(docs("d.mid")));
+    ASSERT_TRUE(tapRow("d.mid"));
+    EXPECT_EQ(alert(), "Failed to load file.|d.mid");
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    EXPECT_EQ(highlighted(), "");
+    ASSERT_TRUE(playFromGig("1 - b.mid"));
+    EXPECT_EQ(highlighted(), "b.mid");
+    EXPECT_EQ(addButtonTakes(), "b.mid");
+}
+
 TEST_F(PlaylistScreensTest, BarButtonsStandInTheirOrderFromTheRightEdge)
 {
     song("a.mid");
@@ -789,6 +882,71 @@ TEST_F(PlaylistScreensTest, PlaylistsFollowWhatTheFilesTabRenamesAndMoves)
     const fnd::Value record = cloud::KeyValueStore::defaultStore().objectForKey("Gig.playlist");
     ASSERT_FALSE(record.isNull());
     EXPECT_EQ(*record.find("OnePlaylistData")->find("Files"), fnd::Value(fnd::Value::Array(followed.begin(), followed.end())));
+}
+
+// A disk that refuses the playlists' saves (full, or the folder not
+// writable) is told once, with its reason, until a save works again; what was
+// changed stays on the screens and reaches the disk with the next save that
+// works: the entries a rename rewrote, a song added to a playlist, the songs played.
+TEST_F(PlaylistScreensTest, SavesTheDiskRefusesAreToldOnceAndWrittenByTheNextOneThatWorks)
+{
+    for (const char* name : {"a.mid", "b.mid", "c.mid"}) song(name);
+    folder("Pop");
+    writePlaylist("Gig", {"c.mid"});
+    launch();
+    ASSERT_TRUE(tapRow("a.mid"));
+    auto refusal = [&] {
+        WaitForPlaylistSaves();
+        ui().settle();
+        return alert();
+    };
+    ASSERT_EQ(refusal(), "");
+
+    fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
+    ASSERT_TRUE(pressBarItem("Edit"));
+    ASSERT_TRUE(moveWithPicker({"c.mid"}, "Pop"));
+    const std::string told = refusal();
+    EXPECT_EQ(told.substr(0, told.find('|')), "The playlists could not be saved.");
+    EXPECT_NE(told.find("Gig.playlist"), std::string::npos) << told;
+    EXPECT_NE(told.find("No space left on device"), std::string::npos) << told;
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    mainScreen().filesNavigationController()->popToRootViewController(false);
+    ui().settle();
+
+    ASSERT_TRUE(tapRow("b.mid"));
+    ASSERT_TRUE(pressBarItem("+"));
+    auto* picker = presentedBy<AddToPlaylistViewController>(top());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(tapRowOf(*picker->tableView(), "Gig"));
+    ASSERT_TRUE(pressItemOf(*picker, "Done"));
+    ui().advanceMs(1100);
+    EXPECT_EQ(refusal(), "") << "told once";
+    EXPECT_EQ(playlistOnDisk("Gig"), Strings{"c.mid"});
+    EXPECT_EQ(playlistOnDisk("Recently Played"), Strings{"a.mid"});
+    tapTab(1);
+    OnePlaylistViewController* gig = openPlaylist("Gig");
+    ASSERT_TRUE(gig);
+    EXPECT_EQ(rowTexts(*gig->tableView()), (Strings{"1 - c.mid", "2 - b.mid"})) << "the changes stay on the screen";
+    EXPECT_EQ(playlistFile("Gig"), (Strings{"Pop/c.mid", "b.mid"}));
+
+    fnd::SetWriteFunctionForTesting(nullptr);
+    ASSERT_TRUE(tapRowOf(*gig->tableView(), "1 - c.mid"));
+    EXPECT_EQ(refusal(), "");
+    EXPECT_EQ(playlistOnDisk("Gig"), (Strings{"Pop/c.mid", "b.mid"}));
+    EXPECT_EQ(playlistOnDisk("Recently Played"), (Strings{"Pop/c.mid", "b.mid", "a.mid"}));
+
+    // Once a save has worked, the next refusal is told again.
+    fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
+    ASSERT_TRUE(tapRowOf(*gig->tableView(), "2 - b.mid"));
+    const std::string again = refusal();
+    fnd::SetWriteFunctionForTesting(nullptr);
+    EXPECT_EQ(again.substr(0, again.find('|')), "The playlists could not be saved.");
+
+    // Still waiting as the program ends: written before it has ended.
+    terminate();
+    const auto stored = fnd::ReadPropertyListFile(fnd::Sandbox::preferencesPath() + "/Recently Played.playlist");
+    ASSERT_TRUE(stored && stored->find("Files"));
+    EXPECT_EQ(*stored->find("Files"), fnd::Value(fnd::Value::Array{"b.mid", "Pop/c.mid", "a.mid"}));
 }
 
 TEST_F(PlaylistScreensTest, AQueuedSongRenamedInTheFilesTabStaysQueued)

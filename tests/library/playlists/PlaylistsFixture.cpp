@@ -4,6 +4,8 @@
 #include "library/AllPlaylistsViewController.h"
 #include "library/OnePlaylistViewController.h"
 #include "library/PlaylistFile.h"
+#include "library/PlaylistStore.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
@@ -42,6 +44,17 @@ std::vector<std::string> PlaylistsFixture::playlistFile(const std::string& name)
 {
     const ORVPlaylist playlist(fnd::Sandbox::preferencesPath() + "/" + name + ".playlist");
     return playlist.fileArray() ? *playlist.fileArray() : std::vector<std::string>{"<missing>"};
+}
+
+std::vector<std::string> PlaylistsFixture::playlistOnDisk(const std::string& name) const
+{
+    WaitForPlaylistSaves();
+    const auto stored = fnd::ReadPropertyListFile(fnd::Sandbox::preferencesPath() + "/" + name + ".playlist");
+    const fnd::Value* files = stored ? stored->find("Files") : nullptr;
+    if (!files || !files->asArray()) return {"<missing>"};
+    std::vector<std::string> songs;
+    for (const fnd::Value& entry : *files->asArray()) songs.push_back(fnd::WrittenString(entry).value_or("<not a name>"));
+    return songs;
 }
 
 void PlaylistsFixture::writePlaylist(const std::string& name, const std::vector<std::string>& songs) const

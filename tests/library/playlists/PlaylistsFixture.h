@@ -27,8 +27,11 @@ protected:
     OnePlaylistViewController* open() const;
     // The list file's entries as stored.
     std::vector<std::string> listFile() const;
-    // A playlist file's songs as stored; "<missing>" when it cannot be read.
+    // A playlist's songs as the program holds them (saves not on the disk yet
+    // included); "<missing>" when it cannot be read.
     std::vector<std::string> playlistFile(const std::string& name) const;
+    // The same, as the disk holds them once the program's saves have been tried.
+    std::vector<std::string> playlistOnDisk(const std::string& name) const;
     // Writes a playlist file with these songs and appends it to the list file.
     void writePlaylist(const std::string& name, const std::vector<std::string>& songs) const;
 

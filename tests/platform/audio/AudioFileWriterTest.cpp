@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -134,10 +136,31 @@ TEST_F(AudioFileWriterTest, TypesAndFormatsThatCannotBeWrittenAreRefused)
     aac.channelsPerFrame = 2;
     EXPECT_EQ(AudioFileWriter::Create(path, kFileTypeM4A, aac, &status), nullptr);
     EXPECT_EQ(status, kUnsupportedDataFormatErr);
-    EXPECT_EQ(AudioFileWriter::Create(folder_.file("no/such/folder.aiff").string(), kFileTypeAIFF, Pcm(44100, 2, 16, 14), &status),
-              nullptr);
-    EXPECT_EQ(status, kPermissionsErr);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The system's own reason reaches the writer's status and the words for it: a folder that
+// is not there, a disk that is full (the full device, which refuses every write).
+TEST_F(AudioFileWriterTest, ASystemCallsFailureIsItsErrnoAndTheSystemsSentence)
+{
+    struct Case {
+        const char* what;
+        std::string path;
+        uint32_t type;
+        StreamDescription format;
+        int error;
+    } cases[] = {
+        {"no folder, AIFF", folder_.file("no/such/folder.aiff").string(), kFileTypeAIFF, Pcm(44100, 2, 16, 14), ENOENT},
+        {"no folder, AAC", folder_.file("no/such/folder.m4a").string(), kFileTypeM4A, AacStereo(), ENOENT},
+        {"full disk, AAC", "/dev/full", kFileTypeM4A, AacStereo(), ENOSPC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Status status = WriteFile(c.path, c.type, c.format, 100000);
+        EXPECT_EQ(status, c.error);
+        EXPECT_EQ(FailureText("cannot write", status), std::string("cannot write: ") + std::strerror(c.error));
+    }
+    EXPECT_EQ(FailureText("cannot write", kPermissionsErr), "cannot write (error 'prm?')");
 }
 
 TEST_F(AudioFileWriterTest, AacInMpeg4IsLowComplexityWithItsTitleAndLength)

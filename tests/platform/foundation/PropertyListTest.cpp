@@ -3,6 +3,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "support/foundation/TemporarySandbox.h"
+#include "support/foundation/XmlLint.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,45 @@ TEST(PropertyList, FileErrorsNameTheFileAndTheCause)
     std::string bad = sandbox.writeFile("bad.plist", "<plist><integer>x</integer></plist>");
     EXPECT_FALSE(fnd::ReadPropertyListFile(bad, &readError));
     EXPECT_NE(readError.message().find("bad.plist\": \"x\" is not an integer (at byte"), std::string::npos) << readError.message();
+}
+
+// Names come from file systems, which hold any bytes: whatever a string
+// holds, the file is XML another reader takes, and the bytes come back.
+TEST(PropertyList, WhatXmlCannotHoldIsWrittenAsDataAndTheFileStaysValidXml)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool staysText;
+    } cases[] = {
+        {"no UTF-8", "bad\xFF\xFEutf8.mid", false},
+        {"a control character", std::string("bell\x07 and nul\0.mid", 16), false},
+        {"U+FFFF", "non\xEF\xBF\xBF.mid", false},
+        {"tab, LF, CR and accents", "t\tl\nc\r \xC3\xA9.mid", true},
+    };
+    fndtest::TemporarySandbox sandbox;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Value written = Value::Dictionary{{"Files", Value::Array{Value(c.text)}}, {"key " + c.text, 1}};
+        const std::string path = sandbox.home() + "/list.plist";
+        ASSERT_TRUE(fnd::WritePropertyListFile(path, written));
+        EXPECT_EQ(fndtest::XmlLintComplaint(path), std::nullopt);
+        auto back = fnd::ReadPropertyListFile(path);
+        ASSERT_TRUE(back && back->asDictionary());
+        const Value& entry = back->asDictionary()->at("Files").asArray()->at(0);
+        if (c.staysText) {
+            EXPECT_EQ(*back, written);
+        } else {
+            ASSERT_TRUE(entry.asData());
+            EXPECT_EQ(std::string(entry.asData()->begin(), entry.asData()->end()), c.text);
+            EXPECT_EQ(back->asDictionary()->count("key " + c.text), 0u) << "a key stays text, with U+FFFD for what XML cannot hold";
+            EXPECT_EQ(back->asDictionary()->size(), 2u);
+        }
+    }
+    // Written raw by the writer of before, such a name still reads as the text it was.
+    auto old = fnd::ReadPropertyList("<plist version=\"1.0\"><array><string>bad\xFF\xFEutf8.mid</string></array></plist>");
+    ASSERT_TRUE(old && old->asArray());
+    EXPECT_EQ(old->asArray()->at(0), Value("bad\xFF\xFEutf8.mid"));
 }
 
 TEST(Base64, MatchesTheStandardVectorsAndReadsBackEveryLength)

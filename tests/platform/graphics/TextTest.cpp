@@ -234,6 +234,20 @@ TEST(Text, BoxesWrapAndTruncateWithinTheirWidth)
     EXPECT_NEAR(MeasureLine(digits, "1111"), MeasureLine(digits, "8888"), 0.01);
 }
 
+// A name holding line breaks (a file named "two" LF "lines") in a box of one
+// line draws as one line, the breaks shown, not as lines cut by the box.
+TEST(Text, LineBreaksInATextOfOneLineStayOnThatLine)
+{
+    Font f = Font::systemFont(16);
+    for (const char* text : {"two\nlines.mid", "two\r\nlines.mid", "two\rlines.mid", "two\u2028lines.mid"}) {
+        SCOPED_TRACE(text);
+        const TextBoxStyle oneLine{TextAlignment::Left, LineBreak::TruncateTail, 1};
+        const Size size = MeasureTextBox(f, text, 300, oneLine);
+        EXPECT_NEAR(size.height, f.lineHeight(), 1);
+        EXPECT_GT(size.width, MeasureLine(f, "twolines.mid")) << "both parts on the line";
+    }
+}
+
 TEST(Text, BaselineStaysPutWhateverFallbackFontsALineNeeds)
 {
     // An "H" alone and an "H" followed by CJK and Thai (taller fallback fonts):

@@ -187,9 +187,12 @@ TEST_F(DocumentPickerTest, AHugeFolderListsInTheBackgroundAndEveryRowCanBeReache
     EXPECT_EQ(outcome->log.joined(), "picked " + d + "/song111999.mid");
 }
 
+// The copy saved is a new file of the user's own (their usual mode, not the
+// original's), and the next export opens where this one went.
 TEST_F(DocumentPickerTest, SavingHereCopiesTheFileIntoTheFolderNeverOverAnother)
 {
     std::string out = box.writeFile("tmp/Blue Moon.m4a", "audio");
+    ASSERT_EQ(chmod(out.c_str(), 0755), 0);
     std::string taken = box.writeFile("Music/Blue Moon.m4a", "the person's own");
     box.writeFile("Export/readme.txt", "x");
     auto p = present(ui::DocumentPickerViewController::make(fnd::Url::fileUrl(out)));
@@ -202,6 +205,16 @@ TEST_F(DocumentPickerTest, SavingHereCopiesTheFileIntoTheFolderNeverOverAnother)
     EXPECT_EQ(outcome->log.joined(), "picked " + box.home() + "/Export/Blue Moon.m4a");
     EXPECT_EQ(Read(box.home() + "/Export/Blue Moon.m4a"), "audio");
     EXPECT_EQ(Read(out), "audio");
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat saved {};
+    ASSERT_EQ(stat((box.home() + "/Export/Blue Moon.m4a").c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_mode & 07777, 0666 & ~mask);
+
+    EXPECT_EQ(present(ui::DocumentPickerViewController::make(fnd::Url::fileUrl(out)))->directory(), box.home() + "/Export");
+    ASSERT_TRUE(driver->cancelDocumentPicker());
+    std::filesystem::remove_all(box.home() + "/Export");
+    EXPECT_EQ(present(ui::DocumentPickerViewController::make(fnd::Url::fileUrl(out)))->directory(), box.home()) << "a folder gone since";
 }
 
 TEST_F(DocumentPickerTest, AnImportOpensWhereTheLastOneWasTakenFromElseInTheMusicFolder)

@@ -219,7 +219,7 @@ TEST_F(SettingsScreenTest, WithoutAMidiSequencerTheMidiOutputIsNotOfferedAndASto
               0u) << "the synth is kept: the MIDI output is chosen again once there is a sequencer";
     ASSERT_TRUE(ui().pressAlertButton("OK"));
     time.runMs(600);
-    fnd::BackgroundFileWriter::shared().finishPendingSaves();
+    fnd::BackgroundFileWriter::shared().drain();
     EXPECT_EQ(fnd::UserDefaults(fnd::UserDefaults::standard().path()).integerForKey("WhatMidiManager"), kOutputSynth)
         << "said once: the next start plays on the synth without a word";
 
@@ -264,7 +264,7 @@ TEST_F(SettingsScreenTest, WithoutAMidiSequencerAStoredMidiClickOutputFallsBackW
         ui().settle();
         EXPECT_EQ(ui().findByTitle("MIDI output is not available."), nullptr) << "one notice, not one for each";
         time.runMs(600);
-        fnd::BackgroundFileWriter::shared().finishPendingSaves();
+        fnd::BackgroundFileWriter::shared().drain();
         EXPECT_EQ(fnd::UserDefaults(fnd::UserDefaults::standard().path()).integerForKey("WhatClickOutputUnit"), 1)
             << "said once: the next start clicks on the synth without a word";
     }

@@ -5,6 +5,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "library/FileInQueue.h"
+#include "library/PlaylistStore.h"
 #include "platform/cloud/WebDavSession.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/BackgroundFileWriter.h"
@@ -43,6 +44,7 @@ TEST_F(LaunchTest, TheStartupScreenGivesWayToTheMainScreen)
     EXPECT_EQ(delegate->searchFilesDataModel(), nullptr);
     EXPECT_EQ(delegate->mySynthEngine()->playViewDelegate(), &player());
     ASSERT_NE(gFileInQueue, nullptr);
+    WaitForPlaylistSaves();
     std::ifstream list(sandbox.preferences() + "/AllPlayLists.plist");
     EXPECT_TRUE(list.good()) << "Recently Played exists from the first launch";
 }
@@ -132,7 +134,7 @@ TEST_F(LaunchTest, ResigningActiveAndTerminatingSaveTheSettings)
     auto& app = ui::Application::shared();
     gTableViewFontSize = 27;
     delegate->willResignActive(app);
-    fnd::BackgroundFileWriter::shared().finishPendingSaves();
+    fnd::BackgroundFileWriter::shared().drain();
     EXPECT_EQ(fnd::UserDefaults(fnd::UserDefaults::standard().path()).integerForKey("TableViewFontSize"), 27);
     gSplitScreenMode = true;
     terminate();   // the program may end on return: the save has landed
@@ -142,16 +144,18 @@ TEST_F(LaunchTest, ResigningActiveAndTerminatingSaveTheSettings)
 TEST_F(LaunchTest, SettingsThatCannotBeWrittenAreToldOnScreenWithTheReason)
 {
     launch();
+    // The full disk is the settings' alone: the playlists the launch made land first.
+    fnd::BackgroundFileWriter::shared().drain();
     testing::internal::CaptureStderr();
     fnd::SetWriteFunctionForTesting(&fndtest::DiskFullWrite);
     gTableViewFontSize = 29;
     NoteSettingsChanged();
     time.runMs(600);
-    fnd::BackgroundFileWriter::shared().finishPendingSaves();
+    fnd::BackgroundFileWriter::shared().drain();
     gTableViewFontSize = 30;
     NoteSettingsChanged();
     time.runMs(600);
-    fnd::BackgroundFileWriter::shared().finishPendingSaves();
+    fnd::BackgroundFileWriter::shared().drain();
     fnd::SetWriteFunctionForTesting(nullptr);
     testing::internal::GetCapturedStderr();
     ui().settle();

@@ -189,7 +189,7 @@ TEST_F(MainScreenTest, TheFolderColourIsKeptInTheDefaults)
     mainScreen().setFolderColor(gfx::Color::rgba(1, 0, 0, 1));
     mainScreen().saveUserPrefs();
     time.runMs(600);   // saved with the other settings
-    fnd::BackgroundFileWriter::shared().finishPendingSaves();
+    fnd::BackgroundFileWriter::shared().drain();
     const fnd::Value::Data stored = fnd::UserDefaults(fnd::UserDefaults::standard().path()).dataForKey("FilesViewFolderColor");
     EXPECT_EQ(stored, EncodeStoredColor({1, 0, 0, 1}));
 

@@ -261,6 +261,31 @@ TEST_F(OpenedTogetherTest, TheStartHasSettledOnceTheFilesGivenAtLaunchHaveLoaded
     }
 }
 
+// Hand-overs in a row (a file manager opening one batch after another) add
+// their files to the alert on the screen; once it has been read, the next
+// one starts an alert of its own.
+TEST_F(OpenedTogetherTest, HandOversInARowAddToTheAlertShown)
+{
+    launch();
+    const smf::Bytes noTrack = smf::FileBuilder(1, 480).Chunk("JUNK", {1, 2, 3}).Build();
+    for (int i = 0; i < 12; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_TRUE(ui::Application::shared().openFiles(
+            {writeOutside("damaged" + n + ".mid", noTrack), sandbox.writeFile("Outside/notes" + n + ".txt", "not a song")}));
+        time.runMs(300);
+    }
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Not every file could be opened.|"
+                                                 "damaged0.mid, damaged1.mid, damaged2.mid and 9 more: "
+                                                 "Invalid MIDI file! Missing MTrk header.\n"
+                                                 "notes0.txt, notes1.txt, notes2.txt and 9 more: This is not a MIDI file."});
+    ASSERT_TRUE(ui().pressAlertButton("OK"));
+    EXPECT_TRUE(ui::Application::shared().openFiles({writeOutside("later.mid", noTrack), outside() + "/notes0.txt"}));
+    time.runMs(300);
+    EXPECT_EQ(alerts(), std::vector<std::string>{"Not every file could be opened.|"
+                                                 "later.mid: Invalid MIDI file! Missing MTrk header.\n"
+                                                 "notes0.txt: This is not a MIDI file."});
+}
+
 TEST_F(OpenedFilesTest, LinksOfNoConcernAreTakenWithoutAction)
 {
     for (const char* link : {"org.orvanta.orvanta://open", "db-key://1/connect", "https://orvanta.invalid/x.mid"}) {

@@ -107,17 +107,25 @@ TEST_F(SplitScreenTest, TheSplitPointStaysAboveAKeyboard)
 
 TEST_F(SplitScreenTest, TurningSplitScreenOffMendsTheLayout)
 {
-    tapTab(kLyricsTab);
-    tapTab(kFilesTab);
-    ASSERT_TRUE(mainScreen().isViewCurrentlySplitted());
-    gSplitScreenMode = false;
-    tapTab(kMixerTab);
-    EXPECT_FALSE(mainScreen().bottomSegmentedControl()->isMomentary());
-    EXPECT_FALSE(player().displaysBottomFilesView());
-    EXPECT_EQ(middleChild(kPlayerViewTag).frame(), mainScreen().getFullScreenModeFrame());
-    tapTab(kPlaylistsTab);
-    EXPECT_EQ(frontMiddleTag(), kPlaylistsViewTag);
-    EXPECT_EQ(middleChild(kPlaylistsViewTag).frame(), mainScreen().getFullScreenModeFrame());
+    for (int tab : {kMixerTab, kLyricsTab}) {
+        SCOPED_TRACE(tab);
+        gSplitScreenMode = true;
+        launch("ipad");
+        tapTab(kLyricsTab);
+        tapTab(kFilesTab);
+        ASSERT_TRUE(mainScreen().isViewCurrentlySplitted());
+        gSplitScreenMode = false;
+        tapTab(tab);
+        EXPECT_FALSE(mainScreen().bottomSegmentedControl()->isMomentary());
+        EXPECT_FALSE(player().displaysBottomFilesView());
+        EXPECT_EQ(middleChild(kPlayerViewTag).frame(), mainScreen().getFullScreenModeFrame());
+        EXPECT_EQ(frontMiddleTag(), kPlayerViewTag) << "the player, not the list that stood below it";
+        EXPECT_FALSE(shows(kFilesViewTag));
+        EXPECT_EQ(player().karaokeMode(), tab == kLyricsTab);
+        tapTab(kPlaylistsTab);
+        EXPECT_EQ(frontMiddleTag(), kPlaylistsViewTag);
+        EXPECT_EQ(middleChild(kPlaylistsViewTag).frame(), mainScreen().getFullScreenModeFrame());
+    }
 }
 
 } // namespace

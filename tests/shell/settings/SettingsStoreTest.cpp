@@ -361,7 +361,7 @@ TEST_F(SettingsStoreTest, AChangeIsWrittenWithinASecondWithTheOthersOfItsBurst)
     fnd::ObserverToken keeper = fnd::NotificationCenter::defaultCenter().addObserver(
         kSettingsWillBeSavedNotification, nullptr, [&](const fnd::Notification&) { defaults.setInteger("KeptElsewhere", 7); });
     auto onDisk = [&] {
-        fnd::BackgroundFileWriter::shared().finishPendingSaves();
+        fnd::BackgroundFileWriter::shared().drain();
         return fnd::UserDefaults(path());
     };
 

@@ -305,18 +305,28 @@ void DesktopSession::expectShows(const WindowGeometry& window, const ScreenImage
     ADD_FAILURE() << different << " of " << expected.pixels.size() << " pixels differ (" << kept << "-shown.png, -expected.png)";
 }
 
-ScreenImage DesktopSession::waitForScreen(const ScreenImage& like, int x, int y,
-                                          const std::function<bool(const ScreenImage&)>& done, double seconds)
+ScreenImage DesktopSession::waitForScreen(const std::function<bool(const ScreenImage&)>& shows, double seconds)
 {
     const auto start = Clock::now();
     ScreenImage last;
     do {
         if (auto shot = screenshot()) {
-            last = shot->crop(x, y, like.width, like.height);
-            if (done(last)) return last;
+            last = std::move(*shot);
+            if (shows(last)) return last;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (SecondsSince(start) < seconds);
+    return last;
+}
+
+ScreenImage DesktopSession::waitForScreen(const ScreenImage& like, int x, int y,
+                                          const std::function<bool(const ScreenImage&)>& done, double seconds)
+{
+    ScreenImage last;
+    waitForScreen([&](const ScreenImage& shot) {
+        last = shot.crop(x, y, like.width, like.height);
+        return done(last);
+    }, seconds);
     return last;
 }
 

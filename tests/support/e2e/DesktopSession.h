@@ -120,6 +120,8 @@ public:
     // (what a click set moving has come to rest), or `seconds` pass; the last
     // picture of the rectangle either way.
     ScreenImage waitForRest(int x, int y, int width, int height, double stillSeconds = 0.5, double seconds = 10);
+    // Reads the screen until `shows` holds for it, or `seconds` pass; the last picture either way.
+    ScreenImage waitForScreen(const std::function<bool(const ScreenImage&)>& shows, double seconds = 10);
 
 private:
     void startXvfb(int display, int width, int height);

@@ -1,5 +1,6 @@
 #include "support/foundation/TemporarySandbox.h"
 
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
@@ -25,6 +26,11 @@ TemporarySandbox::TemporarySandbox()
 
 TemporarySandbox::~TemporarySandbox()
 {
+    // Nothing of this test lands later, and what the disk refused is not tried again in the next one.
+    fnd::BackgroundFileWriter& writer = fnd::BackgroundFileWriter::shared();
+    writer.drain();
+    for (const std::string& path : writer.pendingPaths())
+        if (path.starts_with(mHome + "/")) writer.take(path);
     fnd::UserDefaults::resetStandard();
     fnd::Sandbox::setHome("");
     fnd::FileError error;

@@ -147,7 +147,7 @@ fnd::UserDefaults SettingsDriving::savedPreferences()
     app.resignActive();
     app.becomeActive();
     driving().settle();
-    fnd::BackgroundFileWriter::shared().finishPendingSaves();
+    fnd::BackgroundFileWriter::shared().drain();
     return fnd::UserDefaults(fnd::UserDefaults::standard().path());
 }
 
