@@ -40,6 +40,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create()
     // A composition longer than SDL's plain editing event holds (32 bytes:
     // a few words of Vietnamese or Japanese) comes whole in the extended one.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    // The window's own surface is Xlib's image, not a texture of a GL renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::printf("SdlBackend::create()  SDL_InitSubSystem: %s\n", SDL_GetError());
         return nullptr;
@@ -86,8 +88,12 @@ void SdlBackend::windowCreated(Window& w)
         std::printf("SdlBackend::windowCreated()  SDL_CreateWindow: %s\n", SDL_GetError());
         return;
     }
-    SDL_Renderer* r = SDL_CreateRenderer(sdl, -1, 0);
-    if (!r) r = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+    // The composed pixels go to the window through Xlib, as the desktop's
+    // X11 toolkits put theirs. A GL driver gains nothing for one copy a frame,
+    // and its threads crash the program when the display's connection is lost
+    // in the middle of a frame, before the edits are saved.
+    SDL_Renderer* r = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) r = SDL_CreateRenderer(sdl, -1, 0);
     if (!r) {
         std::printf("SdlBackend::windowCreated()  SDL_CreateRenderer: %s\n", SDL_GetError());
         SDL_DestroyWindow(sdl);
@@ -113,10 +119,12 @@ void SdlBackend::windowDestroyed(Window& w)
 {
     auto it = mShown.find(&w);
     if (it == mShown.end()) return;
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-    SDL_DestroyRenderer(it->second.renderer);
-    ForgetX11Window(it->second.sdl);
-    SDL_DestroyWindow(it->second.sdl);
+    if (!X11DisplayLost()) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        SDL_DestroyRenderer(it->second.renderer);
+        ForgetX11Window(it->second.sdl);
+        SDL_DestroyWindow(it->second.sdl);
+    }
     mShown.erase(it);
     updateTextInput();
 }
@@ -176,6 +184,10 @@ void SdlBackend::upload(Shown& s, const std::vector<gfx::Rect>& damage)
 
 void SdlBackend::present(Window& w, const std::vector<gfx::Rect>& damage)
 {
+    // The renderer's threads draw into memory shared with a display that is
+    // gone: a frame drawn now, between the loss and the program's end, can
+    // crash it before the edits are saved.
+    if (X11DisplayLost()) return;
     auto it = mShown.find(&w);
     if (it == mShown.end()) return;
     upload(it->second, damage);
@@ -215,6 +227,7 @@ void SdlBackend::setIdleTimerDisabled(bool disabled)
 
 void SdlBackend::pumpEvents()
 {
+    if (X11DisplayLost()) return;  // nothing more comes from it, and the program is ending
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
 }
@@ -359,13 +372,14 @@ void SdlBackend::closeRequested(Shown& s)
 // Hidden, not destroyed: the program's windows still stand until it has ended.
 void SdlBackend::applicationTerminating()
 {
+    if (X11DisplayLost()) return;
     for (auto& [w, s] : mShown) SDL_HideWindow(s.sdl);
 }
 
 bool SdlBackend::writeScreenshot(const Window& w, const std::string& path) const
 {
     auto it = mShown.find(&w);
-    if (it == mShown.end()) return false;
+    if (it == mShown.end() || X11DisplayLost()) return false;
     int pw = 0, ph = 0;
     SDL_GetRendererOutputSize(it->second.renderer, &pw, &ph);
     // Read from a fresh copy: what is in the back buffer after a present is undefined.
