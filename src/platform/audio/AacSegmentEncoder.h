@@ -33,9 +33,9 @@
 //   and the frames that bring it down from there spend many times the rate: they drain
 //   the reservoir, which frames at the rate then never fill again, and the whole segment
 //   coded 0.7 dB worse than a whole encode on some banks. From the primer, the pre-roll's
-//   kAacPrerollFrames (3 s) of the segment's own audio take lambda and the reservoir to
-//   where a whole encode has them; with 8 or 64 frames a segment's first half still coded
-//   up to 1.3 dB worse.
+//   kAacPrerollFrames (3.7 s) of the segment's own audio take lambda and the reservoir to
+//   where a whole encode has them: with 8 or 64 frames a segment's first half still coded
+//   up to 1.3 dB worse, and with 96 or 128 a stepped tone had single frames at 8-12 dB.
 #pragma once
 
 #include "platform/audio/AudioStatus.h"
@@ -50,7 +50,7 @@ namespace audio {
 
 inline constexpr int kAacFrameSamples = 1024;
 inline constexpr int64_t kAacSegmentFrames = 256;  // about 6 s at 44.1 kHz
-inline constexpr int64_t kAacPrerollFrames = 128;
+inline constexpr int64_t kAacPrerollFrames = 160;
 inline constexpr int64_t kAacPostrollFrames = 2;
 inline constexpr int64_t kAacBitRatePerChannel = 80000;  // 160 kbit/s for stereo: transparent for most songs
 

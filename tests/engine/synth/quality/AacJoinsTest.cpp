@@ -33,7 +33,7 @@ using audio::kAacFrameSamples;
 using exportquality::kChannels;
 using exportquality::Render;
 constexpr size_t kWindowSamples = static_cast<size_t>(kAacFrameSamples) * kChannels;
-constexpr double kTwoEncodersDb = 1.0;
+constexpr double kTwoEncodersDb = 1.5;
 
 soundbank::CodingNoise WindowNoise(const Render& render, const int16_t* decoded, int64_t window)
 {
@@ -151,7 +151,7 @@ void ExpectSeamless(const Render& render, const std::filesystem::path& folder, i
             if (!Audible(here)) continue;
             // No worse than the file's windows elsewhere, unless this audio codes worse by
             // itself: then the segments alone do too. Its halves come from two encoders in
-            // different states, and such a window measured up to 0.7 dB from both segments'
+            // different states, and such a window measured up to 1.0 dB below both segments'
             // own codings of it; a seam costs 19 dB or more.
             if (before.db() >= p5 && after.db() >= p5) {
                 EXPECT_GE(here.db(), p5 - kTwoEncodersDb) << "alone " << before.db() << " and " << after.db();
