@@ -13,7 +13,7 @@ namespace {
 
 constexpr int64_t kSegmentSamples = kAacSegmentFrames * kAacFrameSamples;
 constexpr int kPrimerNoiseFrames = 1;
-constexpr int kPrimerSilentFrames = 3;
+constexpr int kPrimerSilentFrames = 1;
 constexpr float kPrimerNoiseLevel = 0.9f;
 
 CodecContextPointer OpenEncoder(const AacSettings& settings, Status* status)

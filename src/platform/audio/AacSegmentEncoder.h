@@ -11,24 +11,31 @@
 //   started on the segment itself has only silence behind it, takes the segment's first
 //   sound for an attack and codes the frame before the join with short windows where the
 //   running encoder has a long one: the halves differ, and every join was a window 19 to
-//   27 dB worse than either segment's own coding of it. So each encoder starts
-//   kAacPrerollFrames early on the audio before its segment: after two frames its windows
-//   were the running encoder's at every join measured; eight leave a margin.
+//   27 dB worse than either segment's own coding of it. After two frames of the audio
+//   before a segment its windows were the running encoder's at every join measured; the
+//   pre-roll the rate control needs (below) is far longer.
 // - The frame ahead: each frame is coded with a look at the next one, and the encoder
 //   hands out each frame one call late, so a segment's encoder runs kAacPostrollFrames
 //   past its end; the packets of that audio are the next segment's to code. Only at the
 //   end of the stream is the encoder flushed (flushed early, it would code the last
 //   frames against silence).
-// - The bit reservoir: in MPEG-4 files AAC frames are whole packets that point into no
+// - The rate control: in MPEG-4 files AAC frames are whole packets that point into no
 //   earlier ones, so a join cuts no frame's data. What does carry over in an encoder is
-//   its rate control. A new encoder starts its quantiser weight (lambda) at 120, far
-//   below where music at this rate settles (800-1300), and climbs only a few per cent a
-//   frame once its frames fit the bit budget: started cold, a segment codes its first
-//   10-20 s 3-6 dB worse at the same size. So before its pre-roll each encoder but the
-//   first is given a primer whose packets are dropped: a frame of loud noise, which
-//   widens the psychoacoustic model's range of perceptual entropy as a song's loudest
-//   passage would, then three of silence, which cost no bits and send lambda to its
-//   ceiling, from where the pre-roll's real frames, over budget, bring it down at once.
+//   its rate control, and it settles slowly. Its quantiser weight (lambda) starts at 120,
+//   far below where music at this rate settles (800-1300), and moves only a few per cent
+//   a frame once the frames are near the bit rate; its bit reservoir's fill level is the
+//   sum of every frame's bits under or over the rate, and it shares out the frames' bits
+//   by it. Started cold, a segment codes its first 10-20 s 3-6 dB worse at the same size.
+//   So before its pre-roll each encoder but the first is given a primer whose packets are
+//   dropped: a frame of loud noise, which widens the psychoacoustic model's range of
+//   perceptual entropy as a song's loudest passage would, then one of silence, which costs
+//   no bits and raises lambda most of the way. More silence sends lambda to its ceiling,
+//   and the frames that bring it down from there spend many times the rate: they drain
+//   the reservoir, which frames at the rate then never fill again, and the whole segment
+//   coded 0.7 dB worse than a whole encode on some banks. From the primer, the pre-roll's
+//   kAacPrerollFrames (3.7 s) of the segment's own audio take lambda and the reservoir to
+//   where a whole encode has them: with 8 or 64 frames a segment's first half still coded
+//   up to 1.3 dB worse, and with 96 or 128 a stepped tone had single frames at 8-12 dB.
 #pragma once
 
 #include "platform/audio/AudioStatus.h"
@@ -43,7 +50,7 @@ namespace audio {
 
 inline constexpr int kAacFrameSamples = 1024;
 inline constexpr int64_t kAacSegmentFrames = 256;  // about 6 s at 44.1 kHz
-inline constexpr int64_t kAacPrerollFrames = 8;
+inline constexpr int64_t kAacPrerollFrames = 160;
 inline constexpr int64_t kAacPostrollFrames = 2;
 inline constexpr int64_t kAacBitRatePerChannel = 80000;  // 160 kbit/s for stereo: transparent for most songs
 

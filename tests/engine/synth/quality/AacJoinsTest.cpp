@@ -6,9 +6,9 @@
 // FFmpeg's encoder does not repeat itself window by window (the corpus song coded from a
 // start 0.09 s earlier differs by as much as 28 dB in single windows), so the whole-song
 // figure is held to the spread of whole encodes started at a few offsets, and the joins
-// are judged within the joined file. General MIDI songs render on TimGM6mb, named by its
-// own path, whatever the system's default bank is; bench_export measures the same figures
-// on FluidR3_GM as well.
+// are judged within the joined file. General MIDI songs render on banks named by their own
+// paths (TimGM6mb, and FluidR3_GM for the sparse song), whatever the system's default bank
+// is; bench_export measures the sparse song's figures against more offsets.
 #include "platform/audio/AacSegmentEncoder.h"
 
 #include "support/exportquality/ExportQuality.h"
@@ -33,6 +33,7 @@ using audio::kAacFrameSamples;
 using exportquality::kChannels;
 using exportquality::Render;
 constexpr size_t kWindowSamples = static_cast<size_t>(kAacFrameSamples) * kChannels;
+constexpr double kTwoEncodersDb = 1.5;
 
 soundbank::CodingNoise WindowNoise(const Render& render, const int16_t* decoded, int64_t window)
 {
@@ -149,9 +150,11 @@ void ExpectSeamless(const Render& render, const std::filesystem::path& folder, i
             EXPECT_LE(here.error, before.error + after.error) << here.db() << " dB, alone " << before.db() << " and " << after.db();
             if (!Audible(here)) continue;
             // No worse than the file's windows elsewhere, unless this audio codes worse by
-            // itself: then the segments alone do too.
+            // itself: then the segments alone do too. Its halves come from two encoders in
+            // different states, and such a window measured up to 1.0 dB below both segments'
+            // own codings of it; a seam costs 19 dB or more.
             if (before.db() >= p5 && after.db() >= p5) {
-                EXPECT_GE(here.db(), p5) << "alone " << before.db() << " and " << after.db();
+                EXPECT_GE(here.db(), p5 - kTwoEncodersDb) << "alone " << before.db() << " and " << after.db();
             }
             if (here.db() - p5 < worstJoin - worstJoinP5) {
                 worstJoin = here.db();
@@ -209,16 +212,22 @@ TEST_F(AacJoins, ACorpusSong)
 }
 
 // Six minutes of a few quiet instruments, where a whole encode has long settled: a segment
-// coded from a cold encoder would fall 3-6 dB short of it.
-TEST_F(AacJoins, ALongSparseSong)
+// coded from a cold encoder would fall 3-6 dB short of it, and one whose rate control
+// started from too far above where the song settles stayed 0.7 dB short on FluidR3_GM.
+void ExpectALongSparseSongSeamless(const std::filesystem::path& bank, const soundbank::BankFolder& folder)
 {
-    const std::string bank = soundbank::kTimGM6mbBank;
-    if (!std::filesystem::exists(bank)) GTEST_SKIP() << "no " << bank << " (scripts/install-deps installs it)";
-    const std::filesystem::path song = folder_.file("sparse.mid");
+    if (!std::filesystem::exists(bank)) GTEST_SKIP() << "no " << bank << " installed";
+    const std::filesystem::path song = folder.file("sparse.mid");
     ASSERT_TRUE(smf::SparseSong(360).WriteTo(song.string()));
-    const Render render = exportquality::RenderSong(song, bank, folder_.file("sparse.aiff"));
+    const Render render = exportquality::RenderSong(song, bank, folder.file("sparse.aiff"));
     ASSERT_GT(render.frames, 0);
-    ExpectSeamless(render, folder_.path(), 1);
+    ExpectSeamless(render, folder.path(), 1);
 }
 
+TEST_F(AacJoins, ALongSparseSong) { ExpectALongSparseSongSeamless(soundbank::kTimGM6mbBank, folder_); }
+
+// Debian's fluid-soundfont-gm, the default bank of many desktops.
+TEST_F(AacJoins, ALongSparseSongOnFluidR3) { ExpectALongSparseSongSeamless(soundbank::kFluidR3Bank, folder_); }
+
 }  // namespace
+
