@@ -68,8 +68,14 @@ protected:
         const Bytes list = PacketList(packets);
         input_.read(list.data(), list.size());
     }
-    // Runs the work the input posted to the main thread.
-    static void runMain() { fnd::RunLoop::main().runFor(0.02); }
+    // Runs the work the input posted to the main thread: the main loop runs its
+    // posts in order, so all of it has run once a post made now has.
+    static void runMain()
+    {
+        bool ran = false;
+        fnd::RunLoop::main().post([&ran] { ran = true; });
+        ASSERT_TRUE(fnd::RunLoop::main().runUntil([&ran] { return ran; }, 10));
+    }
 
     Bytes lamps() const
     {
