@@ -33,7 +33,7 @@ public:
             error_ = errno;
             return;
         }
-        fchmod(fd, 0644);  // as any file the user saves, not private as a temporary file
+        fchmod(fd, static_cast<mode_t>(fnd::NewFileMode()));  // as any file the user saves, not private as a temporary file
         close(fd);
         path_ = std::move(path);
     }

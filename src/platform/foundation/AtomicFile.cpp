@@ -128,7 +128,7 @@ bool WriteFileAtomically(const std::string& linkedPath, std::string_view bytes, 
     // a change of owner clears the set-id bits.
     // mkostemp makes the file 0600, so a forced 0600 file is never readable by others, not even for a moment.
     struct stat old{};
-    mode_t mode = 0644;
+    mode_t mode = static_cast<mode_t>(NewFileMode());
     if (lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         mode = old.st_mode & 07777;
         if (fchown(fd, old.st_uid, old.st_gid) != 0) {

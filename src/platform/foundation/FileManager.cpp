@@ -354,6 +354,20 @@ std::string DeletingPathExtension(const std::string& path)
     return p.substr(0, p.size() - ext.size() - 1);
 }
 
+unsigned NewFileMode()
+{
+    // umask() itself can only be read by setting it, which would race with
+    // every other thread that creates a file; the kernel tells it here.
+    unsigned mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
 bool IsItemOrInside(const std::string& path, const std::string& item)
 {
     return path == item || (path.size() > item.size() && path.compare(0, item.size(), item) == 0 &&

@@ -61,6 +61,11 @@ public:
     static bool copyFileAsNewFile(const std::string& from, const std::string& to, FileError* error = nullptr);
 };
 
+// The permissions a new file of the user gets: 0666 less the process's umask
+// (read without changing it, so other threads creating files meanwhile are
+// not affected).
+unsigned NewFileMode();
+
 // Path helpers on '/'-separated UTF-8 paths.
 std::string LastPathComponent(const std::string& path);
 std::string DeletingLastPathComponent(const std::string& path);

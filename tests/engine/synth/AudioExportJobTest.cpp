@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -120,6 +122,12 @@ protected:
 
 TEST_F(AudioExportJob, WritesATitledAacFileWithProgressOnTheMainQueueAndLeavesNothingElse)
 {
+    // A user who shares files with their group gets an export they can share.
+    const mode_t usersMask = umask(002);
+    struct RestoreMask {
+        mode_t mask;
+        ~RestoreMask() { umask(mask); }
+    } restore{usersMask};
     struct Case { std::optional<std::string> title; const char* tag; };
     for (const Case& c : {Case{"Überall — 桜の歌", "Überall — 桜の歌"}, Case{std::nullopt, ""}}) {
         SCOPED_TRACE(c.tag);
@@ -138,6 +146,9 @@ TEST_F(AudioExportJob, WritesATitledAacFileWithProgressOnTheMainQueueAndLeavesNo
         // The temporary AIFF and the partial file are gone; the song is as it was.
         EXPECT_EQ(names(sandbox_.tmp()), std::vector<std::string>{"Song.m4a"});
         EXPECT_EQ(names(sandbox_.documents()), std::vector<std::string>{"Song.mid"});
+        struct stat st{};
+        ASSERT_EQ(stat(m4a_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0664u) << "the mode of a new file of the user's";
 
         const std::string probe = soundbank::ProbeAudio(m4a_);
         if (probe.empty()) GTEST_SKIP() << "ffprobe is not installed";

@@ -80,6 +80,24 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsOwnerGroupAndMode)
     }
 }
 
+// A file the program makes is the user's like any other: its mode follows
+// their umask, as a file saved by any desktop program does.
+TEST_F(AtomicFileTest, ANewFileTakesTheModeTheUsersUmaskGives)
+{
+    const mode_t usersMask = umask(022);
+    for (auto [mask, wanted] : {std::pair<mode_t, mode_t>{022, 0644}, {002, 0664}, {077, 0600}}) {
+        SCOPED_TRACE(mask);
+        umask(mask);
+        const std::string path = songs + "/new" + std::to_string(mask) + ".plist";
+        ASSERT_TRUE(fnd::WriteFileAtomically(path, "new"));
+        struct stat st{};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, wanted);
+        EXPECT_EQ(fnd::NewFileMode(), unsigned(wanted));
+    }
+    umask(usersMask);
+}
+
 TEST_F(AtomicFileTest, LinksThatPointNowhereOrInACircle)
 {
     // A link to a file not yet made: the save makes it and the link stays.
