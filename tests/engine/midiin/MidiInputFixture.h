@@ -11,6 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/midi/MidiTypes.h"
 #include "songmodel/SongStore.h"
+#include "support/foundation/MainLoopPosts.h"
 #include "support/synthkit/RecordingSynth.h"
 
 #include <gtest/gtest.h>
@@ -68,14 +69,8 @@ protected:
         const Bytes list = PacketList(packets);
         input_.read(list.data(), list.size());
     }
-    // Runs the work the input posted to the main thread: the main loop runs its
-    // posts in order, so all of it has run once a post made now has.
-    static void runMain()
-    {
-        bool ran = false;
-        fnd::RunLoop::main().post([&ran] { ran = true; });
-        ASSERT_TRUE(fnd::RunLoop::main().runUntil([&ran] { return ran; }, 10));
-    }
+    // Runs the work the input posted to the main thread.
+    static void runMain() { ASSERT_TRUE(fndtest::RunPostedSoFar()); }
 
     Bytes lamps() const
     {

@@ -9,6 +9,7 @@
 #include "platform/media/NowPlayingInfo.h"
 #include "platform/media/RemoteCommandCenter.h"
 #include "platform/media/SystemVolume.h"
+#include "support/foundation/MainLoopPosts.h"
 #include "support/foundation/PrivateSessionBus.h"
 #include "support/foundation/TemporarySandbox.h"
 
@@ -163,13 +164,10 @@ private:
 
 bool RunUntil(const std::function<bool()>& done, double seconds = 5) { return fnd::RunLoop::main().runUntil(done, seconds); }
 
-// Runs what the main loop was given so far: it runs its posts in order, so
-// whatever the bridge posted to follow or announce before this has run.
+// Runs what the bridge posted to follow or announce so far.
 ::testing::AssertionResult RunPosted()
 {
-    bool ran = false;
-    fnd::RunLoop::main().post([&ran] { ran = true; });
-    if (RunUntil([&ran] { return ran; })) return ::testing::AssertionSuccess();
+    if (fndtest::RunPostedSoFar()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the main loop did not run a post";
 }
 
