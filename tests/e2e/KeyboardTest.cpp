@@ -76,12 +76,18 @@ protected:
         desktop.expectShows(*window, *mainScreen);
     }
     void click(int x, int y, int button = 1, int count = 1) { desktop.click(window->x + x, window->y + y, button, count); }
+    // Clicks into the first field of a question that has come on screen. The
+    // question gives its first field the keys only once it has faded in, and
+    // a machine that holds the fade up looks to the screen like one at rest:
+    // keys typed before would be lost. The click is handled before them.
+    void clickIntoField(int x, int y, int width) { click(x + width / 2, y + kFieldHeight / 2); }
     // The Files list's New Folder question, its field being edited.
     void askForANewFolder()
     {
         ASSERT_TRUE(clickChanges(kEditX, kNavigationBarY, 700, 90, window->width - 700, 44)) << "the list's Edit";
         ASSERT_TRUE(clickChanges(kNewFolderX, kNavigationBarY, kFieldX, kFieldY, kFieldWidth, kFieldHeight))
             << "the New Folder question";
+        clickIntoField(kFieldX, kFieldY, kFieldWidth);
     }
     // Whether the folder is made (else what there is, for the failure's message).
     ::testing::AssertionResult folderAppears(const std::string& name)
@@ -183,6 +189,7 @@ TEST_F(KeyboardTest, EscapeCancelsAnAlertReturnConfirmsItAndALongNameShowsItsEnd
         << "cancelled: no folder";
 
     ASSERT_TRUE(clickChanges(kNewFolderX, kNavigationBarY, kFieldX, kFieldY, kFieldWidth, kFieldHeight));
+    clickIntoField(kFieldX, kFieldY, kFieldWidth);
     desktop.type("Setlist");
     desktop.key("Return");
     EXPECT_TRUE(folderAppears("Setlist")) << program.output();
@@ -198,6 +205,7 @@ TEST_F(KeyboardTest, TabMovesBetweenTheWebDavSignInsFields)
     startProgram();
     ASSERT_TRUE(clickChanges(kImportX, kNavigationBarY, 10, 134, 304, 100)) << "the import menu";
     ASSERT_TRUE(clickChanges(kWebDavMenuX, kWebDavMenuY, kSignInX, kSignInY, kSignInWidth, kSignInHeight)) << "the sign-in";
+    clickIntoField(kSignInX, kSignInY, kSignInWidth);   // the address
 
     desktop.type(server.url());
     desktop.key("Tab");
