@@ -10,10 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -43,16 +41,12 @@ TEST_F(FilesListFollowsTheSong, AFileCopiedInAheadOfTheLoadedSongLeavesItChosenA
 
     // Another program copies Bach.mid in: it sorts before Beta.mid in B.
     fs::copy_file(root / "elsewhere/Bach.mid", home / "Documents/Bach.mid");
-    bool listed = false;
-    for (int i = 0; i < 120 && !listed; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const auto shot = desktop.screenshot();
-        listed = shot && e2e::IsChosenRow(shot->at(window->x + kRowX, bRowMiddle(1)));
-    }
-    ASSERT_TRUE(listed) << "Beta.mid, now the second row of B, is the chosen one\n" << program.output();
-    const auto shot = desktop.screenshot();
-    ASSERT_TRUE(shot);
-    EXPECT_FALSE(e2e::IsChosenRow(shot->at(window->x + kRowX, bRowMiddle(0)))) << "Bach.mid, in Beta's old place, is not";
+    auto listed = [&](const e2e::ScreenImage& shot) {
+        return shot.width > window->x + kRowX && e2e::IsChosenRow(shot.at(window->x + kRowX, bRowMiddle(1)));
+    };
+    const auto shot = desktop.waitForScreen(listed, 30);
+    ASSERT_TRUE(listed(shot)) << "Beta.mid, now the second row of B, is the chosen one\n" << program.output();
+    EXPECT_FALSE(e2e::IsChosenRow(shot.at(window->x + kRowX, bRowMiddle(0)))) << "Bach.mid, in Beta's old place, is not";
     EXPECT_TRUE(e2e::LoadedTitleIs("Beta.mid", 1));
 
     desktop.click(window->x + kNextX, window->y + kNextY);

@@ -10,12 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 
 namespace {
 
@@ -34,17 +31,18 @@ TEST_F(FilesTab, ASongOfTheCommandLineComesUpLoadedAndAClickedRowLoads)
 
     // One row in each section: A (Alpha), B (Beta), G (Given).
     auto rowMiddle = [&](int section) { return window->y + e2e::ListRowMiddle(section + 1, section); };
-    const auto shown = desktop.waitForPicture(*desktop.screenshot(), 0, 0, 0, 0.5);
-    ASSERT_GT(shown.width, window->x + 400);
-    EXPECT_TRUE(e2e::IsChosenRow(shown.at(window->x + 400, rowMiddle(2)))) << "the given song is the chosen row";
+    // Whether the row of the section is the chosen one, and the other's not.
+    auto chosen = [&](int section, int other) {
+        return [=](const e2e::ScreenImage& shot) {
+            return shot.width > window->x + 400 && e2e::IsChosenRow(shot.at(window->x + 400, rowMiddle(section))) &&
+                   !e2e::IsChosenRow(shot.at(window->x + 400, rowMiddle(other)));
+        };
+    };
+    EXPECT_TRUE(chosen(2, 1)(desktop.waitForScreen(chosen(2, 1)))) << "the given song is the chosen row";
 
     desktop.click(window->x + 200, rowMiddle(1));
     EXPECT_TRUE(e2e::LoadedTitleIs("Beta.mid")) << program.output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto after = desktop.screenshot();
-    ASSERT_TRUE(after);
-    EXPECT_TRUE(e2e::IsChosenRow(after->at(window->x + 400, rowMiddle(1))));
-    EXPECT_FALSE(e2e::IsChosenRow(after->at(window->x + 400, rowMiddle(2))));
+    EXPECT_TRUE(chosen(1, 2)(desktop.waitForScreen(chosen(1, 2)))) << "the clicked row is the chosen one, the given song's no longer";
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(), 0) << program.output();

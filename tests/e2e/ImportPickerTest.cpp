@@ -35,39 +35,17 @@ bool AppearsWithin(const fs::path& path, double seconds)
     return true;
 }
 
-// Waits until the window's picture stays the same for a moment: the start-up
-// screen gone, a rescan's blocking view lifted.
-void WaitUntilStill(e2e::DesktopSession& desktop, const e2e::WindowGeometry& w)
+// Clicks at the window's point once the rectangle is at rest, and waits until
+// its picture has changed and come to rest again (a menu fades in, a sheet
+// slides in); whether it changed.
+bool ClickAndAwaitChange(e2e::DesktopSession& desktop, const e2e::WindowGeometry& w, int x, int y, int left, int top,
+                         int width, int height)
 {
-    auto picture = [&] { return desktop.screenshot()->crop(w.x, w.y, w.width, w.height); };
-    auto last = picture();
-    for (int look = 0, still = 0; look < 50 && still < 3; ++look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        auto now = picture();
-        still = e2e::CountDifferentPixels(last, now) == 0 ? still + 1 : 0;
-        last = std::move(now);
-    }
-}
-
-// Clicks at the window's point until the rectangle's picture changes and
-// comes to rest (the program may still be busy with what came before, and
-// sheets move in); whether it did.
-bool ClickUntilChanged(e2e::DesktopSession& desktop, const e2e::WindowGeometry& w, int x, int y, int left, int top,
-                       int width, int height)
-{
-    auto picture = [&] { return desktop.screenshot()->crop(w.x + left, w.y + top, width, height); };
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const auto before = picture();
-        desktop.click(w.x + x, w.y + y);
-        auto last = before;
-        for (int look = 0; look < 30; ++look) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const auto now = picture();
-            if (e2e::CountDifferentPixels(before, now) > 200 && e2e::CountDifferentPixels(last, now) == 0) return true;
-            last = now;
-        }
-    }
-    return false;
+    const auto before = desktop.waitForRest(w.x + left, w.y + top, width, height);
+    desktop.click(w.x + x, w.y + y);
+    if (e2e::CountDifferentPixels(desktop.waitForChange(before, w.x + left, w.y + top, 200), before) <= 200) return false;
+    desktop.waitForRest(w.x + left, w.y + top, width, height);
+    return true;
 }
 
 TEST(ImportPicker, TypedLettersAndATypedPathImportWithTheKeyboard)
@@ -76,6 +54,12 @@ TEST(ImportPicker, TypedLettersAndATypedPathImportWithTheKeyboard)
     if (!desktop.ready()) GTEST_SKIP() << desktop.whyNotReady();
     const fs::path root = desktop.folder(), home = root / "home", person = root / "person";
     e2e::WriteSong(home / "Documents/Already.mid", 50);
+    // The main screen before the first import and after it, as the headless backend draws them.
+    e2e::WriteSong(root / "reference/Documents/Already.mid", 50);
+    const auto mainScreen = desktop.headlessPicture({"--home", root / "reference"});
+    e2e::WriteSong(root / "reference/Documents/Gamma.mid", 50);
+    const auto imported = desktop.headlessPicture({"--home", root / "reference"});
+    ASSERT_TRUE(mainScreen && imported);
     for (const char* name : {"Alpha.mid", "Beta.mid", "Gamma.mid"}) e2e::WriteSong(person / "Music" / name, 50);
     e2e::WriteSong(root / "elsewhere/Delta Song.mid", 50);
     fs::create_directories(person / ".config");
@@ -85,28 +69,32 @@ TEST(ImportPicker, TypedLettersAndATypedPathImportWithTheKeyboard)
                                  {"HOME=" + person.string(), "XDG_CONFIG_HOME=" + (person / ".config").string()});
     const auto window = desktop.waitForWindow("Orvanta");
     ASSERT_TRUE(window) << program.output();
-    auto click = [&](int x, int y) {
-        desktop.click(window->x + x, window->y + y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    };
     // The menu beside the button, then the picker's sheet over the list.
     auto openPicker = [&] {
-        WaitUntilStill(desktop, *window);
-        return ClickUntilChanged(desktop, *window, kImportX, kImportY, 10, 130, 290, 80) &&
-               ClickUntilChanged(desktop, *window, kThisComputerX, kThisComputerY, 250, 74, 520, 44);
+        return ClickAndAwaitChange(desktop, *window, kImportX, kImportY, 10, 130, 290, 80) &&
+               ClickAndAwaitChange(desktop, *window, kThisComputerX, kThisComputerY, 250, 74, 520, 44);
     };
 
+    desktop.expectShows(*window, *mainScreen);   // the start-up screen has gone
     ASSERT_TRUE(openPicker()) << program.output();
     desktop.type("ga");
     desktop.key("Return");
-    EXPECT_TRUE(AppearsWithin(home / "Documents/Gamma.mid", 5)) << "the music folder's Gamma.mid\n" << program.output();
+    EXPECT_TRUE(AppearsWithin(home / "Documents/Gamma.mid", 30)) << "the music folder's Gamma.mid\n" << program.output();
 
+    desktop.expectShows(*window, *imported);   // the sheet has gone, the list has read the song
     ASSERT_TRUE(openPicker()) << program.output();
-    click(kLocationX, kLocationY);
-    click(kClearX, kLocationY);
+    // The location field, clicked, shows its clear button; the button empties it and goes.
+    const int clearLeft = window->x + kClearX - 12, clearTop = window->y + kLocationY - 12;
+    const auto noClearButton = desktop.screenshot()->crop(clearLeft, clearTop, 24, 24);
+    desktop.click(window->x + kLocationX, window->y + kLocationY);
+    ASSERT_GT(e2e::CountDifferentPixels(desktop.waitForChange(noClearButton, clearLeft, clearTop, 20), noClearButton), 20u)
+        << "the location field is edited";
+    desktop.click(window->x + kClearX, window->y + kLocationY);
+    ASSERT_LE(e2e::CountDifferentPixels(desktop.waitForPicture(noClearButton, clearLeft, clearTop, 20), noClearButton), 20u)
+        << "the location field is empty";
     desktop.type((root / "elsewhere/Delta Song.mid").string());
     desktop.key("Return");
-    EXPECT_TRUE(AppearsWithin(home / "Documents/Delta Song.mid", 5)) << "the typed file\n" << program.output();
+    EXPECT_TRUE(AppearsWithin(home / "Documents/Delta Song.mid", 30)) << "the typed file\n" << program.output();
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(), 0) << program.output();

@@ -89,27 +89,25 @@ TEST(KaraokeOnTheDesktop, ClicksAndTheMediaClientPlayAKaraokeSongThatSingsOnScre
     if (bus.address().empty()) GTEST_SKIP() << bus.error();
     const fs::path root = desktop.folder(), home = root / "home";
     // Opening a song from the list leaves it stopped, so that the desktop starts it.
-    e2e::WriteSettings(home, {{"SelectionStartsPlayback", fnd::Value(false)}});
-    WriteFile(home / "Documents/Sing Along.kar", karaoke::SingAlongSong().Build());
-    WriteFile(home / "Documents/Zebra.mid", SecondSong());
+    for (const fs::path& of : {home, root / "reference"}) {
+        e2e::WriteSettings(of, {{"SelectionStartsPlayback", fnd::Value(false)}});
+        WriteFile(of / "Documents/Sing Along.kar", karaoke::SingAlongSong().Build());
+        WriteFile(of / "Documents/Zebra.mid", SecondSong());
+    }
+    const auto mainScreen = desktop.headlessPicture({"--home", root / "reference"});
+    ASSERT_TRUE(mainScreen);
 
     auto program = desktop.start({"--home", home});
     const auto window = desktop.waitForWindow("Orvanta");
     ASSERT_TRUE(window) << program.output();
     ASSERT_EQ(e2e::AwaitPlayerctl({"status"}, "Stopped"), "Stopped") << "the program is the desktop's media player";
 
-    // The first row of the Files list opens the song: below the status bar (20),
-    // the top bar (70), the list's bar (44) and the section header "S" (28).
-    // The list fills once the start-up screen has read Documents: until then a click finds no row.
-    bool opened = false;
-    for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
-        desktop.click(window->x + window->width / 4, window->y + 20 + 70 + 44 + 28 + 20);
-        opened = e2e::AwaitPlayerctl({"metadata", "--format", "{{xesam:title}}"}, "Sing Along", 1) == "Sing Along";
-    }
-    if (!opened) {
-        if (auto shot = desktop.screenshot()) shot->writePNG(root / "no-song.png");
-        FAIL() << "the Files list opened no song (no-song.png)\n" << program.output();
-    }
+    // The first row of the Files list opens the song, once the main screen with
+    // the list has followed the start-up screen: below the status bar (20), the
+    // top bar (70), the list's bar (44) and the section header "S" (28).
+    desktop.expectShows(*window, *mainScreen);
+    desktop.click(window->x + window->width / 4, window->y + 20 + 70 + 44 + 28 + 20);
+    ASSERT_TRUE(e2e::LoadedTitleIs("Sing Along")) << "the Files list opens the song\n" << program.output();
     const std::string length = Playerctl({"metadata", "--format", "{{mpris:length}}"});
     EXPECT_GT(std::stoll("0" + length), 15'000'000) << "ten bars at 120 BPM, in microseconds";
 
@@ -119,20 +117,18 @@ TEST(KaraokeOnTheDesktop, ClicksAndTheMediaClientPlayAKaraokeSongThatSingsOnScre
     // The top bar's play button, clicked, starts the song.
     desktop.click(window->x + kPlayX, window->y + kButtonY);
     EXPECT_EQ(e2e::AwaitPlayerctl({"status"}, "Playing"), "Playing");
-    // The first line is sung from 2 s on; two pictures a second apart within it and the next.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
-    auto lyricsOf = [&](const e2e::ScreenImage& shot) {
-        return shot.crop(window->x, window->y + 90, window->width, window->height - 90 - 44);
-    };
-    const auto first = desktop.screenshot();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const auto second = desktop.screenshot();
-    ASSERT_TRUE(first && second);
-    const size_t before = RedPixels(lyricsOf(*first)), after = RedPixels(lyricsOf(*second));
-    if (after <= before) {
-        first->writePNG(root / "sung-before.png");
-        second->writePNG(root / "sung-after.png");
+    // The first line is sung from 2 s on, a syllable a beat: its sung part shows, then grows.
+    const int lyricsTop = window->y + 90, lyricsHeight = window->height - 90 - 44;
+    auto sung = [&](const e2e::ScreenImage& shot) { return RedPixels(shot.crop(window->x, lyricsTop, window->width, lyricsHeight)); };
+    const auto first = desktop.waitForScreen([&](const e2e::ScreenImage& shot) { return sung(shot) > 0; });
+    const size_t before = sung(first);
+    const auto second = desktop.waitForScreen([&](const e2e::ScreenImage& shot) { return sung(shot) > before + 200; });
+    const size_t after = sung(second);
+    if (before == 0 || after <= before + 200) {
+        first.writePNG(root / "sung-before.png");
+        second.writePNG(root / "sung-after.png");
     }
+    EXPECT_GT(before, 0u) << "the first line is sung";
     EXPECT_GT(after, before + 200) << "the sung part of the lyrics grew";
 
     // Pause and play, by the button and by the media client.
@@ -143,7 +139,8 @@ TEST(KaraokeOnTheDesktop, ClicksAndTheMediaClientPlayAKaraokeSongThatSingsOnScre
     Playerctl({"pause"});
     EXPECT_EQ(e2e::AwaitPlayerctl({"status"}, "Paused"), "Paused");
     const double paused = Position();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A song that went on playing would go on singing: its lyrics come to rest only once it holds still.
+    desktop.waitForRest(window->x, lyricsTop, window->width, lyricsHeight);
     EXPECT_NEAR(Position(), paused, 0.05) << "a paused song stays where it is";
 
     // A seek goes to the start of its bar: 5 s is in the third bar, which begins at 4 s.

@@ -39,6 +39,8 @@ constexpr int kWebDavMenuX = 162, kWebDavMenuY = 200;  // the import menu's "Web
 constexpr int kQuestionX = 377, kQuestionY = 306, kQuestionWidth = 270, kQuestionHeight = 156;
 constexpr int kFieldX = 393, kFieldY = 376, kFieldWidth = 238, kFieldHeight = 26;
 constexpr int kSignInX = 393, kSignInY = 359, kSignInWidth = 238, kSignInHeight = 90;
+// How long a file the program writes on a key may take on a busy machine.
+constexpr double kSavedSeconds = 30;
 
 class KeyboardTest : public ::testing::Test {
 protected:
@@ -54,60 +56,67 @@ protected:
         EXPECT_EQ(program.waitForExit(), 0) << program.output();
     }
 
+    // Starts the program and waits for its main screen, as the headless backend
+    // draws it from a copy of the home: until the start-up screen has gone, a click finds nothing.
     void startProgram(const std::vector<std::string>& extra = {}, const std::vector<std::string>& environment = {})
     {
-        std::vector<std::string> args{"--home", home.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        program = desktop.start(args, e2e::OrvantaProgram(), environment);
+        const fs::path reference = fs::path(desktop.folder()) / "reference";
+        fs::create_directories(home);
+        fs::copy(home, reference, fs::copy_options::recursive);
+        auto arguments = [&](const fs::path& of) {
+            std::vector<std::string> args{"--home", of.string()};
+            args.insert(args.end(), extra.begin(), extra.end());
+            return args;
+        };
+        const auto mainScreen = desktop.headlessPicture(arguments(reference));
+        ASSERT_TRUE(mainScreen);
+        program = desktop.start(arguments(home), e2e::OrvantaProgram(), environment);
         window = desktop.waitForWindow("Orvanta");
         ASSERT_TRUE(window) << program.output();
+        desktop.expectShows(*window, *mainScreen);
     }
     void click(int x, int y, int button = 1, int count = 1) { desktop.click(window->x + x, window->y + y, button, count); }
+    // Clicks into the first field of a question that has come on screen. The
+    // question gives its first field the keys only once it has faded in, and
+    // a machine that holds the fade up looks to the screen like one at rest:
+    // keys typed before would be lost. The click is handled before them.
+    void clickIntoField(int x, int y, int width) { click(x + width / 2, y + kFieldHeight / 2); }
     // The Files list's New Folder question, its field being edited.
     void askForANewFolder()
     {
-        ASSERT_TRUE(clickUntilChanged(kEditX, kNavigationBarY, 700, 90, window->width - 700, 44)) << "the list's Edit";
-        ASSERT_TRUE(clickUntilChanged(kNewFolderX, kNavigationBarY, kFieldX, kFieldY, kFieldWidth, kFieldHeight))
+        ASSERT_TRUE(clickChanges(kEditX, kNavigationBarY, 700, 90, window->width - 700, 44)) << "the list's Edit";
+        ASSERT_TRUE(clickChanges(kNewFolderX, kNavigationBarY, kFieldX, kFieldY, kFieldWidth, kFieldHeight))
             << "the New Folder question";
+        clickIntoField(kFieldX, kFieldY, kFieldWidth);
     }
     // Whether the folder is made (else what there is, for the failure's message).
     ::testing::AssertionResult folderAppears(const std::string& name)
     {
-        if (within(5, [&] { return fs::is_directory(home / "Documents" / name); })) return ::testing::AssertionSuccess();
+        if (within(kSavedSeconds, [&] { return fs::is_directory(home / "Documents" / name); })) return ::testing::AssertionSuccess();
         auto result = ::testing::AssertionFailure() << "Documents holds:";
         for (const std::string& item : fnd::FileManager::contentsOfDirectory((home / "Documents").string()).value_or(std::vector<std::string>{}))
             result << " \"" << item << "\"";
         return result;
     }
-    // The rectangle once two looks 150 ms apart agree (what shows after a key has been handled).
+    // The rectangle (window coordinates) once it has held still.
     e2e::ScreenImage settled(int x, int y, int width, int height)
     {
-        auto look = [&] { return desktop.screenshot()->crop(window->x + x, window->y + y, width, height); };
-        e2e::ScreenImage last = look();
-        for (int i = 0; i < 20; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            e2e::ScreenImage now = look();
-            if (e2e::CountDifferentPixels(now, last) == 0) return now;
-            last = now;
-        }
-        return last;
+        return desktop.waitForRest(window->x + x, window->y + y, width, height);
     }
-    // Whether the rectangle comes to differ from `before` within `seconds`.
-    bool changes(const e2e::ScreenImage& before, int x, int y, double seconds)
+    // Whether the rectangle comes to differ from `before` in more than `pixels`
+    // (what a key or a click made of it); it has held still again when this returns.
+    bool changes(const e2e::ScreenImage& before, int x, int y, size_t pixels = 20)
     {
-        return within(seconds, [&] {
-            return e2e::CountDifferentPixels(settled(x, y, before.width, before.height), before) > 20;
-        });
+        if (e2e::CountDifferentPixels(desktop.waitForChange(before, window->x + x, window->y + y, pixels), before) <= pixels) return false;
+        settled(x, y, before.width, before.height);
+        return true;
     }
-    // Clicks until the rectangle changes (the list may not be ready for the first clicks).
-    bool clickUntilChanged(int x, int y, int rx, int ry, int rw, int rh)
+    // Clicks once the rectangle is still; whether the click changes it.
+    bool clickChanges(int x, int y, int rx, int ry, int rw, int rh)
     {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            const e2e::ScreenImage before = settled(rx, ry, rw, rh);
-            click(x, y);
-            if (changes(before, rx, ry, 1)) return true;
-        }
-        return false;
+        const e2e::ScreenImage before = settled(rx, ry, rw, rh);
+        click(x, y);
+        return changes(before, rx, ry);
     }
     template <typename Done>
     static bool within(double seconds, Done done)
@@ -146,13 +155,16 @@ TEST_F(KeyboardTest, SpacePlaysAndPausesCtrlArrowsSkipAndEscapeLeavesFullScreen)
     desktop.key("ctrl+Right");
     EXPECT_TRUE(e2e::LoadedTitleIs("Given.mid")) << program.output();
 
-    // The lyrics tab, then a click on the lyrics: they cover the top bar until Escape.
+    // The lyrics tab (its lyrics black, the song has none), then a click on the
+    // lyrics: they cover the top bar until Escape.
     click(kLyricsTabX, kTabsY);
+    auto lyricsShown = [&](const e2e::ScreenImage& shot) { return shot.width > 0 && shot.at(window->x + 150, window->y + 250) == 0; };
+    ASSERT_TRUE(lyricsShown(desktop.waitForScreen(lyricsShown))) << "the Lyrics tab";
     const e2e::ScreenImage bar = settled(0, 0, window->width, 90);
     click(window->width / 2, 400);
-    EXPECT_GT(e2e::CountDifferentPixels(settled(0, 0, window->width, 90), bar), 1000u) << "full screen";
+    EXPECT_GT(e2e::CountDifferentPixels(desktop.waitForChange(bar, window->x, window->y, 1000), bar), 1000u) << "full screen";
     desktop.key("Escape");
-    const auto back = desktop.waitForPicture(bar, window->x, window->y, 0, 3);
+    const auto back = desktop.waitForPicture(bar, window->x, window->y, 0);
     EXPECT_EQ(e2e::CountDifferentPixels(back, bar), 0u) << "the top bar shows again";
 }
 
@@ -160,28 +172,27 @@ TEST_F(KeyboardTest, EscapeCancelsAnAlertReturnConfirmsItAndALongNameShowsItsEnd
 {
     e2e::WriteSong(home / "Documents/Alpha.mid", 50);
     startProgram();
-    ASSERT_TRUE(clickUntilChanged(kEditX, kNavigationBarY, 700, 90, window->width - 700, 44)) << "the list's Edit";
-    ASSERT_TRUE(clickUntilChanged(kNewFolderX, kNavigationBarY, kFieldX, kFieldY, kFieldWidth, kFieldHeight))
-        << "the New Folder question";
+    ASSERT_NO_FATAL_FAILURE(askForANewFolder());
 
     // Typed past the field's width, the name scrolls: its end is what shows,
     // so Backspace takes away a letter the person sees.
     desktop.type("A folder whose name is much too long for the field");
     const e2e::ScreenImage typed = settled(kFieldX, kFieldY, kFieldWidth, kFieldHeight);
     desktop.key("BackSpace");
-    EXPECT_GT(e2e::CountDifferentPixels(settled(kFieldX, kFieldY, kFieldWidth, kFieldHeight), typed), 10u)
-        << "the last letter was in sight";
+    EXPECT_TRUE(changes(typed, kFieldX, kFieldY, 10)) << "the last letter was in sight";
     const e2e::ScreenImage question = settled(kQuestionX, kQuestionY, kQuestionWidth, kQuestionHeight);
     desktop.key("Escape");
-    EXPECT_TRUE(changes(question, kQuestionX, kQuestionY, 3)) << "the question went";
+    // The answer is handled where the question is taken away: a folder made on Escape would be there by now.
+    EXPECT_TRUE(changes(question, kQuestionX, kQuestionY)) << "the question went";
     EXPECT_EQ(fnd::FileManager::contentsOfDirectory((home / "Documents").string()),
               std::optional(std::vector<std::string>{"Alpha.mid"}))
         << "cancelled: no folder";
 
-    ASSERT_TRUE(clickUntilChanged(kNewFolderX, kNavigationBarY, kFieldX, kFieldY, kFieldWidth, kFieldHeight));
+    ASSERT_TRUE(clickChanges(kNewFolderX, kNavigationBarY, kFieldX, kFieldY, kFieldWidth, kFieldHeight));
+    clickIntoField(kFieldX, kFieldY, kFieldWidth);
     desktop.type("Setlist");
     desktop.key("Return");
-    EXPECT_TRUE(within(5, [&] { return fs::is_directory(home / "Documents/Setlist"); })) << program.output();
+    EXPECT_TRUE(folderAppears("Setlist")) << program.output();
 }
 
 TEST_F(KeyboardTest, TabMovesBetweenTheWebDavSignInsFields)
@@ -192,10 +203,9 @@ TEST_F(KeyboardTest, TabMovesBetweenTheWebDavSignInsFields)
     webdavtest::RcloneServer server;
     ASSERT_TRUE(server.start(served.string(), "ann", "s3cret", desktop.folder())) << server.error();
     startProgram();
-    ASSERT_TRUE(clickUntilChanged(kImportX, kNavigationBarY, 10, 134, 304, 100)) << "the import menu";
-    const e2e::ScreenImage list = settled(kSignInX, kSignInY, kSignInWidth, kSignInHeight);
-    click(kWebDavMenuX, kWebDavMenuY);
-    ASSERT_TRUE(changes(list, kSignInX, kSignInY, 5)) << "the sign-in";
+    ASSERT_TRUE(clickChanges(kImportX, kNavigationBarY, 10, 134, 304, 100)) << "the import menu";
+    ASSERT_TRUE(clickChanges(kWebDavMenuX, kWebDavMenuY, kSignInX, kSignInY, kSignInWidth, kSignInHeight)) << "the sign-in";
+    clickIntoField(kSignInX, kSignInY, kSignInWidth);   // the address
 
     desktop.type(server.url());
     desktop.key("Tab");
@@ -205,7 +215,7 @@ TEST_F(KeyboardTest, TabMovesBetweenTheWebDavSignInsFields)
     desktop.key("Return");
     // Signed in: the account is kept, with the address and the user name each in its own field.
     const fs::path account = home / "Library/WebDAV/Account.plist";
-    ASSERT_TRUE(within(10, [&] { return fs::exists(account); })) << program.output();
+    ASSERT_TRUE(within(kSavedSeconds, [&] { return fs::exists(account); })) << program.output();
     std::stringstream text;
     text << std::ifstream(account).rdbuf();
     EXPECT_NE(text.str().find("<string>" + server.url() + "</string>"), std::string::npos) << text.str();
@@ -226,7 +236,7 @@ TEST_F(KeyboardTest, UnderARussianLayoutTheShortcutsGoByTheKeysLatinPlaces)
     desktop.key("Return");
     EXPECT_TRUE(folderAppears("\xD0\xA1\xD0\xB5\xD1\x82\xD0\xA1\xD0\xB5\xD1\x82")) << program.output();
     desktop.key("ctrl+Cyrillic_shorti");  // Q: quit
-    EXPECT_EQ(program.waitForExit(10), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
 }
 
 TEST_F(KeyboardTest, TheMouseSelectsAWordOrAllPastesTheSelectionWithTheMiddleButtonAndCtrlZUndoes)
@@ -261,11 +271,11 @@ TEST_F(KeyboardTest, AnInputMethodsCompositionShowsInTheFieldBeforeItIsCommitted
     ASSERT_NO_FATAL_FAILURE(askForANewFolder());
     const e2e::ScreenImage empty = settled(kFieldX, kFieldY, kFieldWidth, kFieldHeight);
     desktop.type("vieejt");  // Telex for "việt": composed, not yet committed
-    ASSERT_TRUE(changes(empty, kFieldX, kFieldY, 5)) << "the composition shows\n" << program.output();
+    ASSERT_TRUE(changes(empty, kFieldX, kFieldY)) << "the composition shows\n" << program.output();
     const e2e::ScreenImage composing = settled(kFieldX, kFieldY, kFieldWidth, kFieldHeight);
     if (const char* dir = std::getenv("ORV_PNG_DIR")) composing.writePNG(std::string(dir) + "/input-method-composing.png");
     desktop.key("space");  // commits it
-    ASSERT_TRUE(changes(composing, kFieldX, kFieldY, 5)) << "committed";
+    ASSERT_TRUE(changes(composing, kFieldX, kFieldY)) << "committed";
     desktop.key("Return");
     EXPECT_TRUE(folderAppears("vi\xE1\xBB\x87t")) << program.output();
 }

@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -46,6 +49,21 @@ int64_t SavedCharacterEncoding(const fs::path& home)
     if (!stored || !stored->count("CharacterEncoding")) return -1;
     return stored->at("CharacterEncoding").toInteger(-1);
 }
+
+#ifdef ORV_SMFPLAY
+// Whether what the program plays into SDL's disk output (`played`) leaves
+// silence while it runs, within the time a busy machine gives it.
+bool SoundsBeforeItEnds(e2e::ProgramRun& run, const fs::path& played)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(e2e::ProgramRun::kEndedSeconds);
+    while (run.isRunning() && std::chrono::steady_clock::now() < end) {
+        const std::string sound = Contents(played);
+        if (std::any_of(sound.begin(), sound.end(), [](char byte) { return byte != 0; })) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+#endif
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -177,11 +195,11 @@ TEST_F(ProgramTest, CtrlCEndsTheProgramAndTheSynthesiserTool)
     EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
 
 #ifdef ORV_SMFPLAY
-    const fs::path song = root / "long.mid";
+    const fs::path song = root / "long.mid", played = root / "smfplay.raw";
     e2e::WriteSong(song, 2000, "Test Song");
-    auto tool = desktop.start({"--synth", song}, ORV_SMFPLAY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(tool.isRunning()) << tool.output();
+    // Its sound goes to a file, so that the interruption comes while the song is heard.
+    auto tool = desktop.start({"--synth", song}, ORV_SMFPLAY, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played.string()});
+    ASSERT_TRUE(SoundsBeforeItEnds(tool, played)) << tool.output();
     tool.signal(SIGINT);
     EXPECT_TRUE(tool.waitForExit(kEndSeconds)) << "smfplay --synth stops on Ctrl+C";
 #endif

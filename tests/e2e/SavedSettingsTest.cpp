@@ -37,22 +37,16 @@ protected:
 
     ScreenImage sheet() { return desktop.screenshot()->crop(window.x + kSheetLeft, window.y + kSheetTop, kSheetWidth, kSheetHeight); }
 
-    // Clicks and waits until the sheet shows something else and holds still (a push has slid in).
+    // Clicks once the sheet is still and waits until it shows something else
+    // and holds still again (a push has slid in); whether it changed.
     bool clickInSheet(int x, int y)
     {
-        const ScreenImage before = sheet();
+        const int left = window.x + kSheetLeft, top = window.y + kSheetTop;
+        const ScreenImage before = desktop.waitForRest(left, top, kSheetWidth, kSheetHeight);
         desktop.click(window.x + x, window.y + y);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        ScreenImage last = before;
-        bool changed = false;
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            ScreenImage now = sheet();
-            if (changed && e2e::CountDifferentPixels(now, last) == 0) return true;
-            changed = changed || e2e::CountDifferentPixels(now, before) > 20;
-            last = std::move(now);
-        }
-        return changed;
+        if (e2e::CountDifferentPixels(desktop.waitForChange(before, left, top, 20), before) <= 20) return false;
+        desktop.waitForRest(left, top, kSheetWidth, kSheetHeight);
+        return true;
     }
 
     // The sheet's light bar over the top bar's grey.
@@ -62,15 +56,21 @@ protected:
         return shot && (shot->at(window.x + kSheetLeft + 10, window.y + kSheetTop + 10) & 0xFF) > 0xF0;
     }
 
-    // Starts the program and opens its Settings sheet (the main screen follows the start-up screen).
+    // Starts the program and opens its Settings sheet once the main screen,
+    // drawn headless from a home with the same settings, has followed the start-up screen.
     ::testing::AssertionResult startAndOpenSettings()
     {
+        const fs::path reference = fs::path(desktop.folder()) / ("reference" + std::to_string(++starts));
+        fs::create_directories(e2e::SettingsFile(reference).parent_path());
+        if (fs::exists(e2e::SettingsFile(home))) fs::copy_file(e2e::SettingsFile(home), e2e::SettingsFile(reference));
+        const auto mainScreen = desktop.headlessPicture({"--home", reference});
+        if (!mainScreen) return ::testing::AssertionFailure() << "no headless picture";
         program = desktop.start({"--home", home});
         const auto shown = desktop.waitForWindow("Orvanta");
         if (!shown) return ::testing::AssertionFailure() << "no window\n" << program.output();
         window = *shown;
-        for (int attempt = 0; attempt < 10; ++attempt)
-            if (clickInSheet(kSettingsButtonX, kSettingsButtonY) && settingsShown()) return ::testing::AssertionSuccess();
+        desktop.expectShows(window, *mainScreen);
+        if (clickInSheet(kSettingsButtonX, kSettingsButtonY) && settingsShown()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the Settings sheet did not open\n" << program.output();
     }
 
@@ -84,6 +84,7 @@ protected:
     fs::path home;
     e2e::ProgramRun program;
     e2e::WindowGeometry window;
+    int starts = 0;
 };
 
 TEST_F(SavedSettingsTest, ASettingClickedInTheSettingsScreenSurvivesTheProgramBeingKilled)

@@ -87,7 +87,7 @@ TEST(SavedSong, AnEditedSongKeepsTheNameAndThePlaceTheListShowed)
     ASSERT_TRUE(e2e::LoadedTitleIs("Symphony n\xC2\xB0 9 in C Major D. 944")) << program.output();
     tab(2);
     const int muteX = window->x + 102, muteY = window->y + 514;   // the mute button of channel 1
-    const auto unmuted = desktop.screenshot()->crop(muteX - 15, muteY - 10, 30, 20);
+    const auto unmuted = desktop.waitForRest(muteX - 15, muteY - 10, 30, 20);   // the mixer has faded in
     desktop.click(muteX, muteY);
     EXPECT_GT(e2e::CountDifferentPixels(desktop.waitForChange(unmuted, muteX - 15, muteY - 10, 20), unmuted), 20u) << "muted";
     tab(0);

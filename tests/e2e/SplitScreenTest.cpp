@@ -69,7 +69,7 @@ TEST(SplitScreen, TheSearchAndAQuestionWithAFieldLeaveTheListBelowThePlayer)
     desktop.key("Escape");
 
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(6), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(), 0) << program.output();
 }
 
 } // namespace

@@ -54,21 +54,17 @@ TEST_F(TransportTest, TheRealPlayButtonStartsAndPausesTheChosenSong)
     const auto after = desktop.waitForChange(before, window->x + kFlowX - 25, window->y + kFlowY - 15, 20);
     EXPECT_GT(e2e::CountDifferentPixels(before, after), 20u) << "the button reads Wait";
 
-    // The song's row: the first of the Files list, under its search field when it has one.
-    // A chosen song turns the play button on.
-    bool loaded = false;
-    for (int y = e2e::kFilesListTop + 15; y < e2e::kFilesListTop + 120 && !loaded; y += 22) {
-        click(*window, 200, y);
-        loaded = e2e::CountDifferentPixels(desktop.waitForChange(disabled, playLeft, playTop, 20, 1.5), disabled) > 20;
-    }
-    ASSERT_TRUE(loaded) << "a song opens from the Files list\n" << program.output();
+    // The song's row, the first of the Files list: a chosen song turns the play button on.
+    click(*window, 200, e2e::ListRowMiddle(1, 0));
+    ASSERT_GT(e2e::CountDifferentPixels(desktop.waitForChange(disabled, playLeft, playTop, 20), disabled), 20u)
+        << "a song opens from the Files list\n" << program.output();
 
     const auto stopped = desktop.screenshot()->crop(playLeft, playTop, 54, 54);
     click(*window, kPlayX, kPlayY);
     const auto playing = desktop.waitForChange(stopped, playLeft, playTop, 20);
     EXPECT_GT(e2e::CountDifferentPixels(stopped, playing), 20u) << "playing: the play image turned into pause";
     click(*window, kPlayX, kPlayY);
-    const auto paused = desktop.waitForPicture(stopped, playLeft, playTop, 5, 2);
+    const auto paused = desktop.waitForPicture(stopped, playLeft, playTop, 5);
     EXPECT_LE(e2e::CountDifferentPixels(stopped, paused), 5u) << "paused: back to the play image";
 
     program.signal(SIGTERM);

@@ -102,9 +102,13 @@ TEST_F(UnsavedEditsTest, TheSongClickedBehindTheQuestionOnTheWayToTheListLoadsAf
     click(kFilesTabX, kTabY);
     ASSERT_TRUE(waitForBar(true)) << "\"Save edits?\" asks\n" << program.output();
     click(kRowX, kBetaY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // No, held down, shows its highlight once the program has handled the click on Beta before it.
+    const int noLeft = window->x + kStackedX - 100, noTop = window->y + kStackedNoY - 15;
+    const auto no = desktop.waitForRest(noLeft, noTop, 200, 30);
+    desktop.press(window->x + kStackedX, window->y + kStackedNoY);
+    ASSERT_GT(e2e::CountDifferentPixels(desktop.waitForChange(no, noLeft, noTop, 20), no), 20u) << "No is pressed";
     EXPECT_TRUE(e2e::LoadedTitleIs("Alpha.mid", 1)) << "nothing loads under the question";
-    click(kStackedX, kStackedNoY);
+    desktop.release();
     EXPECT_TRUE(e2e::LoadedTitleIs("Beta.mid")) << program.output();
     EXPECT_TRUE(waitForBar(false));
 
@@ -121,18 +125,16 @@ TEST_F(UnsavedEditsTest, ClosingTheWindowAsksCancelOrEscapeKeepsTheProgramAndYes
     ASSERT_TRUE(waitForBar(true)) << "\"Save edits?\" asks\n" << program.output();
     click(kStackedX, kStackedCancelY);
     EXPECT_TRUE(waitForBar(false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(program.isRunning()) << "Cancel keeps the program\n" << program.output();
     EXPECT_TRUE(e2e::LoadedTitleIs("Alpha.mid", 1));
 
+    // A program that the answer had ended would ask nothing more: its window leaves the screen as it ends.
     desktop.key("ctrl+q");
-    ASSERT_TRUE(waitForBar(true)) << "Ctrl+Q asks as well\n" << program.output();
+    ASSERT_TRUE(waitForBar(true)) << "Cancel keeps the program, and Ctrl+Q asks as well\n" << program.output();
     desktop.key("Escape");
     EXPECT_TRUE(waitForBar(false)) << "Escape is the question's Cancel";
-    EXPECT_TRUE(program.isRunning()) << program.output();
 
     desktop.key("ctrl+q");
-    ASSERT_TRUE(waitForBar(true)) << program.output();
+    ASSERT_TRUE(waitForBar(true)) << "Escape keeps the program\n" << program.output();
     click(kStackedX, kStackedYesY);
     EXPECT_EQ(program.waitForExit(), 0) << program.output();
     EXPECT_TRUE(Bytes(home / "Documents/Alpha.mid") != before) << "the edit was saved";

@@ -134,12 +134,8 @@ TEST_F(LargeScreenWindowTest, AtGdkScale2TheWindowIsTwiceAsLargeAndTakesClicksIn
     if (HasFatalFailure() || !program.isRunning()) return;
     // The Lyrics tab, 684 x 746 points on the iPad's window: its black lyrics area shows (150 x 250).
     desktop.click(shown.x + 2 * 684, shown.y + 2 * 746);
-    bool lyrics = false;
-    for (int i = 0; i < 50 && !lyrics; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (auto shot = desktop.screenshot()) lyrics = shot->at(shown.x + 2 * 150, shown.y + 2 * 250) == 0;
-    }
-    EXPECT_TRUE(lyrics) << "the click at twice the points reached the tab";
+    auto lyrics = [&](const e2e::ScreenImage& shot) { return shot.width > 0 && shot.at(shown.x + 2 * 150, shown.y + 2 * 250) == 0; };
+    EXPECT_TRUE(lyrics(desktop.waitForScreen(lyrics))) << "the click at twice the points reached the tab";
     program.signal(SIGTERM);
     EXPECT_TRUE(program.waitForExit());
 }

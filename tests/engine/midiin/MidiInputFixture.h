@@ -11,6 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/midi/MidiTypes.h"
 #include "songmodel/SongStore.h"
+#include "support/foundation/MainLoopPosts.h"
 #include "support/synthkit/RecordingSynth.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ protected:
         input_.read(list.data(), list.size());
     }
     // Runs the work the input posted to the main thread.
-    static void runMain() { fnd::RunLoop::main().runFor(0.02); }
+    static void runMain() { ASSERT_TRUE(fndtest::RunPostedSoFar()); }
 
     Bytes lamps() const
     {

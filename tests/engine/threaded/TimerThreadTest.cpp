@@ -22,6 +22,14 @@ public:
     std::atomic<uint64_t> lastTickMs{0};
 };
 
+// Waits (at most `seconds`) until the timer has ticked `count` times.
+bool TicksReach(const CountingTimer& timer, int count, int seconds = 10)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (timer.ticks.load() < count && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return timer.ticks.load() >= count;
+}
+
 TEST(TimerThread, WakesOncePerPeriod)
 {
     CountingTimer timer(5, true);
@@ -64,9 +72,8 @@ TEST(TimerThread, ARefusedRealTimePriorityStillLeavesAWorkingTimer)
     const std::string warning = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(timer.Thread().IsRunning());
     EXPECT_FALSE(timer.Thread().HasRealtimePriority());
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_TRUE(TicksReach(timer, 5));
     timer.Stop();
-    EXPECT_GE(timer.ticks.load(), 5);
     // Printed once per process: this test may or may not be the first.
     if (!warning.empty()) {
         EXPECT_NE(warning.find("SCHED_FIFO"), std::string::npos) << warning;
@@ -80,23 +87,14 @@ TEST(TimerThread, KeepsRealTimeWhileATestsVirtualClockIsInstalled)
     CountingTimer timer(5, false);
     const auto start = std::chrono::steady_clock::now();  // the engine clock is the virtual one here
     ASSERT_EQ(timer.Start(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Neither frozen with the virtual time nor spinning on a deadline that
+    // never comes: a wake a period, from the start.
+    EXPECT_TRUE(TicksReach(timer, 12)) << "frozen";
     timer.Stop();
     const auto elapsedMs =
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     fnd::Clock::install(nullptr);
-    // Neither frozen with the virtual time nor spinning on a deadline that
-    // never comes: about 20 wakes (more only when the test overslept).
-    EXPECT_GE(timer.ticks.load(), 12);
-    EXPECT_LE(timer.ticks.load(), elapsedMs / 5 + 2);
-}
-
-// Waits (at most `seconds`) until the timer has ticked `count` times.
-bool TicksReach(const CountingTimer& timer, int count, int seconds = 10)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (timer.ticks.load() < count && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return timer.ticks.load() >= count;
+    EXPECT_LE(timer.ticks.load(), elapsedMs / 5 + 2) << "spinning";
 }
 
 // A period far longer than any wait of the test: a shorter one set during
@@ -134,12 +132,12 @@ TEST(WorkerThread, ASemaphoreWorkerRunsOncePerWakeAndStopsWhenAsked)
     ASSERT_EQ(worker.Start(), 1);
     EXPECT_EQ(worker.Start(), 1) << "already running";
     for (int i = 0; i < 3; ++i) worker.Wake();
-    for (int i = 0; i < 200 && worker.runs.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(worker.runs.load(), 3);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (worker.runs.load() < 3 && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Stopped, the worker has done all it would: a run too many would show now.
     worker.Stop();
     EXPECT_FALSE(worker.IsRunning());
-    EXPECT_EQ(worker.runs.load(), 3) << "the stop's own wake runs no work";
+    EXPECT_EQ(worker.runs.load(), 3) << "a run a wake, and none for the stop's own wake";
 }
 
 } // namespace

@@ -86,8 +86,8 @@ TEST_F(BackgroundScanTest, ARequestWhileAScanRunsIsDroppedAndARescanAnnouncesIts
     auto model = ORVFilesDataModel::initWithPathOnSecondaryThread(sandbox.documents(), true);
     const auto* section = model->objectForKey("A");
     model->collectFilesOnSecondaryThread_PostUpdateNotification(true);   // still scanning: dropped
+    // A request taken would have said its start at once, and its end before the rescan's below.
     waitForScanEnds(1);
-    fnd::RunLoop::main().runFor(0.05);
     EXPECT_EQ(scanSignals(), (Strings{"start", "end"}));
     EXPECT_EQ(updates.count(), 0u);
 

@@ -39,36 +39,48 @@ TEST(AudioSession, KeepsWhatIsSetAndTellsListeners)
     session.setInterruptionListener(nullptr);
 }
 
-std::atomic<int> gPulls{0};
-void CountPull(void*, float* out, int frames, int channels)
+// Counts the pulls into the output's own counter (its user data).
+void CountPull(void* pulls, float* out, int frames, int channels)
 {
     std::fill(out, out + frames * channels, 0.25f);
-    gPulls.fetch_add(1);
+    static_cast<std::atomic<int>*>(pulls)->fetch_add(1);
 }
 
+// Waits (a busy machine's time at most) until `pulls` has grown by `count`; whether it did.
+bool PullsGrow(const std::atomic<int>& pulls, int count)
+{
+    const int target = pulls.load() + count;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pulls.load() < target && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return pulls.load() >= target;
+}
+
+// A null output runs beside the one looked at (SDL opens one device at a
+// time): its pulls tell that time has passed in which the other would have
+// pulled, had it been running.
 TEST(AudioOutput, EachOutputPullsWhileRunningAndNeverAfterStop)
 {
     soundbank::UseDummyAudioDriver();
     for (auto make : {&MakeNullOutput, &MakeSdlOutput}) {
-        std::unique_ptr<Output> output = make();
-        if (output->open(OutputFormat{44100, 2, 256}, CountPull, nullptr) != kNoErr) {
+        std::unique_ptr<Output> output = make(), beside = MakeNullOutput();
+        std::atomic<int> pulls{0}, besidePulls{0};
+        if (output->open(OutputFormat{44100, 2, 256}, CountPull, &pulls) != kNoErr) {
             GTEST_SKIP() << "no audio output: " << output->lastError();
         }
-        gPulls = 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(gPulls.load(), 0) << "an output opens paused";
+        ASSERT_EQ(beside->open(OutputFormat{44100, 2, 256}, CountPull, &besidePulls), kNoErr) << beside->lastError();
+        ASSERT_EQ(beside->start(), kNoErr);
+        ASSERT_TRUE(PullsGrow(besidePulls, 5));
+        EXPECT_EQ(pulls.load(), 0) << "an output opens paused";
         ASSERT_EQ(output->start(), kNoErr);
         EXPECT_TRUE(output->isRunning());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (gPulls.load() < 5 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_GE(gPulls.load(), 5);
+        EXPECT_TRUE(PullsGrow(pulls, 5));
         ASSERT_EQ(output->stop(), kNoErr);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        const int stopped = gPulls.load();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(gPulls.load(), stopped);
+        const int stopped = pulls.load();
+        ASSERT_TRUE(PullsGrow(besidePulls, 5));
+        EXPECT_EQ(pulls.load(), stopped);
         output->close();
         EXPECT_FALSE(output->isOpen());
+        beside->close();
     }
 }
 

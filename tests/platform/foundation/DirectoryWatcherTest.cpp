@@ -14,6 +14,41 @@
 using fnd::DirectoryWatcher;
 using fnd::RunLoop;
 
+namespace {
+
+// A change made in a folder of its own, watched with a longer quiet time than
+// any watcher tested here: once it is called back, so is every change the
+// tested watcher saw before it (the loop fires its timers earliest first), and
+// what the tested watcher has not called back by then it never will.
+class LaterChange {
+public:
+    explicit LaterChange(const fndtest::TemporarySandbox& sandbox)
+        : mFolder(Made(sandbox.home() + "/later")), mWatcher(mFolder, [this] { ++mSeen; }, RunLoop::main(), 0.25)
+    {
+    }
+    // Makes the change and runs the main loop until it has been called back.
+    ::testing::AssertionResult await()
+    {
+        const int seen = mSeen;
+        std::ofstream(mFolder + "/" + std::to_string(seen)) << "x";
+        if (RunLoop::main().runUntil([&] { return mSeen > seen; }, 10)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the later change was not called back";
+    }
+
+private:
+    static std::string Made(const std::string& folder)
+    {
+        fnd::FileManager::createDirectory(folder, true);
+        return folder;
+    }
+
+    std::string mFolder;
+    int mSeen = 0;
+    DirectoryWatcher mWatcher;
+};
+
+} // namespace
+
 TEST(DirectoryWatcher, ABurstOfAHundredCreationsIsOneChangeSoonAfterTheLast)
 {
     fndtest::TemporarySandbox sandbox;
@@ -34,8 +69,8 @@ TEST(DirectoryWatcher, ABurstOfAHundredCreationsIsOneChangeSoonAfterTheLast)
         lastNs = fnd::Clock::nowNs();
         if (++created == 100) self.invalidate();
     });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return changes > 0; }, 5));
-    RunLoop::main().runFor(0.3);     // and nothing more comes of the same burst
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return changes > 0; }, 10));
+    ASSERT_TRUE(LaterChange(sandbox).await());     // and nothing more comes of the same burst
 
     EXPECT_EQ(created, 100);
     EXPECT_EQ(changes, 1);
@@ -53,6 +88,7 @@ TEST(DirectoryWatcher, EachKindOfChangeIsReportedAndReadsInsideFilesAreNot)
     int changes = 0;
     DirectoryWatcher watcher(docs, [&] { ++changes; }, RunLoop::main(), 0.02);
     ASSERT_TRUE(watcher.isWatching());
+    LaterChange later(sandbox);
 
     struct Step {
         const char* what;
@@ -72,7 +108,7 @@ TEST(DirectoryWatcher, EachKindOfChangeIsReportedAndReadsInsideFilesAreNot)
     for (const Step& step : steps) {
         changes = 0;
         step.act();
-        RunLoop::main().runFor(0.1);
+        ASSERT_TRUE(later.await()) << step.what;
         EXPECT_EQ(changes, step.expected) << step.what;
     }
 }
@@ -92,10 +128,11 @@ TEST(DirectoryWatcher, AnOverflowOfTheEventQueueStillCountsAsOneChange)
         ASSERT_GE(fd, 0);
         close(fd);
     }
-    RunLoop::main().runFor(0.2);
+    LaterChange later(sandbox);
+    ASSERT_TRUE(later.await());
     EXPECT_EQ(changes, 1);
     std::ofstream(sandbox.documents() + "/after.mid") << "x";     // and it keeps watching
-    RunLoop::main().runFor(0.1);
+    ASSERT_TRUE(later.await());
     EXPECT_EQ(changes, 2);
 }
 
@@ -108,12 +145,13 @@ TEST(DirectoryWatcher, TheCallbackMayEndTheWatch)
         ++changes;
         watcher.reset();
     }, RunLoop::main(), 0.01);
+    LaterChange later(sandbox);
     std::ofstream(sandbox.documents() + "/a.mid") << "x";
-    RunLoop::main().runFor(0.1);
+    ASSERT_TRUE(later.await());
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(watcher);
     std::ofstream(sandbox.documents() + "/b.mid") << "x";
-    RunLoop::main().runFor(0.05);
+    ASSERT_TRUE(later.await());
     EXPECT_EQ(changes, 1);
 }
 
@@ -135,6 +173,7 @@ TEST(DirectoryWatcher, TheWholeTreeIsWatchedAsItGrowsAndShrinks)
     int changes = 0;
     DirectoryWatcher watcher(docs, [&] { ++changes; }, RunLoop::main(), 0.02, DirectoryWatcher::Scope::WholeTree);
     ASSERT_TRUE(watcher.isWatching()) << watcher.error();
+    LaterChange later(sandbox);
     EXPECT_EQ(watcher.watchedFolderCount(), 3u) << "a link to a folder is not followed";
 
     struct Step {
@@ -161,7 +200,7 @@ TEST(DirectoryWatcher, TheWholeTreeIsWatchedAsItGrowsAndShrinks)
     for (const Step& step : steps) {
         changes = 0;
         step.act();
-        RunLoop::main().runFor(0.1);
+        ASSERT_TRUE(later.await()) << step.what;
         EXPECT_EQ(changes, step.expected) << step.what;
     }
     EXPECT_EQ(watcher.watchedFolderCount(), 2u) << "Documents and Jazz";

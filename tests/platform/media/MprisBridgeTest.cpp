@@ -9,6 +9,7 @@
 #include "platform/media/NowPlayingInfo.h"
 #include "platform/media/RemoteCommandCenter.h"
 #include "platform/media/SystemVolume.h"
+#include "support/foundation/MainLoopPosts.h"
 #include "support/foundation/PrivateSessionBus.h"
 #include "support/foundation/TemporarySandbox.h"
 
@@ -17,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -162,6 +164,30 @@ private:
 
 bool RunUntil(const std::function<bool()>& done, double seconds = 5) { return fnd::RunLoop::main().runUntil(done, seconds); }
 
+// Runs what the bridge posted to follow or announce so far.
+::testing::AssertionResult RunPosted()
+{
+    if (fndtest::RunPostedSoFar()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the main loop did not run a post";
+}
+
+// Waits until `listener` has every signal the bridge sent so far: a change of
+// the volume is announced after them, and the bus keeps one sender's signals
+// in order. Once this returns, a signal not heard was never sent.
+::testing::AssertionResult HeardSoFar(const Listener& listener)
+{
+    if (auto ran = RunPosted(); !ran) return ran;
+    auto volumes = [&listener] {
+        const auto changes = listener.changes();
+        return std::count(changes.begin(), changes.end(), std::string("Volume"));
+    };
+    const auto before = volumes();
+    auto& volume = media::SystemVolume::shared();
+    volume.setVolume(volume.volume() == 1.0f ? 0.5f : 1.0f);
+    if (RunUntil([&] { return volumes() > before; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the volume's change was not heard";
+}
+
 std::string Trim(std::string text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -285,10 +311,16 @@ TEST_F(MprisBridgeTest, PositionRunsWhilePlayingAndSeeksGoThroughThePositionComm
     player.playing = true;
     player.publish();
     const auto played = std::chrono::steady_clock::now();
-    usleep(300'000);
+    // The position runs on from 40 by as long as has passed when the bridge
+    // answers: no less than before the question, no more than after the answer,
+    // however long a busy machine takes in between (the pause only lets it run
+    // far enough to tell from a standstill).
+    RunUntil([] { return false; }, 0.3);
+    const double asked = std::chrono::duration<double>(std::chrono::steady_clock::now() - played).count();
     const double running = std::stod(playerctl({"position"}));
-    EXPECT_GT(running, 40.25);
-    EXPECT_LT(running, 42.5);
+    const double answered = std::chrono::duration<double>(std::chrono::steady_clock::now() - played).count();
+    EXPECT_GE(running, 40 + asked - 1e-6);
+    EXPECT_LE(running, 40 + answered + 1e-6);
 
     player.playing = false;   // paused where it had run to: no jump
     player.elapsed = 40 + std::chrono::duration<double>(std::chrono::steady_clock::now() - played).count();
@@ -309,7 +341,7 @@ TEST_F(MprisBridgeTest, PositionRunsWhilePlayingAndSeeksGoThroughThePositionComm
     call("Seek", {"int64:9223372036854775807"});
     EXPECT_EQ(player.heard.back(), "next") << "a seek past the end is next";
 
-    RunUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(HeardSoFar(listener));
     EXPECT_EQ(listener.seeks(), (std::vector<int64_t>{30'000'000, 35'000'000, 0})) << "a move to where the song is, or a new song, is no jump";
     EXPECT_FALSE(Contains(listener.changes(), "Position")) << "the position is never in PropertiesChanged";
 }
@@ -322,7 +354,7 @@ TEST_F(MprisBridgeTest, AJumpReportedByThePlayerIsSeekedButSteadyProgressIsNot)
     player.publish();
     startPublished();
     Listener listener(bus.address());
-    RunUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(HeardSoFar(listener));
     // Reports every 60 ms or so, as the player screen gives them while playing,
     // of where the song really is.
     player.publish();
@@ -338,7 +370,7 @@ TEST_F(MprisBridgeTest, AJumpReportedByThePlayerIsSeekedButSteadyProgressIsNot)
     player.elapsed = 0;      // stopped: back to the start
     player.publish();
     ASSERT_TRUE(RunUntil([&] { return listener.seeks().size() >= 1; }));
-    RunUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(HeardSoFar(listener));
     const std::vector<int64_t> seeks = listener.seeks();
     ASSERT_EQ(seeks.size(), 1u) << "two jumps in one turn are one Seeked, at where the song is now";
     EXPECT_EQ(seeks[0], 0);
@@ -373,11 +405,11 @@ TEST_F(MprisBridgeTest, CanPropertiesFollowHandlersAndTheEnabledCommands)
     for (int c = 0; c < media::kRemoteCommandCount; ++c) RemoteCommandCenter::shared().setEnabled(static_cast<RemoteCommand>(c), true);
     player.duration = 0;
     player.publish();
-    RunUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(RunPosted());
     EXPECT_EQ(property("CanSeek"), "boolean false") << "a song of no length cannot be sought in";
     EXPECT_EQ(property("CanPlay"), "boolean true");
     player.handlers.clear();
-    RunUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(RunPosted());
     EXPECT_EQ(property("CanPlay"), "boolean false") << "the handlers went";
 }
 
@@ -411,14 +443,14 @@ TEST_F(MprisBridgeTest, ArtworkIsOfferedAsAFileOfItsOwn)
 
     player.artwork = {0x89, 'P', 'N', 'G', 9};
     player.publish();
-    RunUntil([] { return false; }, 0.05);
+    ASSERT_TRUE(RunPosted());
     const std::string second = playerctl({"metadata", "mpris:artUrl"});
     EXPECT_NE(second, url) << "new artwork, new address (desktops cache by address)";
     EXPECT_FALSE(fnd::FileManager::fileExists(parsed->path())) << "the old file went";
 
     player.artwork.clear();
     player.publish();
-    RunUntil([] { return false; }, 0.05);
+    ASSERT_TRUE(RunPosted());
     EXPECT_EQ(playerctl({"metadata", "--format", "[{{mpris:artUrl}}]"}), "[]");
 }
 
@@ -432,7 +464,7 @@ TEST_F(MprisBridgeTest, ASecondCopyOfTheProgramPublishesUnderAnInstanceName)
     const std::string instance = "org.mpris.MediaPlayer2.orvanta.instance" + std::to_string(getpid());
     EXPECT_EQ(MprisBridge::shared().busName(), instance);
     player.publish();
-    RunUntil([] { return false; }, 0.05);
+    ASSERT_TRUE(RunPosted());
     const fndtest::ClientResult r = fndtest::RunClient({"playerctl", "--player=" + instance.substr(23), "metadata", "xesam:title"});
     EXPECT_EQ(Trim(r.output), "Song A");
 

@@ -70,10 +70,17 @@ void PlayerScreenFixture::runPlaying(int64_t ms)
         // Only a playing sequencer has passes to catch up with (stopped, its
         // timer wakes at the slow period and the song does not move).
         if (!IsMIDITimerRunning() || GetPlayerState()->stopped.load() != 0) continue;
+        // A busy machine may keep the sequencer's thread waiting for seconds; had
+        // the clock moved on without it, the song would fall behind the time run.
+        // Only a wedged sequencer misses this bound, and the test says so.
         const uint64_t now = GetMilliseconds64();
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (GetPlayerState()->passDueMs.load() < now && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (GetPlayerState()->passDueMs.load() < now) {
+            ADD_FAILURE() << "the sequencer did not catch up with " << now << " ms";
+            return;
+        }
     }
     ui().settle();
 }

@@ -261,6 +261,13 @@ void DesktopSession::drag(int fromX, int fromY, int toX, int toY)
     run(chain);
 }
 
+void DesktopSession::press(int x, int y)
+{
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
+}
+
+void DesktopSession::release() { run({"xdotool", "mouseup", "1"}); }
+
 void DesktopSession::key(const std::string& keys)
 {
     run({"xdotool", "key", "--clearmodifiers", keys});

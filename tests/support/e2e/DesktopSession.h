@@ -92,6 +92,11 @@ public:
     void click(int x, int y, int button = 1, int count = 1);
     // The left button pressed at one point, moved to another in a few steps, released there.
     void drag(int fromX, int fromY, int toX, int toY);
+    // The left button pressed at one point and held there until `release()`:
+    // what the press shows (a button's highlight) tells that the program has
+    // handled every event sent before it.
+    void press(int x, int y);
+    void release();
     // Asks the window to close as a window manager's close button does (the
     // WM_DELETE_WINDOW message of its protocols); false when the display or
     // the window cannot be reached.

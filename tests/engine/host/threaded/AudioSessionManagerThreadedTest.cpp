@@ -33,10 +33,12 @@ TEST(AudioSessionManagerThreaded, ARouteChangeFromAnotherThreadWhileTheManagerGo
         manager.reset();
         go = false;
         notifier.join();
-        fnd::RunLoop::main().runFor(0.01);  // what was posted before the manager went
-        const int heard = listener.routeChanges;
-        fnd::RunLoop::main().runFor(0.01);
-        EXPECT_EQ(listener.routeChanges, heard) << "round " << round;
+        // The main loop runs its posts in order: once this one has run, so has
+        // every change the notifier posted.
+        bool drained = false;
+        fnd::RunLoop::main().post([&drained] { drained = true; });
+        ASSERT_TRUE(fnd::RunLoop::main().runUntil([&drained] { return drained; }, 10));
+        EXPECT_EQ(listener.routeChanges, 0) << "round " << round;
     }
 }
 

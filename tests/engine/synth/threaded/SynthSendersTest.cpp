@@ -86,7 +86,7 @@ TEST(SynthSenders, KeepPlayingTheRealKitAcrossBankChanges)
     senders.waitForRounds(100);
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(InitializeOndrelSynth(i % 2 ? banks.soundFont().c_str() : banks.dls().c_str()), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // voices sound from the new bank
+        senders.waitForRounds(3);  // voices sound from the new bank
         if (i % 4 == 3) ShutdownOndrelSynth();
     }
     ShutdownOndrelSynth();

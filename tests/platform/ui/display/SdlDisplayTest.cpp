@@ -36,6 +36,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Last: Xlib's macros (Bool, None, Status) would rename what the headers above declare.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 // The X and D-Bus client libraries SDL loads keep a few blocks for the life
@@ -109,6 +113,18 @@ std::optional<std::string> OpenDisplay()
     return failure;
 }
 
+// Handles every event the X server has sent the window so far: it answers a
+// round trip only after what it sent before.
+void HandleEventsSentSoFar(ui::SdlBackend& backend, ui::Window& window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(backend.sdlWindow(window), &info));
+    XSync(info.info.x11.display, False);
+    backend.pumpEvents();
+    window.displayIfNeeded();
+}
+
 TEST(SdlDisplayTest, TheWindowOnScreenShowsTheComposedPixels)
 {
     if (auto why = OpenDisplay()) GTEST_SKIP() << *why;
@@ -150,11 +166,7 @@ TEST(SdlDisplayTest, TheWindowOnScreenShowsTheComposedPixels)
 
     // A change uploads its own rectangle only (once the window's own first
     // events, exposes among them, have been handled).
-    for (int i = 0; i < 10; ++i) {
-        usleep(20000);
-        backend->pumpEvents();
-        w->displayIfNeeded();
-    }
+    HandleEventsSentSoFar(*backend, *w);
     panel->setBackgroundColor(gfx::Color::rgba(1, 0, 0));
     w->displayIfNeeded();
     ASSERT_EQ(w->lastDamage().size(), 1u);
@@ -202,11 +214,11 @@ struct TypedWindow {
         ui::InstallBackend(nullptr);
         shown->window->setRootViewController(root);
         shown->window->makeKeyAndVisible();
-        shown->pumpUntil([] { return false; }, 30);  // the window maps and settles
+        HandleEventsSentSoFar(*shown->backend, *shown->window);  // the window is mapped and drawn
         if (!RunTool({"xdotool", "search", "--sync", "--name", "^Orvanta$", "windowfocus", "--sync"})) return nullptr;
         return shown;
     }
-    bool pumpUntil(const std::function<bool()>& done, int turns = 300)
+    bool pumpUntil(const std::function<bool()>& done, int turns = 1000)
     {
         for (int i = 0; i < turns && !done(); ++i) {
             usleep(10000);
@@ -295,25 +307,21 @@ TEST(SdlDisplayTest, FocusGoingToTheExternalScreensWindowKeepsTheProgramActive)
     w->makeKeyAndVisible();
     lyrics->makeKeyAndVisible();
     auto& app = ui::Application::shared();
-    auto pump = [&](int turns) {
-        for (int i = 0; i < turns; ++i) {
+    // The focus given to a window, once SDL has it: the focus the other window
+    // lost came before it, and both events have been handled.
+    auto focus = [&](const char* title, ui::Window& window) {
+        if (!RunTool({"xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"})) return false;
+        for (int i = 0; i < 1000 && SDL_GetKeyboardFocus() != backend->sdlWindow(window); ++i) {
             usleep(10000);
             backend->pumpEvents();
         }
+        return SDL_GetKeyboardFocus() == backend->sdlWindow(window);
     };
-    auto focus = [&](const char* title) {
-        return RunTool({"xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"});
-    };
-    pump(30);
-    ASSERT_TRUE(focus("^Orvanta$"));
-    pump(30);
+    ASSERT_TRUE(focus("^Orvanta$", *w));
     EXPECT_EQ(app.state(), ui::ApplicationState::Active);
-    ASSERT_TRUE(focus("^Orvanta Lyrics$"));
-    pump(30);
-    EXPECT_EQ(SDL_GetKeyboardFocus(), backend->sdlWindow(*lyrics));
+    ASSERT_TRUE(focus("^Orvanta Lyrics$", *lyrics));
     EXPECT_EQ(app.state(), ui::ApplicationState::Active);
-    ASSERT_TRUE(focus("^Orvanta$"));
-    pump(30);
+    ASSERT_TRUE(focus("^Orvanta$", *w));
     EXPECT_EQ(app.state(), ui::ApplicationState::Active);
     ui::Screen::setExternalDisplayIndex(std::nullopt);
     lyrics.reset();
