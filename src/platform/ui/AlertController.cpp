@@ -225,7 +225,7 @@ void AlertController::buildBox()
     backdrop->addSubview(mBox);
 }
 
-void AlertController::viewDidAppear(bool)
+void AlertController::viewIsAppearing(bool)
 {
     if (mBox && !mBox->fields.empty()) mBox->fields.front()->becomeFirstResponder();
 }

@@ -68,7 +68,7 @@ public:
     std::vector<TextField*> textFields() const;
 
     void loadView() override;
-    void viewDidAppear(bool animated) override;
+    void viewIsAppearing(bool animated) override;
     // Runs the action as its button would: dismiss, then the handler.
     void performAction(size_t index);
 

@@ -182,11 +182,7 @@ public:
     }
 
     // The list has the keyboard from the start.
-    void viewDidAppear(bool animated) override
-    {
-        ViewController::viewDidAppear(animated);
-        mTable->becomeFirstResponder();
-    }
+    void viewIsAppearing(bool) override { mTable->becomeFirstResponder(); }
 
     // Lists the folder on a worker; a later folder's listing wins over an earlier one.
     void show(const std::string& folder)

@@ -106,6 +106,14 @@ void ViewController::forwardAppearance(bool begin, bool appearing, bool animated
     }
 }
 
+void ViewController::enteredWindowAppearing(bool animated)
+{
+    viewIsAppearing(animated);
+    auto children = mChildren;
+    for (auto& c : children)
+        if (c->mView && mView && c->mView->isDescendantOf(mView.get())) c->enteredWindowAppearing(animated);
+}
+
 void ViewController::viewWindowChanged()
 {
     Window* w = mView ? mView->window() : nullptr;
@@ -279,6 +287,7 @@ bool ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
     if (covers) host->beginAppearanceTransition(false, animated);
     vc->beginAppearanceTransition(true, animated);
     w->addSubview(content);
+    vc->enteredWindowAppearing(animated);
 
     std::weak_ptr<ViewController> weakHost = host->shared_from_this(), weakVc = vc;
     auto finish = [weakHost, weakVc, covers, completion] {

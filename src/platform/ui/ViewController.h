@@ -71,6 +71,10 @@ public:
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool animated) { (void)animated; }
     virtual void viewDidAppear(bool animated) { (void)animated; }
+    // A presented controller's view, and its children's, are in the window as
+    // it fades in: what takes the keyboard takes it here, so that keys typed
+    // during the fade reach it as a desktop dialog's do from the moment it maps.
+    virtual void viewIsAppearing(bool animated) { (void)animated; }
     virtual void viewWillDisappear(bool animated) { (void)animated; }
     virtual void viewDidDisappear(bool animated) { (void)animated; }
     virtual void viewWillLayoutSubviews() {}
@@ -148,6 +152,7 @@ private:
     friend class NavigationController;
     void viewWindowChanged();
     void forwardAppearance(bool begin, bool appearing, bool animated);
+    void enteredWindowAppearing(bool animated);
     ViewController* presentationHost();
     void finishDismissal(std::function<void()> completion);
 

@@ -291,6 +291,19 @@ TEST_F(KeyRoutingTest, AFieldFilledBeforeItsAlertShowsShowsItsTextWithTheCaretAt
     EXPECT_EQ(field->text(), "Moon River!");
 }
 
+TEST_F(KeyRoutingTest, KeysTypedWhileAQuestionFadesInGoIntoItsField)
+{
+    ui::SetAnimationsInstant(false);
+    auto alert = ui::AlertController::make("New Folder", "", ui::AlertControllerStyle::Alert);
+    alert->addTextField();
+    alert->addAction(ui::AlertAction::make("Create", ui::AlertActionStyle::Default));
+    root->presentViewController(alert, true);
+    driver->type("Songs");
+    driver->advanceMs(400);
+    EXPECT_EQ(alert->textFields()[0]->text(), "Songs");
+    EXPECT_TRUE(alert->textFields()[0]->isFirstResponder());
+}
+
 struct PopoverAnswers : ui::PopoverControllerDelegate {
     bool allow = true;
     int dismissed = 0;
