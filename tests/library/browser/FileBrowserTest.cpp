@@ -16,6 +16,7 @@
 #include "library/PlaylistFile.h"
 #include "library/RecentlyPlayed.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/ui/AlertSurface.h"
 #include "platform/ui/Application.h"
@@ -273,7 +274,14 @@ protected:
         engine().stop();
         SetSongModified(1);
     }
-    void failWrites() { fnd::SetWriteFunctionForTesting([](int, const void*, size_t) -> ssize_t { errno = EROFS; return -1; }); }
+    // Only the song's save is to meet the refusing disk: what the load has
+    // handed to the background writer (Recently Played) lands first, or on
+    // a busy machine its try comes after this and a second failure shows.
+    void failWrites()
+    {
+        fnd::BackgroundFileWriter::shared().drain();
+        fnd::SetWriteFunctionForTesting([](int, const void*, size_t) -> ssize_t { errno = EROFS; return -1; });
+    }
     // The front alert's buttons in the order of their indexes.
     Strings alertButtons() const
     {

@@ -1,5 +1,6 @@
 #include "support/shell/ShellFixture.h"
 
+#include "engine/EngineSettings.h"
 #include "engine/SynthOutput.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -27,6 +28,7 @@ ShellFixture::ShellFixture() : mOutside(sandbox.home() + "/Outside")
     for (const SettingKey& key : SettingKeys()) mSettings.push_back(key.current(nullptr));
     fnd::FileManager::createDirectory(mOutside, true);
     gSongLoaded = false;  // a program starts without a song
+    gSaveEditsAlertShowing = 0;  // nor a question, whatever a failed test left open
     ui::SetAnimationsInstant(true);
 }
 
