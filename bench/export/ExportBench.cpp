@@ -22,6 +22,7 @@
 #include "platform/synthkit/SynthKit.h"
 #include "support/exportquality/ExportQuality.h"
 #include "support/foundation/ChildProcess.h"
+#include "support/smf/Corpus.h"
 #include "support/smf/DenseSong.h"
 #include "support/smf/SparseSong.h"
 #include "support/soundbank/InstalledBanks.h"
@@ -94,8 +95,8 @@ struct Files {
         smf::DenseSong(kDenseSeconds).WriteTo(dense);
         sparse = (folder / "sparse.mid").string();
         smf::SparseSong(kSparseSeconds).WriteTo(sparse);
-        const char* corpusDir = std::getenv("ORV_CORPUS_DIR");
-        corpus = (std::filesystem::path(corpusDir && *corpusDir ? corpusDir : ORV_CORPUS_DIR) / kCorpusSong).string();
+        // Without the corpus its benchmark says so and skips (the path names no file).
+        corpus = smf::CorpusFile(kCorpusSong).value_or(kCorpusSong).string();
     }
     ~Files()
     {

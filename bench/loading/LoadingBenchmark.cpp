@@ -27,6 +27,7 @@
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongAlerts.h"
 #include "songmodel/SongStore.h"
+#include "support/smf/Corpus.h"
 #include "support/smf/MemoryFile.h"
 #include "support/smf/RealisticSong.h"
 
@@ -49,14 +50,7 @@ smf::Bytes ReadFile(const std::filesystem::path& path)
 std::vector<Song> MakeLibrary()
 {
     std::vector<Song> songs;
-    const char* corpus = std::getenv("ORV_CORPUS_DIR");
-    const std::filesystem::path folder = corpus ? corpus : ORV_CORPUS_DIR;
-    std::error_code error;
-    std::vector<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-        if (entry.is_regular_file() && entry.path().extension() == ".mid") paths.push_back(entry.path());
-    std::sort(paths.begin(), paths.end());
-    for (const auto& path : paths) songs.push_back({path.filename().string(), ReadFile(path), nullptr});
+    for (const auto& path : smf::CorpusFiles()) songs.push_back({path.filename().string(), ReadFile(path), nullptr});
 
     const char* out = std::getenv("ORV_LOADING_SONGS_DIR");
     for (uint32_t seed = 1; seed <= kGeneratedSongs; ++seed) {

@@ -4,6 +4,7 @@
 #include "engine/ExtAudioFileWrite.h"
 #include "engine/SynthOutput.h"
 
+#include "support/smf/Corpus.h"
 #include "support/smf/SmfBuilder.h"
 #include "support/soundbank/AudioProbe.h"
 #include "support/soundbank/SoundBankBuilder.h"
@@ -157,16 +158,14 @@ TEST_F(AudioExport, TheWriterDescribesEachFileTypeAndRefusesUnknownOnes)
 // once) or is refused, and nothing is left behind either way.
 TEST_F(AudioExport, EveryCorpusSongStartsRenderingOrIsRefused)
 {
-    const char* corpus = std::getenv("ORV_CORPUS_DIR");
-    const std::filesystem::path folder = corpus && *corpus ? corpus : ORV_CORPUS_DIR;
-    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+    const std::vector<std::filesystem::path> songs = smf::CorpusFiles();
+    if (songs.empty()) GTEST_SKIP() << smf::NoCorpus();
     progress_.cancelAfterFirst = &cancel_;
     int rendered = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.path().extension() != ".mid") continue;
-        SCOPED_TRACE(entry.path().string());
+    for (const auto& song : songs) {
+        SCOPED_TRACE(song.string());
         cancel_ = 0;
-        request_.midiPath = entry.path().string();
+        request_.midiPath = song.string();
         testing::internal::CaptureStderr();
         const int result = ExportOndrelSynthFile(request_);
         testing::internal::GetCapturedStderr();

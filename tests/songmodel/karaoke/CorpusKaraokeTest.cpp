@@ -1,27 +1,16 @@
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "KaraokeSong.h"
+#include "support/smf/Corpus.h"
 
 namespace {
 
-std::string CorpusDir()
-{
-    const char* dir = std::getenv("ORV_CORPUS_DIR");
-    return dir ? dir : ORV_CORPUS_DIR;
-}
-
-std::string CorpusFile(const std::string& name)
-{
-    return CorpusDir() + "/edge-cases/" + name;
-}
-
 TEST_F(KaraokeTest, CorpusKarFileGivesItsTitleAndLyricLines)
 {
-    std::string path = CorpusFile("test-karaoke-kar.mid");
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus file " << path << " is not here";
-    LoadPath(path);
+    const auto path = smf::CorpusFile("edge-cases/test-karaoke-kar.mid");
+    if (!path) GTEST_SKIP() << smf::NoCorpus("edge-cases/test-karaoke-kar.mid");
+    LoadPath(path->string());
 
     EXPECT_EQ(model_.source, kLyricSourceTextEvents);
     ASSERT_GE(model_.lines.size(), 2u);
@@ -43,21 +32,13 @@ TEST_F(KaraokeTest, CorpusKarFileGivesItsTitleAndLyricLines)
 // Every corpus file, sound or damaged, gives a model without a crash.
 TEST_F(KaraokeTest, EveryCorpusFileBuildsAModel)
 {
-    std::string base = CorpusDir();
-    if (!std::filesystem::exists(base)) GTEST_SKIP() << "corpus folder " << base << " is not here";
-    int files = 0;
-    for (const char* folder : {"/edge-cases", "/damaged"}) {
-        std::filesystem::path dir = base + folder;
-        if (!std::filesystem::exists(dir)) continue;
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            if (entry.path().extension() != ".mid") continue;
-            ++files;
-            std::string path = entry.path().string();
-            if (PLoadMIDIQuietly(path)) Rebuild();
-            for (const CKaraokeLine& l : model_.lines) EXPECT_FALSE(l.syllables.empty()) << path;
-        }
+    const std::vector<std::filesystem::path> files = smf::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << smf::NoCorpus();
+    for (const auto& file : files) {
+        const std::string path = file.string();
+        if (PLoadMIDIQuietly(path)) Rebuild();
+        for (const CKaraokeLine& l : model_.lines) EXPECT_FALSE(l.syllables.empty()) << path;
     }
-    EXPECT_GT(files, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "songmodel/MidiFileProbe.h"
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongStore.h"
+#include "support/smf/Corpus.h"
 
 namespace {
 
@@ -68,13 +69,12 @@ protected:
 
 TEST_F(CorpusTest, EveryCorpusFileLoadsOrIsRefusedWithAMessage)
 {
-    const char* corpus = std::getenv("ORV_CORPUS_DIR");
-    if (!corpus || !fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at ORV_CORPUS_DIR";
+    const std::vector<fs::path> corpus = smf::CorpusFiles("");
+    if (corpus.empty()) GTEST_SKIP() << smf::NoCorpus();
     int files = 0;
     int loaded = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
-        if (!entry.is_regular_file()) continue;
-        const std::string path = entry.path().string();
+    for (const fs::path& file : corpus) {
+        const std::string path = file.string();
         ++files;
         loaded += LoadFile(path) ? 1 : 0;
         alerts_.texts.clear();

@@ -22,6 +22,7 @@
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/PostLoadScan.h"
 #include "songmodel/SongStore.h"
+#include "support/smf/Corpus.h"
 #include "support/smf/RealisticSong.h"
 
 namespace {
@@ -103,25 +104,20 @@ TEST_F(StoredSongDigest, GeneratedSongsAndTheCorpusStoreWhatTheyAlwaysDid)
 {
     for (uint32_t seed = 1; seed <= kGeneratedSongs; ++seed)
         Check("song-" + std::to_string(seed), smf::RealisticSong(seed));
-    const char* corpus = std::getenv("ORV_CORPUS_DIR");
-    if (corpus && fs::is_directory(corpus)) {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::recursive_directory_iterator(corpus))
-            if (entry.is_regular_file() && entry.path().extension() == ".mid") files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const fs::path& file : files) {
-            smf::Bytes bytes(fs::file_size(file));
-            std::FILE* in = std::fopen(file.c_str(), "rb");
-            ASSERT_NE(in, nullptr) << file;
-            const size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
-            std::fclose(in);
-            ASSERT_EQ(got, bytes.size()) << file;
-            Check(file.parent_path().filename().string() + "/" + file.filename().string(), bytes);
-        }
+    const std::vector<fs::path> corpus = smf::CorpusFiles();
+    for (const fs::path& file : corpus) {
+        smf::Bytes bytes(fs::file_size(file));
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        ASSERT_NE(in, nullptr) << file;
+        const size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+        std::fclose(in);
+        ASSERT_EQ(got, bytes.size()) << file;
+        Check(file.parent_path().filename().string() + "/" + file.filename().string(), bytes);
     }
     if (!std::getenv("ORV_PRINT_STORED_DIGESTS")) {
         EXPECT_GE(compared_, int(kGeneratedSongs));
     }
+    if (corpus.empty()) GTEST_SKIP() << smf::NoCorpus();
 }
 
 }  // namespace

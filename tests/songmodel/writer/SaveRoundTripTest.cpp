@@ -4,6 +4,7 @@
 #include "songmodel/EventChain.h"
 #include "songmodel/MidiFileWriter.h"
 #include "support/songmodel/ListedName.h"
+#include "support/smf/Corpus.h"
 #include "support/smf/TrackChunks.h"
 #include "support/songmodel/SongBuilder.h"
 
@@ -77,17 +78,6 @@ SongSnapshot Snapshot()
     return s;
 }
 
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> files;
-    const char* root = getenv("ORV_CORPUS_DIR");
-    if (root == nullptr || !std::filesystem::is_directory(root)) return files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        if (entry.is_regular_file() && entry.path().extension() == ".mid") files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 // Loads `path`, saves it untouched to `saved`: the name the lists show
 // afterwards, or nullopt when the song did not load or save.
 std::optional<std::string> ListedNameAfterUntouchedSave(const std::string& path, const std::string& saved)
@@ -129,8 +119,8 @@ int FluidNoteOnCount(const std::string& path)
 
 TEST(SaveRoundTrip, EveryCorpusFileThatLoadsComesBackTheSame)
 {
-    const std::vector<std::string> files = CorpusFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus at ORV_CORPUS_DIR";
+    const std::vector<std::filesystem::path> files = smf::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << smf::NoCorpus();
     ASSERT_TRUE(EnsureSongStore());
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
@@ -138,7 +128,8 @@ TEST(SaveRoundTrip, EveryCorpusFileThatLoadsComesBackTheSame)
     gAfterLoadingOptions = 0; // the scan's own insertions are tested elsewhere
     ScratchFolder folder;
     int roundTrips = 0;
-    for (const std::string& file : files) {
+    for (const std::filesystem::path& path : files) {
+        const std::string file = path.string();
         SCOPED_TRACE(file);
         if (!PLoadMIDI(nullptr, file.c_str(), true, true)) continue;
         const int format = gLoadedFileFormat;
@@ -289,7 +280,8 @@ TEST(SaveRoundTrip, AnUntouchedSaveKeepsEveryTrackWithItsNamePortOffsetAndTexts)
     ASSERT_TRUE(EnsureSongStore());
     std::vector<std::pair<std::string, smf::Bytes>> songs = SongsWithCredits();
     const size_t generated = songs.size();
-    for (const std::string& file : CorpusFiles()) songs.emplace_back(file, ReadFileBytes(file));
+    const std::vector<std::filesystem::path> corpus = smf::CorpusFiles();
+    for (const auto& file : corpus) songs.emplace_back(file.string(), ReadFileBytes(file.string()));
     ScratchFolder folder;
     const std::string original = folder.File("original.mid"), saved = folder.File("saved.mid"), again = folder.File("again.mid");
     size_t kept = 0;
@@ -309,6 +301,8 @@ TEST(SaveRoundTrip, AnUntouchedSaveKeepsEveryTrackWithItsNamePortOffsetAndTexts)
         EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(saved));
         ++kept;
     }
+    // Real files are where the quirks are: without them only the songs made here were checked.
+    if (corpus.empty()) GTEST_SKIP() << smf::NoCorpus();
     EXPECT_GT(kept, generated + 10);
 }
 

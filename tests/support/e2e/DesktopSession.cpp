@@ -163,8 +163,32 @@ void DesktopSession::startXvfb(int display, int width, int height)
     }
 }
 
+bool DesktopSession::startWindowManager()
+{
+    if (mWindowManager > 0) return true;
+    if (!ready()) return false;
+    if (!fndtest::ProgramOnPath("openbox") || !fndtest::ProgramOnPath("xprop")) {
+        mWhyNotReady = "openbox or xprop is not installed (scripts/install-deps installs them)";
+        return false;
+    }
+    // No session manager to register with, and the desktop's default configuration.
+    mWindowManager = fndtest::Spawn({"openbox", "--sm-disable"},
+                                    {.environment = {"DISPLAY=" + mDisplay}, .logPath = mFolder + "/openbox.log"});
+    // A window manager that runs names its check window on the root window.
+    const auto start = Clock::now();
+    while (mWindowManager > 0 && SecondsSince(start) < 30) {
+        const auto root = run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, 2);
+        if (root && root->find("window id #") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    mWhyNotReady = "openbox did not start: " + ReadFile(mFolder + "/openbox.log");
+    fndtest::StopChild(mWindowManager);
+    return false;
+}
+
 DesktopSession::~DesktopSession()
 {
+    if (mWindowManager > 0) fndtest::StopChild(mWindowManager);
     if (mXvfb > 0) {
         fndtest::StopChild(mXvfb);
         // Programs the later tests start must not find the display that went.

@@ -76,6 +76,13 @@ public:
     // A folder of the session's own, removed with it.
     const std::string& folder() const { return mFolder; }
 
+    // Starts a real window manager (openbox) on the display and waits until it
+    // manages the screen: frames, placement, focus and the close button are then
+    // the desktop's, as users have them. False, with `whyNotReady()`, when it
+    // is missing or does not start.
+    bool startWindowManager();
+    bool hasWindowManager() const { return mWindowManager > 0; }
+
     // Starts `program` (default orvanta) on the display with SDL's dummy audio,
     // and with `environment` ("NAME=value", "NAME=" empties one) over this process's.
     ProgramRun start(const std::vector<std::string>& arguments, const std::string& program = OrvantaProgram(),
@@ -135,6 +142,7 @@ private:
                               double seconds);
 
     pid_t mXvfb = -1;
+    pid_t mWindowManager = -1;
     std::string mDisplay;
     // The process's DISPLAY is the session's while its display runs.
     std::optional<fndtest::ScopedEnvironment> mDisplaySet;

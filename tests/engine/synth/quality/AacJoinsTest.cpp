@@ -12,6 +12,7 @@
 #include "platform/audio/AacSegmentEncoder.h"
 
 #include "support/exportquality/ExportQuality.h"
+#include "support/smf/Corpus.h"
 #include "support/smf/SmfBuilder.h"
 #include "support/smf/SparseSong.h"
 #include "support/soundbank/AacDecoding.h"
@@ -201,12 +202,11 @@ TEST_F(AacJoins, SustainedTonesWithATransientAtEveryJoin)
 
 TEST_F(AacJoins, ACorpusSong)
 {
-    const char* corpus = std::getenv("ORV_CORPUS_DIR");
-    const std::filesystem::path song =
-        std::filesystem::path(corpus && *corpus ? corpus : ORV_CORPUS_DIR) / "edge-cases/test-all-gm-percussion.mid";
+    const auto song = smf::CorpusFile("edge-cases/test-all-gm-percussion.mid");
+    if (!song) GTEST_SKIP() << smf::NoCorpus("edge-cases/test-all-gm-percussion.mid");
     const std::string bank = soundbank::kTimGM6mbBank;
-    if (!std::filesystem::exists(song) || !std::filesystem::exists(bank)) GTEST_SKIP() << "no " << song << " or no " << bank;
-    const Render render = exportquality::RenderSong(song, bank, folder_.file("corpus.aiff"));
+    if (!std::filesystem::exists(bank)) GTEST_SKIP() << "no " << bank;
+    const Render render = exportquality::RenderSong(*song, bank, folder_.file("corpus.aiff"));
     ASSERT_GT(render.frames, 0);
     ExpectSeamless(render, folder_.path(), 1);
 }

@@ -10,6 +10,8 @@
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongStore.h"
 
+#include "support/smf/Corpus.h"
+
 #include <filesystem>
 
 using namespace views_test;
@@ -18,16 +20,14 @@ class CorpusViews : public ViewTest {};
 
 TEST_F(CorpusViews, EveryLoadableFileDrawsInEveryType)
 {
-    const char* corpus = std::getenv("ORV_CORPUS_DIR");
-    std::filesystem::path dir = corpus ? corpus : ORV_CORPUS_DIR;
-    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no shared corpus at " << dir;
+    const std::vector<std::filesystem::path> files = smf::CorpusFiles("");
+    if (files.empty()) GTEST_SKIP() << smf::NoCorpus();
     InstallKaraokeDrawerMeasurer();
     const Rect rect{0, 0, 320, 480};
     gfx::ImageContext image({480, 320});
     int loaded = 0, withLyrics = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        const std::string path = entry.path().string();
+    for (const auto& file : files) {
+        const std::string path = file.string();
         if (!PLoadMIDI(nullptr, path.c_str(), true, true)) continue;
         ++loaded;
         ApplyLyricsSettings(model);
