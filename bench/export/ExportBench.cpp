@@ -1,21 +1,25 @@
 // The audio export against the command-line tools it must beat, side by side in one run on
 // the same song and bank: the program's own export (AudioExport, as the file browser and
 // tools/smfexport start it), `fluidsynth -F - | ffmpeg -c:a aac` at the same gain and bit
-// rate, and `ffmpeg -c:a aac` alone on the song rendered beforehand (the most one encoder
-// can do, however fast the render). Each iteration runs all three; the counters are the
-// wall and processor seconds of each, ours / pipeline (to stay at or below 0.6) and ours /
-// one encoder (below 1).
+// rate, `ffmpeg -c:a aac` alone on the song rendered beforehand (the most one encoder can
+// do, however fast the render), and our render alone (the export's, to its AIFF file only).
+// Each iteration runs all four; the counters are the wall and processor seconds of each,
+// ours / pipeline (to stay at or below 0.6), ours / one encoder (below 1), and the processor
+// time of our encoding (ours less our render alone) / the one encoder's (at most 1.15: the
+// segments code little audio twice).
 //
 // Songs: a generated dense arrangement (about 70 s once rendered), a corpus song (the
-// General MIDI sound test, about 6 minutes) and a generated long sparse song (6 minutes of
-// three instruments, as most songs are), on the "Default" bank (ORV_BENCH_BANK to change
-// it). Without fluidsynth or ffmpeg only our export is timed, and the label says why.
+// General MIDI sound test, about 6 minutes), a generated long sparse song (6 minutes of
+// three instruments, as most songs are) and a short one (30 s of the same), on the "Default"
+// bank (ORV_BENCH_BANK to change it). Without fluidsynth or ffmpeg only our export is timed,
+// and the label says why. Run it under `taskset -c N` to see a one-core machine.
 //
 // The quality of the export's joined m4a beside whole encodes of the same render by one
 // encoder started at many offsets, on the sparse song (the kind most exports are) and each
 // General MIDI bank Debian packages that is installed (TimGM6mb, FluidR3_GM): users have
 // either. The counters are the signal to noise of each in dB; the label lists every offset's.
 #include "engine/AudioExport.h"
+#include "engine/SynthOutput.h"
 #include "platform/audio/AacSegmentEncoder.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/synthkit/FluidCore.h"
@@ -52,6 +56,7 @@ namespace {
 
 constexpr double kDenseSeconds = 60.0;
 constexpr double kSparseSeconds = 360.0;
+constexpr double kShortSeconds = 30.0;
 constexpr const char* kCorpusSong = "edge-cases/test-all-gm-sounds.mid";
 const std::string kBitRate = std::to_string(audio::kAacBitRatePerChannel * 2 / 1000) + "k";  // the export's own, for stereo
 
@@ -80,6 +85,7 @@ struct Files {
     std::string dense;
     std::string corpus;
     std::string sparse;
+    std::string shortSong;
 
     Files()
     {
@@ -95,6 +101,8 @@ struct Files {
         smf::DenseSong(kDenseSeconds).WriteTo(dense);
         sparse = (folder / "sparse.mid").string();
         smf::SparseSong(kSparseSeconds).WriteTo(sparse);
+        shortSong = (folder / "short.mid").string();
+        smf::SparseSong(kShortSeconds).WriteTo(shortSong);
         // Without the corpus its benchmark says so and skips (the path names no file).
         corpus = smf::CorpusFile(kCorpusSong).value_or(kCorpusSong).string();
     }
@@ -141,6 +149,20 @@ std::optional<Timing> OurExport(const std::string& song, const std::string& m4a)
     const Timing timing{Now() - start, CpuSeconds(RUSAGE_SELF) - cpu};
     if (!result || result->code != kAudioExportDone) return std::nullopt;
     return timing;
+}
+
+// The export's render alone, as the export starts it (kit, bank, volume, cores), to its AIFF
+// file only: what the export spends beyond it is its encoding.
+std::optional<Timing> OurRender(const std::string& song, const std::string& aiff)
+{
+    ExportRequest request;
+    request.bankPath = TheFiles().bank;
+    request.midiPath = song;
+    request.aiffPath = aiff;
+    const double cpu = CpuSeconds(RUSAGE_SELF);
+    const double start = Now();
+    if (ExportOndrelSynthFile(request) != kExportDone) return std::nullopt;
+    return Timing{Now() - start, CpuSeconds(RUSAGE_SELF) - cpu};
 }
 
 // Its standard input and output from ours (-1: its own), its complaints to nowhere.
@@ -226,6 +248,7 @@ void BM_ExportBesideTools(benchmark::State& state, const std::string& (*song)(Fi
     const std::string theirs = (TheFiles().folder / "pipeline.m4a").string();
     const std::string alone = (TheFiles().folder / "alone.m4a").string();
     const std::string raw = (TheFiles().folder / "render.raw").string();
+    const std::string aiff = (TheFiles().folder / "render.aiff").string();
     const bool tools = fndtest::ProgramOnPath("fluidsynth") && fndtest::ProgramOnPath("ffmpeg");
     if (!tools) {
         state.SetLabel("fluidsynth or ffmpeg is not installed: our export alone");
@@ -233,26 +256,29 @@ void BM_ExportBesideTools(benchmark::State& state, const std::string& (*song)(Fi
         state.SkipWithError("fluidsynth could not render the song");
         return;
     }
-    Timing sumOurs, sumPipeline, sumAlone;
+    Timing sumOurs, sumRender, sumPipeline, sumAlone;
     for (auto _ : state) {
-        // Each song's runs start with another of the three, so that none always finds the bank in the page cache.
+        // Each song's runs start with another of the four, so that none always finds the bank in the page cache.
         static int turn = 0;
         ++turn;
-        std::optional<Timing> o, p, a;
-        for (int run = 0; run < 3; ++run) {
-            switch ((run + turn) % 3) {
+        std::optional<Timing> o, r, p, a;
+        for (int run = 0; run < 4; ++run) {
+            switch ((run + turn) % 4) {
             case 0: o = OurExport(midi, ours); break;
-            case 1: if (tools) p = Pipeline(midi, theirs, gain); break;
+            case 1: r = OurRender(midi, aiff); break;
+            case 2: if (tools) p = Pipeline(midi, theirs, gain); break;
             default: if (tools) a = OneEncoder(raw, alone); break;
             }
         }
-        if (!o || (tools && (!p || !a))) {
-            state.SkipWithError(!o ? "the export failed" : "fluidsynth or ffmpeg failed");
+        if (!o || !r || (tools && (!p || !a))) {
+            state.SkipWithError(!o ? "the export failed" : !r ? "our render failed" : "fluidsynth or ffmpeg failed");
             return;
         }
         state.SetIterationTime(o->wall);
         sumOurs.wall += o->wall;
         sumOurs.cpu += o->cpu;
+        sumRender.wall += r->wall;
+        sumRender.cpu += r->cpu;
         if (!tools) continue;
         sumPipeline.wall += p->wall;
         sumPipeline.cpu += p->cpu;
@@ -260,15 +286,22 @@ void BM_ExportBesideTools(benchmark::State& state, const std::string& (*song)(Fi
         sumAlone.cpu += a->cpu;
     }
     std::filesystem::remove(raw);
+    std::filesystem::remove(aiff);
     using benchmark::Counter;
     state.counters["ours_s"] = Counter(sumOurs.wall, Counter::kAvgIterations);
     state.counters["ours_cpu_s"] = Counter(sumOurs.cpu, Counter::kAvgIterations);
+    state.counters["render_s"] = Counter(sumRender.wall, Counter::kAvgIterations);
+    state.counters["render_cpu_s"] = Counter(sumRender.cpu, Counter::kAvgIterations);
+    state.counters["encoder_cpu_s"] = Counter(sumOurs.cpu - sumRender.cpu, Counter::kAvgIterations);
     if (!tools) return;
     state.counters["pipeline_s"] = Counter(sumPipeline.wall, Counter::kAvgIterations);
     state.counters["pipeline_cpu_s"] = Counter(sumPipeline.cpu, Counter::kAvgIterations);
     state.counters["one_encoder_s"] = Counter(sumAlone.wall, Counter::kAvgIterations);
+    state.counters["one_encoder_cpu_s"] = Counter(sumAlone.cpu, Counter::kAvgIterations);
     state.counters["ratio"] = sumOurs.wall / sumPipeline.wall;
     state.counters["ratio_one_encoder"] = sumOurs.wall / sumAlone.wall;
+    state.counters["cpu_ratio"] = sumOurs.cpu / sumPipeline.cpu;
+    state.counters["encoder_cpu_ratio"] = (sumOurs.cpu - sumRender.cpu) / sumAlone.cpu;
 }
 
 // Leads of silence before the song, in frames: each shifts every coding frame against the
@@ -323,10 +356,12 @@ void BM_ExportQuality(benchmark::State& state, const char* bank, const std::stri
 const std::string& Dense(Files& files) { return files.dense; }
 const std::string& Corpus(Files& files) { return files.corpus; }
 const std::string& Sparse(Files& files) { return files.sparse; }
+const std::string& Short(Files& files) { return files.shortSong; }
 
 BENCHMARK_CAPTURE(BM_ExportBesideTools, dense, Dense)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_ExportBesideTools, corpus, Corpus)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_ExportBesideTools, sparse, Sparse)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ExportBesideTools, short, Short)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_ExportQuality, sparse_TimGM6mb, soundbank::kTimGM6mbBank, Sparse)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_ExportQuality, sparse_FluidR3_GM, soundbank::kFluidR3Bank, Sparse)->Unit(benchmark::kSecond)->Iterations(1);
 
