@@ -23,8 +23,10 @@ namespace {
 
 constexpr int kChannels = 2;
 constexpr int kBlockFrames = 4096;
-// How long a render goes on after the song's last tick while notes still sound.
+// How long a render goes on after the song's last tick while notes still sound, and how
+// long the sound then fades out at the cut: a cut at full level clicks.
 constexpr double kLongestRingOutSeconds = 10.0;
+constexpr double kCutFadeSeconds = 0.005;
 
 struct RenderInstance {
     FluidCore core;
@@ -41,6 +43,18 @@ int Hundredths(fluid_player_t* player, int total)
     if (total <= 0) return 0;
     const long long done = fluid_player_get_current_tick(player);
     return done >= total ? 100 : static_cast<int>(done * 100 / total);
+}
+
+// The last `frames` of the block fall to silence along half a cosine, the last one silent.
+void FadeOut(std::vector<float>& left, std::vector<float>& right, int frames)
+{
+    const int count = static_cast<int>(left.size());
+    frames = std::min(frames, count);
+    for (int i = 0; i < frames; ++i) {
+        const auto gain = static_cast<float>(0.5 * (1.0 + std::cos(M_PI * (i + 1) / frames)));
+        left[static_cast<size_t>(count - frames + i)] *= gain;
+        right[static_cast<size_t>(count - frames + i)] *= gain;
+    }
 }
 
 // Rounded and clipped, without dither, as FluidSynth's own file render converts.
@@ -93,8 +107,10 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
     // FluidSynth's player reports the song done once its last event has passed and every
     // voice has died away, so the release and the reverb of the final notes are in the
     // file. A note that never ends (a missing note-off, a file cut short) would keep it
-    // playing for ever: past the last tick the render goes on for a bounded time only.
+    // playing for ever: past the last tick the render goes on for a bounded time only, and
+    // fades out over its last milliseconds.
     const long ringOutBlocks = static_cast<long>(kLongestRingOutSeconds * render.core.sampleRate() / kBlockFrames);
+    const int fadeFrames = static_cast<int>(std::lround(kCutFadeSeconds * render.core.sampleRate()));
     long blocksPastTheEnd = 0;
     int result = kOk;
     int totalTicks = 0;  // FluidSynth walks every event to find it: asked until known, not per block
@@ -103,6 +119,9 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
             result = kErrRender;
             break;
         }
+        if (totalTicks <= 0) totalTicks = fluid_player_get_total_ticks(player.get());
+        const bool cut = totalTicks > 0 && fluid_player_get_current_tick(player.get()) >= totalTicks && ++blocksPastTheEnd > ringOutBlocks;
+        if (cut) FadeOut(leftFloat, rightFloat, fadeFrames);
         for (int f = 0; f < kBlockFrames; ++f) {
             left[f] = interleaved[2 * f] = ToSample(leftFloat[f]);
             right[f] = interleaved[2 * f + 1] = ToSample(rightFloat[f]);
@@ -116,9 +135,7 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
             result = kErrAborted;
             break;
         }
-        if (totalTicks <= 0) totalTicks = fluid_player_get_total_ticks(player.get());
-        if (totalTicks > 0 && fluid_player_get_current_tick(player.get()) >= totalTicks && ++blocksPastTheEnd > ringOutBlocks)
-            break;
+        if (cut) break;
         if (progress && progress(Hundredths(player.get(), totalTicks), user) == kErrAborted) {
             result = kErrAborted;
             break;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -214,16 +216,30 @@ int AbortAtOnce(int, void* calls)
     return kErrAborted;
 }
 
-TEST_F(FileRender, ASongWhoseNotesNeverEndStillEndsItsRender)
+// A held note: the render stops while it sounds, fading out over the last milliseconds
+// rather than stopping dead with a click.
+TEST_F(FileRender, ASongWhoseNotesNeverEndStillEndsItsRenderWithAFade)
 {
     smf::TrackBuilder track;
     track.Tempo(0, 500000).Program(0, 0, 0).NoteOn(0, 0, 69, 100).Control(0, 0, 64, 127).EndOfTrack(480);
     smf::FileBuilder file(0, 480);
     file.Track(track);
     ASSERT_EQ(render(file), kOk);
-    const size_t frames = ReadAudio(aiff()).samples.size() / 2;
+    const std::vector<float> left = soundbank::LeftChannel(ReadAudio(aiff()).samples, 2);
+    const size_t frames = left.size();
     EXPECT_GT(frames, 44100u * 10) << "it rings out for a while";
     EXPECT_LT(frames, 44100u * 12) << "but not for ever";
+    ASSERT_GT(frames, 2000u);
+    auto peak = [&](size_t from, size_t to) {
+        float most = 0;
+        for (size_t i = from; i < to; ++i) most = std::max(most, std::abs(left[i]));
+        return most;
+    };
+    const float sounding = peak(frames - 1100, frames - 220);  // 20 ms, up to 5 ms before the end
+    EXPECT_GT(sounding, 0.01f) << "the note still sounds when the render stops";
+    EXPECT_LT(peak(frames - 22, frames), sounding * 0.05f) << "the last half millisecond is nearly silent";
+    EXPECT_EQ(left.back(), 0.0f);
+    EXPECT_GT(peak(frames - 220, frames - 176), sounding * 0.5f) << "the fade takes a few milliseconds, not one sample";
 }
 
 TEST_F(FileRender, AnAbortStopsAtOnceAndLeavesNoFile)
