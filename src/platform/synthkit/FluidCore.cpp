@@ -1,12 +1,13 @@
 #include "platform/synthkit/FluidCore.h"
 
+#include "platform/foundation/Processors.h"
+
 #include <glib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 namespace synthkit {
 namespace {
@@ -44,12 +45,9 @@ void GlibLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gp
 constexpr int kMaxRenderCores = 8;
 
 // One core is left to the thread that takes the rendered audio; the export's encoders
-// share the cores with the render.
-int DefaultRenderCores()
-{
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 1, kMaxRenderCores);
-}
+// share the cores with the render. The cores are those the process may run on: render
+// threads beyond them only take turns on one.
+int DefaultRenderCores() { return std::clamp(fnd::UsableCores() - 1, 1, kMaxRenderCores); }
 
 }  // namespace
 
