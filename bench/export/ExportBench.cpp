@@ -18,6 +18,9 @@
 // encoder started at many offsets, on the sparse song (the kind most exports are) and each
 // General MIDI bank Debian packages that is installed (TimGM6mb, FluidR3_GM): users have
 // either. The counters are the signal to noise of each in dB; the label lists every offset's.
+// Then the song joined every 6 s against the whole encode from its own start, in 100 ms
+// windows: the segments' first seconds (their mean, the worst of the ten places after the
+// joins, the worst single window) and the frames gone wrong (tests/support/exportquality).
 #include "engine/AudioExport.h"
 #include "engine/SynthOutput.h"
 #include "platform/audio/AacSegmentEncoder.h"
@@ -306,6 +309,10 @@ void BM_ExportBesideTools(benchmark::State& state, const std::string& (*song)(Fi
 
 // Leads of silence before the song, in frames: each shifts every coding frame against the
 // song. The first four are the ones the joins test codes whole.
+// The segments' joins, made here far more often than the export makes them: many in one
+// song, for figures that settle (as the joins test makes them).
+constexpr int64_t kJoinEvery = 256 * audio::kAacFrameSamples;
+
 constexpr int64_t kLeads[] = {0, 4000, 9000, 22050, 256, 700, 1500, 2500, 3333, 5000, 6500, 12000, 15000, 30000, 37000, 44100};
 
 void BM_ExportQuality(benchmark::State& state, const char* bank, const std::string& (*song)(Files&))
@@ -326,16 +333,19 @@ void BM_ExportQuality(benchmark::State& state, const char* bank, const std::stri
             state.SkipWithError("the render or the export failed");
             return;
         }
-        std::vector<std::future<double>> wholes;
+        std::vector<std::future<std::vector<int16_t>>> wholes;
         for (int64_t lead : kLeads) {
-            wholes.push_back(std::async(std::launch::async, [&render, lead] {
-                return exportquality::WholeSnr(render, exportquality::EncodeWhole(render, lead));
-            }));
+            wholes.push_back(std::async(std::launch::async, [&render, lead] { return exportquality::EncodeWhole(render, lead); }));
         }
+        const std::vector<int64_t> joins = exportquality::JoinsEvery(render, kJoinEvery);
+        const std::vector<int16_t> joinedEvery = exportquality::EncodeJoined(render, joins);
         std::string label;
+        std::vector<int16_t> whole;
         double worst = 1e9, best = -1e9, worstOfFour = 1e9;
         for (size_t i = 0; i < wholes.size(); ++i) {
-            const double snr = wholes[i].get();
+            std::vector<int16_t> decoded = wholes[i].get();
+            const double snr = exportquality::WholeSnr(render, decoded);
+            if (i == 0) whole = std::move(decoded);
             char figure[48];
             std::snprintf(figure, sizeof figure, "%s%lld:%.2f", label.empty() ? "whole by lead " : " ", static_cast<long long>(kLeads[i]), snr);
             label += figure;
@@ -349,7 +359,15 @@ void BM_ExportQuality(benchmark::State& state, const char* bank, const std::stri
         state.counters["whole_best_db"] = best;
         state.counters["whole_worst_of_4_db"] = worstOfFour;
         state.counters["joined_minus_worst_db"] = ours - worst;
-        state.SetLabel(label);
+        const exportquality::JoinFigures figures = exportquality::CompareJoins(render, joinedEvery, whole, joins);
+        state.counters["every_6s_db"] = exportquality::WholeSnr(render, joinedEvery);
+        state.counters["first_second_db"] = figures.firstSecondDb;
+        state.counters["first_second_worst_place_db"] = figures.worstPlaceDb();
+        state.counters["first_second_worst_window_db"] = figures.worstWindowDb;
+        state.counters["bad_frames"] = figures.badFrames;
+        state.counters["bad_frames_after_joins"] = figures.badFramesAfterJoins;
+        state.counters["whole_bad_frames"] = figures.wholeBadFrames;
+        state.SetLabel(label + "; joined every 6 s: " + exportquality::Describe(figures));
     }
 }
 

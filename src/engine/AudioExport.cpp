@@ -97,9 +97,14 @@ void AudioExport::run()
     }, true);
 }
 
+// On the render's thread. The fraction is of the song's ticks: what the render has given
+// so far over it tells the m4a's encoders about how long the song will be (the ring-out of
+// its last notes aside), so that they can share it out to finish with the render.
 void AudioExport::Progress(void* owner, float fraction)
 {
-    static_cast<AudioExport*>(owner)->post([fraction](const AudioExportObserver& observer) {
+    auto* self = static_cast<AudioExport*>(owner);
+    if (fraction > 0 && self->file_) self->file_->ExpectLength(static_cast<uint64_t>(static_cast<double>(self->rendered_) / fraction));
+    self->post([fraction](const AudioExportObserver& observer) {
         if (observer.progress) observer.progress(fraction);
     });
 }
@@ -110,6 +115,7 @@ bool AudioExport::Block(void* owner, const int16_t* interleaved, uint32_t frames
     auto* self = static_cast<AudioExport*>(owner);
     if (self->isCancelled()) return false;
     self->written_ = self->file_->ExtAudioFileWrite(frames, interleaved);
+    self->rendered_ += frames;
     return self->written_ == 0;
 }
 

@@ -77,7 +77,8 @@ private:
     // The file the render writes to, while it does: a cancel stops its encoders.
     std::mutex fileMutex_;
     CExtAudioFileWrite* file_ = nullptr;
-    OSStatus written_ = 0;  // the render thread's: the first failed write
+    OSStatus written_ = 0;   // the render thread's: the first failed write
+    uint64_t rendered_ = 0;  // and the frames it has handed to the file
 };
 
 // "Export to Device": moves the finished file into `folder` under its own name. An earlier

@@ -116,6 +116,11 @@ OSStatus CExtAudioFileWrite::ExtAudioFileWrite(uint32_t frames, const int16_t* i
     return 0;
 }
 
+void CExtAudioFileWrite::ExpectLength(uint64_t frames)
+{
+    if (mFile && !mClosed) mFile->expectLength(static_cast<int64_t>(frames));
+}
+
 void CExtAudioFileWrite::Abandon()
 {
     if (mFile) mFile->abandon();

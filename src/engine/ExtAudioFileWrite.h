@@ -23,6 +23,9 @@ public:
     OSStatus Create(const std::string& url, double sampleRate, int32_t channels, int32_t bits, uint32_t fileType);
     // -1 for no frames or no samples.
     OSStatus ExtAudioFileWrite(uint32_t frames, const int16_t* interleaved);
+    // About how many frames the file will hold, as far as the writer can tell so far: the
+    // m4a's encoders share the song out over cores by it. On the writing thread.
+    void ExpectLength(uint64_t frames);
     // Finishes the file; its status tells whether the end of the file reached the disk.
     OSStatus Close();
     // From any thread while another one writes or closes (not during Create): the file

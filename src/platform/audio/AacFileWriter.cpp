@@ -76,6 +76,11 @@ public:
         return encoder_->write(frames, channels);
     }
 
+    void expectLength(int64_t frames) override
+    {
+        if (encoder_) encoder_->expectLength(frames);
+    }
+
     Status close() override
     {
         if (!ready_ || closed_) return kNoErr;

@@ -6,14 +6,12 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <memory>
 
 namespace audio {
 namespace {
 
-constexpr int64_t kSegmentSamples = kAacSegmentFrames * kAacFrameSamples;
 constexpr int kPrimerNoiseFrames = 1;
-constexpr int kPrimerSilentFrames = 1;
+constexpr int kPrimerSilentFrames = 2;
 constexpr float kPrimerNoiseLevel = 0.9f;
 
 CodecContextPointer OpenEncoder(const AacSettings& settings, Status* status)
@@ -45,8 +43,8 @@ CodecContextPointer OpenEncoder(const AacSettings& settings, Status* status)
     return encoder;
 }
 
-// The primer's noise: the same for every segment, so that a file's bytes do not depend on
-// which segment a core took first.
+// The primer's noise: the same for every segment, so that a segment's bytes depend only
+// on where it lies in the stream.
 class PrimerNoise {
 public:
     float next()
@@ -59,13 +57,12 @@ private:
     uint32_t state_ = 0x5eed;
 };
 
+}  // namespace
+
 // One segment's encoder and the frame it is filled through.
-class SegmentEncoding {
+class AacSegmentEncoder::Coding {
 public:
-    SegmentEncoding(const AacSettings& settings, const AacSegment& segment, std::vector<AacPacket>& packets)
-        : settings_(settings), segment_(segment), packets_(packets)
-    {
-    }
+    Coding(const AacSettings& settings, const AacSegment& segment) : settings_(settings), segment_(segment) {}
 
     Status open()
     {
@@ -81,24 +78,7 @@ public:
         if (av_channel_layout_copy(&frame_->ch_layout, &encoder_->ch_layout) < 0 || av_frame_get_buffer(frame_.get(), 0) < 0) {
             return kMemFullErr;
         }
-        return kNoErr;
-    }
-
-    // The primer's frames, timed just before the pre-roll.
-    Status prime()
-    {
-        PrimerNoise noise;
-        int64_t pts = segment_.audioBegin - (kPrimerNoiseFrames + kPrimerSilentFrames) * kAacFrameSamples;
-        for (int f = 0; f < kPrimerNoiseFrames + kPrimerSilentFrames; ++f, pts += kAacFrameSamples) {
-            if (av_frame_make_writable(frame_.get()) < 0) return kMemFullErr;
-            frame_->nb_samples = kAacFrameSamples;
-            for (int c = 0; c < settings_.channels; ++c) {
-                auto* plane = reinterpret_cast<float*>(frame_->data[c]);
-                for (int i = 0; i < kAacFrameSamples; ++i) plane[i] = f < kPrimerNoiseFrames ? noise.next() : 0.0f;
-            }
-            if (Status status = send(pts)) return status;
-        }
-        return kNoErr;
+        return segment_.audioBegin > 0 ? prime() : kNoErr;
     }
 
     // `count` (at most 1024) interleaved frames of the segment's audio, the first at `pts`.
@@ -115,7 +95,27 @@ public:
 
     Status flush() { return drain(nullptr); }
 
+    std::vector<AacPacket>& packets() { return packets_; }
+
 private:
+    // The primer's frames, timed just before the pre-roll.
+    Status prime()
+    {
+        PrimerNoise noise;
+        constexpr int frames = kPrimerNoiseFrames + kPrimerSilentFrames;
+        int64_t pts = segment_.audioBegin - frames * kAacFrameSamples;
+        for (int f = 0; f < frames; ++f, pts += kAacFrameSamples) {
+            if (av_frame_make_writable(frame_.get()) < 0) return kMemFullErr;
+            frame_->nb_samples = kAacFrameSamples;
+            for (int c = 0; c < settings_.channels; ++c) {
+                auto* plane = reinterpret_cast<float*>(frame_->data[c]);
+                for (int i = 0; i < kAacFrameSamples; ++i) plane[i] = f < kPrimerNoiseFrames ? noise.next() : 0.0f;
+            }
+            if (Status status = send(pts)) return status;
+        }
+        return kNoErr;
+    }
+
     Status send(int64_t pts)
     {
         frame_->pts = pts;
@@ -138,47 +138,45 @@ private:
         }
     }
 
-    const AacSettings& settings_;
-    const AacSegment& segment_;
-    std::vector<AacPacket>& packets_;
+    const AacSettings settings_;
+    const AacSegment segment_;
     CodecContextPointer encoder_;
     FramePointer frame_;
     PacketPointer packet_;
+    std::vector<AacPacket> packets_;
 };
 
-}  // namespace
-
-AacSegment AacSegmentAt(int64_t index, int64_t streamSamples)
+AacSegmentEncoder::AacSegmentEncoder(const AacSettings& settings, const AacSegment& segment)
+    : coding_(std::make_unique<Coding>(settings, segment))
 {
-    AacSegment segment;
-    segment.begin = index * kSegmentSamples;
-    segment.end = segment.begin + kSegmentSamples;
-    segment.audioBegin = std::max<int64_t>(0, segment.begin - kAacPrerollFrames * kAacFrameSamples);
-    segment.last = segment.end >= streamSamples;
-    if (segment.last) segment.end = streamSamples;
-    segment.audioEnd = segment.last ? streamSamples : std::min(streamSamples, segment.end + kAacPostrollFrames * kAacFrameSamples);
-    return segment;
 }
 
-int64_t AacSegmentCount(int64_t streamSamples) { return (streamSamples + kSegmentSamples - 1) / kSegmentSamples; }
+AacSegmentEncoder::~AacSegmentEncoder() = default;
+
+Status AacSegmentEncoder::open() { return coding_->open(); }
+
+Status AacSegmentEncoder::encode(const int16_t* interleaved, int count, int64_t pts) { return coding_->encode(interleaved, count, pts); }
+
+Status AacSegmentEncoder::flush() { return coding_->flush(); }
+
+std::vector<AacPacket>& AacSegmentEncoder::packets() { return coding_->packets(); }
 
 Status EncodeAacSegment(const AacSettings& settings, const AacSegment& segment, const int16_t* audio,
                         const std::atomic<bool>& stop, std::vector<AacPacket>& packets)
 {
-    SegmentEncoding encoding(settings, segment, packets);
-    if (Status status = encoding.open()) return status;
-    if (segment.audioBegin > 0) {
-        if (Status status = encoding.prime()) return status;
-    }
-    for (int64_t done = 0; done < segment.audioFrames(); done += kAacFrameSamples) {
+    AacSegmentEncoder encoder(settings, segment);
+    Status status = encoder.open();
+    for (int64_t done = 0; !status && done < segment.audioFrames(); done += kAacFrameSamples) {
         if (stop.load(std::memory_order_relaxed)) return kFileNotOpenErr;
         const auto count = static_cast<int>(std::min<int64_t>(kAacFrameSamples, segment.audioFrames() - done));
-        if (Status status = encoding.encode(audio + done * settings.channels, count, segment.audioBegin + done)) return status;
+        status = encoder.encode(audio + done * settings.channels, count, segment.audioBegin + done);
     }
     // Where the audio ends before the post-roll does, so does the stream: its last frames
     // come out only when the encoder is told so.
-    if (segment.audioEnd < segment.end + kAacPostrollFrames * kAacFrameSamples) return encoding.flush();
-    return kNoErr;
+    if (!status && segment.audioEnd < segment.end + kAacPostrollFrames * kAacFrameSamples) status = encoder.flush();
+    std::vector<AacPacket>& coded = encoder.packets();
+    packets.insert(packets.end(), std::make_move_iterator(coded.begin()), std::make_move_iterator(coded.end()));
+    return status;
 }
 
 Status AacStreamParameters(const AacSettings& settings, AVCodecParameters* parameters)

@@ -1,8 +1,9 @@
 // AAC (low complexity) through FFmpeg's own encoder, a segment of the stream at a time.
-// That encoder has no threads of its own, so a long stream is cut into segments of whole
-// 1024-sample frames that encoders of their own code side by side; their packets, joined
-// in order, decode as one stream. Each segment's encoder reads a little of the audio on
-// either side of the segment, for these reasons:
+// That encoder has no threads of its own, so a stream whose render outruns one encoder is
+// cut into segments of whole 1024-sample frames that encoders of their own code side by
+// side (ParallelAacEncoder.h decides where); their packets, joined in order, decode as one
+// stream. Each segment's encoder reads a little of the audio on either side of the
+// segment, for these reasons:
 //
 // - The transform's overlap: the decoder adds the right half of one packet's window to
 //   the left half of the next one's, and their aliasing cancels only where the two halves
@@ -22,26 +23,40 @@
 // - The rate control: in MPEG-4 files AAC frames are whole packets that point into no
 //   earlier ones, so a join cuts no frame's data. What does carry over in an encoder is
 //   its rate control, and it settles slowly. Its quantiser weight (lambda) starts at 120,
-//   far below where music at this rate settles (800-1300), and moves only a few per cent
-//   a frame once the frames are near the bit rate; its bit reservoir's fill level is the
-//   sum of every frame's bits under or over the rate, and it shares out the frames' bits
-//   by it. Started cold, a segment codes its first 10-20 s 3-6 dB worse at the same size.
-//   So before its pre-roll each encoder but the first is given a primer whose packets are
-//   dropped: a frame of loud noise, which widens the psychoacoustic model's range of
-//   perceptual entropy as a song's loudest passage would, then one of silence, which costs
-//   no bits and raises lambda most of the way. More silence sends lambda to its ceiling,
-//   and the frames that bring it down from there spend many times the rate: they drain
-//   the reservoir, which frames at the rate then never fill again, and the whole segment
-//   coded 0.7 dB worse than a whole encode on some banks. From the primer, the pre-roll's
-//   kAacPrerollFrames (3.7 s) of the segment's own audio take lambda and the reservoir to
-//   where a whole encode has them: with 8 or 64 frames a segment's first half still coded
-//   up to 1.3 dB worse, and with 96 or 128 a stepped tone had single frames at 8-12 dB.
+//   far below where music at this rate settles (500-1300), and moves only a few per cent
+//   a frame once the frames are near the bit rate; its psychoacoustic model shares out
+//   the bits by the range of perceptual entropy it has seen and by its bit reservoir's
+//   fill level. Started cold, a segment codes its first 10-20 s 3-6 dB worse at the same
+//   size. So before its pre-roll each encoder but the first is given a primer whose
+//   packets are dropped: a frame of loud noise, which widens the range of perceptual
+//   entropy as a song's loudest passage would, then two of silence, which cost no bits,
+//   fill the reservoir and take lambda up to where the song's own frames bring it down
+//   to a running encoder's level within the pre-roll. With one frame of silence lambda
+//   came out of the pre-roll below the running encoder's, and on a sparse song the
+//   segments' first seconds coded 0.3 dB worse than a whole encode's and some frames 10-30
+//   dB worse (a transient the running encoder took in its stride knocked the low lambda
+//   down further); with two, 0.0 dB and no such frame. More silence sends lambda to its
+//   ceiling, and the frames that bring it down from there spend many times the rate: they
+//   drain the reservoir, which frames at the rate then never fill again. The pre-roll's
+//   kAacPrerollFrames (3.7 s) of the segment's own audio then take lambda and the reservoir
+//   to where a whole encode has them: over 114 single joins through the General MIDI sound
+//   test the whole song coded at most 0.07 dB worse than a whole encode (with 320 frames,
+//   one of them 1.2 dB worse). 320 frames took a dense arrangement's first seconds from
+//   0.6 dB worse to 0.3 (a whole encode that has met no silence for minutes shares its bits
+//   out by a range the primer's silence has reset), but each segment would cost twice as
+//   much, and a render that outruns the encoders needs several.
+//
+// FFmpeg's encoder is chaotic: the same song with one sample changed by one step codes
+// single 100 ms windows 2-5 dB apart minutes later, and so do a segment and a whole
+// encode of the same audio however long the pre-roll; what the joins must match is the
+// whole encode's level, not its every window.
 #pragma once
 
 #include "platform/audio/AudioStatus.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct AVCodecParameters;
@@ -49,7 +64,6 @@ struct AVCodecParameters;
 namespace audio {
 
 inline constexpr int kAacFrameSamples = 1024;
-inline constexpr int64_t kAacSegmentFrames = 256;  // about 6 s at 44.1 kHz
 inline constexpr int64_t kAacPrerollFrames = 160;
 inline constexpr int64_t kAacPostrollFrames = 2;
 inline constexpr int64_t kAacBitRatePerChannel = 80000;  // 160 kbit/s for stereo: transparent for most songs
@@ -78,13 +92,32 @@ struct AacSegment {
     bool keeps(const AacPacket& packet) const { return (begin == 0 || packet.pts >= begin) && (last || packet.pts < end); }
 };
 
-inline constexpr int64_t kAacStreamLengthUnknown = INT64_MAX;
+// Where the encoder of a segment starting at `begin` starts reading: its pre-roll.
+inline int64_t AacPrerollStart(int64_t begin) { return begin > kAacPrerollFrames * kAacFrameSamples ? begin - kAacPrerollFrames * kAacFrameSamples : 0; }
 
-// Segment `index` of a stream of `streamSamples` samples; while the stream is still being
-// written (length unknown) no segment is the last.
-AacSegment AacSegmentAt(int64_t index, int64_t streamSamples = kAacStreamLengthUnknown);
-// How many segments a stream of that length has.
-int64_t AacSegmentCount(int64_t streamSamples);
+// One segment's encoder, handed its audio a frame at a time as it arrives: from
+// segment.audioBegin, the primer first when that is past the stream's start.
+class AacSegmentEncoder {
+public:
+    AacSegmentEncoder(const AacSettings& settings, const AacSegment& segment);
+    ~AacSegmentEncoder();
+    AacSegmentEncoder(const AacSegmentEncoder&) = delete;
+    AacSegmentEncoder& operator=(const AacSegmentEncoder&) = delete;
+
+    // Opens the encoder and codes the primer.
+    Status open();
+    // `count` (at most 1024; fewer only at the stream's end) interleaved frames, the first
+    // at sample `pts`.
+    Status encode(const int16_t* interleaved, int count, int64_t pts);
+    // The stream ends here: the last frames come out.
+    Status flush();
+    // The packets coded so far from the segment's audio (not the primer's), in order.
+    std::vector<AacPacket>& packets();
+
+private:
+    class Coding;
+    std::unique_ptr<Coding> coding_;
+};
 
 // Encodes a segment from its audio (interleaved 16-bit frames of settings.channels, from
 // segment.audioBegin to segment.audioEnd) and appends every packet coded from that audio,

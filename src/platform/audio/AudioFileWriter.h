@@ -28,6 +28,9 @@ public:
     virtual Status setInfo(const std::string& key, const std::string& value) = 0;
     // `channels` holds one buffer of `frames` samples for each client channel.
     virtual Status write(uint32_t frames, const int16_t* const* channels) = 0;
+    // About how many frames the file will hold, as far as its writer can tell so far; a
+    // writer that shares the coding out over cores plans by it.
+    virtual void expectLength(int64_t /*frames*/) {}
     // Finishes the file; a writer closed with an error leaves whatever it wrote.
     virtual Status close() = 0;
     // From any thread, also while another one is in write(): the writer stops what it is

@@ -1,18 +1,26 @@
-// The export's m4a is coded in segments on several cores and joined: held to what coding
-// the same render whole gives, and at its joins to the file's own windows elsewhere and
-// to the joined segments decoded on their own. Everything is decoded by FFmpeg and
+// The export's m4a is coded in segments on several cores wherever one encoder falls behind
+// the render, and joined: held to what coding the same render whole gives. The joins are
+// made here every 6 s, far more often than the export makes them, so that each song shows
+// many: at a join, a window against the file's own windows elsewhere and against the two
+// segments decoded on their own; after it, the first second against the whole encode's
+// (the encoder's rate control must have settled in the pre-roll) and every frame against
+// the whole encode's (none may go wrong where the whole encode codes it well). The export's
+// own m4a is held to the whole encodes' level. Everything is decoded by FFmpeg and
 // compared with the rendered samples; a window is 1024 frames, the encoder's own frame.
 //
 // FFmpeg's encoder does not repeat itself window by window (the corpus song coded from a
-// start 0.09 s earlier differs by as much as 28 dB in single windows), so the whole-song
-// figure is held to the spread of whole encodes started at a few offsets, and the joins
-// are judged within the joined file. General MIDI songs render on banks named by their own
-// paths (TimGM6mb, and FluidR3_GM for the sparse song), whatever the system's default bank
-// is; bench_export measures the sparse song's figures against more offsets.
+// start 0.09 s earlier differs by as much as 28 dB in single windows, and one sample changed
+// by one step moves windows minutes later by 2-5 dB), so the whole-song figure is held to the
+// spread of whole encodes started at a few offsets, the first seconds to the whole encode's
+// mean, and the joins are judged within the joined file. General MIDI songs render on banks
+// named by their own paths (TimGM6mb, and FluidR3_GM for the sparse song), whatever the
+// system's default bank is; bench_export measures the sparse song's figures against more
+// offsets.
 #include "platform/audio/AacSegmentEncoder.h"
 
 #include "support/exportquality/ExportQuality.h"
 #include "support/smf/Corpus.h"
+#include "support/smf/RealisticSong.h"
 #include "support/smf/SmfBuilder.h"
 #include "support/smf/SparseSong.h"
 #include "support/soundbank/AacDecoding.h"
@@ -26,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <future>
 
 namespace {
@@ -34,6 +43,8 @@ using audio::kAacFrameSamples;
 using exportquality::kChannels;
 using exportquality::Render;
 constexpr size_t kWindowSamples = static_cast<size_t>(kAacFrameSamples) * kChannels;
+constexpr int64_t kJoinFrames = 256;  // about 6 s
+constexpr int64_t kJoinEvery = kJoinFrames * kAacFrameSamples;
 constexpr double kTwoEncodersDb = 1.5;
 
 soundbank::CodingNoise WindowNoise(const Render& render, const int16_t* decoded, int64_t window)
@@ -41,10 +52,10 @@ soundbank::CodingNoise WindowNoise(const Render& render, const int16_t* decoded,
     return soundbank::MeasureCodingNoise(render.samples.data() + static_cast<size_t>(window) * kWindowSamples, decoded, kWindowSamples);
 }
 
-// Segment `index` coded on its own, with its pre-roll and post-roll: the noise in each
-// window it decodes. Its encoder runs one frame further than the export's, so that its own
-// packets reach over the first window of the next segment too (those it keeps are the
-// same: a packet looks one frame ahead, no further).
+// The segment from join `index` coded on its own, with its pre-roll and post-roll: the
+// noise in each window it decodes. Its encoder runs one frame further than the export's,
+// so that its own packets reach over the first window of the next segment too (those it
+// keeps are the same: a packet looks one frame ahead, no further).
 struct SegmentAlone {
     int64_t firstWindow = 0;
     std::vector<soundbank::CodingNoise> windows;
@@ -52,10 +63,14 @@ struct SegmentAlone {
     const soundbank::CodingNoise& at(int64_t window) const { return windows.at(static_cast<size_t>(window - firstWindow)); }
 };
 
-SegmentAlone EncodeSegmentAlone(const Render& render, int64_t index)
+SegmentAlone EncodeSegmentAlone(const Render& render, int64_t index, int64_t segments)
 {
-    audio::AacSegment segment = audio::AacSegmentAt(index, render.frames);
-    if (!segment.last) segment.audioEnd = std::min(render.frames, segment.audioEnd + kAacFrameSamples);
+    audio::AacSegment segment;
+    segment.begin = index * kJoinEvery;
+    segment.last = index + 1 == segments;
+    segment.end = segment.last ? render.frames : segment.begin + kJoinEvery;
+    segment.audioBegin = std::max<int64_t>(0, segment.begin - audio::kAacPrerollFrames * kAacFrameSamples);
+    segment.audioEnd = segment.last ? render.frames : std::min(render.frames, segment.end + (audio::kAacPostrollFrames + 1) * kAacFrameSamples);
     std::vector<audio::AacPacket> packets;
     const std::atomic<bool> stop{false};
     const int16_t* audio = render.samples.data() + segment.audioBegin * kChannels;
@@ -77,52 +92,76 @@ bool Audible(const soundbank::CodingNoise& window)
     return window.signal / static_cast<double>(kWindowSamples) >= kQuietest;
 }
 
+// How the segments' first seconds are held to the whole encode's.
+enum class FirstSeconds {
+    // Their mean at least the whole encode's less 0.1 dB; at each of the ten 100 ms places
+    // after the joins the mean over them at least the whole encode's less 1 dB (given 20
+    // joins or more: over fewer a place's mean is a handful of windows, as chaotic as one);
+    // no frame gone wrong in them, and hardly more elsewhere than the whole encode has.
+    Settled,
+    // Not at all: percussion alone, where the whole encode itself codes frames 10-30 dB
+    // worse here and there and the hits' onsets fall anywhere in the windows; measured
+    // 0.3 dB below and single places 2.5 dB below, as before the pre-roll was settled.
+    Unsettled,
+};
+
 // `pattern`: the song repeats itself every so many windows (1: it does not), and a window
 // is compared with those in the same place of the pattern.
-void ExpectSeamless(const Render& render, const std::filesystem::path& folder, int64_t pattern)
+void ExpectSeamless(const Render& render, const std::filesystem::path& folder, int64_t pattern, FirstSeconds firstSeconds)
 {
-    ASSERT_GT(render.frames, 3 * audio::kAacSegmentFrames * kAacFrameSamples);
-    const std::filesystem::path m4a = folder / "joined.m4a";
-    const std::optional<std::vector<int16_t>> decoded = exportquality::ExportAndDecode(render, m4a);
-    ASSERT_TRUE(decoded) << "the export's writer failed";
-    const std::vector<int16_t>& joined = *decoded;
-    if (joined.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_GT(render.frames, 3 * kJoinEvery);
+    const std::filesystem::path m4a = folder / "export.m4a";
+    const std::optional<std::vector<int16_t>> exported = exportquality::ExportAndDecode(render, m4a);
+    ASSERT_TRUE(exported) << "the export's writer failed";
+    if (exported->empty()) GTEST_SKIP() << "ffmpeg is not installed";
 
-    // The file: AAC LC, 44.1 kHz stereo, as long as the song, decoded without a word.
+    // The export's file: AAC LC, 44.1 kHz stereo, as long as the song, decoded without a word.
     const std::string probe = soundbank::ProbeAudio(m4a);
     EXPECT_EQ(soundbank::ProbeValue(probe, "profile"), "LC");
     EXPECT_EQ(soundbank::ProbeValue(probe, "sample_rate"), "44100");
     EXPECT_EQ(soundbank::ProbeValue(probe, "channels"), "2");
     EXPECT_EQ(soundbank::DecodeWarnings(m4a), "");
-    ASSERT_GE(joined.size(), render.samples.size());  // the decoder gives the last frame whole
-    ASSERT_LT(joined.size(), render.samples.size() + kWindowSamples);
+    ASSERT_GE(exported->size(), render.samples.size());  // the decoder gives the last frame whole
+    ASSERT_LT(exported->size(), render.samples.size() + kWindowSamples);
 
-    // Whole-song figures: the joined file against whole encodes started at a few offsets
-    // (0.09 s and more of silence before the song shifts every frame of it).
-    std::vector<std::future<double>> wholes;
+    // Whole-song figures: the export's file and the song joined every 6 s against whole
+    // encodes started at a few offsets (0.09 s and more of silence before the song shifts
+    // every frame of it).
+    std::vector<std::future<std::vector<int16_t>>> wholes;
     for (int64_t lead : {0, 4000, 9000, 22050}) {
-        wholes.push_back(std::async(std::launch::async, [&render, lead] { return exportquality::WholeSnr(render, exportquality::EncodeWhole(render, lead)); }));
+        wholes.push_back(std::async(std::launch::async, [&render, lead] { return exportquality::EncodeWhole(render, lead); }));
     }
+    const std::vector<int64_t> joins = exportquality::JoinsEvery(render, kJoinEvery);
+    const std::vector<int16_t> joined = exportquality::EncodeJoined(render, joins);
+    ASSERT_FALSE(joined.empty());
+    std::vector<int16_t> whole;
     double worstWhole = 1e9, bestWhole = -1e9;
-    for (auto& whole : wholes) {
-        const double snr = whole.get();
+    for (auto& encode : wholes) {
+        std::vector<int16_t> decoded = encode.get();
+        const double snr = exportquality::WholeSnr(render, decoded);
         worstWhole = std::min(worstWhole, snr);
         bestWhole = std::max(bestWhole, snr);
+        if (whole.empty()) whole = std::move(decoded);  // lead 0: the song's own frames
     }
+    const double exportedSnr = exportquality::WholeSnr(render, *exported);
     const double joinedSnr = exportquality::WholeSnr(render, joined);
     EXPECT_GE(joinedSnr, worstWhole);
+    // The export joins where its writer was when one encoder fell behind: a few joins, and
+    // a different trajectory each run, one more sample of the whole encodes' spread (which
+    // four only bound roughly).
+    EXPECT_GE(exportedSnr, worstWhole - (bestWhole - worstWhole));
 
     // The windows that touch a join (the last of a segment and the first of the next,
     // which the decoder makes from both segments' packets), against the 5th percentile
     // of the other audible ones in the same place of the song's pattern (the file's first
     // and last windows, its edges, left out).
-    const int64_t segments = audio::AacSegmentCount(render.frames);
+    const auto segments = static_cast<int64_t>(joins.size()) + 1;
     const int64_t windows = render.frames / kAacFrameSamples;
     std::vector<std::vector<double>> elsewhere(static_cast<size_t>(pattern));
     for (int64_t w = 1; w + 1 < windows; ++w) {
-        const int64_t offset = w % audio::kAacSegmentFrames;
+        const int64_t offset = w % kJoinFrames;
         const soundbank::CodingNoise window = WindowNoise(render, joined.data() + w * kWindowSamples, w);
-        if (offset != 0 && offset != audio::kAacSegmentFrames - 1 && Audible(window)) elsewhere[w % pattern].push_back(window.db());
+        if (offset != 0 && offset != kJoinFrames - 1 && Audible(window)) elsewhere[w % pattern].push_back(window.db());
     }
     std::vector<double> p5s;
     for (std::vector<double>& place : elsewhere) {
@@ -132,13 +171,13 @@ void ExpectSeamless(const Render& render, const std::filesystem::path& folder, i
 
     std::vector<std::future<SegmentAlone>> alone;
     for (int64_t s = 0; s < segments; ++s) {
-        alone.push_back(std::async(std::launch::async, [&render, s] { return EncodeSegmentAlone(render, s); }));
+        alone.push_back(std::async(std::launch::async, [&render, s, segments] { return EncodeSegmentAlone(render, s, segments); }));
     }
     std::vector<SegmentAlone> own;
     for (auto& segment : alone) own.push_back(segment.get());
     double worstJoin = 1e9, worstJoinP5 = 0, worstBeside = 1e9;
     for (int64_t s = 1; s < segments; ++s) {
-        const int64_t join = s * audio::kAacSegmentFrames;
+        const int64_t join = s * kJoinFrames;
         for (int64_t w = join - 1; w <= join; ++w) {
             const double p5 = p5s[static_cast<size_t>(w % pattern)];
             SCOPED_TRACE(testing::Message() << "window " << w << " at the join of segments " << s - 1 << " and " << s);
@@ -164,9 +203,22 @@ void ExpectSeamless(const Render& render, const std::filesystem::path& folder, i
             worstBeside = std::min(worstBeside, here.db() - std::min(before.db(), after.db()));
         }
     }
-    std::printf("whole encodes %.2f..%.2f dB, joined %.2f dB; the join window furthest below its 5th percentile: %.2f dB against %.2f; "
-                "the worst against the segments alone %+.2f dB\n",
-                worstWhole, bestWhole, joinedSnr, worstJoin, worstJoinP5, worstBeside);
+
+    // After the joins: each segment's encoder must start where the whole encode is, and
+    // code no frame badly (10 dB or more worse, under 20 dB) that the whole encode codes well.
+    const exportquality::JoinFigures figures = exportquality::CompareJoins(render, joined, whole, joins);
+    if (firstSeconds == FirstSeconds::Settled) {
+        EXPECT_GE(figures.firstSecondDb, -0.1) << exportquality::Describe(figures);
+        if (joins.size() >= 20) {
+            EXPECT_GE(figures.worstPlaceDb(), -1.0) << exportquality::Describe(figures);
+        }
+        EXPECT_EQ(figures.badFramesAfterJoins, 0) << exportquality::Describe(figures);
+        EXPECT_LE(figures.badFrames, figures.wholeBadFrames + 1) << exportquality::Describe(figures);
+    }
+    std::printf("whole encodes %.2f..%.2f dB, exported %.2f dB, joined every 6 s %.2f dB; the join window furthest below its 5th "
+                "percentile: %.2f dB against %.2f; the worst against the segments alone %+.2f dB; %s\n",
+                worstWhole, bestWhole, exportedSnr, joinedSnr, worstJoin, worstJoinP5, worstBeside,
+                exportquality::Describe(figures).c_str());
 }
 
 class AacJoins : public ::testing::Test {
@@ -197,7 +249,7 @@ TEST_F(AacJoins, SustainedTonesWithATransientAtEveryJoin)
 
     const Render render = exportquality::RenderSong(song, folder_.soundFont(), folder_.file("joins.aiff"));
     ASSERT_GT(render.frames, 0);
-    ExpectSeamless(render, folder_.path(), 16);
+    ExpectSeamless(render, folder_.path(), 16, FirstSeconds::Settled);
 }
 
 TEST_F(AacJoins, ACorpusSong)
@@ -208,7 +260,37 @@ TEST_F(AacJoins, ACorpusSong)
     if (!std::filesystem::exists(bank)) GTEST_SKIP() << "no " << bank;
     const Render render = exportquality::RenderSong(*song, bank, folder_.file("corpus.aiff"));
     ASSERT_GT(render.frames, 0);
-    ExpectSeamless(render, folder_.path(), 1);
+    ExpectSeamless(render, folder_.path(), 1, FirstSeconds::Unsettled);
+}
+
+// The General MIDI sound test: each program's notes in turn, with silences between. Before
+// the pre-roll was settled its segments' first seconds coded 1.2 dB worse than a whole
+// encode's, and seven frames went wrong, five in a join's first second: the two right
+// after one at 18-20 dB where the whole encode has 31-33 (a glitch at a join).
+TEST_F(AacJoins, TheGeneralMidiSoundTest)
+{
+    const auto song = smf::CorpusFile("edge-cases/test-all-gm-sounds.mid");
+    if (!song) GTEST_SKIP() << smf::NoCorpus("edge-cases/test-all-gm-sounds.mid");
+    const std::string bank = soundbank::kTimGM6mbBank;
+    if (!std::filesystem::exists(bank)) GTEST_SKIP() << "no " << bank;
+    const Render render = exportquality::RenderSong(*song, bank, folder_.file("sounds.aiff"));
+    ASSERT_GT(render.frames, 0);
+    ExpectSeamless(render, folder_.path(), 1, FirstSeconds::Settled);
+}
+
+// Five minutes shaped like the songs people collect (drums, bass, chords, pads, a melody):
+// joined after a pre-roll that left the rate control short of where a whole encode has it,
+// it coded 0.2 dB worse in the segments' first seconds.
+TEST_F(AacJoins, ASongShapedLikeARealOne)
+{
+    const std::string bank = soundbank::kTimGM6mbBank;
+    if (!std::filesystem::exists(bank)) GTEST_SKIP() << "no " << bank;
+    const std::filesystem::path song = folder_.file("realistic.mid");
+    const smf::Bytes bytes = smf::RealisticSong(3);
+    std::ofstream(song, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const Render render = exportquality::RenderSong(song, bank, folder_.file("realistic.aiff"));
+    ASSERT_GT(render.frames, 0);
+    ExpectSeamless(render, folder_.path(), 1, FirstSeconds::Settled);
 }
 
 // Six minutes of a few quiet instruments, where a whole encode has long settled: a segment
@@ -221,7 +303,7 @@ void ExpectALongSparseSongSeamless(const std::filesystem::path& bank, const soun
     ASSERT_TRUE(smf::SparseSong(360).WriteTo(song.string()));
     const Render render = exportquality::RenderSong(song, bank, folder.file("sparse.aiff"));
     ASSERT_GT(render.frames, 0);
-    ExpectSeamless(render, folder.path(), 1);
+    ExpectSeamless(render, folder.path(), 1, FirstSeconds::Settled);
 }
 
 TEST_F(AacJoins, ALongSparseSong) { ExpectALongSparseSongSeamless(soundbank::kTimGM6mbBank, folder_); }
@@ -230,4 +312,3 @@ TEST_F(AacJoins, ALongSparseSong) { ExpectALongSparseSongSeamless(soundbank::kTi
 TEST_F(AacJoins, ALongSparseSongOnFluidR3) { ExpectALongSparseSongSeamless(soundbank::kFluidR3Bank, folder_); }
 
 }  // namespace
-

@@ -1,5 +1,5 @@
-// The AAC encoder that codes a stream in segments on several cores: the packets it hands
-// on, against one encoder coding the whole stream, whatever the number of workers.
+// The AAC encoder that codes a stream on as many cores as it takes: the packets it hands
+// on, against one encoder coding the whole stream, with the stream cut or not.
 #include "platform/audio/ParallelAacEncoder.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace {
 
 using namespace audio;
 
-constexpr int64_t kSegmentSamples = kAacSegmentFrames * kAacFrameSamples;
+constexpr int64_t kSecond = 44100;
 
 // Two channels of a tone that steps to a new pitch every 0.3 s.
 std::vector<int16_t> Tone(int64_t frames)
@@ -25,17 +25,22 @@ std::vector<int16_t> Tone(int64_t frames)
     return interleaved;
 }
 
-std::vector<AacPacket> EncodeInSegments(const std::vector<int16_t>& interleaved, int threads)
+// The stream written as the render hands it over, 4096 frames at a time; the stream is cut
+// once each position in `cuts` has been written (those that fall inside a block at its end).
+std::vector<AacPacket> Encode(const std::vector<int16_t>& interleaved, int encoders, const std::vector<int64_t>& cuts = {},
+                              int* segments = nullptr)
 {
     std::vector<AacPacket> packets;
     ParallelAacEncoder encoder({}, [&](const AacPacket& packet) {
         packets.push_back(packet);
         return kNoErr;
-    }, threads);
+    }, encoders);
     const auto frames = static_cast<int64_t>(interleaved.size() / 2);
     std::vector<int16_t> left, right;
+    auto cut = cuts.begin();
     for (int64_t done = 0; done < frames;) {
-        const int64_t count = std::min<int64_t>(4096, frames - done);  // as the render hands them over
+        int64_t count = std::min<int64_t>(4096, frames - done);
+        if (cut != cuts.end()) count = std::min(count, *cut - done);
         left.resize(static_cast<size_t>(count));
         right.resize(static_cast<size_t>(count));
         for (int64_t f = 0; f < count; ++f) {
@@ -45,8 +50,13 @@ std::vector<AacPacket> EncodeInSegments(const std::vector<int16_t>& interleaved,
         const int16_t* channels[2] = {left.data(), right.data()};
         EXPECT_EQ(encoder.write(static_cast<uint32_t>(count), channels), kNoErr);
         done += count;
+        if (cut != cuts.end() && done == *cut) {
+            EXPECT_TRUE(encoder.cut()) << "at " << done;
+            ++cut;
+        }
     }
     EXPECT_EQ(encoder.finish(), kNoErr);
+    if (segments) *segments = encoder.segments();
     return packets;
 }
 
@@ -59,38 +69,58 @@ std::vector<AacPacket> EncodeWhole(const std::vector<int16_t>& interleaved)
     return packets;
 }
 
-// The packets stand for the same audio as one encoder's: the same timestamps and lengths,
-// none lost or doubled at a join, the encoder's delay at the start only. Streams that end
-// inside a segment, on a join, and inside a segment's post-roll.
-TEST(ParallelAacEncoder, HandsOnThePacketsOfAWholeEncodeInOrder)
+// A stream one encoder keeps up with is coded once, whole: the file is what one encoder
+// over the whole stream gives, to the byte. Streams shorter than a frame, of whole frames,
+// and ending inside one.
+TEST(ParallelAacEncoder, OneEncoderCodesTheStreamAsAWholeEncodeDoes)
 {
-    for (int64_t frames : {int64_t{1000}, kSegmentSamples - 1, kSegmentSamples, kSegmentSamples + 1500, 3 * kSegmentSamples + 777}) {
+    for (int64_t frames : {int64_t{1000}, int64_t{5 * 1024}, 3 * kSecond + 777}) {
         SCOPED_TRACE(frames);
         const std::vector<int16_t> tone = Tone(frames);
         const std::vector<AacPacket> whole = EncodeWhole(tone);
-        const std::vector<AacPacket> joined = EncodeInSegments(tone, 3);
+        int segments = 0;
+        const std::vector<AacPacket> ours = Encode(tone, 1, {}, &segments);
+        EXPECT_EQ(segments, 1);
+        ASSERT_EQ(ours.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i) {
+            ASSERT_EQ(ours[i].pts, whole[i].pts) << "packet " << i;
+            ASSERT_EQ(ours[i].duration, whole[i].duration) << "packet " << i;
+            ASSERT_EQ(ours[i].data, whole[i].data) << "packet " << i;
+        }
+    }
+}
+
+// Cut into segments, the packets stand for the same audio as one encoder's: the same
+// timestamps and lengths, none lost or doubled at a join, the encoder's delay at the start
+// only. Cuts a frame apart, a stream that ends a frame after a cut (inside the segment's
+// post-roll) and one that ends on a cut; a cut into the first frames, before any pre-roll.
+TEST(ParallelAacEncoder, CutsLoseNoPacketAndDoubleNone)
+{
+    struct Case {
+        int64_t frames;
+        std::vector<int64_t> cuts;
+    };
+    const Case cases[] = {
+        {6 * kSecond + 333, {2 * 1024, 40 * 1024, 41 * 1024, 200 * 1024}},
+        {200 * 1024 + 900, {100 * 1024, 200 * 1024}},
+        {200 * 1024, {100 * 1024, 200 * 1024}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const std::vector<int16_t> tone = Tone(c.frames);
+        const std::vector<AacPacket> whole = EncodeWhole(tone);
+        int segments = 0;
+        const std::vector<AacPacket> joined = Encode(tone, 8, c.cuts, &segments);
+        EXPECT_EQ(segments, static_cast<int>(c.cuts.size()) + 1);
         ASSERT_EQ(joined.size(), whole.size());
         for (size_t i = 0; i < whole.size(); ++i) {
             ASSERT_EQ(joined[i].pts, whole[i].pts) << "packet " << i;
             ASSERT_EQ(joined[i].duration, whole[i].duration) << "packet " << i;
         }
-        if (frames <= kSegmentSamples) {
-            for (size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(joined[i].data, whole[i].data) << "packet " << i;
+        // Up to the first cut the first segment is a whole encode's start, to the byte.
+        for (size_t i = 0; i < whole.size() && whole[i].pts + 2 * 1024 < c.cuts.front(); ++i) {
+            ASSERT_EQ(joined[i].data, whole[i].data) << "packet " << i;
         }
-    }
-}
-
-// Each segment is coded from its own audio alone, so the file is the same bytes whichever
-// worker took which segment first.
-TEST(ParallelAacEncoder, TheSameStreamGivesTheSameBytesOnAnyNumberOfWorkers)
-{
-    const std::vector<int16_t> tone = Tone(4 * kSegmentSamples + 5000);
-    const std::vector<AacPacket> one = EncodeInSegments(tone, 1);
-    const std::vector<AacPacket> many = EncodeInSegments(tone, 6);
-    ASSERT_EQ(one.size(), many.size());
-    for (size_t i = 0; i < one.size(); ++i) {
-        ASSERT_EQ(one[i].pts, many[i].pts);
-        ASSERT_EQ(one[i].data, many[i].data) << "packet " << i;
     }
 }
 
