@@ -88,7 +88,7 @@ public:
     uint32_t DeltaTo(int32_t tick)
     {
         const int64_t out = OutputTime(tick);
-        const int64_t delta = out * mDivision / kTicksPerQuarter - mPreviousOut * mDivision / kTicksPerQuarter;
+        const int64_t delta = FileTicks(out) - FileTicks(mPreviousOut);
         mPreviousOut = out;
         return uint32_t(std::max<int64_t>(delta, 0));
     }
@@ -140,6 +140,13 @@ public:
     MidiFileBytes& out() { return mOut; }
 
 private:
+    // Store ticks to the file's, rounded to the nearest (a half up), as the
+    // reader rounds the other way. Up to 192 per quarter the two are each
+    // other's inverse, so a file comes back with every tick it had; above,
+    // a tick comes back at the one nearest its store tick, which the reader
+    // takes back to that store tick, so a second save changes nothing.
+    int64_t FileTicks(int64_t out) const { return (out * mDivision + kTicksPerQuarter / 2) / kTicksPerQuarter; }
+
     MidiFileBytes& mOut;
     int64_t mDivision;
     size_t mLengthAt = 0;

@@ -1,9 +1,11 @@
 // What a load stores, file by file, pinned by a digest: every track's
 // events (payloads included), names and channels, the conductor lists, the
 // song end, tempo and loop, and the post-load scan's findings with the
-// set-up values it inserts. The digests were taken from the reader before
-// it was made fast, for the shared corpus and for songs shaped like real
-// ones; a change to the reader or the scan must store exactly the same.
+// set-up values it inserts. The digests were first taken from the reader
+// before it was made fast, and taken again when loads began to round file
+// ticks to the nearest store tick, for the shared corpus and for songs
+// shaped like real ones; any other change to the reader or the scan must
+// store exactly the same.
 //
 // ORV_PRINT_STORED_DIGESTS=1 prints the table for the code as it stands.
 
