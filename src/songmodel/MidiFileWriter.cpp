@@ -6,6 +6,7 @@
 #include "songmodel/EventChain.h"
 #include "songmodel/KeptEvents.h"
 #include "songmodel/MidiFileReader.h"
+#include "songmodel/MidiFileReading.h"
 #include "songmodel/SongAlerts.h"
 #include "songmodel/SongSettingsMeta.h"
 #include "songmodel/SongStore.h"
@@ -51,12 +52,20 @@ int64_t OutputTime(int32_t tick) { return std::clamp<int64_t>(int64_t(tick) - kS
 
 // Microseconds per quarter for a tempo cell with the tempo change applied.
 // BPM in single precision, the quotient in double, as files saved before kept them.
+// Above about 547 BPM that quotient can read back as the next hundredth of
+// a BPM, and each save of the saved file would move the tempo on: with no
+// tempo change to fold in, a neighbour that reads back as the tempo it was
+// is written instead.
 uint32_t MicrosecondsPerQuarter(int32_t bpmTimes100, int percent)
 {
     float bpm = float(bpmTimes100) / 100.0f;
     bpm = bpm + bpm * float(percent) / 100.0f;
     bpm = std::clamp(bpm, 4.0f, 999.99f);
-    return uint32_t(60000000.0 / double(bpm));
+    const uint32_t us = uint32_t(60000000.0 / double(bpm));
+    if (percent != 0) return us;
+    for (const uint32_t near : {us, us + 1, us - 1, us + 2})
+        if (TempoFromMicroseconds(near) == bpmTimes100) return near;
+    return us;
 }
 
 // Tracks with no event are written too: they hold names and ports.

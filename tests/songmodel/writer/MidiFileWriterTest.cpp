@@ -1,6 +1,7 @@
 #include "SaveFixture.h"
 #include "songmodel/ConductorLists.h"
 #include "songmodel/EventChain.h"
+#include "songmodel/MidiFileReading.h"
 #include "songmodel/MidiFileWriter.h"
 #include "support/songmodel/SongBuilder.h"
 
@@ -125,6 +126,29 @@ TEST(MidiFileWriter, HundredthsOfABpmAndTempoChangesSurviveASave)
     std::vector<std::pair<int32_t, int32_t>> tempos;
     for (EventCell* c = gConductorLists[0].tempo.first; !IsEndCell(c); c = NextCell(c)) tempos.emplace_back(c->tick, UnpackTempo(c));
     EXPECT_EQ(tempos, (std::vector<std::pair<int32_t, int32_t>>{{0, 12345}, {3072, 12345}, {3840, 9876}, {4608, 99999}}));
+}
+
+// Above about 547 BPM the microseconds of a tempo are fewer than its
+// hundredths of a BPM: whatever a file's tempo read as, its save reads back
+// as the same, so a save of the saved file writes the same bytes.
+TEST(MidiFileWriter, EveryTempoAFileCanHoldComesBackFromASave)
+{
+    SongBuilder song;
+    std::vector<int32_t> written;
+    for (uint32_t us = 54000; us < 110000; us += 101) {
+        const int32_t tempo = TempoFromMicroseconds(us);
+        song.tempo(3072 + int32_t(written.size()) * 24, tempo);
+        written.push_back(tempo);
+    }
+    song.note(0, 3072, 96, 0, 60, 100).build();
+    PrepareSave(1, 192);
+    ScratchFolder folder;
+    const std::string path = folder.File("fast.mid");
+    ASSERT_TRUE(PSaveMIDI(nullptr, path.c_str(), 0));
+    ASSERT_TRUE(PLoadMIDI(nullptr, path.c_str(), true, true));
+    std::vector<int32_t> read;
+    for (EventCell* c = NextCell(gConductorLists[0].tempo.first); !IsEndCell(c); c = NextCell(c)) read.push_back(UnpackTempo(c));
+    EXPECT_EQ(read, written);
 }
 
 TEST(MidiFileWriter, FieldHelpers)
