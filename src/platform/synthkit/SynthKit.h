@@ -64,6 +64,9 @@ public:
     // `bytes` are those after F0 (the closing F7 included when the message has one).
     virtual int sendSysEx(Handle handle, int port, uint8_t f0, const uint8_t* bytes, int count) = 0;
     virtual int control(Handle handle, int code, int32_t* value) = 0;
+    // Why the handle's output did not open or start, in the device's own words ("Couldn't
+    // open audio device: No such file or directory"); empty once it has opened and started.
+    virtual std::string outputFailure(Handle) const { return {}; }
 };
 
 // Progress of a render in hundredths of the song; answering kErrAborted stops it at once.
