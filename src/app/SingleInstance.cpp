@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -63,7 +64,14 @@ std::vector<std::string> SplitFiles(const std::string& message)
 SingleInstance::SingleInstance(std::string folder) : mFolder(std::move(folder))
 {
     mFolderFd = open(mFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (mFolderFd < 0) mFolderError = errno;
+    if (mFolderFd >= 0) return;
+    // A missing folder is one that could not be made (a home on a read-only disk): why is the news.
+    if (errno == ENOENT && mkdir(mFolder.c_str(), 0700) != 0 && errno != EEXIST) {
+        mFolderFailure = fnd::ErrnoMessage("cannot create \"" + mFolder + "\"", errno);
+        return;
+    }
+    mFolderFd = open(mFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (mFolderFd < 0) mFolderFailure = fnd::ErrnoMessage("cannot open \"" + mFolder + "\"", errno);
 }
 
 SingleInstance::~SingleInstance()
@@ -142,7 +150,7 @@ bool SingleInstance::sendFiles(const std::vector<std::string>& files, double tim
 SingleInstance::Role SingleInstance::start(const std::vector<std::string>& files, double timeoutSeconds)
 {
     if (mFolderFd < 0) {
-        mError = fnd::ErrnoMessage("cannot open \"" + mFolder + "\"", mFolderError);
+        mError = mFolderFailure;
         return Role::Failed;
     }
     const double deadline = fnd::Clock::nowSeconds() + timeoutSeconds;

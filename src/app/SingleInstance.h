@@ -48,7 +48,7 @@ private:
     std::string mFolder;
     std::string mError;
     int mFolderFd = -1;
-    int mFolderError = 0;  // why the folder did not open
+    std::string mFolderFailure;  // why the folder did not open
     int mLockFd = -1;
     int mListenFd = -1;
     fnd::RunLoop::SourceId mListenSource = 0;
