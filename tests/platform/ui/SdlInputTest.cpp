@@ -33,10 +33,10 @@ protected:
     }
     ui::Window& w() { return *shown->window; }
     ui::SdlBackend& backend() { return *shown->backend; }
-    void key(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod)
+    void key(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod, Uint32 type = SDL_KEYDOWN)
     {
         SDL_Event e{};
-        e.type = SDL_KEYDOWN;
+        e.type = type;
         e.key.windowID = id;
         e.key.keysym = {scancode, sym, mod, 0};
         backend().handle(e);
@@ -125,6 +125,67 @@ TEST_F(SdlInputTest, TheLetterThatComesWithACtrlKeyIsNoTyping)
     text("\xD0\xB9");
     text("\xE6\x97\xA5");  // an input method's, with no key of its own
     EXPECT_EQ(f->text(), "abc\xD1\x91\xD0\xB9\xE6\x97\xA5");
+}
+
+TEST_F(SdlInputTest, AShortcutDuringACompositionActsOnTheWordCommittedFirst)
+{
+    auto f = field("");
+    ASSERT_TRUE(f->becomeFirstResponder());
+    auto text = [&](const std::string& typed) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = id;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", typed.c_str());
+        return e;
+    };
+    auto composition = [&](const std::string& composed) {
+        SDL_Event e{};
+        e.type = SDL_TEXTEDITING_EXT;
+        e.editExt.windowID = id;
+        e.editExt.text = SDL_strdup(composed.c_str());
+        e.editExt.start = 0;
+        return e;
+    };
+    auto queue = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+    const std::string viet = "Vi\xE1\xBB\x87t", russianEf = "\xD1\x84";
+    const std::string longer = "Vi\xE1\xBB\x87t l\xC3\xA0 ng\xC3\xB4n ng\xE1\xBB\xAF c\xE1\xBB\xA7" "a ch\xC3\xBAng t\xC3\xB4i";
+    ASSERT_GT(longer.size(), sizeof(SDL_TextInputEvent::text));
+
+    // The input method commits as Ctrl goes down, before the shortcut's key:
+    // typing, and only the key's own letter after it is not.
+    backend().handle(composition(viet));
+    key(SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+    backend().handle(text(viet));
+    key(0x444, SDL_SCANCODE_A, KMOD_LCTRL);  // Russian Ctrl+A
+    backend().handle(text(russianEf));
+    EXPECT_EQ(f->text(), viet);
+    EXPECT_EQ(f->selectionLength(), f->text().size()) << "selected, the committed word with the rest";
+
+    // Its commit queued after the key (the key and the Ctrl before it came
+    // to SDL together): typed first all the same, whole when it comes in pieces.
+    struct Case {
+        const char* what;
+        std::string composed;
+        std::vector<std::string> queued;  // after the key, then the composition's end
+        SDL_Keycode sym;
+    } cases[] = {
+        {"Ctrl+A", viet, {viet}, SDLK_a},
+        {"Russian Ctrl+A, its own letter first", viet, {russianEf, viet}, 0x444},
+        {"a long commit", longer, {longer.substr(0, 30), longer.substr(30)}, SDLK_a},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f->setText("Ha ");
+        backend().handle(composition(c.composed));
+        ASSERT_EQ(f->markedText(), c.composed);
+        for (const std::string& t : c.queued) queue(text(t));
+        queue(composition(""));
+        key(c.sym, SDL_SCANCODE_A, KMOD_LCTRL);
+        backend().pumpEvents();
+        EXPECT_EQ(f->text(), "Ha " + c.composed);
+        EXPECT_EQ(f->markedText(), "");
+        EXPECT_EQ(f->selectionLength(), f->text().size());
+    }
 }
 
 TEST_F(SdlInputTest, TextInputIsOnOnlyWhileSomethingThatTakesTypedTextHasTheFocus)
