@@ -4,8 +4,9 @@
 // Return confirms a new folder's name, a long name typed into a field shows
 // its end, Tab moves between the WebDAV sign-in's fields, the shortcuts work
 // under Russian, Greek and Hebrew layouts by the keys' Latin places and
-// under AZERTY by its own letters, the mouse selects, pastes the primary
-// selection and Ctrl+Z undoes in a field, and a real input method's composition shows
+// under AZERTY by its own letters, the mouse selects (with Shift too),
+// pastes the primary selection and Ctrl+Z undoes in a field, Ctrl+BackSpace
+// and Ctrl+Delete delete words, and a real input method's composition shows
 // in the field before it is committed, and is committed before a shortcut acts.
 
 #include "platform/foundation/FileManager.h"
@@ -80,6 +81,12 @@ protected:
         desktop.expectShows(*window, *mainScreen);
     }
     void click(int x, int y, int button = 1, int count = 1) { desktop.click(window->x + x, window->y + y, button, count); }
+    // A click with a key held down ("shift"), as a person's hand does it.
+    void clickHolding(const std::string& key, int x, int y)
+    {
+        ASSERT_TRUE(desktop.run({"xdotool", "keydown", key, "mousemove", std::to_string(window->x + x),
+                                 std::to_string(window->y + y), "click", "1", "keyup", key}));
+    }
     // The keyboard's layout, as the desktop's switcher sets it.
     void useLayout(const std::string& layout) { ASSERT_TRUE(desktop.run({"setxkbmap", layout})) << "setxkbmap (x11-xkb-utils)"; }
     // Clicks into the first field of a question that has come on screen. The
@@ -270,6 +277,25 @@ TEST_F(KeyboardTest, UnderGreekAndHebrewLayoutsCtrlQQuitsByItsPlaceAndUnderAzert
     startProgram();
     desktop.key(ctrl(kPlaceOfQ));
     EXPECT_EQ(program.waitForExit(), 0) << "Hebrew\n" << program.output();
+}
+
+TEST_F(KeyboardTest, AClickWithShiftExtendsTheSelectionAndCtrlDeleteAndCtrlBackSpaceDeleteWords)
+{
+    if (!desktop.startWindowManager()) GTEST_SKIP() << desktop.whyNotReady();
+    e2e::WriteSong(home / "Documents/Alpha.mid", 50);
+    startProgram();
+    ASSERT_NO_FATAL_FAILURE(askForANewFolder());
+    desktop.type("alpha beta");
+    desktop.key("Home");
+    // After the end, with Shift: from the caret at the start, all of it.
+    ASSERT_NO_FATAL_FAILURE(clickHolding("shift", kFieldX + kFieldWidth - 20, kFieldY + kFieldHeight / 2));
+    desktop.type("one two three");  // in its place
+    desktop.key("ctrl+Left");       // before "three"
+    desktop.key("ctrl+Delete");     // "three"
+    desktop.key("ctrl+BackSpace");  // "two "
+    desktop.type("x");
+    desktop.key("Return");
+    EXPECT_TRUE(folderAppears("one x")) << program.output();
 }
 
 TEST_F(KeyboardTest, TheMouseSelectsAWordOrAllPastesTheSelectionWithTheMiddleButtonAndCtrlZUndoes)

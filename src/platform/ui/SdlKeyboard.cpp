@@ -167,6 +167,7 @@ bool SdlBackend::handleKeyboardEvent(const SDL_Event& e)
         return true;
     // Keys the toolkit has no name for (the modifiers alone, function keys) go nowhere.
     case SDL_KEYDOWN: {
+        mHeldModifiers = Modifiers(e.key.keysym.mod);
         const bool command = (e.key.keysym.mod & (KMOD_CTRL | KMOD_LALT)) != 0 && !IsModifierKey(e.key.keysym.scancode);
         mAfterCommandKey = command;
         if (!mLatinLayout) mLatinLayout = TypesLatinLetters();
@@ -190,6 +191,7 @@ bool SdlBackend::handleKeyboardEvent(const SDL_Event& e)
         }
         return true;
     }
+    case SDL_KEYUP: mHeldModifiers = Modifiers(e.key.keysym.mod); return true;
     // Another layout (setxkbmap, the desktop's layout switcher) is read at its first key.
     case SDL_KEYMAPCHANGED: mLatinLayout.reset(); return true;
     default: return false;

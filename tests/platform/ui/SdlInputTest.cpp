@@ -188,6 +188,25 @@ TEST_F(SdlInputTest, AShortcutDuringACompositionActsOnTheWordCommittedFirst)
     }
 }
 
+TEST_F(SdlInputTest, AClickWithShiftHeldExtendsAFieldsSelection)
+{
+    auto f = field("abcdef");
+    ASSERT_TRUE(f->becomeFirstResponder());
+    auto click = [&] {
+        button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 21, 35);  // before the "a"
+        button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 21, 35);
+        time.advanceMs(1000);  // the next click one of its own
+    };
+    key(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    click();
+    EXPECT_EQ(f->selectionStart(), 0u);
+    EXPECT_EQ(f->selectionLength(), 6u) << "from the caret at the end";
+    key(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_NONE, SDL_KEYUP);
+    click();
+    EXPECT_EQ(f->caretPosition(), 0u);
+    EXPECT_EQ(f->selectionLength(), 0u) << "Shift let go";
+}
+
 TEST_F(SdlInputTest, TextInputIsOnOnlyWhileSomethingThatTakesTypedTextHasTheFocus)
 {
     EXPECT_FALSE(SDL_IsTextInputActive()) << "nothing has the focus yet";
