@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -148,11 +149,14 @@ bool SdlBackend::handleKeyboardEvent(const SDL_Event& e)
     switch (e.type) {
     // An input method hands over what it composed as one text, in pieces
     // of whole characters when it is long.
-    case SDL_TEXTINPUT:
+    case SDL_TEXTINPUT: {
+        // What ends a composition is no key's letter, even right after a command key.
+        const bool commit = !mComposition.empty() && std::string_view(mComposition).starts_with(e.text.text);
         mComposition.clear();
-        if (afterCommandKey) return true;
+        if (afterCommandKey && !commit) return true;
         if (auto* s = find(e.text.windowID)) s->window->sendText(e.text.text);
         return true;
+    }
     // A composition under way; SDL's plain event holds only its first 31 bytes.
     case SDL_TEXTEDITING:
         mComposition = e.edit.text;

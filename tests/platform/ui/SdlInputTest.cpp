@@ -147,7 +147,10 @@ TEST_F(SdlInputTest, AShortcutDuringACompositionActsOnTheWordCommittedFirst)
         return e;
     };
     auto queue = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
-    const std::string viet = "Vi\xE1\xBB\x87t", russianEf = "\xD1\x84";
+    // Ctrl+V pastes after the word (a selection would stay in SDL's dummy
+    // driver as its primary selection past the test).
+    backend().setClipboardText("!");
+    const std::string viet = "Vi\xE1\xBB\x87t", russianEm = "\xD0\xBC";
     const std::string longer = "Vi\xE1\xBB\x87t l\xC3\xA0 ng\xC3\xB4n ng\xE1\xBB\xAF c\xE1\xBB\xA7" "a ch\xC3\xBAng t\xC3\xB4i";
     ASSERT_GT(longer.size(), sizeof(SDL_TextInputEvent::text));
 
@@ -156,10 +159,14 @@ TEST_F(SdlInputTest, AShortcutDuringACompositionActsOnTheWordCommittedFirst)
     backend().handle(composition(viet));
     key(SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
     backend().handle(text(viet));
-    key(0x444, SDL_SCANCODE_A, KMOD_LCTRL);  // Russian Ctrl+A
-    backend().handle(text(russianEf));
-    EXPECT_EQ(f->text(), viet);
-    EXPECT_EQ(f->selectionLength(), f->text().size()) << "selected, the committed word with the rest";
+    key(0x43C, SDL_SCANCODE_V, KMOD_LCTRL);  // Russian Ctrl+V
+    backend().handle(text(russianEm));
+    EXPECT_EQ(f->text(), viet + "!");
+    // Its commit right after the shortcut's key, never queued behind it: not lost as the key's letter.
+    backend().handle(composition("ch\xC3\xBAng"));
+    key(SDLK_END, SDL_SCANCODE_END, KMOD_LCTRL);
+    backend().handle(text("ch\xC3\xBAng"));
+    EXPECT_EQ(f->text(), viet + "!ch\xC3\xBAng");
 
     // Its commit queued after the key (the key and the Ctrl before it came
     // to SDL together): typed first all the same, whole when it comes in pieces.
@@ -169,9 +176,9 @@ TEST_F(SdlInputTest, AShortcutDuringACompositionActsOnTheWordCommittedFirst)
         std::vector<std::string> queued;  // after the key, then the composition's end
         SDL_Keycode sym;
     } cases[] = {
-        {"Ctrl+A", viet, {viet}, SDLK_a},
-        {"Russian Ctrl+A, its own letter first", viet, {russianEf, viet}, 0x444},
-        {"a long commit", longer, {longer.substr(0, 30), longer.substr(30)}, SDLK_a},
+        {"Ctrl+V", viet, {viet}, SDLK_v},
+        {"Russian Ctrl+V, its own letter first", viet, {russianEm, viet}, 0x43C},
+        {"a long commit", longer, {longer.substr(0, 30), longer.substr(30)}, SDLK_v},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,17 +187,19 @@ TEST_F(SdlInputTest, AShortcutDuringACompositionActsOnTheWordCommittedFirst)
         ASSERT_EQ(f->markedText(), c.composed);
         for (const std::string& t : c.queued) queue(text(t));
         queue(composition(""));
-        key(c.sym, SDL_SCANCODE_A, KMOD_LCTRL);
+        key(c.sym, SDL_SCANCODE_V, KMOD_LCTRL);
         backend().pumpEvents();
-        EXPECT_EQ(f->text(), "Ha " + c.composed);
+        EXPECT_EQ(f->text(), "Ha " + c.composed + "!");
         EXPECT_EQ(f->markedText(), "");
-        EXPECT_EQ(f->selectionLength(), f->text().size());
     }
 }
 
 TEST_F(SdlInputTest, AClickWithShiftHeldExtendsAFieldsSelection)
 {
+    // A secure field's selection is no primary selection, which SDL's dummy
+    // driver would keep a copy of past its end.
     auto f = field("abcdef");
+    f->setSecureTextEntry(true);
     ASSERT_TRUE(f->becomeFirstResponder());
     auto click = [&] {
         button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 21, 35);  // before the "a"
