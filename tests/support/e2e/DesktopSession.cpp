@@ -315,14 +315,14 @@ std::optional<ScreenImage> DesktopSession::screenshot()
     return image;
 }
 
-std::optional<ScreenImage> DesktopSession::headlessPicture(const std::vector<std::string>& arguments)
+std::optional<ScreenImage> DesktopSession::headlessPicture(const std::vector<std::string>& arguments, const HeadlessRun& how)
 {
     const std::string folder = mFolder + "/picture" + std::to_string(++mPictures);
     fs::create_directories(folder);
     std::vector<std::string> args{"--png", folder};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    auto run = start(args);
-    EXPECT_EQ(run.waitForExit(), 0) << run.output();
+    auto run = start(args, how.program, how.environment);
+    EXPECT_EQ(run.waitForExit(), how.exitStatus) << run.output();
     return ReadPNG(folder + "/window0.png");
 }
 
