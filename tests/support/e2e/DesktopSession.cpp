@@ -230,18 +230,20 @@ std::optional<WindowGeometry> DesktopSession::waitForWindow(const std::string& n
         if (auto ids = run({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, 2)) {
             std::stringstream lines(*ids);
             WindowGeometry w;
+            // Where the window stands on the screen as X has it: xdotool's own
+            // geometry counts a window manager's frame twice.
             if (std::getline(lines, w.id) && !w.id.empty()) {
-                if (auto shell = run({"xdotool", "getwindowgeometry", "--shell", w.id}, 2)) {
-                    std::stringstream values(*shell);
+                if (auto info = run({"xwininfo", "-id", w.id}, 2)) {
+                    std::stringstream values(*info);
                     for (std::string line; std::getline(values, line);) {
-                        const auto eq = line.find('=');
-                        if (eq == std::string::npos) continue;
-                        const std::string key = line.substr(0, eq);
-                        const int value = std::atoi(line.c_str() + eq + 1);
-                        if (key == "X") w.x = value;
-                        if (key == "Y") w.y = value;
-                        if (key == "WIDTH") w.width = value;
-                        if (key == "HEIGHT") w.height = value;
+                        const auto colon = line.find(':');
+                        if (colon == std::string::npos) continue;
+                        const std::string key = line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '));
+                        const int value = std::atoi(line.c_str() + colon + 1);
+                        if (key == "Absolute upper-left X") w.x = value;
+                        if (key == "Absolute upper-left Y") w.y = value;
+                        if (key == "Width") w.width = value;
+                        if (key == "Height") w.height = value;
                     }
                     if (w.width > 0) return w;
                 }
