@@ -86,6 +86,7 @@ private:
         int texW = 0, texH = 0;
         bool hidden = false;
         bool minimized = false;
+        bool leftShown = false;     // taken off the screen at the end, but SDL did not hear of it
         bool sdlScales = false;     // SDL scales the window itself (its coordinates are points)
         float coordinates = 1;      // SDL window coordinates per point
         float pixels = 1;           // pixels per point
@@ -97,6 +98,7 @@ private:
     void keepMinimumSize(Shown& s);
     void placeWindow(Shown& s, bool Shown::*flag, bool on);
     bool anyOnScreen() const;
+    void release(Shown& s);
     void closeRequested(Shown& s);
     void upload(Shown& s, const std::vector<gfx::Rect>& damage);
     // Displays and the windows of external screens (SdlScreens.cpp).
@@ -120,7 +122,8 @@ private:
     // it may have gone), and the caret the input method was told of.
     const Responder* mTypingResponder = nullptr;
     gfx::Rect mTextInputRect;
-    bool mAfterCommandKey = false;  // the last event was a key pressed with Ctrl or the left Alt
+    bool mAfterCommandKey = false;
+    bool mWindowsLeft = false;  // windows SDL must never be asked to close (release)  // the last event was a key pressed with Ctrl or the left Alt
 };
 
 } // namespace ui

@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <cstddef>
@@ -106,11 +107,23 @@ std::optional<int> ProgramRun::waitForExit(double seconds)
 
 std::string ProgramRun::output() const { return ReadFile(mOutput) + ReadFile(mOutput + ".err"); }
 
+bool ProgramRun::waitUntilWaitingInPoll(double seconds)
+{
+    const std::string calls = "/proc/" + std::to_string(mPid) + "/syscall";
+    const std::string poll = std::to_string(SYS_poll) + " ";
+    const auto start = Clock::now();
+    do {
+        if (ReadFile(calls).starts_with(poll)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (isRunning() && SecondsSince(start) < seconds);
+    return false;
+}
+
 // --------------------------------------------------------- DesktopSession
 
 DesktopSession::DesktopSession(int width, int height)
 {
-    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo"})
         if (!fndtest::ProgramOnPath(tool)) {
             mWhyNotReady = std::string(tool) + " is not installed (scripts/install-deps installs it)";
             return;
@@ -186,6 +199,16 @@ bool DesktopSession::startWindowManager()
     return false;
 }
 
+void DesktopSession::stopAnswering()
+{
+    if (mXvfb > 0) kill(mXvfb, SIGSTOP);
+}
+
+void DesktopSession::answerAgain()
+{
+    if (mXvfb > 0) kill(mXvfb, SIGCONT);
+}
+
 DesktopSession::~DesktopSession()
 {
     if (mWindowManager > 0) fndtest::StopChild(mWindowManager);
@@ -230,19 +253,18 @@ std::optional<WindowGeometry> DesktopSession::waitForWindow(const std::string& n
         if (auto ids = run({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, 2)) {
             std::stringstream lines(*ids);
             WindowGeometry w;
+            // Where the window itself is on the screen: xdotool's geometry of
+            // a window in a window manager's frame is off by the frame's sides.
             if (std::getline(lines, w.id) && !w.id.empty()) {
-                if (auto shell = run({"xdotool", "getwindowgeometry", "--shell", w.id}, 2)) {
-                    std::stringstream values(*shell);
-                    for (std::string line; std::getline(values, line);) {
-                        const auto eq = line.find('=');
-                        if (eq == std::string::npos) continue;
-                        const std::string key = line.substr(0, eq);
-                        const int value = std::atoi(line.c_str() + eq + 1);
-                        if (key == "X") w.x = value;
-                        if (key == "Y") w.y = value;
-                        if (key == "WIDTH") w.width = value;
-                        if (key == "HEIGHT") w.height = value;
-                    }
+                if (auto info = run({"xwininfo", "-id", w.id}, 2)) {
+                    auto value = [&](const std::string& key) {
+                        const auto at = info->find(key);
+                        return at == std::string::npos ? 0 : std::atoi(info->c_str() + at + key.size());
+                    };
+                    w.x = value("Absolute upper-left X:");
+                    w.y = value("Absolute upper-left Y:");
+                    w.width = value("Width:");
+                    w.height = value("Height:");
                     if (w.width > 0) return w;
                 }
             }
