@@ -9,6 +9,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SdlX11Errors.h"
+#include "platform/ui/SdlX11Frame.h"
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
@@ -95,7 +96,7 @@ void SdlBackend::release(Shown& s)
 void SdlBackend::windowCreated(Window& w)
 {
     gfx::Size size = w.bounds().size;
-    // Hidden until it has its size, which the scale may change.
+    // Hidden until it has its size, which the scale and the display may change.
     SDL_Window* sdl = SDL_CreateWindow("Orvanta", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                        static_cast<int>(size.width), static_cast<int>(size.height),
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
@@ -115,18 +116,24 @@ void SdlBackend::windowCreated(Window& w)
         return;
     }
     Shown& s = mShown[&w] = {&w, sdl, r};
-    if (!w.isOnExternalScreen()) WatchX11Window(sdl);
+    const bool onMainScreen = !w.isOnExternalScreen();
+    if (onMainScreen) WatchX11Window(sdl);
     takeScale(s);
-    if (s.coordinates != 1) {
-        // Centred again as SDL centres a new window, now at its real size.
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
-        SDL_SetWindowSize(sdl, int(std::ceil(size.width * s.coordinates)), int(std::ceil(size.height * s.coordinates)));
-        SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    }
+    const auto estimate = onMainScreen ? AskX11FrameExtents(sdl) : std::nullopt;
+    if (onMainScreen) fitOnDisplay(s, estimate.value_or(FrameExtents{}));
     keepMinimumSize(s);
     placeOnScreen(s);
     showProgramIcon(sdl);
     SDL_ShowWindow(sdl);
+    if (onMainScreen && !estimate) {
+        // Framed now by a window manager that gave no estimate, if by any:
+        // SDL reads the frame from what it said (the rest of what it read is
+        // handled on the next pump) and places the window by it from now on.
+        SDL_PumpEvents();
+        FrameExtents frame;
+        if (SDL_GetWindowBordersSize(sdl, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
+        fitOnDisplay(s, frame);
+    }
     w.invalidateAll();
 }
 

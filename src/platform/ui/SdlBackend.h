@@ -20,8 +20,9 @@
 // Windows draw at the desktop's scale: SDL's own where it scales windows
 // (Wayland: window coordinates are points, the drawing has more pixels), else
 // `DesktopScale` (X11: the window is that much larger, and its coordinates are
-// pixels). A window keeps to its minimum size: the window manager is asked
-// to, and a size below it that comes anyway is put back.
+// pixels). A window opens within the usable area of its display, frame and
+// all, and keeps to its minimum size: the window manager is asked to, and a
+// size below it that comes anyway is put back.
 
 #include "platform/ui/Backend.h"
 
@@ -42,6 +43,7 @@ class Timer;
 namespace ui {
 
 class Responder;
+struct FrameExtents;
 
 class SdlBackend : public Backend {
 public:
@@ -94,6 +96,7 @@ private:
     Shown* find(unsigned sdlWindowId);
     // Window sizes and scale (SdlWindowSize.cpp).
     void takeScale(Shown& s);
+    void fitOnDisplay(Shown& s, const FrameExtents& frame);
     void sizeChanged(Shown& s, int width, int height);
     void keepMinimumSize(Shown& s);
     void placeWindow(Shown& s, bool Shown::*flag, bool on);
