@@ -24,8 +24,18 @@ int gWriteEnd = -1;
 // Posted by the signal handler (sem_post is async-signal-safe); the
 // watchman waits on it.
 sem_t gSignalled;
-std::mutex gCutOffMutex;
-std::function<void()> gCutOff;
+
+// The cut-off and its lock outlive the program's statics: the watchman may
+// wake while the program, ended, destroys them.
+struct CutOff {
+    std::mutex mutex;
+    std::function<void()> handler;
+};
+CutOff& TheCutOff()
+{
+    static CutOff* const cutOff = new CutOff;
+    return *cutOff;
+}
 
 // Only async-signal-safe work here: one byte into the pipe, a post to the
 // watchman, and the default action back for a second signal.
@@ -48,8 +58,9 @@ void WatchEndings()
     for (;;) {
         while (sem_wait(&gSignalled) != 0 && errno == EINTR) {}
         std::this_thread::sleep_for(std::chrono::duration<double>(kHeldUpEndingSeconds));
-        std::lock_guard lock(gCutOffMutex);
-        if (gCutOff) gCutOff();
+        CutOff& cutOff = TheCutOff();
+        std::lock_guard lock(cutOff.mutex);
+        if (cutOff.handler) cutOff.handler();
     }
 }
 
@@ -65,6 +76,7 @@ void HandleTerminationSignals(std::function<void()> onSignal)
     static std::once_flag watchman;
     std::call_once(watchman, [] {
         sem_init(&gSignalled, 0, 0);
+        TheCutOff();
         std::thread(WatchEndings).detach();
     });
     gWriteEnd = fds[1];
@@ -85,8 +97,9 @@ void HandleTerminationSignals(std::function<void()> onSignal)
 
 void SetHeldUpEndingHandler(std::function<void()> cutOff)
 {
-    std::lock_guard lock(gCutOffMutex);
-    gCutOff = std::move(cutOff);
+    CutOff& held = TheCutOff();
+    std::lock_guard lock(held.mutex);
+    held.handler = std::move(cutOff);
 }
 
 } // namespace fnd
