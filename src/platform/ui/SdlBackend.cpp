@@ -120,19 +120,17 @@ void SdlBackend::windowCreated(Window& w)
     if (onMainScreen) WatchX11Window(sdl);
     takeScale(s);
     const auto estimate = onMainScreen ? AskX11FrameExtents(sdl) : std::nullopt;
-    if (onMainScreen) fitOnDisplay(s, estimate.value_or(FrameExtents{}));
+    if (onMainScreen) fitOnDisplay(s, estimate);
     keepMinimumSize(s);
     placeOnScreen(s);
     showProgramIcon(sdl);
     SDL_ShowWindow(sdl);
     if (onMainScreen && !estimate) {
-        // Framed now by a window manager that gave no estimate, if by any:
-        // SDL reads the frame from what it said (the rest of what it read is
-        // handled on the next pump) and places the window by it from now on.
+        // Framed now by a window manager that gave no estimate: SDL reads the
+        // frame from what it said (the rest of what it read is handled on the
+        // next pump) and places the window by it from now on.
         SDL_PumpEvents();
-        FrameExtents frame;
-        if (SDL_GetWindowBordersSize(sdl, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) frame = {};
-        fitOnDisplay(s, frame);
+        fitOnDisplay(s, std::nullopt);
     }
     w.invalidateAll();
 }

@@ -28,6 +28,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,7 @@ private:
     Shown* find(unsigned sdlWindowId);
     // Window sizes and scale (SdlWindowSize.cpp).
     void takeScale(Shown& s);
-    void fitOnDisplay(Shown& s, const FrameExtents& frame);
+    void fitOnDisplay(Shown& s, const std::optional<FrameExtents>& estimate);
     void sizeChanged(Shown& s, int width, int height);
     void keepMinimumSize(Shown& s);
     void placeWindow(Shown& s, bool Shown::*flag, bool on);

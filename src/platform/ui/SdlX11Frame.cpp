@@ -16,6 +16,13 @@ namespace {
 // window that waited it out opens unframed and is fitted once it is framed.
 constexpr std::chrono::milliseconds kAnswerWait{250};
 
+// A window manager runs: it takes what the root window's children ask of it.
+bool Managed(Display* display)
+{
+    XWindowAttributes root{};
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &root) && (root.all_event_masks & SubstructureRedirectMask);
+}
+
 // The window manager lists `atom` among what it offers (_NET_SUPPORTED on the root window).
 bool Offers(Display* display, Atom atom)
 {
@@ -58,8 +65,9 @@ std::optional<FrameExtents> AskX11FrameExtents(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return FrameExtents{};
     Display* display = info.info.x11.display;
+    if (!Managed(display)) return FrameExtents{};
     const ::Window id = info.info.x11.window;
     const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
     const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);

@@ -14,10 +14,12 @@ struct FrameExtents {
     int left = 0, right = 0, top = 0, bottom = 0;
 };
 
-// Asks the window manager for the frame it will give `window`, not yet shown
-// (_NET_REQUEST_FRAME_EXTENTS), and waits a moment for its answer. Nothing
-// under another video driver than X11, without a window manager, with one
-// that does not offer it or does not answer in time.
+// The frame `window`, not yet shown, will have: none without a window
+// manager (or under another video driver than X11, where SDL knows of no
+// frame); else what the window manager answers when asked
+// (_NET_REQUEST_FRAME_EXTENTS, waited for a moment). Nothing (nullopt) from
+// one that does not offer it or does not answer in time: the frame is known
+// once the window is framed.
 std::optional<FrameExtents> AskX11FrameExtents(SDL_Window* window);
 
 } // namespace ui
