@@ -126,8 +126,11 @@ private:
     // it may have gone), and the caret the input method was told of.
     const Responder* mTypingResponder = nullptr;
     gfx::Rect mTextInputRect;
-    bool mAfterCommandKey = false;
-    bool mWindowsLeft = false;  // windows SDL must never be asked to close (release)  // the last event was a key pressed with Ctrl or the left Alt
+    bool mAfterCommandKey = false;  // the last event was a key pressed with Ctrl or the left Alt
+    unsigned mHeldModifiers = 0;    // KeyModifier bits, as the key events so far leave them
+    std::optional<bool> mLatinLayout;  // whether the keyboard's layout types Latin letters (unread: null)
+    std::string mComposition;          // what the input method is composing (empty when nothing)
+    bool mWindowsLeft = false;  // windows SDL must never be asked to close (release)
 };
 
 } // namespace ui

@@ -253,18 +253,21 @@ std::optional<WindowGeometry> DesktopSession::waitForWindow(const std::string& n
         if (auto ids = run({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, 2)) {
             std::stringstream lines(*ids);
             WindowGeometry w;
-            // Where the window itself is on the screen: xdotool's geometry of
-            // a window in a window manager's frame is off by the frame's sides.
+            // Where the window stands on the screen as X has it: xdotool's own
+            // geometry counts a window manager's frame twice.
             if (std::getline(lines, w.id) && !w.id.empty()) {
                 if (auto info = run({"xwininfo", "-id", w.id}, 2)) {
-                    auto value = [&](const std::string& key) {
-                        const auto at = info->find(key);
-                        return at == std::string::npos ? 0 : std::atoi(info->c_str() + at + key.size());
-                    };
-                    w.x = value("Absolute upper-left X:");
-                    w.y = value("Absolute upper-left Y:");
-                    w.width = value("Width:");
-                    w.height = value("Height:");
+                    std::stringstream values(*info);
+                    for (std::string line; std::getline(values, line);) {
+                        const auto colon = line.find(':');
+                        if (colon == std::string::npos) continue;
+                        const std::string key = line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '));
+                        const int value = std::atoi(line.c_str() + colon + 1);
+                        if (key == "Absolute upper-left X") w.x = value;
+                        if (key == "Absolute upper-left Y") w.y = value;
+                        if (key == "Width") w.width = value;
+                        if (key == "Height") w.height = value;
+                    }
                     if (w.width > 0) return w;
                 }
             }
@@ -335,14 +338,14 @@ std::optional<ScreenImage> DesktopSession::screenshot()
     return image;
 }
 
-std::optional<ScreenImage> DesktopSession::headlessPicture(const std::vector<std::string>& arguments)
+std::optional<ScreenImage> DesktopSession::headlessPicture(const std::vector<std::string>& arguments, const HeadlessRun& how)
 {
     const std::string folder = mFolder + "/picture" + std::to_string(++mPictures);
     fs::create_directories(folder);
     std::vector<std::string> args{"--png", folder};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    auto run = start(args);
-    EXPECT_EQ(run.waitForExit(), 0) << run.output();
+    auto run = start(args, how.program, how.environment);
+    EXPECT_EQ(run.waitForExit(), how.exitStatus) << run.output();
     return ReadPNG(folder + "/window0.png");
 }
 
