@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <cstddef>
@@ -106,11 +107,23 @@ std::optional<int> ProgramRun::waitForExit(double seconds)
 
 std::string ProgramRun::output() const { return ReadFile(mOutput) + ReadFile(mOutput + ".err"); }
 
+bool ProgramRun::waitUntilWaitingInPoll(double seconds)
+{
+    const std::string calls = "/proc/" + std::to_string(mPid) + "/syscall";
+    const std::string poll = std::to_string(SYS_poll) + " ";
+    const auto start = Clock::now();
+    do {
+        if (ReadFile(calls).starts_with(poll)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (isRunning() && SecondsSince(start) < seconds);
+    return false;
+}
+
 // --------------------------------------------------------- DesktopSession
 
 DesktopSession::DesktopSession(int width, int height)
 {
-    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo"})
         if (!fndtest::ProgramOnPath(tool)) {
             mWhyNotReady = std::string(tool) + " is not installed (scripts/install-deps installs it)";
             return;
@@ -184,6 +197,16 @@ bool DesktopSession::startWindowManager()
     mWhyNotReady = "openbox did not start: " + ReadFile(mFolder + "/openbox.log");
     fndtest::StopChild(mWindowManager);
     return false;
+}
+
+void DesktopSession::stopAnswering()
+{
+    if (mXvfb > 0) kill(mXvfb, SIGSTOP);
+}
+
+void DesktopSession::answerAgain()
+{
+    if (mXvfb > 0) kill(mXvfb, SIGCONT);
 }
 
 DesktopSession::~DesktopSession()

@@ -45,6 +45,10 @@ public:
     std::optional<int> waitForExit(double seconds = kEndedSeconds);
     // What the program wrote to its standard output and error.
     std::string output() const;
+    // Whether the program's main thread comes to wait in poll(2) within
+    // `seconds`: where Xlib waits for its display's answer (the program's run
+    // loop waits in ppoll).
+    bool waitUntilWaitingInPoll(double seconds = 10);
 
 private:
     pid_t mPid = -1;
@@ -70,7 +74,7 @@ public:
     static constexpr int kScreenHeight = 1024;
 
     // Starts Xvfb with a screen of `width` x `height` pixels. Not ready when it,
-    // xdotool or xwd is missing or the display does not start: the test then
+    // xdotool, xwd or xwininfo is missing or the display does not start: the test then
     // skips with `whyNotReady()`.
     explicit DesktopSession(int width = kScreenWidth, int height = kScreenHeight);
     ~DesktopSession();
@@ -89,6 +93,10 @@ public:
     // is missing or does not start.
     bool startWindowManager();
     bool hasWindowManager() const { return mWindowManager > 0; }
+    // The X server held still, as a display that hangs: it answers nothing
+    // (nor the session's own X tools) until `answerAgain()`.
+    void stopAnswering();
+    void answerAgain();
 
     // Starts `program` (default orvanta) on the display with SDL's dummy audio,
     // and with `environment` ("NAME=value", "NAME=" empties one) over this process's.
