@@ -301,7 +301,7 @@ void FilesViewController::mySelectRowForTableView(ui::TableView& table, ui::Inde
                                                   ui::TableViewScrollPosition position)
 {
     if (!mbFirstSongSelected) return;
-    SelectListRow(table, row, animated, position, "FilesViewController");
+    SelectListRow(table, row, animated, position, "FilesViewController", mbIsSearching && isOwnTable(table));
 }
 
 void FilesViewController::reselectValidTableViewRows()
@@ -467,7 +467,8 @@ bool FilesViewController::showAndLoadFile(const std::string& fullPath)
     if (gFileInQueue) gFileInQueue->nilifyAll();
     DeselectAllRows(*mTable, false);
     mbFirstSongSelected = true;
-    mTable->scrollToRowAtIndexPath(*row, ui::TableViewScrollPosition::Middle, false);
+    // Under a search the list keeps its place (SelectListRow).
+    if (!mbIsSearching) mTable->scrollToRowAtIndexPath(*row, ui::TableViewScrollPosition::Middle, false);
     if (!selectNewMIDIFileAtIndexPath(ToEngineIndexPath(*row))) return false;
     mySelectRowForTableView(*mTable, *mCurrentIndexPath, false, ui::TableViewScrollPosition::Middle);
     return true;

@@ -361,7 +361,7 @@ void OnePlaylistViewController::mySelectRowForTableView(ui::TableView& table, ui
                                                         ui::TableViewScrollPosition position)
 {
     if (!mbFirstSongSelected) return;
-    SelectListRow(table, row, animated, position, "OnePlaylistViewController");
+    SelectListRow(table, row, animated, position, "OnePlaylistViewController", mbIsSearching && isOwnTable(table));
 }
 
 void OnePlaylistViewController::reselectValidTableViewRows()
