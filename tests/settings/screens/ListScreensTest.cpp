@@ -8,7 +8,9 @@
 #include "engine/MySynthEngine.h"
 #include "engine/OutputRouting.h"
 #include "engine/Transport.h"
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/UserDefaults.h"
 #include "settings/SingleChoiceLists.h"
 #include "shell/AppSettings.h"
 #include "shell/OrvantaAppDelegate.h"
@@ -75,6 +77,27 @@ TEST_F(ListScreensTest, EachListStoresTheTappedValueAtOnceAndInThePreferences)
     EXPECT_EQ(delegate->mySynthEngine()->delayBeforePlaybackSec(), 5.0);
     fnd::UserDefaults saved = savedPreferences();
     for (const ListCase& c : cases) EXPECT_EQ(saved.integerForKey(c.key), c.saved) << c.key;
+}
+
+// Every layout of the program shares one home: the 4-inch phone's lists,
+// with no room for tempo and key, leave them out for its own run without
+// taking them from the other layouts.
+TEST_F(ListScreensTest, TheFourInchPhoneLeavesTempoAndKeyOutForItsOwnRunOnly)
+{
+    auto onDisk = [] {
+        fnd::BackgroundFileWriter::shared().drain();
+        return fnd::UserDefaults(fnd::UserDefaults::standard().path()).integerForKey("DisplayBPMKeySignature");
+    };
+    fnd::UserDefaults::standard().setInteger("DisplayBPMKeySignature", 3);
+    launch("iphone5");
+    EXPECT_EQ(gDisplayBPMKeySignature, 0);
+    EXPECT_EQ(savedPreferences().integerForKey("DisplayBPMKeySignature"), 3) << "saved as the user left it";
+    terminate();
+    EXPECT_EQ(onDisk(), 3) << "on the way out too";
+    launch("ipad");
+    presentSettings();
+    EXPECT_EQ(gDisplayBPMKeySignature, 3);
+    EXPECT_EQ(detailOf("Display BPM / Key Signature"), "Both");
 }
 
 TEST_F(ListScreensTest, TheDelayChosenHoldsThePlaybackBack)
