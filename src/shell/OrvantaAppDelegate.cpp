@@ -246,6 +246,8 @@ void OrvantaAppDelegate::willTerminate(ui::Application& app)
     (void)app;
     // Too late to tell anyone on the screen: the line on standard error stays.
     if (mSettingsStore) mSettingsStore->setSaveFailureHandler(nullptr);
+    // What the song picker of an open playlist added goes to the writer below.
+    if (mViewController) mViewController->endPlaylistEditing();
     SaveUnsavedEditsUnasked();
     saveDefaults();
     // The program may end on return: the settings and playlists on their way

@@ -107,6 +107,9 @@ public:
     void switchView(int tab);
     // The tab shown.
     int mySelectedSegmentIndex() const;
+    // The playlist open on the Playlists tab, when it is being edited, ends
+    // its editing as Done does (the user has left it, or the program ends).
+    void endPlaylistEditing();
     // Applies "AutoShowView" when playback starts; true when it switched.
     bool publicAutoSwitchViewIfNeeded();
     // The remote MIDI commands' view toggles.
@@ -147,6 +150,8 @@ private:
     bool isSplitScreen() const;
     void putMiddleChild(const std::shared_ptr<ui::ViewController>& child, int tag);
     void leaveSplitScreen();
+    // What switchView shows for the tab.
+    void arrangeTab(int tab);
     void showTab(int tab, bool fullListForm);
     void presentModally(const std::shared_ptr<ui::ViewController>& root);
     void toggle(int whenOther, int whenShown, int shownTab);

@@ -30,6 +30,7 @@
 #include "support/foundation/FailingIo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
@@ -367,7 +368,7 @@ TEST_F(PlaylistScreensTest, ShrinkModeRemovesEachSongOnceTheEngineMovedPastIt)
     EXPECT_EQ(rowTexts(*playlist->tableView()), (Strings{"1 a.mid", "2 b.mid", "3 d.mid"}));
 }
 
-TEST_F(PlaylistScreensTest, DeletingAndMovingRowsSavesAtTheEndAndKeepsTheCurrentSong)
+TEST_F(PlaylistScreensTest, DeletingAndMovingRowsSavesEachChangeAndKeepsTheCurrentSong)
 {
     Strings entries;
     for (const char* name : {"a.mid", "b.mid", "c.mid"}) entries.push_back(songWith(name, 120, 0, false));
@@ -379,9 +380,11 @@ TEST_F(PlaylistScreensTest, DeletingAndMovingRowsSavesAtTheEndAndKeepsTheCurrent
     ASSERT_TRUE(tapRowOf(table, "2 - b.mid"));
     ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
     ASSERT_TRUE(deleteRow(table, 0));
+    EXPECT_EQ(playlistOnDisk("Gig"), (Strings{"b.mid", "c.mid"})) << "each change is saved as it is made";
     ASSERT_TRUE(dragRow(table, 1, 0));
-    EXPECT_EQ(playlistFile("Gig"), entries) << "nothing is saved while editing";
+    EXPECT_EQ(playlistOnDisk("Gig"), (Strings{"c.mid", "b.mid"}));
     ASSERT_TRUE(pressItemOf(*playlist, "Done"));
+    EXPECT_EQ(rowTexts(table), (Strings{"1 - c.mid", "2 - b.mid"})) << "numbered again";
     EXPECT_EQ(playlistFile("Gig"), (Strings{"c.mid", "b.mid"}));
     ASSERT_TRUE(engine().loadNextMidiFile());
     EXPECT_EQ(loadedSong(), "c.mid") << "next goes on from the song that played, wherever it moved";
@@ -392,6 +395,46 @@ TEST_F(PlaylistScreensTest, DeletingAndMovingRowsSavesAtTheEndAndKeepsTheCurrent
     ASSERT_TRUE(ui().tapTitle("Delete"));
     ui().settle();
     EXPECT_EQ(playlistFile("Gig"), (Strings{"c.mid"}));
+}
+
+// However the user leaves a playlist being edited (its back button, another
+// tab, the end of the program), the editing ends as Done ends it: the rows
+// dragged and deleted are in the file, and the playlist opens as it was left.
+TEST_F(PlaylistScreensTest, LeavingAPlaylistWhileEditingItEndsTheEditingAndKeepsTheChanges)
+{
+    Strings entries;
+    for (const char* name : {"a.mid", "b.mid", "c.mid"}) entries.push_back(songWith(name, 120, 0, false));
+    for (const std::string way : {"back", "Files tab", "program end"}) {
+        SCOPED_TRACE(way);
+        writePlaylist(way, entries);
+        launchOnPlaylists();
+        OnePlaylistViewController* playlist = openPlaylist(way);
+        ASSERT_TRUE(playlist);
+        ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
+        ASSERT_TRUE(dragRow(*playlist->tableView(), 2, 0));
+        ASSERT_TRUE(deleteRow(*playlist->tableView(), 2));
+        ui::TableView* table = playlist->tableView();
+        if (way == "back") {
+            ui::Button* button = mainScreen().playlistsNavigationController()->navigationBar().backButton();
+            ASSERT_TRUE(button && ui().tapView(*button));
+            ui().settle();
+            EXPECT_EQ(open(), nullptr);
+        } else if (way == "Files tab") {
+            tapTab(kFilesTab);
+            ui().settle();
+            EXPECT_FALSE(table->isEditing()) << "the editing ended with the tab";
+            tapTab(kPlaylistsTab);
+            ui().settle();
+            EXPECT_FALSE(table->isEditing());
+        } else {
+            terminate();
+            launchOnPlaylists();
+        }
+        EXPECT_EQ(playlistOnDisk(way), (Strings{"c.mid", "a.mid"}));
+        if (!open()) ASSERT_TRUE(openPlaylist(way));
+        EXPECT_EQ(rowTexts(*open()->tableView()), (Strings{"1 - c.mid", "2 - a.mid"}));
+        quit();
+    }
 }
 
 TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWholePlaylist)
@@ -457,6 +500,33 @@ TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWhol
         ORVPlaylist reset(ORVPlaylist::pathForName("Gig"));
         *reset.fileArray() = {"zulu.mid"};
         reset.save();
+    }
+}
+
+TEST_F(PlaylistScreensTest, SongsAddedWithThePickerStillOpenAreKeptWhenTheProgramEnds)
+{
+    songWith("a.mid", 120, 0, false);
+    songWith("b.mid", 120, 0, false);
+    writePlaylist("Gig", {"a.mid"});
+    for (const std::string device : {"iphone", "ipad"}) {
+        SCOPED_TRACE(device);
+        ORVPlaylist reset(ORVPlaylist::pathForName("Gig"));
+        *reset.fileArray() = {"a.mid"};
+        ASSERT_TRUE(reset.save());
+        launchOnPlaylists(device, false);
+        ASSERT_TRUE(openSongPicker("Gig"));
+        auto plus = ui().findAll([this](const ui::View& v) {
+            auto* button = dynamic_cast<const ui::Button*>(&v);
+            auto* cell = v.superview() ? dynamic_cast<const ui::TableViewCell*>(v.superview()) : nullptr;
+            return button && cell && button->buttonType() == ui::ButtonType::ContactAdd && cell->accessibilityTitle() == "b.mid" &&
+                   ui().isOnTop(v);
+        });
+        ASSERT_EQ(plus.size(), 1u) << ui().dumpTree();
+        ASSERT_TRUE(ui().tapView(*plus.front()));
+        ui().settle();
+        terminate();
+        EXPECT_EQ(playlistOnDisk("Gig"), (Strings{"a.mid", "b.mid"})) << "saved before the program's end";
+        quit();
     }
 }
 
