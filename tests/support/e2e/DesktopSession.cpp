@@ -231,17 +231,19 @@ std::optional<WindowGeometry> DesktopSession::waitForWindow(const std::string& n
             std::stringstream lines(*ids);
             WindowGeometry w;
             if (std::getline(lines, w.id) && !w.id.empty()) {
-                if (auto shell = run({"xdotool", "getwindowgeometry", "--shell", w.id}, 2)) {
-                    std::stringstream values(*shell);
+                // Where the window's own pixels are on the screen: under a
+                // window manager's frame xdotool's geometry is off by the frame.
+                if (auto info = run({"xwininfo", "-id", w.id}, 2)) {
+                    std::stringstream values(*info);
                     for (std::string line; std::getline(values, line);) {
-                        const auto eq = line.find('=');
-                        if (eq == std::string::npos) continue;
-                        const std::string key = line.substr(0, eq);
-                        const int value = std::atoi(line.c_str() + eq + 1);
-                        if (key == "X") w.x = value;
-                        if (key == "Y") w.y = value;
-                        if (key == "WIDTH") w.width = value;
-                        if (key == "HEIGHT") w.height = value;
+                        const auto colon = line.find(':');
+                        if (colon == std::string::npos) continue;
+                        const std::string key = line.substr(0, colon);
+                        const int value = std::atoi(line.c_str() + colon + 1);
+                        if (key.find("Absolute upper-left X") != std::string::npos) w.x = value;
+                        if (key.find("Absolute upper-left Y") != std::string::npos) w.y = value;
+                        if (key == "  Width") w.width = value;
+                        if (key == "  Height") w.height = value;
                     }
                     if (w.width > 0) return w;
                 }
