@@ -492,13 +492,16 @@ bool OnePlaylistViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
         const IndexPath before = mCurrentIndexPath;
         mCurrentIndexPath = {0, row.row};
         if (!mySynthEngine) return false;
-        mySynthEngine->stop();
-        if (!validateCurIndexPath()) return false;
+        if (!validateCurIndexPath()) {
+            mySynthEngine->stop();
+            return false;
+        }
         if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
         const int tappedRow = mCurrentIndexPath.row;
         const std::string entry = getCurrentList()[size_t(tappedRow)];
         const auto path = DocumentsFullPath(entry);
         if (!path) {
+            mySynthEngine->stop();
             ShowOKAlert(fnd::Localized("Failed to load file."), fnd::MakeValidUtf8(entry));
             return false;
         }
@@ -511,7 +514,7 @@ bool OnePlaylistViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
                 playlist.loadRowAndSelect(*row);
             else
                 playlist.showLoadedSongAsCurrent();
-        });
+        }, SettlingFor::AnotherSong);
         if (!settled) {
             // Until the answer the song with its edits stays, and its row current.
             mCurrentIndexPath = before;

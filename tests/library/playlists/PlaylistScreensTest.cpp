@@ -9,6 +9,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "engine/OutputRouting.h"
+#include "engine/PlayerState.h"
 #include "engine/Transport.h"
 #include "library/AddToPlaylistViewController.h"
 #include "library/BrowserSongChoice.h"
@@ -39,6 +40,7 @@
 #include "platform/ui/Window.h"
 #include "shell/AppSettings.h"
 #include "shell/OrvantaViewController.h"
+#include "songmodel/TimeBase.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -664,6 +666,64 @@ TEST_F(PlaylistScreensTest, TheSaveEditsQuestionHoldsNavigationAndAFailedYesKeep
     ui().settle();
     EXPECT_EQ(loadedSong(), "other.mid");
     EXPECT_FALSE(IsSongModified());
+}
+
+// While "Save edits?" waits over another song tapped in a list, the edited
+// song holds where it is: Cancel and Escape leave it there, playing on if it
+// played, and only No or Yes stop it for the tapped song.
+TEST_F(PlaylistScreensTest, TheQuestionHoldsTheEditedSongWhereItIsUntilTheTappedSongMayCome)
+{
+    const std::string edited = "edited.mid";
+    song(edited, "", 40);   // 20 beats
+    songWith("other.mid", 120, 0, false);
+    writePlaylist("Gig", {edited, "other.mid"});
+    gWhenToSaveEditFile = 2;
+    launchOnPlaylists();
+    OnePlaylistViewController* gig = openPlaylist("Gig");
+    ASSERT_TRUE(gig);
+    const int32_t at = kSongStartTick + 4 * 192;
+    struct List {
+        const char* name;
+        std::function<bool(const std::string&)> tap;
+    } lists[] = {
+        {"Files", [&](const std::string& song) { return tapRow(song); }},
+        {"Gig", [&](const std::string& song) { return tapRowOf(*gig->tableView(), (song == edited ? "1 - " : "2 - ") + song); }},
+    };
+    for (const List& list : lists) {
+        tapTab(list.name == std::string("Files") ? kFilesTab : kPlaylistsTab);
+        ui().settle();
+        for (const bool played : {true, false}) {
+            for (const bool escape : {false, true}) {
+                SCOPED_TRACE(std::string(list.name) + (played ? " playing" : " paused") + (escape ? " Escape" : " Cancel"));
+                if (loadedSong() != edited) {
+                    SetSongModified(0);
+                    ASSERT_TRUE(list.tap(edited));
+                }
+                engine().stop();
+                GetPlayerState()->nextTick = at;
+                if (played) engine().pauseContinue();
+                SetSongModified(1);
+                ASSERT_TRUE(list.tap("other.mid"));
+                ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
+                EXPECT_FALSE(engine().isPlaying()) << "held while the question waits";
+                EXPECT_GE(GetPlayerState()->nextTick.load(), at) << "where it was, not at its start";
+                if (escape) {
+                    EXPECT_TRUE(ui().pressKey({ui::Key::Escape}));
+                } else {
+                    EXPECT_TRUE(ui().pressAlertButton("Cancel"));
+                }
+                ui().settle();
+                EXPECT_EQ(loadedSong(), edited);
+                EXPECT_EQ(engine().isPlaying(), played);
+                EXPECT_GE(GetPlayerState()->nextTick.load(), at);
+            }
+        }
+        ASSERT_TRUE(list.tap("other.mid"));
+        ASSERT_TRUE(ui().pressAlertButton("No"));
+        ui().settle();
+        EXPECT_EQ(loadedSong(), "other.mid") << list.name;
+        EXPECT_EQ(GetPlayerState()->nextTick.load(), kSongStartTick) << "the tapped song from its start";
+    }
 }
 
 TEST_F(PlaylistScreensTest, TheAnswerToSaveEditsLoadsTheTappedSongWhereANewOrderPutIt)
