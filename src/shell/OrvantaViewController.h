@@ -48,6 +48,9 @@ inline constexpr int kHelpItemTag = 100;
 inline constexpr int kSettingsItemTag = 102;
 // The "Save edits?" question asked when leaving the player for a list.
 inline constexpr int kMainScreenSaveEditsAlertTag = 11533;
+// Posted (object nil) when "SplitScreenMode" changed: the middle area splits
+// or stops splitting at once.
+inline constexpr const char* kSplitScreenModeChangedNotification = "SplitScreenModeChanged";
 
 class OrvantaViewController : public ui::ViewController, public CloudPlaylistScreens {
 public:
