@@ -295,8 +295,13 @@ TEST_P(FileEditingTest, ASequenceNameIsSavedInTheSongsCharacterSetAndReadBack)
     for (const char* typed : {"\xE6\x97\xA5", "rv\xC3\xADzt\xC5\x91r"}) {   // "日", "rvíztőr"
         SCOPED_TRACE(typed);
         ASSERT_TRUE(tapRow("Blue Moon"));
+        const auto questionsOK = ui().alertButtonColor("OK");
+        ASSERT_TRUE(questionsOK);
         ASSERT_TRUE(answerAlert(typed, "OK"));
         EXPECT_EQ(alert(), fnd::Localized("Text_encoding_failed"));
+        // Its OK, which Return presses, is drawn as the question's OK and every alert's.
+        EXPECT_EQ(ui().boldAlertButtons(), Strings{"OK"});
+        EXPECT_EQ(ui().alertButtonColor("OK"), questionsOK);
         ASSERT_TRUE(ui().pressAlertButton("OK"));
         time.runMs(200);
         EXPECT_EQ(alert(), "Edit Sequence Name|\"Blue Moon.mid\"") << "asked again";
