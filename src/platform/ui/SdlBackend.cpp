@@ -246,7 +246,7 @@ void SdlBackend::handle(const SDL_Event& e)
             gfx::Rect b = s->window->bounds();
             in.push_back({kMirrorFinger, phase, {b.width() - x, b.height() - y}});
         }
-        s->window->sendTouches(in, now);
+        s->window->sendTouches(in, now, mHeldModifiers);
     };
     switch (e.type) {
     // The left button is the finger; the middle one pastes (X11's primary

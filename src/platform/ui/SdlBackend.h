@@ -27,6 +27,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,9 @@ private:
     const Responder* mTypingResponder = nullptr;
     gfx::Rect mTextInputRect;
     bool mAfterCommandKey = false;  // the last event was a key pressed with Ctrl or the left Alt
+    unsigned mHeldModifiers = 0;    // KeyModifier bits, as the key events so far leave them
+    std::optional<bool> mLatinLayout;  // whether the keyboard's layout types Latin letters (unread: null)
+    std::string mComposition;          // what the input method is composing (empty when nothing)
 };
 
 } // namespace ui

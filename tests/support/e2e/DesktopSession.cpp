@@ -230,20 +230,20 @@ std::optional<WindowGeometry> DesktopSession::waitForWindow(const std::string& n
         if (auto ids = run({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, 2)) {
             std::stringstream lines(*ids);
             WindowGeometry w;
+            // Where the window stands on the screen as X has it: xdotool's own
+            // geometry counts a window manager's frame twice.
             if (std::getline(lines, w.id) && !w.id.empty()) {
-                // Where the window's own pixels are on the screen: under a
-                // window manager's frame xdotool's geometry is off by the frame.
                 if (auto info = run({"xwininfo", "-id", w.id}, 2)) {
                     std::stringstream values(*info);
                     for (std::string line; std::getline(values, line);) {
                         const auto colon = line.find(':');
                         if (colon == std::string::npos) continue;
-                        const std::string key = line.substr(0, colon);
+                        const std::string key = line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '));
                         const int value = std::atoi(line.c_str() + colon + 1);
-                        if (key.find("Absolute upper-left X") != std::string::npos) w.x = value;
-                        if (key.find("Absolute upper-left Y") != std::string::npos) w.y = value;
-                        if (key == "  Width") w.width = value;
-                        if (key == "  Height") w.height = value;
+                        if (key == "Absolute upper-left X") w.x = value;
+                        if (key == "Absolute upper-left Y") w.y = value;
+                        if (key == "Width") w.width = value;
+                        if (key == "Height") w.height = value;
                     }
                     if (w.width > 0) return w;
                 }
@@ -315,14 +315,14 @@ std::optional<ScreenImage> DesktopSession::screenshot()
     return image;
 }
 
-std::optional<ScreenImage> DesktopSession::headlessPicture(const std::vector<std::string>& arguments)
+std::optional<ScreenImage> DesktopSession::headlessPicture(const std::vector<std::string>& arguments, const HeadlessRun& how)
 {
     const std::string folder = mFolder + "/picture" + std::to_string(++mPictures);
     fs::create_directories(folder);
     std::vector<std::string> args{"--png", folder};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    auto run = start(args);
-    EXPECT_EQ(run.waitForExit(), 0) << run.output();
+    auto run = start(args, how.program, how.environment);
+    EXPECT_EQ(run.waitForExit(), how.exitStatus) << run.output();
     return ReadPNG(folder + "/window0.png");
 }
 

@@ -57,6 +57,13 @@ struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// How a headless picture's program is started, beside its arguments.
+struct HeadlessRun {
+    std::vector<std::string> environment;    // as DesktopSession::start takes it
+    std::string program = OrvantaProgram();  // or one that runs orvanta with the arguments it is given
+    int exitStatus = 0;                      // what the run is to end with
+};
+
 class DesktopSession {
 public:
     static constexpr int kScreenWidth = 1280;
@@ -116,7 +123,7 @@ public:
     std::optional<ScreenImage> screenshot();
     // The program's window as the headless backend draws it (`--png`), the
     // program started with `arguments` (a home of its own, files, `--scale S`).
-    std::optional<ScreenImage> headlessPicture(const std::vector<std::string>& arguments);
+    std::optional<ScreenImage> headlessPicture(const std::vector<std::string>& arguments, const HeadlessRun& how = HeadlessRun());
     // Waits until the window shows `expected`, pixel for pixel but for one in
     // a thousand; the test fails otherwise, and both pictures are kept in the
     // test's temporary folder.
