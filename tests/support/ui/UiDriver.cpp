@@ -382,6 +382,15 @@ std::vector<std::string> UiDriver::boldAlertButtons() const
     return titles;
 }
 
+std::optional<gfx::Color> UiDriver::alertButtonColor(const std::string& title) const
+{
+    auto* alert = dynamic_cast<ui::AlertSurface*>(frontAlert());
+    if (!alert) return std::nullopt;
+    for (ui::Button* b : alert->alertButtons())
+        if (b->currentTitle() == title) return b->titleColorForState(b->state());
+    return std::nullopt;
+}
+
 bool UiDriver::typeInAlertField(int index, const std::string& text)
 {
     auto* field = alertField(index);

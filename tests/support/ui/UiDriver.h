@@ -7,11 +7,13 @@
 // Every gesture ends with a frame (layout and drawing), as the run loop
 // would do after an input event.
 
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/Window.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,8 @@ public:
     ui::TextField* alertField(int index) const;
     // The titles of the front-most alert's buttons drawn bold, in index order.
     std::vector<std::string> boldAlertButtons() const;
+    // The colour the front-most alert draws that button's title in; none without the button.
+    std::optional<gfx::Color> alertButtonColor(const std::string& title) const;
 
     // Draws what is pending and writes the window as a PNG.
     bool renderPNG(const std::string& path);
