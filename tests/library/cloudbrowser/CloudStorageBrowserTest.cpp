@@ -34,6 +34,7 @@
 #include "support/webdav/WebDavServers.h"
 #include "widgets/MyProgressAlert.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -405,8 +406,11 @@ TEST_F(CloudStorageBrowserTest, AFailedListingKeepsTheItemsAndSaysSo)
     server.stop();
     ASSERT_TRUE(tapRefresh());
     ASSERT_TRUE(waitFor([&] { return !browser->isWorking(); }));
-    // The stopped server's port is held, each connection reset as it comes.
-    EXPECT_EQ(errorShown(), "There was an error loading the file.\nThe connection to the server was interrupted.");
+    // The stopped server's port is held, each connection reset as it comes:
+    // the client meets the reset while it sends its request or while it
+    // waits for the answer, whichever the machine's timing gives.
+    EXPECT_THAT(errorShown(), testing::AnyOf("There was an error loading the file.\nThe connection to the server was interrupted.",
+                                             "There was an error loading the file.\nThe server could not be reached. (Connection reset by peer)"));
     EXPECT_EQ(listed(*browser), before);
 }
 
