@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ErrnoMessage.h"
 
 #include <cerrno>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -62,6 +64,14 @@ std::vector<std::string> SplitFiles(const std::string& message)
 SingleInstance::SingleInstance(std::string folder) : mFolder(std::move(folder))
 {
     mFolderFd = open(mFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (mFolderFd >= 0) return;
+    // A missing folder is one that could not be made (a home on a read-only disk): why is the news.
+    if (errno == ENOENT && mkdir(mFolder.c_str(), 0700) != 0 && errno != EEXIST) {
+        mFolderFailure = fnd::ErrnoMessage("cannot create \"" + mFolder + "\"", errno);
+        return;
+    }
+    mFolderFd = open(mFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (mFolderFd < 0) mFolderFailure = fnd::ErrnoMessage("cannot open \"" + mFolder + "\"", errno);
 }
 
 SingleInstance::~SingleInstance()
@@ -78,16 +88,25 @@ SingleInstance::~SingleInstance()
     if (mFolderFd >= 0) close(mFolderFd);
 }
 
-bool SingleInstance::tryLock()
+SingleInstance::Lock SingleInstance::tryLock()
 {
+    const std::string path = mFolder + "/" + kLockName;
+    // Only a lock that another program holds means another program: a lock
+    // file that cannot be opened (a home remounted read-only) is that.
     const int fd = openat(mFolderFd, kLockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        mError = fnd::ErrnoMessage("cannot write \"" + path + "\"", errno);
+        return Lock::Failed;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
         close(fd);
-        return false;
+        if (err == EWOULDBLOCK || err == EINTR) return Lock::Held;
+        mError = fnd::ErrnoMessage("cannot lock \"" + path + "\"", err);
+        return Lock::Failed;
     }
     mLockFd = fd;
-    return true;
+    return Lock::Taken;
 }
 
 bool SingleInstance::bindSocket()
@@ -99,7 +118,7 @@ bool SingleInstance::bindSocket()
     mListenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (mListenFd < 0 || bind(mListenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(mListenFd, 8) != 0) {
-        mError = std::string("cannot listen on ") + mFolder + "/" + kSocketName + ": " + std::strerror(errno);
+        mError = fnd::ErrnoMessage("cannot listen on \"" + mFolder + "/" + kSocketName + "\"", errno);
         if (mListenFd >= 0) close(mListenFd);
         mListenFd = -1;
         return false;
@@ -131,12 +150,16 @@ bool SingleInstance::sendFiles(const std::vector<std::string>& files, double tim
 SingleInstance::Role SingleInstance::start(const std::vector<std::string>& files, double timeoutSeconds)
 {
     if (mFolderFd < 0) {
-        mError = "cannot open " + mFolder + ": " + std::strerror(errno);
+        mError = mFolderFailure;
         return Role::Failed;
     }
     const double deadline = fnd::Clock::nowSeconds() + timeoutSeconds;
     for (;;) {
-        if (tryLock()) return bindSocket() ? Role::Primary : Role::Failed;
+        switch (tryLock()) {
+        case Lock::Taken: return bindSocket() ? Role::Primary : Role::Failed;
+        case Lock::Failed: return Role::Failed;
+        case Lock::Held: break;
+        }
         // The holder may still be starting (not listening yet) or ending (lock soon free).
         const double left = deadline - fnd::Clock::nowSeconds();
         if (sendFiles(files, left > 0 ? left : 0)) return Role::HandedOver;

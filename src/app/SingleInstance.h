@@ -26,7 +26,9 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Takes the lock, or hands `files` (absolute paths) to the program that
-    // holds it, waiting at most `timeoutSeconds` for it to answer.
+    // holds it, waiting at most `timeoutSeconds` for it to answer. A folder
+    // or lock file that cannot be used fails at once, `error()` naming the
+    // path and the system's reason.
     Role start(const std::vector<std::string>& files, double timeoutSeconds = 5);
     // The primary's files from later programs, on the main run loop.
     void listen(std::function<void(const std::vector<std::string>& files)> onFiles);
@@ -35,7 +37,8 @@ public:
     static constexpr size_t kMaxMessageBytes = 1 << 20;
 
 private:
-    bool tryLock();
+    enum class Lock { Taken, Held, Failed };
+    Lock tryLock();
     bool bindSocket();
     bool sendFiles(const std::vector<std::string>& files, double timeoutSeconds);
     void acceptPeer();
@@ -45,6 +48,7 @@ private:
     std::string mFolder;
     std::string mError;
     int mFolderFd = -1;
+    std::string mFolderFailure;  // why the folder did not open
     int mLockFd = -1;
     int mListenFd = -1;
     fnd::RunLoop::SourceId mListenSource = 0;

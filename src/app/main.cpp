@@ -1,12 +1,15 @@
 // orvanta [--home DIR] [--device ipad|iphone|iphone5|iphone6] [--external-display N] [FILE...]
 //
 // Chooses the home, makes sure only one program runs on it (a later start
-// hands its files to the running one), sets up the fonts and the signals that
-// end the program, then runs the application with its delegate.
+// hands its files to the running one, a home it cannot use is said in a
+// window), sets up the fonts and the signals that end the program, then runs
+// the application with its delegate.
 
 #include "app/CommandLine.h"
 #include "app/SingleInstance.h"
+#include "app/StartFailure.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Localized.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/TerminationSignals.h"
 #include "platform/graphics/Font.h"
@@ -45,24 +48,28 @@ int main(int argc, char** argv)
         return 0;
     }
     if (line->home) fnd::Sandbox::setHome(*line->home);
+    if (auto fonts = fnd::Bundle::main().pathForResource("fonts", "conf", "fonts")) gfx::UseFontConfiguration(*fonts);
+    std::vector<const char*> arguments;
+    for (const auto& a : line->toolkitArguments) arguments.push_back(a.c_str());
+    const int argumentCount = static_cast<int>(arguments.size());
 
     SingleInstance instance(fnd::Sandbox::tmpPath());
     switch (instance.start(line->files)) {
     case SingleInstance::Role::HandedOver: return 0;
-    case SingleInstance::Role::Failed: std::fprintf(stderr, "orvanta: %s\n", instance.error().c_str()); return 1;
+    case SingleInstance::Role::Failed:
+        std::fprintf(stderr, "orvanta: %s\n", instance.error().c_str());
+        ShowStartFailure(argumentCount, arguments.data(), fnd::Localized("Orvanta cannot use its home folder."), instance.error());
+        return 1;
     case SingleInstance::Role::Primary: break;
     }
 
-    if (auto fonts = fnd::Bundle::main().pathForResource("fonts", "conf", "fonts")) gfx::UseFontConfiguration(*fonts);
     fnd::HandleTerminationSignals([] { ui::Application::shared().terminate(); });
     instance.listen([](const std::vector<std::string>& files) { ui::Application::shared().openFiles(files); });
 
     // A second monitor shows the lyrics only when asked for.
     if (line->externalDisplay) ui::Screen::setExternalDisplayIndex(*line->externalDisplay);
 
-    std::vector<const char*> arguments;
-    for (const auto& a : line->toolkitArguments) arguments.push_back(a.c_str());
-    const int status = ui::ApplicationMain(static_cast<int>(arguments.size()), arguments.data(),
+    const int status = ui::ApplicationMain(argumentCount, arguments.data(),
                                            [](const ui::LaunchOptions&) { return std::make_shared<OrvantaAppDelegate>(); });
     // The delegate, its screens and the engine go before the program's statics.
     ui::Application::shared().setDelegate(nullptr);

@@ -7,6 +7,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ErrnoMessage.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/synthkit/SynthKit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -122,21 +123,20 @@ bool AudioExport::Block(void* owner, const int16_t* interleaved, uint32_t frames
 AudioExportResult AudioExport::exportSong()
 {
     const std::string stem = fnd::DeletingPathExtension(fnd::LastPathComponent(request_.midiPath));
+    // Its files are the export's own, passing through folders the user never chose: a
+    // failure names what the user asked for.
+    const std::string audioFile = synthkit::AudioFileOfSong(request_.midiPath);
     // Dot names keep both out of the file lists, should one outlive a crash.
     ScratchFile aiff(request_.aiffFolder, "." + stem + "-XXXXXX", ".aiff");
-    if (!aiff) {
-        return {kAudioExportRenderFailed, fnd::ErrnoMessage("cannot create a temporary file in \"" + request_.aiffFolder + "\"", aiff.error())};
-    }
+    if (!aiff) return {kAudioExportRenderFailed, fnd::ErrnoMessage("cannot create " + audioFile, aiff.error())};
     const std::string m4aFolder = fnd::DeletingLastPathComponent(request_.m4aPath);
     ScratchFile partial(m4aFolder, "." + fnd::LastPathComponent(request_.m4aPath) + "-XXXXXX", "");
-    if (!partial) {
-        return {kAudioExportNotCreatable, fnd::ErrnoMessage("cannot create \"" + request_.m4aPath + "\"", partial.error())};
-    }
+    if (!partial) return {kAudioExportNotCreatable, fnd::ErrnoMessage("cannot create " + audioFile, partial.error())};
 
     CExtAudioFileWrite writer;
     if (request_.title) writer.SetInfo(request_.title->c_str(), nullptr, nullptr);
     if (OSStatus status = writer.Create(partial.path(), kSampleRate, kChannels, 16, audio::kFileTypeM4A)) {
-        return {kAudioExportNotCreatable, audio::FailureText("cannot create \"" + request_.m4aPath + "\"", status)};
+        return {kAudioExportNotCreatable, audio::FailureText("cannot create " + audioFile, status)};
     }
 
     ExportRequest render;
@@ -159,18 +159,19 @@ AudioExportResult AudioExport::exportSong()
     const int rendered = ExportOndrelSynthFile(render, &renderFailure);
     if (isCancelled() || written_ || rendered != kExportDone) writer.Abandon();  // nothing more to encode
     if (isCancelled()) return {kAudioExportCancelled, {}};
-    if (written_) return {kAudioExportWriteFailed, audio::FailureText("cannot write \"" + request_.m4aPath + "\"", written_)};
+    if (written_) return {kAudioExportWriteFailed, audio::FailureText("cannot write " + audioFile, written_)};
     if (rendered != kExportDone) return {kAudioExportRenderFailed, renderFailure};
 
     post([](const AudioExportObserver& observer) {
         if (observer.finishing) observer.finishing();
     });
     if (OSStatus status = writer.Close()) {
-        return {kAudioExportWriteFailed, audio::FailureText("cannot finish \"" + request_.m4aPath + "\"", status)};
+        return {kAudioExportWriteFailed, audio::FailureText("cannot finish " + audioFile, status)};
     }
     if (isCancelled()) return {kAudioExportCancelled, {}};
-    std::string error;
-    if (!fnd::ReplaceFileByMoving(partial.path(), request_.m4aPath, &error)) return {kAudioExportNotCreatable, error};
+    int moveError = 0;
+    if (!fnd::ReplaceFileByMoving(partial.path(), request_.m4aPath, nullptr, &moveError))
+        return {kAudioExportNotCreatable, fnd::ErrnoMessage("cannot write " + audioFile, moveError)};
     partial.keep();
     return {kAudioExportDone, {}};
 }

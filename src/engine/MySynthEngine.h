@@ -90,6 +90,9 @@ public:
     int32_t midiManager() const;
     void setMidiManager(int32_t kind);
     void setupDLSSynth();
+    // True when the bank loaded, also when the sound output did not open:
+    // that is said in an alert of its own (once while the same reason
+    // stands), and the bank stays the one chosen.
     bool loadDLSFile(const std::string& path);
     // A bank that fails to load is reported by file and gives way to the
     // built-in one, which is then the chosen bank.
@@ -236,6 +239,7 @@ private:
 
     std::vector<SoundBankEntry> mDLSArray;
     std::string mPathToCurrentSelectedDLSFile;
+    std::string mToldOutputFailure;  // the silent output's reason the user has been shown
     std::string mPathToCurrentFileUTF8;
     std::string mFilename;
     float mPosition = 0;

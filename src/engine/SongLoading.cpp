@@ -83,19 +83,21 @@ bool MySynthEngine::loadMidiFile(const std::string& path, MySynthEnginePlaylistO
     // the song the user has just chosen.
     DiscardEndReports();
     SetSongModified(0);
-    // What the song model says of a failure goes to the report, when there is one.
+    // What the song model says of a failure is told with it, in the one alert
+    // (or report) that names the file.
     std::vector<std::string> modelAlerts;
     {
-        std::optional<SongAlertCapture> capture;
-        if (mLoadFailureReport) capture.emplace();
+        SongAlertCapture capture;
         int format = 0;
         if (!path.empty() && ProbeMidiFileFormat(path.c_str(), format))
             PLoadMIDI(this, path.c_str(), true, false);
         else
             gSongLoaded.store(false);
-        if (capture) modelAlerts = capture->Texts();
+        modelAlerts = capture.Texts();
     }
     const bool loaded = gSongLoaded.load();
+    if (loaded)
+        for (const std::string& text : modelAlerts) GetSongAlertSink().ShowInfoAlert(text);
     setFileLoaded(loaded);
     if (loaded) {
         gPlayerState->textClockStart = fnd::Clock::nowSeconds();
@@ -112,10 +114,12 @@ bool MySynthEngine::loadMidiFile(const std::string& path, MySynthEnginePlaylistO
         setNowPlayingTitle("");
         const char* unplayable = path.empty() ? nullptr : UnplayableFormatMessage(path.c_str());
         const std::string failed = unplayable ? unplayable : fnd::Localized("Failed to load file.");
+        std::string reason;
+        for (const std::string& text : modelAlerts) reason += (reason.empty() ? "" : "\n") + text;
         if (mLoadFailureReport)
-            mLoadFailureReport(path, modelAlerts.empty() ? failed : modelAlerts.front());
+            mLoadFailureReport(path, reason.empty() ? failed : reason);
         else
-            showOKAlert(failed, fnd::LastPathComponent(path));
+            showOKAlert(failed, fnd::LastPathComponent(path) + (reason.empty() ? "" : "\n" + reason));
         mPathToCurrentFileUTF8.clear();
     }
     if (mPlayViewDelegate) mPlayViewDelegate->publicUpdateSubViews();

@@ -27,6 +27,7 @@ namespace {
 constexpr int32_t kBankNameBufferSize = 200;
 constexpr int kWindows1252 = 0;
 constexpr const char* kBankFailedTitle = "The sound bank could not be loaded.";
+constexpr const char* kOutputFailedTitle = "The sound output could not be opened.";
 
 std::string BankDisplayName(const std::string& path, const char* rawName)
 {
@@ -79,9 +80,20 @@ void MySynthEngine::showBuiltInBankFailed() const
 bool MySynthEngine::loadDLSFile(const std::string& path)
 {
     mPathToCurrentSelectedDLSFile = path;
-    const int result = InitializeOndrelSynth(mPathToCurrentSelectedDLSFile.c_str());
+    std::string outputFailure;
+    const int result = InitializeOndrelSynth(mPathToCurrentSelectedDLSFile.c_str(), &outputFailure);
     setSynthMasterVolumeLevel(gSynthVolume);
-    return result != 0;
+    if (result != 0) {
+        mToldOutputFailure.clear();
+        return true;
+    }
+    if (outputFailure.empty()) return false;
+    // The bank is in: only its sound has nowhere to go, which no other bank mends.
+    if (outputFailure != mToldOutputFailure) {
+        mToldOutputFailure = outputFailure;
+        showOKAlert(fnd::Localized(kOutputFailedTitle), outputFailure + "\n" + fnd::Localized("Songs play without sound."));
+    }
+    return true;
 }
 
 void MySynthEngine::selectAndLoadDLSFile(int32_t index)

@@ -109,9 +109,16 @@ bool OpenInstance(LiveInstance& live)
     return live.kit->openOutput(live.handle, nullptr) == synthkit::kOk;
 }
 
+// Why the instance's output is silent, for the user.
+std::string OutputFailure(const LiveInstance& live)
+{
+    std::string reason = live.kit->outputFailure(live.handle);
+    return reason.empty() ? "no audio device could be opened" : reason;
+}
+
 }  // namespace
 
-int InitializeOndrelSynth(const char* bankPath)
+int InitializeOndrelSynth(const char* bankPath, std::string* outputFailure)
 {
     std::lock_guard lock(gLifeCycle);
     if (gOwned) ShutdownOndrelSynth();
@@ -131,12 +138,14 @@ int InitializeOndrelSynth(const char* bankPath)
     }
     if (!OpenOndrelSynth()) {
         std::fprintf(stderr, "OpenOndrelSynth() failed\n");
+        if (outputFailure) *outputFailure = OutputFailure(*live);
         Publish(live);  // without sound, but messages still land somewhere valid
         return 0;
     }
     Publish(live);
     if (!StartOndrelSynth()) {
         std::fprintf(stderr, "StartOndrelSynth() failed\n");
+        if (outputFailure) *outputFailure = OutputFailure(*live);
         return 0;
     }
     SendGMSystemOnToSynth();

@@ -13,7 +13,9 @@
 #include <string>
 
 // (Re)creates, opens and starts the live synthesiser with the bank; 1 on success, 0 on failure.
-int InitializeOndrelSynth(const char* bankPath);
+// When the bank loaded but the sound output did not open or start (messages still land on
+// the new instance, which plays nothing), `outputFailure` gets why, in the device's words.
+int InitializeOndrelSynth(const char* bankPath, std::string* outputFailure = nullptr);
 bool OpenOndrelSynth();
 // 1 on success or when there is no instance; 0 when the start failed.
 int StartOndrelSynth();

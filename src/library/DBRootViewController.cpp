@@ -268,11 +268,11 @@ void DBRootViewController::metadataUnchanged(cloud::WebDavClient&, const std::st
     setWorking(false);
 }
 
-void DBRootViewController::loadMetadataFailed(cloud::WebDavClient&, const std::string&, const cloud::WebDavError&)
+void DBRootViewController::loadMetadataFailed(cloud::WebDavClient&, const std::string&, const cloud::WebDavError& error)
 {
     reloadTable();
     setWorking(false);
-    displayError();
+    displayError(error);
 }
 
 void DBRootViewController::loadedAccountInfo(cloud::WebDavClient&, const cloud::WebDavAccountInfo& info)
@@ -283,9 +283,11 @@ void DBRootViewController::loadedAccountInfo(cloud::WebDavClient&, const cloud::
     navigationItem().setTitle(text);
 }
 
-void DBRootViewController::displayError()
+void DBRootViewController::displayError(const cloud::WebDavError& error)
 {
-    ShowOKAlert(fnd::Localized("Error Loading File"), fnd::Localized("There was an error loading the file."));
+    std::string message = fnd::Localized("There was an error loading the file.");
+    if (const std::string reason = cloud::WebDavErrorText(error); !reason.empty()) message += "\n" + reason;
+    ShowOKAlert(fnd::Localized("Error Loading File"), message);
 }
 
 int DBRootViewController::numberOfRowsInSection(ui::TableView&, int)
@@ -371,7 +373,7 @@ void DBRootViewController::addAccessoryViewButtonTapped(ui::Button& button)
         local = PathInFolder(mBottomRootViewController.currentPath(), name);
     mCurrentFilePath = cloud::AppendCloudPath(mDropBoxFolderPath, name);
     if (!local) {
-        displayError();
+        displayError({cloud::WebDavErrorKind::InvalidPath});
         return;
     }
     restClient().loadFile(mCurrentFilePath, *local, [](const std::string& taken) { return MakeUniqueFilePath(taken, "-"); });
@@ -416,10 +418,10 @@ void DBRootViewController::loadedFile(cloud::WebDavClient&, const std::string& l
     if (mBottomRootViewController.rescan) mBottomRootViewController.rescan(fnd::DeletingLastPathComponent(localPath));
 }
 
-void DBRootViewController::loadFileFailed(cloud::WebDavClient&, const std::string& path, const cloud::WebDavError&)
+void DBRootViewController::loadFileFailed(cloud::WebDavClient&, const std::string& path, const cloud::WebDavError& error)
 {
     if (path == mCurrentFilePath) closeImportProgressAlert();
-    displayError();
+    displayError(error);
 }
 
 std::shared_ptr<DBRootViewController> PushCloudStorageBrowser(ui::NavigationController& navigation,

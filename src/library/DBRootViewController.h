@@ -77,7 +77,8 @@ public:
 
     void setWorking(bool working);
     void updateButtons();
-    void displayError();
+    // The failure alert, the reason (WebDavErrorText) as its second line.
+    void displayError(const cloud::WebDavError& error);
     void presentImportSheet();
     void handleOpenURLNotification();
 

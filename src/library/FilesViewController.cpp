@@ -301,7 +301,7 @@ void FilesViewController::mySelectRowForTableView(ui::TableView& table, ui::Inde
                                                   ui::TableViewScrollPosition position)
 {
     if (!mbFirstSongSelected) return;
-    SelectListRow(table, row, animated, position, "FilesViewController");
+    SelectListRow(table, row, animated, position, "FilesViewController", mbIsSearching && isOwnTable(table));
 }
 
 void FilesViewController::reselectValidTableViewRows()
@@ -467,7 +467,8 @@ bool FilesViewController::showAndLoadFile(const std::string& fullPath)
     if (gFileInQueue) gFileInQueue->nilifyAll();
     DeselectAllRows(*mTable, false);
     mbFirstSongSelected = true;
-    mTable->scrollToRowAtIndexPath(*row, ui::TableViewScrollPosition::Middle, false);
+    // Under a search the list keeps its place (SelectListRow).
+    if (!mbIsSearching) mTable->scrollToRowAtIndexPath(*row, ui::TableViewScrollPosition::Middle, false);
     if (!selectNewMIDIFileAtIndexPath(ToEngineIndexPath(*row))) return false;
     mySelectRowForTableView(*mTable, *mCurrentIndexPath, false, ui::TableViewScrollPosition::Middle);
     return true;
@@ -524,8 +525,10 @@ bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row, bool toRen
     try {
         mCurrentIndexPath = ToUiIndexPath(row);
         if (!mySynthEngine) return false;
-        mySynthEngine->stop();
-        if (!validateCurIndexPath()) return false;
+        if (!validateCurIndexPath()) {
+            mySynthEngine->stop();
+            return false;
+        }
         // A save below reloads the list, which makes the loaded song's row current again.
         const ui::IndexPath target = *mCurrentIndexPath;
         // The list may be read again while the question waits: the answer finds the tapped file by its path.
@@ -538,7 +541,7 @@ bool FilesViewController::selectNewMIDIFileAtIndexPath(IndexPath row, bool toRen
             const auto row = goOn && table ? browser.rowOfFile(*table, tapped) : std::nullopt;
             if (!row) return browser.showLoadedSongAsCurrent();
             browser.loadChosenSong(*table, *row, toRename, [&] { return browser.loadAndSelect(*row); });
-        });
+        }, SettlingFor::AnotherSong);
         if (!settled) {
             // Until the answer the song with its edits stays, and its row current.
             followLoadedSong();

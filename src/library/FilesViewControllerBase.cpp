@@ -423,7 +423,8 @@ void FilesViewControllerBase::showWhetherTheFolderCouldBeRead()
 
 void FilesViewControllerBase::didRotateFromInterfaceOrientation(ui::InterfaceOrientation)
 {
-    if (mSearchTableIsDisplayed || !mTable) return;
+    // Under a search the list keeps its place, and its field with it.
+    if (mbIsSearching || !mTable) return;
     if (auto selected = mTable->indexPathForSelectedRow())
         mTable->scrollToRowAtIndexPath(*selected, ui::TableViewScrollPosition::None, true);
 }

@@ -78,6 +78,7 @@ void OnePlaylistViewController::editAction()
     if (mCurrentPopover && mCurrentPopover->isPopoverVisible()) {
         mCurrentPopover->dismissPopoverAnimated(true);
         mCurrentPopover.reset();
+        mMyAddFilesNavController.reset();
         doStuffAfterAllFilesAdded();
         return;
     }
@@ -174,12 +175,14 @@ void OnePlaylistViewController::handleDismissedModalViewController()
     } else {
         dismissViewController(true);
     }
+    mMyAddFilesNavController.reset();
     doStuffAfterAllFilesAdded();
 }
 
 void OnePlaylistViewController::popoverControllerDidDismissPopover(ui::PopoverController&)
 {
     mCurrentPopover.reset();
+    mMyAddFilesNavController.reset();
     doStuffAfterAllFilesAdded();
 }
 

@@ -94,6 +94,11 @@ void OnePlaylistViewController::releaseDidLoadItems()
 {
     mObservations.clear();
     if (mySynthEngine && mySynthEngine->playlistOwner() == this) mySynthEngine->setPlaylistOwner(nullptr);
+    closeSongPicker();
+}
+
+void OnePlaylistViewController::closeSongPicker()
+{
     if (mCurrentPopover && mCurrentPopover->isPopoverVisible()) {
         mCurrentPopover->dismissPopoverAnimated(false);
         mCurrentPopover.reset();
@@ -102,8 +107,23 @@ void OnePlaylistViewController::releaseDidLoadItems()
         // The phone's picker is presented by the navigation stack, which
         // outlives this screen: it closes with the screen, as the pad's popover does.
         picker->dismissViewController(false);
+        mMyAddFilesNavController.reset();
         doStuffAfterAllFilesAdded();
     }
+}
+
+void OnePlaylistViewController::endEditing()
+{
+    closeSongPicker();
+    if (isEditing()) editAction();
+}
+
+void OnePlaylistViewController::willMoveToParentViewController(ui::ViewController* parent)
+{
+    ui::ViewController::willMoveToParentViewController(parent);
+    // Back to the list of playlists (or taken off by the list itself): the
+    // editing ends as Done ends it.
+    if (!parent) endEditing();
 }
 
 // ------------------------------------------------------------------ data
@@ -361,7 +381,7 @@ void OnePlaylistViewController::mySelectRowForTableView(ui::TableView& table, ui
                                                         ui::TableViewScrollPosition position)
 {
     if (!mbFirstSongSelected) return;
-    SelectListRow(table, row, animated, position, "OnePlaylistViewController");
+    SelectListRow(table, row, animated, position, "OnePlaylistViewController", mbIsSearching && isOwnTable(table));
 }
 
 void OnePlaylistViewController::reselectValidTableViewRows()
@@ -472,13 +492,16 @@ bool OnePlaylistViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
         const IndexPath before = mCurrentIndexPath;
         mCurrentIndexPath = {0, row.row};
         if (!mySynthEngine) return false;
-        mySynthEngine->stop();
-        if (!validateCurIndexPath()) return false;
+        if (!validateCurIndexPath()) {
+            mySynthEngine->stop();
+            return false;
+        }
         if (mbIsSearching && gFileInQueue && gFileInQueue->tableView()) mbCurIndexPathBelongsToSearchTableView = true;
         const int tappedRow = mCurrentIndexPath.row;
         const std::string entry = getCurrentList()[size_t(tappedRow)];
         const auto path = DocumentsFullPath(entry);
         if (!path) {
+            mySynthEngine->stop();
             ShowOKAlert(fnd::Localized("Failed to load file."), fnd::MakeValidUtf8(entry));
             return false;
         }
@@ -491,7 +514,7 @@ bool OnePlaylistViewController::selectNewMIDIFileAtIndexPath(IndexPath row)
                 playlist.loadRowAndSelect(*row);
             else
                 playlist.showLoadedSongAsCurrent();
-        });
+        }, SettlingFor::AnotherSong);
         if (!settled) {
             // Until the answer the song with its edits stays, and its row current.
             mCurrentIndexPath = before;
@@ -604,6 +627,8 @@ void OnePlaylistViewController::commitEditingStyle(ui::TableView& tv, ui::TableV
         if (ip.row < 0 || static_cast<size_t>(ip.row) >= list.size()) return;
         mbDidMoveOrDeleteSong = true;
         list.erase(list.begin() + ip.row);
+        // On the disk at once, as the list of playlists keeps its own changes.
+        savePlaylistAndMirror();
         if (list.empty() && mySynthEngine && mySynthEngine->playlistOwner() == this) mySynthEngine->setPlaylistOwner(nullptr);
         // The current song keeps its entry.
         if (ip.row < mCurrentIndexPath.row) --mCurrentIndexPath.row;
@@ -621,6 +646,7 @@ void OnePlaylistViewController::moveRowAtIndexPath(ui::TableView&, ui::IndexPath
     std::string moved = std::move(list[size_t(from.row)]);
     list.erase(list.begin() + from.row);
     list.insert(list.begin() + to.row, std::move(moved));
+    savePlaylistAndMirror();
     mbDidMoveOrDeleteSong = true;
     // The current song keeps its entry.
     int& current = mCurrentIndexPath.row;
@@ -634,8 +660,8 @@ void OnePlaylistViewController::moveRowAtIndexPath(ui::TableView&, ui::IndexPath
 
 void OnePlaylistViewController::didEndEditingRowAtIndexPath(ui::TableView&, ui::IndexPath)
 {
+    // Saved as they were made; the rows are numbered again.
     if (!mbDidMoveOrDeleteSong) return;
-    savePlaylistAndMirror();
     mbDidMoveOrDeleteSong = false;
     if (mTable) mTable->reloadData();
     reselectValidTableViewRows();

@@ -104,6 +104,9 @@ public:
     void searchBarAction();
     // Sorts, saves, mirrors and shows the songs added through the file browser.
     void doStuffAfterAllFilesAdded();
+    // The user leaves the playlist (its screen, its tab, the program): the
+    // song picker closes with what it added, and editing ends as Done ends it.
+    void endEditing();
 
     // --- The add-mode file browser ---
     // This screen as its pickers hold it: weakly, sharing the screen's life.
@@ -143,6 +146,7 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    void willMoveToParentViewController(ui::ViewController* parent) override;
     void willRotateToInterfaceOrientation(ui::InterfaceOrientation to, double duration) override;
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 
@@ -172,6 +176,8 @@ private:
     void endQueue();
     // Leaves what this screen owns in the engine and the queue (its view or the screen goes).
     void releaseDidLoadItems();
+    // Closes the song picker, when open, and applies what was added with it.
+    void closeSongPicker();
     std::shared_ptr<ui::TableViewCell> songCell(ui::TableView& tv, int row, const std::string& entry);
     std::shared_ptr<ui::TableViewCell> errorCell(ui::TableView& tv);
 

@@ -50,10 +50,10 @@ void QueuedRowTableView::setCellHighlighted(IndexPath row, bool highlighted)
 }
 
 void SelectListRow(ui::TableView& table, ui::IndexPath row, bool animated, ui::TableViewScrollPosition position,
-                   const char* owner)
+                   const char* owner, bool underSearch)
 {
     try {
-        table.selectRowAtIndexPath(row, animated, position);
+        table.selectRowAtIndexPath(row, animated, underSearch ? ui::TableViewScrollPosition::None : position);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: selecting row %d of section %d: %s\n", owner, row.row, row.section, e.what());
     }

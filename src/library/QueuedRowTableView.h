@@ -23,9 +23,12 @@ void DeselectRowsOtherThan(ui::TableView& table, ui::IndexPath keep);
 void DeselectAllRows(ui::TableView& table, bool animated);
 
 // Selects a row the list screen's model still names; a row the table no longer
-// holds is reported for `owner` and changes nothing.
+// holds is reported for `owner` and changes nothing. A list a search covers
+// (`underSearch`: its results or dimming show over it) keeps its place:
+// scrolled, it would take the search field, its header, out of sight while
+// the search still applies; the end of the search shows the row.
 void SelectListRow(ui::TableView& table, ui::IndexPath row, bool animated, ui::TableViewScrollPosition position,
-                   const char* owner);
+                   const char* owner, bool underSearch);
 
 class QueuedRowTableView final : public QueuedRowTable {
 public:

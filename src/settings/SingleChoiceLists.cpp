@@ -9,6 +9,7 @@
 #include "platform/ui/Device.h"
 #include "player/PlayerOptions.h"
 #include "shell/AppSettings.h"
+#include "shell/OrvantaViewController.h"
 #include "util/TextFormat.h"
 
 #include <climits>
@@ -209,6 +210,7 @@ std::shared_ptr<OptionScreen> MakeSelectSplitScreenModeScreen()
 {
     auto l = Tabled(fnd::LocalizedKey("Split Screen Mode"), "SelectSplitScreenModeViewController", LocalizedRows({"Off", "On"}), {0, 1});
     Bind(l, gSplitScreenMode);
+    l.afterChange = [] { Post(kSplitScreenModeChangedNotification); };
     l.help = HelpRow("SplitScreenHelp");
     return Make(std::move(l));
 }

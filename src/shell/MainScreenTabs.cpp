@@ -6,11 +6,13 @@
 #include "engine/MySynthEngine.h"
 #include "engine/Transport.h"
 #include "library/FilesViewController.h"
+#include "library/OnePlaylistViewController.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/StatusBar.h"
@@ -97,6 +99,21 @@ void OrvantaViewController::leaveSplitScreen()
 void OrvantaViewController::switchView(int tab)
 {
     if (tab < kFilesTab || tab > kLyricsTab || !mPlayerViewController) return;
+    arrangeTab(tab);
+    // A playlist left while it was being edited ends its editing as Done does.
+    const bool playlistsShow = tab == kPlaylistsTab || (mPlayerViewController->displaysBottomFilesView() && !mIsDisplayingFiles);
+    if (!playlistsShow) endPlaylistEditing();
+}
+
+void OrvantaViewController::endPlaylistEditing()
+{
+    if (!mPlaylistsNavigationController) return;
+    if (auto* open = dynamic_cast<OnePlaylistViewController*>(mPlaylistsNavigationController->topViewController().get()))
+        open->endEditing();
+}
+
+void OrvantaViewController::arrangeTab(int tab)
+{
     mPlayerViewController->publicDismissFullScreenView();
     const bool split = isSplitScreen();
     mBottomSegmentedControl->setMomentary(split);

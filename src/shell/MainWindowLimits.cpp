@@ -15,14 +15,14 @@ constexpr DeviceLimits kLimits[] = {
     // never binds.
     {"ipad", {690, 519}, {690, 519}},
     // Landscape: Help, the tabs and Settings side by side on the toolbar; the
-    // mixer's volume faders keep their length and its Solo and Mute captions
-    // their space. Portrait: the top bar's transpose caption clear of the
-    // buttons; the mixer's Ch. caption.
-    {"iphone", {453, 297}, {307, 461}},
-    {"iphone5", {453, 297}, {307, 481}},
-    // Landscape: the mixer's Solo and Mute captions, under a taller top bar. Portrait: the
-    // tab control between the toolbar's edges.
-    {"iphone6", {453, 317}, {296, 501}},
+    // mixer's volume faders keep their knobs' travel, the gap below its
+    // program cells given up. Portrait: the top bar's transpose caption clear
+    // of the buttons; the mixer's Ch. caption.
+    {"iphone", {453, 299}, {307, 461}},
+    {"iphone5", {453, 299}, {307, 481}},
+    // Landscape: the mixer's volume faders, under a taller top bar. Portrait:
+    // the tab control between the toolbar's edges.
+    {"iphone6", {453, 319}, {296, 501}},
 };
 
 } // namespace

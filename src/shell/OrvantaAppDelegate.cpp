@@ -201,8 +201,10 @@ void OrvantaAppDelegate::decideScreenFlags()
     }
     if (longSide > 568) gTallPhoneScreen = 1;
     if (longSide > 667) gTallerPhoneScreen = 1;
-    // The 4-inch phone's list rows have no room for tempo and key.
-    if (longSide > 480 && longSide <= 568) gDisplayBPMKeySignature = 0;
+    // The 4-inch phone's list rows have no room for tempo and key: this
+    // run's lists leave them out, without changing what the other layouts
+    // of the same home show.
+    if (longSide > 480 && longSide <= 568) mSettingsStore->holdForThisRun("DisplayBPMKeySignature", fnd::Value(0));
 }
 
 void OrvantaAppDelegate::loadViewControllerAndMore()
@@ -244,6 +246,8 @@ void OrvantaAppDelegate::willTerminate(ui::Application& app)
     (void)app;
     // Too late to tell anyone on the screen: the line on standard error stays.
     if (mSettingsStore) mSettingsStore->setSaveFailureHandler(nullptr);
+    // What the song picker of an open playlist added goes to the writer below.
+    if (mViewController) mViewController->endPlaylistEditing();
     SaveUnsavedEditsUnasked();
     saveDefaults();
     // The program may end on return: the settings and playlists on their way

@@ -81,6 +81,9 @@ void OrvantaViewController::viewDidLoad()
     OrvantaAppDelegate* delegate = OrvantaAppDelegate::shared();
     mySynthEngine = delegate ? delegate->mySynthEngine() : nullptr;
     auto& center = fnd::NotificationCenter::defaultCenter();
+    // The tab shown is shown again in the new mode: split, or whole.
+    mObservations.push_back(center.addObserver(kSplitScreenModeChangedNotification, nullptr,
+                                               [this](const fnd::Notification&) { switchView(mPreviousSelectedSegmentIndex); }));
     if (IsPad()) {
         mObservations.push_back(center.addObserver(ui::kKeyboardWillShowNotification, nullptr,
                                                    [this](const fnd::Notification& n) { keyboardWillShow(n); }));

@@ -48,6 +48,9 @@ inline constexpr int kHelpItemTag = 100;
 inline constexpr int kSettingsItemTag = 102;
 // The "Save edits?" question asked when leaving the player for a list.
 inline constexpr int kMainScreenSaveEditsAlertTag = 11533;
+// Posted (object nil) when "SplitScreenMode" changed: the middle area splits
+// or stops splitting at once.
+inline constexpr const char* kSplitScreenModeChangedNotification = "SplitScreenModeChanged";
 
 class OrvantaViewController : public ui::ViewController, public CloudPlaylistScreens {
 public:
@@ -107,6 +110,9 @@ public:
     void switchView(int tab);
     // The tab shown.
     int mySelectedSegmentIndex() const;
+    // The playlist open on the Playlists tab, when it is being edited, ends
+    // its editing as Done does (the user has left it, or the program ends).
+    void endPlaylistEditing();
     // Applies "AutoShowView" when playback starts; true when it switched.
     bool publicAutoSwitchViewIfNeeded();
     // The remote MIDI commands' view toggles.
@@ -147,6 +153,8 @@ private:
     bool isSplitScreen() const;
     void putMiddleChild(const std::shared_ptr<ui::ViewController>& child, int tag);
     void leaveSplitScreen();
+    // What switchView shows for the tab.
+    void arrangeTab(int tab);
     void showTab(int tab, bool fullListForm);
     void presentModally(const std::shared_ptr<ui::ViewController>& root);
     void toggle(int whenOther, int whenShown, int shownTab);

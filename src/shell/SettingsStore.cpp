@@ -365,6 +365,17 @@ void SettingsStore::loadDefaults()
     LoadMidiLearnTable(mDefaults);
 }
 
+void SettingsStore::holdForThisRun(const char* key, Value value)
+{
+    for (const SettingKey& setting : Table()) {
+        if (std::string_view(setting.key) != key) continue;
+        setting.apply(mEngine, value);
+        // Compared as saving reads the home back.
+        mHeldForThisRun[key] = setting.current(mEngine);
+        return;
+    }
+}
+
 void SettingsStore::loadMoreDefaults()
 {
     for (const SettingKey& key : Table()) {
@@ -394,6 +405,10 @@ void SettingsStore::saveDefaults()
     fnd::NotificationCenter::defaultCenter().post(kSettingsWillBeSavedNotification, this);
     for (const SettingKey& key : Table()) {
         Value value = key.current(mEngine);
+        if (const auto held = mHeldForThisRun.find(key.key); held != mHeldForThisRun.end()) {
+            if (value == held->second) continue;
+            mHeldForThisRun.erase(held);
+        }
         if (!value.isNull()) mDefaults.setObject(key.key, std::move(value));
     }
     SaveMidiLearnTable(mDefaults);

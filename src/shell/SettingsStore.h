@@ -101,6 +101,13 @@ public:
     // its range, or the registered default.
     fnd::Value loadedValue(const SettingKey& key) const;
 
+    // The layout of this run imposes `value` on the setting: its home takes
+    // it, and saves leave the stored value as it is, so that a run in
+    // another layout of the same home finds what the user chose. Once the
+    // home holds anything else (the user chose in Settings), it is saved as
+    // every setting is.
+    void holdForThisRun(const char* key, fnd::Value value);
+
 private:
     fnd::Value registeredValue(const SettingKey& key) const;
     void saveSoon();
@@ -110,6 +117,7 @@ private:
     fnd::UserDefaults& mDefaults;
     MySynthEngine* mEngine;
     fnd::Value::Dictionary mRegistered;
+    fnd::Value::Dictionary mHeldForThisRun;
     fnd::ObserverToken mResignObserver;
     fnd::ObserverToken mTerminateObserver;
     fnd::ObserverToken mChangeObserver;

@@ -31,6 +31,22 @@ bool ShowsAlert(const ui::View& view)
     return false;
 }
 
+MySynthEngine* ProgramEngine()
+{
+    OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
+    return app ? app->mySynthEngine() : nullptr;
+}
+
+// A song the question held plays on from there, without the count-down of a start.
+void PlayOn(MySynthEngine& engine)
+{
+    if (ui::Application::shared().isTerminating() || !engine.isFileLoaded() || engine.isPlaying()) return;
+    const double delay = engine.delayBeforePlaybackSec();
+    engine.setDelayBeforePlaybackSec(0);
+    engine.pauseContinue();
+    engine.setDelayBeforePlaybackSec(delay);
+}
+
 ui::Window* ProgramWindow()
 {
     OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
@@ -96,7 +112,7 @@ public:
             settled = true;
         } else if (yes) {
             // A failed save has said so and kept the edits marked.
-            MySynthEngine* engine = OrvantaAppDelegate::shared() ? OrvantaAppDelegate::shared()->mySynthEngine() : nullptr;
+            MySynthEngine* engine = ProgramEngine();
             settled = engine && engine->saveCurrentMidiFile();
         }
         finish(settled);
@@ -148,22 +164,36 @@ private:
 
 } // namespace
 
-bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then)
+bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then, SettlingFor what)
 {
     SaveEditsQuestion& question = SaveEditsQuestion::shared();
     if (question.isOpen()) {
         if (then) then(false);
         return false;
     }
-    OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
-    MySynthEngine* engine = app ? app->mySynthEngine() : nullptr;
+    MySynthEngine* engine = ProgramEngine();
     if (!engine || !engine->isFileLoaded()) SetSongModified(0);   // nothing loaded holds no edits
-    if (!IsSongModified() || gWhenToSaveEditFile == kNeverSave) return true;
+    const bool anotherSong = what == SettlingFor::AnotherSong && engine;
+    if (!IsSongModified() || gWhenToSaveEditFile == kNeverSave) {
+        if (anotherSong) engine->stop();
+        return true;
+    }
+    // The song waits where it is for the edits to be settled.
+    const bool played = anotherSong && engine->isPlaying();
+    if (played) engine->pauseContinue();
     const bool silentSave = gWhenToSaveEditFile == kAlwaysSave;
-    if (silentSave && engine->saveCurrentMidiFile()) return true;
     // Nowhere to ask (no window yet): as with Never. Asking would settle at
     // once and the caller would ask again, without end.
-    if (!ScreenToAskIn()) return true;
+    if ((silentSave && engine->saveCurrentMidiFile()) || !ScreenToAskIn()) {
+        if (anotherSong) engine->stop();
+        return true;
+    }
+    if (anotherSong)
+        then = [played, then = std::move(then)](bool settled) {
+            if (MySynthEngine* song = ProgramEngine(); song && settled) song->stop();
+            else if (song && played) PlayOn(*song);
+            if (then) then(settled);
+        };
     question.ask(tag, std::move(then), silentSave);
     return false;
 }
@@ -178,7 +208,6 @@ bool AfterOpenUnsavedEditsQuestion(UnsavedEditsSettled then)
 
 void SaveUnsavedEditsUnasked()
 {
-    OrvantaAppDelegate* app = OrvantaAppDelegate::shared();
-    MySynthEngine* engine = app ? app->mySynthEngine() : nullptr;
+    MySynthEngine* engine = ProgramEngine();
     if (engine && engine->isFileLoaded() && IsSongModified() && gWhenToSaveEditFile == kAlwaysSave) engine->saveCurrentMidiFile();
 }

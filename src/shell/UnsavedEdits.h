@@ -25,6 +25,13 @@
 // save, or another question already open).
 using UnsavedEditsSettled = std::function<void(bool settled)>;
 
+// What the edits are settled for. Another song about to take the loaded
+// one's place holds it where it is while they are settled (paused, when it
+// plays): Cancel, Escape and a save that failed keep it there, playing on if
+// it played; once the other song may come it is stopped and rewound, and so
+// it is at once when there is nothing to settle.
+enum class SettlingFor { Other, AnotherSong };
+
 // True when nothing stands in the way (nothing loaded, no edits, Never, a
 // silent save that worked, or no screens yet to ask on, which counts as
 // Never): the caller goes on at once, and `then` is not
@@ -32,7 +39,7 @@ using UnsavedEditsSettled = std::function<void(bool settled)>;
 // called once, later, with the outcome (at once, with false, while another
 // question is open). `tag` names the question for whoever
 // asks (each screen's own question tag).
-bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then);
+bool SettleUnsavedEdits(int tag, UnsavedEditsSettled then, SettlingFor what = SettlingFor::Other);
 
 // While a question is open: `then` is told its outcome once what it was
 // asked for has gone on (not when the answer ends the program), and true is
@@ -46,10 +53,11 @@ void SaveUnsavedEditsUnasked();
 // The same for a screen that may go while the question waits: `then` hears
 // the outcome only while the screen lives.
 template <typename Screen>
-bool SettleUnsavedEditsFor(Screen& screen, int tag, std::function<void(Screen&, bool settled)> then)
+bool SettleUnsavedEditsFor(Screen& screen, int tag, std::function<void(Screen&, bool settled)> then,
+                           SettlingFor what = SettlingFor::Other)
 {
     std::weak_ptr<ui::ViewController> weak = screen.weak_from_this();
     return SettleUnsavedEdits(tag, [weak, then = std::move(then)](bool settled) {
         if (auto self = weak.lock()) then(static_cast<Screen&>(*self), settled);
-    });
+    }, what);
 }

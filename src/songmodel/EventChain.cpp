@@ -69,7 +69,9 @@ private:
     bool mContinuation = false;
 };
 
-constexpr int kMaxTextBytes = 1 << 16;  // bounds a walk over damaged text
+constexpr int kMaxTextBytes = 1 << 24;  // bounds a walk over damaged text
+// What is shown of a text: as much as the screens have ever been given.
+constexpr int kMaxShownTextBytes = 256;
 constexpr uint8_t kTextHighByte = 0x01;
 constexpr uint8_t kTextLowByte = 0x02;
 constexpr uint8_t kLowByteOffset = 0x40;
@@ -194,9 +196,14 @@ EventCell* StoreEventBytes(const uint8_t* bytes, int count, EventCell* cell, int
 // text keeps the bytes the file gave it, a 0 inside or at its end included.
 EventCell* StoreEventText(const char* text, int count, EventCell* cell, int position)
 {
+    return StoreEscapedBytes(reinterpret_cast<const uint8_t*>(text), count, cell, position);
+}
+
+EventCell* StoreEscapedBytes(const uint8_t* bytes, int count, EventCell* cell, int position)
+{
     PayloadWriter writer(cell, 5 + position);
     for (int i = 0; i < count; ++i) {
-        const auto byte = static_cast<uint8_t>(text[i]);
+        const uint8_t byte = bytes[i];
         if (byte >= 0x80) {
             writer.put(kTextHighByte);
             writer.put(static_cast<uint8_t>(byte - 0x80));
@@ -213,12 +220,12 @@ EventCell* StoreEventText(const char* text, int count, EventCell* cell, int posi
 
 namespace {
 
-// Hands each of the text's file bytes to `sink` until the text ends or the
-// sink answers false.
+// Hands each of the escaped payload's bytes, from `position` (as stored),
+// to `sink` until the payload ends or the sink answers false.
 template <typename Sink>
-void WalkEventText(EventCell* cell, Sink&& sink)
+void WalkEscapedBytes(EventCell* cell, int position, Sink&& sink)
 {
-    PayloadReader reader(cell, 6);
+    PayloadReader reader(cell, 5 + position);
     uint8_t byte = 0;
     for (int count = 0; count < kMaxTextBytes && reader.next(byte) && byte != 0; ++count) {
         if (byte == kTextHighByte || byte == kTextLowByte) {
@@ -259,8 +266,9 @@ std::string ReadEventText(EventCell* cell)
     {
         TextRun run(text);
         // What is shown ends at a 0, and a control byte 0x01 is shown as "?".
-        WalkEventText(cell, [&](uint8_t byte) {
-            if (byte == 0) return false;
+        int shown = 0;
+        WalkEscapedBytes(cell, 1, [&](uint8_t byte) {
+            if (byte == 0 || shown++ == kMaxShownTextBytes) return false;
             run.add(byte == 0x01 ? '?' : byte);
             return true;
         });
@@ -268,18 +276,20 @@ std::string ReadEventText(EventCell* cell)
     return text;
 }
 
-std::string ReadEventTextBytes(EventCell* cell)
+std::string ReadEscapedBytes(EventCell* cell, int position)
 {
-    std::string text;
+    std::string bytes;
     {
-        TextRun run(text);
-        WalkEventText(cell, [&](uint8_t byte) {
+        TextRun run(bytes);
+        WalkEscapedBytes(cell, position, [&](uint8_t byte) {
             run.add(byte);
             return true;
         });
     }
-    return text;
+    return bytes;
 }
+
+std::string ReadEventTextBytes(EventCell* cell) { return ReadEscapedBytes(cell, 1); }
 
 std::vector<uint8_t> ReadSequencerSpecificBytes(EventCell* cell)
 {

@@ -83,9 +83,13 @@ inline bool IsEndSentinel(const EventCell* cell) { return cell == &gEndSentinelC
 // the 0 that ends it is added.
 EventCell* StoreEventBytes(const uint8_t* bytes, int count, EventCell* cell, int position);
 EventCell* StoreEventText(const char* text, int count, EventCell* cell, int position);
-// The text as it is shown: up to a 0 byte, a byte 0x01 as "?".
+// Any bytes, escaped as a text's are; read back whole by ReadEscapedBytes.
+EventCell* StoreEscapedBytes(const uint8_t* bytes, int count, EventCell* cell, int position);
+std::string ReadEscapedBytes(EventCell* cell, int position);
+// The text as it is shown: its first 256 bytes up to a 0 byte, a byte 0x01
+// as "?".
 std::string ReadEventText(EventCell* cell);
-// The text's bytes as the file held them.
+// The text's bytes as the file held them, all of them.
 std::string ReadEventTextBytes(EventCell* cell);
 std::vector<uint8_t> ReadSequencerSpecificBytes(EventCell* cell);
 std::vector<uint8_t> ReadSysExBytes(EventCell* cell, int maximumCount);

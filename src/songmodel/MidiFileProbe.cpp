@@ -95,11 +95,14 @@ bool ScanFirstTrack(CRWCache& cache, const MidiHeader& header, MidiFileInfo& inf
 
     const int64_t chunkStart = cache.Tell();
     TrackBytes in(cache, std::min(cache.FileSize(), chunkStart + kMaxScanBytes));
+    // The song start as the reader sees it, so that what is listed is what a
+    // load takes from there.
+    const DeltaTimeScale scale(header.division);
     uint64_t deltaSum = 0;
     uint8_t runningStatus = 0;
     while (in.Tell() - chunkStart < static_cast<int64_t>(chunkLength)) {
         deltaSum += in.VariableLength();
-        if (deltaSum * kTicksPerQuarter / static_cast<uint64_t>(header.division) != 0) return true;
+        if (scale.StoreTicks(deltaSum) != 0) return true;
         uint8_t status = in.Next();
         if (in.CutShort()) return false;
         if (status < 0x80) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "songmodel/ConductorLists.h"
 #include "songmodel/EventBlockPool.h"
 #include "songmodel/EventChain.h"
+#include "songmodel/KeptEvents.h"
 #include "songmodel/MidiFileProbe.h"
 #include "songmodel/MidiFileReading.h"
 #include "songmodel/MusicNames.h"
@@ -33,7 +35,6 @@ namespace {
 
 constexpr int kMaxFileTracks = 63;           // track 63 is the generated sync track
 constexpr int kMaxChunks = 64;               // chunk indices read: below 64
-constexpr int64_t kMaxTextBytes = 256;       // longer texts are cut
 constexpr int64_t kMaxNameBytes = 100;       // names hold 100 characters
 constexpr int64_t kMaxSequencerSpecificBytes = 127;  // one 0xF5 cell counts them in a data byte
 constexpr int64_t kMaxSkipAfterEndOfTrack = 1000;
@@ -123,18 +124,23 @@ private:
     }
 
     TrackEnd ReadTrack(int track, uint32_t length, bool conductor, bool songChunk, bool lastChunk);
+    void JoinLaterTempos();
     TrackEnd ReadEvent(TrackBytes& in, uint8_t status, int32_t tick, bool conductor, int64_t chunkStart,
                        uint32_t chunkLength, bool& finished);
     void ReadMeta(TrackBytes& in, uint8_t type, int64_t length, int32_t tick, bool conductor);
-    void ReadName(CRWCache& cache, int64_t length, bool conductor);
-    void ReadPlacement(CRWCache& cache, uint8_t type, int64_t length);
+    void ReadName(int32_t tick, bool conductor);
     [[gnu::always_inline]] inline void StoreChannelMessage(TrackBytes& in, uint8_t status, uint8_t data1, int32_t tick);
     void StoreSysEx(TrackBytes& in, int64_t length, int32_t tick);
-    void StoreText(TrackBytes& in, uint8_t kind, int64_t length, int32_t tick);
-    void StoreSequencerSpecific(TrackBytes& in, int64_t length, int32_t tick);
-    void ReadTempo(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
-    void ReadTimeSignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
-    void ReadKeySignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor);
+    void StoreText(uint8_t kind, int32_t tick);
+    void StoreSequencerSpecific(int32_t tick);
+    void ReadPayload(TrackBytes& in, int64_t length);
+    void Keep(int32_t tick, uint8_t status, uint8_t type, uint8_t flags = 0);
+    uint32_t StoredAtTick(int32_t tick);
+    void ConductorEventStored(int32_t tick);
+    void ReadTempo(int32_t tick, bool conductor);
+    void SetSongTempo(int32_t tempo);
+    void ReadTimeSignature(int32_t tick, bool conductor);
+    void ReadKeySignature(int32_t tick, bool conductor);
     void SkipRestOfChunk(TrackBytes& in, int64_t chunkStart, uint32_t chunkLength);
     void FinishTrack(int track, bool songChunk);
     bool GiveWayEmptyTrack();
@@ -158,8 +164,18 @@ private:
     uint16_t channelsUsed_ = 0;  // a bit per channel
     char trackName_[kNameCapacity] = {};
     bool trackNamed_ = false;    // a name that is not blank was taken
-    bool carriedEvent_ = false;  // anything besides its end, kept or not
-    TrackPlacement placement_ = {};
+    bool carriedEvent_ = false;  // anything besides its end
+    bool songChunk_ = false;     // a format 1 file's first chunk
+    bool conductor_ = false;
+    std::vector<KeptEvent> kept_;
+    int keptNameGiver_ = -1;     // the kept name that gave the chunk's listed name
+    // How many events of the chunk's track stood at a tick so far: the tick,
+    // the newest cell counted and the count (StoredAtTick).
+    int32_t countedTick_ = -1;
+    EventCell* countedUpTo_ = nullptr;
+    uint32_t countedAtTick_ = 0;
+    int32_t conductorTick_ = -1;  // the same for the conductor lists' events
+    uint32_t conductorAtTick_ = 0;
     bool chainBegun_ = false;
     EventCell* chainFirst_ = nullptr;
     EventCell* writeCell_ = nullptr;
@@ -169,6 +185,11 @@ private:
     EventCell* lastTempo_ = nullptr;
     EventCell* lastSignature_ = nullptr;
     EventCell* lastKey_ = nullptr;
+    // Tempo changes of a format 1 file's later tracks, joined to the tempo
+    // list once every track is read; the ticks the list holds a tempo at.
+    bool songTempoSet_ = false;
+    std::vector<std::pair<int32_t, int32_t>> laterTempos_;  // tick, BPM x 100
+    std::set<int32_t> tempoTicks_;
 
     std::vector<uint8_t> payload_;
     NoteOrderRepair noteOrder_;
@@ -264,6 +285,7 @@ bool MidiFileLoader::Load()
     }
     if (endChunk > kMaxChunks) Notice(TracksLeftOutNotice());
 
+    JoinLaterTempos();
     AlignTimeSignaturesToBars();
     ApplySongEnd();
     RunPostLoadSteps(channelScan_, otherEventTracks_);
@@ -277,7 +299,13 @@ TrackEnd MidiFileLoader::ReadTrack(int track, uint32_t length, bool conductor, b
     trackName_[0] = 0;
     trackNamed_ = false;
     carriedEvent_ = false;
-    placement_ = TrackPlacement{};
+    songChunk_ = songChunk;
+    conductor_ = conductor;
+    kept_.clear();
+    keptNameGiver_ = -1;
+    countedTick_ = conductorTick_ = -1;
+    countedUpTo_ = nullptr;
+    countedAtTick_ = conductorAtTick_ = 0;
     chainBegun_ = false;
     chainFirst_ = writeCell_ = nullptr;
     firstTempo_ = firstSignature_ = firstKey_ = true;
@@ -352,10 +380,15 @@ TrackEnd MidiFileLoader::ReadEvent(TrackBytes& in, uint8_t status, int32_t tick,
         if (in.Has(length)) StoreSysEx(in, length, tick);
         return TrackEnd::Finished;
     }
-    case 0xF7:
+    case 0xF7: {
         carriedEvent_ = true;
-        in.Skip(in.VariableLength());
+        int64_t length = in.VariableLength();
+        if (in.Has(length)) {
+            ReadPayload(in, length);
+            Keep(tick, 0xF7, 0);
+        }
         return TrackEnd::Finished;
+    }
     case 0xFF: {
         uint8_t type = in.Next();
         if (type == 0x2F) {
@@ -409,28 +442,23 @@ void MidiFileLoader::StoreSysEx(TrackBytes& in, int64_t length, int32_t tick)
     trackHasOtherEvents_ = true;
 }
 
-void MidiFileLoader::StoreText(TrackBytes& in, uint8_t kind, int64_t length, int32_t tick)
+// A text is kept whole; what is shown of it is its start (ReadEventText).
+void MidiFileLoader::StoreText(uint8_t kind, int32_t tick)
 {
-    int64_t kept = std::min(length, kMaxTextBytes);
-    char text[kMaxTextBytes];
-    in.cache().Read(text, static_cast<int32_t>(kept));
-    in.cache().Skip(length - kept);
     EventCell* cell = BeginChainIfNeeded();
     cell->tick = tick;
     cell->aux = kind;
     cell->status = kStatusText;
-    writeCell_ = StoreEventText(text, static_cast<int>(kept), cell, 1);
+    writeCell_ = StoreEventText(reinterpret_cast<const char*>(payload_.data()), static_cast<int>(payload_.size()), cell, 1);
     noteOrder_.OtherEventStored();
     trackHasOtherEvents_ = true;
 }
 
-void MidiFileLoader::StoreSequencerSpecific(TrackBytes& in, int64_t length, int32_t tick)
+// Data of 1 to 127 bytes below 0x80, as the chord and lyric code read it.
+void MidiFileLoader::StoreSequencerSpecific(int32_t tick)
 {
-    payload_.clear();
-    payload_.push_back(kStatusSequencerSpecific);
-    payload_.push_back(0x7F);
-    payload_.push_back(static_cast<uint8_t>(length));
-    for (int64_t i = 0; i < length; ++i) payload_.push_back(DataByte(in.Next()));
+    const size_t length = payload_.size();
+    payload_.insert(payload_.begin(), {kStatusSequencerSpecific, 0x7F, static_cast<uint8_t>(length)});
     EventCell* cell = BeginChainIfNeeded();
     cell->tick = tick;
     cell->aux = 0;
@@ -439,122 +467,200 @@ void MidiFileLoader::StoreSequencerSpecific(TrackBytes& in, int64_t length, int3
     trackHasOtherEvents_ = true;
 }
 
+// `length` bytes, known to be in the file, into payload_.
+void MidiFileLoader::ReadPayload(TrackBytes& in, int64_t length)
+{
+    payload_.resize(static_cast<size_t>(length));
+    if (length > 0) in.cache().Read(payload_.data(), static_cast<int32_t>(length));
+}
+
+// The event just read (payload_ its data) is one the store does not act on:
+// kept by its bytes, after the events stored at its tick so far.
+void MidiFileLoader::Keep(int32_t tick, uint8_t status, uint8_t type, uint8_t flags)
+{
+    uint32_t order = songChunk_ ? 0 : StoredAtTick(tick);
+    if (conductor_ && conductorTick_ == tick) order += conductorAtTick_;
+    kept_.push_back(KeptEvent{tick, order, status, type, flags, std::string(payload_.begin(), payload_.end())});
+}
+
+// The track's events stored at `tick` so far, counted back from the newest;
+// the count carries on from the last call at the same tick, so a run of kept
+// events among many events of one tick costs no walk each.
+uint32_t MidiFileLoader::StoredAtTick(int32_t tick)
+{
+    if (!chainBegun_) return 0;
+    if (tick != countedTick_) {
+        countedTick_ = tick;
+        countedUpTo_ = nullptr;
+        countedAtTick_ = 0;
+    }
+    EventCell* newest = PreviousEvent(writeCell_);
+    for (EventCell* c = newest; c != countedUpTo_ && IsEventStart(c) && c->tick == tick; c = PreviousEvent(c))
+        ++countedAtTick_;
+    if (IsEventStart(newest) && newest->tick == tick) countedUpTo_ = newest;
+    return countedAtTick_;
+}
+
+// A tempo, signature or key of the conductor track went into its list.
+void MidiFileLoader::ConductorEventStored(int32_t tick)
+{
+    if (tick != conductorTick_) {
+        conductorTick_ = tick;
+        conductorAtTick_ = 0;
+    }
+    ++conductorAtTick_;
+}
+
 // `length` bytes are known to be in the file.
 void MidiFileLoader::ReadMeta(TrackBytes& in, uint8_t type, int64_t length, int32_t tick, bool conductor)
 {
     CRWCache& cache = in.cache();
+    if (type == 0x7F && IsSongSettingsMeta(cache, length)) {
+        ReadSongSettingsMeta(cache, length, settings_);
+        settingsRead_ = true;
+        return;
+    }
+    ReadPayload(in, length);
     switch (type) {
     case 0x01: case 0x02: case 0x04: case 0x05: case 0x06: case 0x07:
-        StoreText(in, TextKind(type), length, tick);
+        StoreText(TextKind(type), tick);
         return;
     case 0x03:
-        ReadName(cache, length, conductor);
-        return;
-    case 0x21: case 0x54:
-        ReadPlacement(cache, type, length);
-        return;
-    case 0x20:  // channel prefix: read and not used
-        if (length >= 1) cache.ReadByte();
-        cache.Skip(length - std::min<int64_t>(length, 1));
+        ReadName(tick, conductor);
         return;
     case 0x51:
-        ReadTempo(in, length, tick, conductor);
+        ReadTempo(tick, conductor);
         return;
     case 0x58:
-        ReadTimeSignature(in, length, tick, conductor);
+        ReadTimeSignature(tick, conductor);
         return;
     case 0x59:
-        ReadKeySignature(in, length, tick, conductor);
+        ReadKeySignature(tick, conductor);
         return;
     case 0x7F:
-        if (IsSongSettingsMeta(cache, length)) {
-            ReadSongSettingsMeta(cache, length, settings_);
-            settingsRead_ = true;
-        } else if (length >= 1 && length <= kMaxSequencerSpecificBytes) {
-            StoreSequencerSpecific(in, length, tick);
-        } else {
-            cache.Skip(length);
-        }
+        if (length >= 1 && length <= kMaxSequencerSpecificBytes &&
+            std::all_of(payload_.begin(), payload_.end(), [](uint8_t b) { return b < 0x80; }))
+            StoreSequencerSpecific(tick);
+        else
+            Keep(tick, 0xFF, type);
         return;
     default:
-        cache.Skip(length);
+        // Channel prefixes, ports, SMPTE offsets and every kind the store has
+        // no place for.
+        Keep(tick, 0xFF, type);
         return;
     }
 }
 
 // The song and each track keep their first name that is not blank: the one
 // the file lists show. Files name the work first and then a movement or an
-// arranger, credit the sequencer in a second name, and a save writes one name
-// only. A track named only blank keeps that.
-void MidiFileLoader::ReadName(CRWCache& cache, int64_t length, bool conductor)
+// arranger, credit the sequencer in a second name. A track named only blank
+// keeps that. Every name is kept by its bytes besides; the one the chunk's
+// listed name came from (the song's in the conductor track, else the
+// track's) is marked, and a save writes it where it stood rather than a name
+// of its own in front.
+void MidiFileLoader::ReadName(int32_t tick, bool conductor)
 {
     char name[kNameCapacity];
-    const int64_t kept = std::min(length, kMaxNameBytes);
-    cache.Read(name, static_cast<int32_t>(kept));
+    const size_t kept = std::min<size_t>(payload_.size(), kMaxNameBytes);
+    std::copy_n(payload_.begin(), kept, name);
     name[kept] = 0;
-    cache.Skip(length - kept);
     const bool blank = IsBlankString(name);
-    if (!trackNamed_ && (!blank || trackName_[0] == 0)) {
-        std::memcpy(trackName_, name, static_cast<size_t>(kept) + 1);
+    const bool namesTrack = !trackNamed_ && (!blank || trackName_[0] == 0);
+    if (namesTrack) {
+        std::memcpy(trackName_, name, kept + 1);
         trackNamed_ = !blank;
     }
-    if (conductor && !songNamed_ && !blank) {
-        std::memcpy(gSongStore->slots[0].name, name, static_cast<size_t>(kept) + 1);
+    const bool namesSong = conductor && !songNamed_ && !blank;
+    if (namesSong) {
+        std::memcpy(gSongStore->slots[0].name, name, kept + 1);
         songNamed_ = true;
     }
+    const bool listed = conductor ? namesSong : namesTrack;
+    if (listed && keptNameGiver_ >= 0) kept_[size_t(keptNameGiver_)].flags &= uint8_t(~kKeptNameGiver);
+    Keep(tick, 0xFF, 0x03, listed ? kKeptNameGiver : 0);
+    if (listed) keptNameGiver_ = static_cast<int>(kept_.size()) - 1;
 }
 
-// A track's first port and SMPTE offset of their proper lengths.
-void MidiFileLoader::ReadPlacement(CRWCache& cache, uint8_t type, int64_t length)
+void MidiFileLoader::SetSongTempo(int32_t tempo)
 {
-    if (type == 0x21 && length == 1 && !placement_.hasPort) {
-        placement_.port = cache.ReadByte();
-        placement_.hasPort = 1;
-    } else if (type == 0x54 && length == kSmpteOffsetBytes && !placement_.hasSmpteOffset) {
-        cache.Read(placement_.smpteOffset, kSmpteOffsetBytes);
-        placement_.hasSmpteOffset = 1;
-    } else {
-        cache.Skip(length);
-    }
+    gSongTempo = tempo;
+    ApplyTempoChangePercent(tempo);
+    ConductorList& list = gConductorLists[0].tempo;
+    RemakeList(list, InitTempoList);
+    PackTempo(list.first, tempo);
+    lastTempo_ = AppendConductorCell(list, list.first, kSongStartTick, kStatusTempo);
+    PackTempo(lastTempo_, tempo);
+    songTempoSet_ = true;
 }
 
 // The first tempo of the conductor track is the song's tempo from its very
 // start (tick 0 and the song start 3072), wherever it stands; later ones are
-// changes at their ticks.
-void MidiFileLoader::ReadTempo(TrackBytes& in, int64_t length, int32_t tick, bool conductor)
+// changes at their ticks. A format 1 file's later tracks may hold tempo
+// changes too: they join the list once every track is read, each at its
+// tick, except where a tempo stands at that tick already (the conductor's,
+// or an earlier track's), which is kept as it was.
+void MidiFileLoader::ReadTempo(int32_t tick, bool conductor)
 {
-    if (!conductor || length < 3) {
-        in.cache().Skip(length);
+    if (payload_.size() < 3) {
+        Keep(tick, 0xFF, 0x51);
         return;
     }
-    int32_t tempo = 0;
-    ReadTempoBPM(in.cache(), tempo);
-    in.cache().Skip(length - 3);
-    ConductorList& list = gConductorLists[0].tempo;
+    const int32_t tempo = TempoFromMicroseconds(uint32_t(payload_[0]) << 16 | uint32_t(payload_[1]) << 8 | payload_[2]);
+    if (!conductor) {
+        if (!tempoTicks_.insert(tick).second) Keep(tick, 0xFF, 0x51);
+        else laterTempos_.emplace_back(tick, tempo);
+        return;
+    }
+    tempoTicks_.insert(tick);
+    ConductorEventStored(tick);
     if (firstTempo_) {
         firstTempo_ = false;
-        gSongTempo = tempo;
-        ApplyTempoChangePercent(tempo);
-        RemakeList(list, InitTempoList);
-        PackTempo(list.first, tempo);
-        lastTempo_ = AppendConductorCell(list, list.first, kSongStartTick, kStatusTempo);
-        PackTempo(lastTempo_, tempo);
+        SetSongTempo(tempo);
         return;
     }
+    ConductorList& list = gConductorLists[0].tempo;
     lastTempo_ = AppendConductorCell(list, lastTempo_, tick, kStatusTempo);
     PackTempo(lastTempo_, tempo);
     gPlayerState->tempoMapOn = 1;
 }
 
-void MidiFileLoader::ReadTimeSignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor)
+// The later tracks' tempo changes into the list, which is rewritten in tick
+// order once. Where the conductor track had none, the earliest of them is
+// the song's tempo from its start, as the conductor's first would be.
+void MidiFileLoader::JoinLaterTempos()
 {
-    if (!conductor || length != 4) {
-        in.cache().Skip(length);
+    if (laterTempos_.empty()) return;
+    std::stable_sort(laterTempos_.begin(), laterTempos_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto later = laterTempos_.begin();
+    if (!songTempoSet_) SetSongTempo((later++)->second);
+    ConductorList& list = gConductorLists[0].tempo;
+    std::vector<std::pair<int32_t, int32_t>> merged;
+    for (EventCell* c = list.first; !IsEndCell(c); c = NextCell(c)) {
+        for (; later != laterTempos_.end() && later->first < c->tick; ++later) merged.push_back(*later);
+        merged.emplace_back(c->tick, UnpackTempo(c));
+    }
+    merged.insert(merged.end(), later, laterTempos_.end());
+    RemakeList(list, InitTempoList);
+    PackTempo(list.first, merged.front().second);
+    EventCell* last = list.first;
+    for (size_t i = 1; i < merged.size(); ++i) {
+        last = AppendConductorCell(list, last, merged[i].first, kStatusTempo);
+        PackTempo(last, merged[i].second);
+    }
+    if (merged.size() > 2) gPlayerState->tempoMapOn = 1;
+}
+
+void MidiFileLoader::ReadTimeSignature(int32_t tick, bool conductor)
+{
+    if (!conductor || payload_.size() != 4) {
+        Keep(tick, 0xFF, 0x58);
         return;
     }
-    uint8_t numerator = Clamp<uint8_t>(in.Next(), 1, 32);
-    uint8_t denominator = Clamp<uint8_t>(static_cast<uint8_t>(PowerOfTwo(in.Next()) & 0xFF), 1, 32);
-    in.cache().Skip(2);
+    ConductorEventStored(tick);
+    uint8_t numerator = Clamp<uint8_t>(payload_[0], 1, 32);
+    uint8_t denominator = Clamp<uint8_t>(static_cast<uint8_t>(PowerOfTwo(payload_[1]) & 0xFF), 1, 32);
     ConductorLists& lists = gConductorLists[0];
     if (firstSignature_) {
         // The first signature holds from the song start, whatever its tick.
@@ -574,14 +680,15 @@ void MidiFileLoader::ReadTimeSignature(TrackBytes& in, int64_t length, int32_t t
     gPlayerState->hasSignatureChanges = 1;
 }
 
-void MidiFileLoader::ReadKeySignature(TrackBytes& in, int64_t length, int32_t tick, bool conductor)
+void MidiFileLoader::ReadKeySignature(int32_t tick, bool conductor)
 {
-    if (!conductor || length != 2) {
-        in.cache().Skip(length);
+    if (!conductor || payload_.size() != 2) {
+        Keep(tick, 0xFF, 0x59);
         return;
     }
-    int sharps = static_cast<int8_t>(in.Next());
-    int minor = in.Next();
+    ConductorEventStored(tick);
+    int sharps = static_cast<int8_t>(payload_[0]);
+    int minor = payload_[1];
     ConductorList& list = gConductorLists[0].keySignatures;
     if (firstKey_) {
         firstKey_ = false;
@@ -605,31 +712,31 @@ void MidiFileLoader::SkipRestOfChunk(TrackBytes& in, int64_t chunkStart, uint32_
 }
 
 // A chunk that carried anything besides its end is a track of the song, in
-// its place among the others, even when the store keeps none of its events:
-// files keep credits in tracks that hold only a name, or a name and a port,
-// and a save must not lose them. Such a track plays nothing. A format 1
-// file's conductor chunk is the song's: its name, tempos, signatures, keys
-// and placement have their own places, and only events of the kinds a track
-// holds make it one. A chunk of nothing but its end leaves its track free for
-// the next chunk.
+// its place among the others, even when the store keeps none of its events
+// but those it does not act on: files keep credits in tracks that hold only
+// a name, or a name and a port, key signatures in a track of their own, and
+// a save must not lose them. Such a track plays nothing. A format 1 file's
+// conductor chunk is the song's: its name, tempos, signatures, keys and the
+// events kept by their bytes have their own places, and only events of the
+// kinds a track holds make it one. A chunk of nothing but its end leaves its
+// track free for the next chunk.
 void MidiFileLoader::FinishTrack(int track, bool songChunk)
 {
     SongSlot& slot = gSongStore->slots[0];
-    if (songChunk) slot.conductorPlacement = placement_;
-    if (!chainBegun_) {
-        if (songChunk || !carriedEvent_) return;
-        BeginChainIfNeeded();
-    }
-    EndEventChain(writeCell_);
-    chainBegun_ = false;
     TrackHeader& header = slot.tracks[track];
-    header.first = header.cursor = chainFirst_;
-    header.inUse = 1;
-    // The one channel when exactly one was used.
-    header.channel = std::has_single_bit(channelsUsed_) ? static_cast<uint8_t>(std::countr_zero(channelsUsed_)) : 16;
-    header.placement = songChunk ? TrackPlacement{} : placement_;
-    SetTrackName(0, track, trackName_);
-    if (trackHasOtherEvents_) otherEventTracks_ |= uint64_t{1} << track;
+    if (chainBegun_ || (!songChunk && carriedEvent_)) {
+        BeginChainIfNeeded();
+        EndEventChain(writeCell_);
+        chainBegun_ = false;
+        header.first = header.cursor = chainFirst_;
+        header.inUse = 1;
+        // The one channel when exactly one was used.
+        header.channel = std::has_single_bit(channelsUsed_) ? static_cast<uint8_t>(std::countr_zero(channelsUsed_)) : 16;
+        SetTrackName(0, track, trackName_);
+        if (trackHasOtherEvents_) otherEventTracks_ |= uint64_t{1} << track;
+    }
+    if (kept_.empty()) return;
+    (songChunk ? slot.conductorKept : header.kept) = StoreKeptChain(kept_);
 }
 
 // With every file track taken, the last track that holds no event gives way,

@@ -53,15 +53,22 @@ uint16_t PowerOfTwo(int n);
 // Channel messages other than program change and channel pressure.
 constexpr bool HasSecondDataByte(uint8_t status) { return status < 0xC0 || status >= 0xE0; }
 
-// File ticks to store ticks: (sum of delta times) x 192 / division,
-// truncated, as every event of a track needs it. A 64-bit division per event
-// is much of a load's time. The fraction 192 / division is taken in lowest
-// terms, so the usual divisions (96, 192, 384, 768 ...) need a shift at most;
-// any other quotient comes from a multiplication by the rounded-up
-// reciprocal: for a numerator below 2^48 and a divisor below 2^15 the error
-// of that product stays under 2^-16, less than the distance of any
-// non-integer quotient from the next integer (at least 1/divisor), so the
-// truncation is exact. Larger numerators are divided.
+// File ticks to store ticks: (sum of delta times) x 192 / division, rounded
+// to the nearest store tick (an exact half up), as every event of a track
+// needs it. Rounded, not truncated: a writer that rounds back to the file's
+// division then gives every tick of a file of up to 192 per quarter back as
+// it was, and a finer file comes back from a save at the store tick nearest
+// each event, and from a second save unchanged (see FileTicks in the
+// writer).
+//
+// A 64-bit division per event is much of a load's time. The fraction
+// 192 / division is taken in lowest terms, so the usual divisions (96, 192,
+// 384, 768 ...) need a shift at most; any other quotient comes from a
+// multiplication by the rounded-up reciprocal: for a numerator below 2^48
+// and a divisor below 2^15 the error of that product stays under 2^-16,
+// less than the distance of any non-integer quotient from the next integer
+// (at least 1/divisor), so the floor taken of sum x factor + divisor / 2 is
+// exact. Larger numerators are divided.
 class DeltaTimeScale {
 public:
     // A division of 1 to 32767, as a file's header gives it.
@@ -70,12 +77,15 @@ public:
         const uint64_t common = std::gcd(static_cast<uint64_t>(kTicksPerQuarter), static_cast<uint64_t>(division));
         factor_ = static_cast<uint64_t>(kTicksPerQuarter) / common;
         divisor_ = static_cast<uint64_t>(division) / common;
+        half_ = divisor_ / 2;
         if ((divisor_ & (divisor_ - 1)) == 0) shift_ = std::countr_zero(divisor_);
         else if (divisor_ < 32768) reciprocal_ = UINT64_MAX / divisor_ + 1;
     }
     uint64_t StoreTicks(uint64_t fileTicks) const
     {
-        const uint64_t scaled = fileTicks * factor_;
+        // For an odd divisor half_ is (divisor - 1) / 2, and no quotient lies
+        // exactly half-way.
+        const uint64_t scaled = fileTicks * factor_ + half_;
         if (shift_ >= 0) return scaled >> shift_;
         if (reciprocal_ == 0 || (scaled >> 48) != 0) return scaled / divisor_;
         return static_cast<uint64_t>((static_cast<unsigned __int128>(scaled) * reciprocal_) >> 64);
@@ -84,6 +94,7 @@ public:
 private:
     uint64_t factor_ = 1;
     uint64_t divisor_ = 1;
+    uint64_t half_ = 0;
     int shift_ = -1;           // the divisor is 2^shift_
     uint64_t reciprocal_ = 0;  // 0: divide
 };

@@ -4,7 +4,9 @@
 #include "platform/foundation/AtomicFile.h"
 #include "songmodel/ConductorLists.h"
 #include "songmodel/EventChain.h"
+#include "songmodel/KeptEvents.h"
 #include "songmodel/MidiFileReader.h"
+#include "songmodel/MidiFileReading.h"
 #include "songmodel/SongAlerts.h"
 #include "songmodel/SongSettingsMeta.h"
 #include "songmodel/SongStore.h"
@@ -23,10 +25,8 @@ constexpr uint8_t kMeta = 0xFF;
 constexpr uint8_t kMetaText = 0x01;
 constexpr uint8_t kMetaSequenceName = 0x03;
 constexpr uint8_t kMetaChannelPrefix = 0x20;
-constexpr uint8_t kMetaPort = 0x21;
 constexpr uint8_t kMetaEndOfTrack = 0x2F;
 constexpr uint8_t kMetaTempo = 0x51;
-constexpr uint8_t kMetaSmpteOffset = 0x54;
 constexpr uint8_t kMetaTimeSignature = 0x58;
 constexpr uint8_t kMetaKeySignature = 0x59;
 constexpr uint8_t kMetaSequencerSpecific = 0x7F;
@@ -52,12 +52,20 @@ int64_t OutputTime(int32_t tick) { return std::clamp<int64_t>(int64_t(tick) - kS
 
 // Microseconds per quarter for a tempo cell with the tempo change applied.
 // BPM in single precision, the quotient in double, as files saved before kept them.
+// Above about 547 BPM that quotient can read back as the next hundredth of
+// a BPM, and each save of the saved file would move the tempo on: with no
+// tempo change to fold in, a neighbour that reads back as the tempo it was
+// is written instead.
 uint32_t MicrosecondsPerQuarter(int32_t bpmTimes100, int percent)
 {
     float bpm = float(bpmTimes100) / 100.0f;
     bpm = bpm + bpm * float(percent) / 100.0f;
     bpm = std::clamp(bpm, 4.0f, 999.99f);
-    return uint32_t(60000000.0 / double(bpm));
+    const uint32_t us = uint32_t(60000000.0 / double(bpm));
+    if (percent != 0) return us;
+    for (const uint32_t near : {us, us + 1, us - 1, us + 2})
+        if (TempoFromMicroseconds(near) == bpmTimes100) return near;
+    return us;
 }
 
 // Tracks with no event are written too: they hold names and ports.
@@ -88,7 +96,7 @@ public:
     uint32_t DeltaTo(int32_t tick)
     {
         const int64_t out = OutputTime(tick);
-        const int64_t delta = out * mDivision / kTicksPerQuarter - mPreviousOut * mDivision / kTicksPerQuarter;
+        const int64_t delta = FileTicks(out) - FileTicks(mPreviousOut);
         mPreviousOut = out;
         return uint32_t(std::max<int64_t>(delta, 0));
     }
@@ -119,6 +127,22 @@ public:
         mRunningStatus = 0;
     }
 
+    void Settings()
+    {
+        WriteSongSettingsMeta(mOut, 0);
+        mRunningStatus = 0;
+    }
+
+    void Kept(uint32_t delta, const KeptEvent& e)
+    {
+        WriteVariableLength(mOut, delta);
+        mOut.Put(e.status);
+        if (e.status == kMeta) mOut.Put(e.type);
+        WriteVariableLength(mOut, uint32_t(e.data.size()));
+        mOut.Put(e.data.data(), e.data.size());
+        mRunningStatus = 0;
+    }
+
     void Tempo(uint32_t delta, const EventCell* cell)
     {
         const uint32_t us = MicrosecondsPerQuarter(UnpackTempo(cell), gPlayerState->tempoChangePercent);
@@ -137,9 +161,14 @@ public:
         Meta(delta, kMetaKeySignature, bytes, 2);
     }
 
-    MidiFileBytes& out() { return mOut; }
-
 private:
+    // Store ticks to the file's, rounded to the nearest (a half up), as the
+    // reader rounds the other way. Up to 192 per quarter the two are each
+    // other's inverse, so a file comes back with every tick it had; above,
+    // a tick comes back at the one nearest its store tick, which the reader
+    // takes back to that store tick, so a second save changes nothing.
+    int64_t FileTicks(int64_t out) const { return (out * mDivision + kTicksPerQuarter / 2) / kTicksPerQuarter; }
+
     MidiFileBytes& mOut;
     int64_t mDivision;
     size_t mLengthAt = 0;
@@ -177,51 +206,117 @@ void WriteSourceEvent(ChunkWriter& chunk, EventCell* cell)
     // Conductor cells never stand in a track; nothing else is an event.
 }
 
-void WritePlacement(ChunkWriter& chunk, const TrackPlacement& placement)
-{
-    if (placement.hasPort) chunk.Meta(0, kMetaPort, &placement.port, 1);
-    if (placement.hasSmpteOffset) chunk.Meta(0, kMetaSmpteOffset, placement.smpteOffset, kSmpteOffsetBytes);
-}
-
-void WriteTrackPrefix(ChunkWriter& chunk, const TrackHeader& track, bool conductorChunk)
-{
-    if (track.channel != kAnyChannel) {
-        const uint8_t channel = track.channel;
-        chunk.Meta(0, kMetaChannelPrefix, &channel, 1);
+// The events of a chunk kept by their bytes, in order.
+class KeptCursor {
+public:
+    explicit KeptCursor(EventCell* first) : mEvents(ReadKeptChain(first)) {}
+    bool AtEnd() const { return mNext == mEvents.size(); }
+    const KeptEvent& Event() const { return mEvents[mNext]; }
+    int64_t Time() const { return AtEnd() ? INT64_MAX : OutputTime(Event().tick); }
+    void Advance() { ++mNext; }
+    bool Any(uint8_t type) const
+    {
+        return std::any_of(mEvents.begin(), mEvents.end(), [type](const KeptEvent& e) { return e.status == kMeta && e.type == type; });
     }
-    const size_t nameLength = strnlen(track.name, kNameCapacity - 1);
-    if (!conductorChunk && nameLength > 0) chunk.Meta(0, kMetaSequenceName, track.name, nameLength);
-    WritePlacement(chunk, track.placement);
+    // The sequence name the chunk's listed name came from; nullptr when none.
+    const KeptEvent* NameGiver() const
+    {
+        for (const KeptEvent& e : mEvents)
+            if (e.flags & kKeptNameGiver) return &e;
+        return nullptr;
+    }
+
+private:
+    std::vector<KeptEvent> mEvents;
+    size_t mNext = 0;
+};
+
+// What a chunk is made of.
+struct ChunkSources {
+    const TrackHeader* track = nullptr;   // its events, after its prefix
+    ConductorCursor* conductor = nullptr; // key, tempo and signature lists (chunk 0)
+    EventCell* kept = nullptr;            // the chunk's kept events
+    const char* listedName = "";          // the name the chunk opens with
+    bool songChunk = false;               // chunk 0: name and settings first
+};
+
+// The name a chunk opens with, unless the file's own name event stands for it.
+void WriteOpeningName(ChunkWriter& chunk, const char* name, bool ownName)
+{
+    const size_t nameLength = strnlen(name, kNameCapacity - 1);
+    if (ownName && nameLength > 0) chunk.Meta(0, kMetaSequenceName, name, nameLength);
 }
 
 // One chunk: the conductor lists when asked, merged by time with the source
 // track when there is one. At equal times conductor events come first, and
-// among them key, tempo, time signature. The source track's prefix stands
-// before its first event, and always at time 0: an SMPTE offset means
-// nothing later.
-void WriteChunk(ChunkWriter& chunk, const TrackHeader* source, ConductorCursor* conductor)
+// among them key, tempo, time signature. The events kept by their bytes go
+// back among those at their time after as many as stood before them there.
+// The source track's prefix (its channel, and its name unless the file's
+// own name event stands for it) is written before its first event, at time
+// 0. In the first chunk the song's name opens it unless its own name event
+// stands for it, and the settings meta follows the events that opened the
+// file's first track.
+void WriteChunk(ChunkWriter& chunk, const ChunkSources& sources)
 {
+    const TrackHeader* source = sources.track;
     EventCell* next = source ? source->first : nullptr;
+    KeptCursor kept(sources.kept);
+    // The file's own name event stands for the listed name, unless the name
+    // was changed since (a sequence-name edit): then the new one goes first.
+    const KeptEvent* giver = kept.NameGiver();
+    const KeptEvent* replaced = giver && StoredName(giver->data) != sources.listedName ? giver : nullptr;
+    const bool ownName = giver == nullptr || replaced != nullptr;
+
+    if (sources.songChunk) WriteOpeningName(chunk, sources.listedName, ownName);
     bool prefixWritten = source == nullptr;
     auto writePrefix = [&] {
         if (prefixWritten) return;
-        WriteTrackPrefix(chunk, *source, conductor != nullptr);
         prefixWritten = true;
+        if (source->channel != kAnyChannel && !kept.Any(kMetaChannelPrefix)) {
+            const uint8_t channel = source->channel;
+            chunk.Meta(0, kMetaChannelPrefix, &channel, 1);
+        }
+        if (!sources.songChunk) WriteOpeningName(chunk, sources.listedName, ownName);
     };
+    bool settingsWritten = !sources.songChunk;
+    auto writeSettings = [&] {
+        if (settingsWritten) return;
+        settingsWritten = true;
+        chunk.Settings();
+    };
+
     ConductorCursor noConductor[3] = {{nullptr}, {nullptr}, {nullptr}};
-    ConductorCursor* lists = conductor ? conductor : noConductor;
+    ConductorCursor* lists = sources.conductor ? sources.conductor : noConductor;
     ConductorCursor& key = lists[0];
     ConductorCursor& tempo = lists[1];
     ConductorCursor& signature = lists[2];
-
+    int64_t runTime = -1;   // the time of the last event written from the store
+    uint32_t runCount = 0;  // and how many were written at that time
     for (;;) {
         ConductorCursor* candidate = &key;
         if (tempo.Time() < candidate->Time()) candidate = &tempo;
         if (signature.Time() < candidate->Time()) candidate = &signature;
         const bool sourceLeft = next != nullptr && !IsEndCell(next);
-        if (!sourceLeft && candidate->AtEnd()) break;
+        const bool fromSource = sourceLeft && (candidate->AtEnd() || OutputTime(next->tick) < candidate->Time());
+        const int64_t time = fromSource ? OutputTime(next->tick) : candidate->Time();
 
-        if (sourceLeft && (candidate->AtEnd() || OutputTime(next->tick) < candidate->Time())) {
+        if (!kept.AtEnd() && (kept.Time() < time || (kept.Time() == time && kept.Event().order <= (runTime == time ? runCount : 0)))) {
+            const KeptEvent& e = kept.Event();
+            // What stood before everything else at the start opens the song, before the settings.
+            const bool opening = kept.Time() == 0 && e.order == 0;
+            if (&e != replaced) {
+                if (!opening) writeSettings();
+                if (!opening || !sources.songChunk) writePrefix();
+                chunk.Kept(chunk.DeltaTo(e.tick), e);
+            }
+            kept.Advance();
+            continue;
+        }
+        if (!sourceLeft && candidate->AtEnd()) break;
+        writeSettings();
+        if (time != runTime) runTime = time, runCount = 0;
+        ++runCount;
+        if (fromSource) {
             writePrefix();
             WriteSourceEvent(chunk, next);
             next = NextEvent(next);
@@ -234,6 +329,7 @@ void WriteChunk(ChunkWriter& chunk, const TrackHeader* source, ConductorCursor* 
         else chunk.KeySignature(delta, candidate->cell);
         candidate->Advance();
     }
+    writeSettings();
     writePrefix();
 }
 
@@ -356,15 +452,20 @@ bool BuildMidiFileBytes(MidiFileBytes& out)
     ChunkWriter chunk(out, division);
     for (int c = 0; c < chunkCount; ++c) {
         chunk.Begin();
-        const TrackHeader* source = format == 0 ? tracks[0] : (c == 0 ? nullptr : tracks[size_t(c - 1)]);
+        ChunkSources sources;
+        sources.track = format == 0 ? tracks[0] : (c == 0 ? nullptr : tracks[size_t(c - 1)]);
+        sources.kept = format == 1 && c == 0 ? slot.conductorKept : (sources.track ? sources.track->kept : nullptr);
         if (c == 0) {
-            const char* name = slot.name[0] ? slot.name : tracks[0]->name;
-            const size_t nameLength = strnlen(name, kNameCapacity - 1);
-            if (nameLength > 0) chunk.Meta(0, kMetaSequenceName, name, nameLength);
-            WriteSongSettingsMeta(out, 0);
-            if (format == 1) WritePlacement(chunk, slot.conductorPlacement);
+            sources.conductor = conductor;
+            sources.songChunk = true;
+            // A song without a name takes its first track's, unless the
+            // chunk's own names, blank ones, are kept to be written back.
+            const bool namesKept = KeptCursor(sources.kept).Any(kMetaSequenceName);
+            sources.listedName = slot.name[0] || namesKept ? slot.name : tracks[0]->name;
+        } else {
+            sources.listedName = sources.track->name;
         }
-        WriteChunk(chunk, source, c == 0 ? conductor : nullptr);
+        WriteChunk(chunk, sources);
         chunk.End();
     }
     return true;

@@ -110,9 +110,10 @@ void InsertMissingSetup(const SongChannelScan& setup)
         }
     }
     for (int channel = 0; channel < 16; ++channel) {
-        if (!gChannelUsed[channel] || setup.earlyExpression[channel]) continue;
+        if (!gChannelUsed[channel]) continue;
         const int target = TargetTrackOf(channel);
-        if (target >= 0) inserts[target].push_back({0xB0, uint8_t(channel), 11, kDefaultExpression});
+        if (target >= 0 && !setup.HasOwnExpression(channel, InsertionTick(target)))
+            inserts[target].push_back({0xB0, uint8_t(channel), 11, kDefaultExpression});
     }
     for (const auto& [track, events] : inserts) InsertNewEventsIntoExistingTrack(track, events);
 }

@@ -4,6 +4,8 @@
 // chorus, and, as "After Loading a File" asks, the missing set-up values
 // inserted into the song and the controllers reset.
 
+#include <array>
+#include <climits>
 #include <cstdint>
 
 #include "songmodel/EventCell.h"
@@ -51,7 +53,7 @@ inline int SetupValueIndexOf(uint8_t status, uint8_t data1)
 // What the scan learns from a song's channel messages, handed them in
 // track order (tracks 0-62, each track's events in order): the channels
 // used, the first note, each channel's last set-up tick, its first value of
-// each set-up kind and whether an expression controller stands early. The
+// each set-up kind and where its first expression controller stands. The
 // reader gathers it while it stores the events, so the scan of a loaded
 // song need not walk the song again.
 struct SongChannelScan {
@@ -66,7 +68,7 @@ struct SongChannelScan {
             if (cell.tick < firstNote) firstNote = cell.tick;
             return;
         }
-        if (kind == 0xB0 && cell.data1 == 11 && cell.tick < kEarlyExpressionLimit) earlyExpression[channel] = true;
+        if (kind == 0xB0 && cell.data1 == 11 && cell.tick < firstExpression[channel]) firstExpression[channel] = cell.tick;
         const int setup = SetupValueIndexOf(cell.status, cell.data1);
         if (setup < 0) return;
         if (cell.tick > setupEnd[channel]) setupEnd[channel] = cell.tick;
@@ -81,7 +83,23 @@ struct SongChannelScan {
     int32_t setupEnd[16] = {};
     uint8_t found[16] = {};              // bit per SetupValueIndex
     uint8_t values[kSetupValueCount][16] = {};
-    bool earlyExpression[16] = {};
+    static constexpr int32_t kNoExpression = INT32_MAX;
+    // The tick of each channel's first controller 11.
+    std::array<int32_t, 16> firstExpression = [] {
+        std::array<int32_t, 16> none{};
+        none.fill(kNoExpression);
+        return none;
+    }();
+
+    // Whether the channel sets its own expression where an inserted one would
+    // go: before the early limit, or at or before the tick `insertionTick` of
+    // the insertion. A channel whose first event lies late carries its own
+    // there, and a save of the song must not gain one at each load.
+    bool HasOwnExpression(int channel, int32_t insertionTick) const
+    {
+        const int32_t first = firstExpression[channel];
+        return first < kEarlyExpressionLimit || first <= insertionTick;
+    }
 };
 
 // Walks slot 0 for what it holds; the load hands over what it gathered.

@@ -117,6 +117,58 @@ void PutBigEndian32(std::string& bytes, size_t at, uint32_t value)
     for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = static_cast<char>(value >> (24 - 8 * i));
 }
 
+uint32_t LittleEndianAt(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + size_t(i)]);
+    return value;
+}
+
+void PutLittleEndian32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = static_cast<char>(value >> (8 * i));
+}
+
+// A RIFF "RMID" file holds the MIDI file as its "data" chunk: where that
+// chunk's size stands, when the MIDI header at `midiAt` lies inside it.
+std::optional<size_t> RiffDataSizeAt(const std::string& bytes, size_t midiAt)
+{
+    constexpr size_t kFirstChunk = 12;  // "RIFF", its size, "RMID"
+    if (bytes.size() < kFirstChunk || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "RMID") != 0)
+        return std::nullopt;
+    for (size_t at = kFirstChunk; at + 8 <= bytes.size() && at <= midiAt;) {
+        const uint64_t size = LittleEndianAt(bytes, at + 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            if (midiAt < at + 8 || midiAt >= at + 8 + size) return std::nullopt;
+            return at + 4;
+        }
+        at += 8 + size + (size & 1);  // chunks are padded to an even length
+    }
+    return std::nullopt;
+}
+
+// The data chunk grew (or shrank) by `grown` bytes: its size and the RIFF
+// size follow, and the pad byte that keeps an odd-sized chunk even goes or
+// comes with it.
+void FollowInRiff(std::string& bytes, size_t dataSizeAt, int64_t grown)
+{
+    const uint32_t oldSize = LittleEndianAt(bytes, dataSizeAt);
+    const uint32_t newSize = uint32_t(int64_t(oldSize) + grown);
+    const size_t dataEnd = dataSizeAt + 4 + newSize;
+    const bool hadPad = (oldSize & 1) && dataEnd < bytes.size();
+    const bool needsPad = (newSize & 1) != 0;
+    int64_t change = grown;
+    if (hadPad && !needsPad) {
+        bytes.erase(dataEnd, 1);
+        --change;
+    } else if (needsPad && !hadPad) {
+        bytes.insert(dataEnd, 1, '\0');
+        ++change;
+    }
+    PutLittleEndian32(bytes, dataSizeAt, newSize);
+    PutLittleEndian32(bytes, 4, uint32_t(int64_t(LittleEndianAt(bytes, 4)) + change));
+}
+
 } // namespace
 
 bool SetSequenceNameInFileBytes(std::string& bytes, std::string_view name, std::string& reason)
@@ -164,8 +216,10 @@ bool SetSequenceNameInFileBytes(std::string& bytes, std::string_view name, std::
         reason = "has a first track too long for the name";
         return false;
     }
+    const std::optional<size_t> riffDataSizeAt = RiffDataSizeAt(bytes, size_t(searched) - 4);
     bytes.replace(from, to - from, event.Bytes());
     PutBigEndian32(bytes, chunkAt + 4, uint32_t(newLength));
+    if (riffDataSizeAt) FollowInRiff(bytes, *riffDataSizeAt, grown);
     return true;
 }
 

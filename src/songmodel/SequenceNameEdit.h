@@ -9,7 +9,8 @@
 // Puts `name` into the MIDI file `bytes` as its sequence name: in place of
 // the first sequence-name meta event of the first track chunk that stands at
 // time 0 (where the file lists and the reader take it), or at the chunk's
-// start when there is none; the chunk's length follows. False, with the
+// start when there is none; the chunk's length follows, and so do the sizes
+// of a RIFF "RMID" wrapper (other bytes before the header stay). False, with the
 // bytes as they were and `reason` saying what is wrong with them, when the
 // file cannot be read that far.
 bool SetSequenceNameInFileBytes(std::string& bytes, std::string_view name, std::string& reason);

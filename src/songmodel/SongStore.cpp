@@ -92,10 +92,8 @@ void ResetTrackTable()
             track.inUse = 0;
             track.channel = static_cast<uint8_t>(i % 16);
             track.name[0] = 0;
-            track.placement = TrackPlacement{};
         }
         slot.name[0] = 0;
-        slot.conductorPlacement = TrackPlacement{};
     }
     gCurrentSong->slot = &gSongStore->slots[0];
     gCurrentSong->transpose = 0;
@@ -123,6 +121,7 @@ void ResetSong()
         const int index = static_cast<int>(&slot - gSongStore->slots);
         for (int track = 0; track < kTracksPerSlot; ++track)
             if (slot.tracks[track].inUse) FreeTrack(index, track);
+        ReleaseEventChain(slot.conductorKept);
     }
     ResetTrackTable();
 
@@ -138,6 +137,7 @@ void ClearSongSlot(int slot)
 {
     for (int track = 0; track < kTracksPerSlot; ++track)
         if (gSongStore->slots[slot].tracks[track].inUse) FreeTrack(slot, track);
+    ReleaseEventChain(gSongStore->slots[slot].conductorKept);
     ReleaseConductorLists(slot);
 }
 
@@ -145,9 +145,9 @@ void FreeTrack(int slot, int track)
 {
     TrackHeader& header = gSongStore->slots[slot].tracks[track];
     ReleaseEventChain(header.first);
+    ReleaseEventChain(header.kept);
     header.inUse = 0;
     header.name[0] = 0;
-    header.placement = TrackPlacement{};
 }
 
 bool HoldsEvents(const TrackHeader& track)

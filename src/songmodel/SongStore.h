@@ -8,26 +8,15 @@
 #include <atomic>
 #include <cstdint>
 
-// What a file says of where and from when a track plays: its output port
-// (meta FF 21) and its SMPTE offset (FF 54). The player plays every track on
-// its one output and from the song start; these are kept only so that a save
-// writes them back.
-inline constexpr int kSmpteOffsetBytes = 5;
-struct TrackPlacement {
-    uint8_t hasPort;
-    uint8_t port;
-    uint8_t hasSmpteOffset;
-    uint8_t smpteOffset[kSmpteOffsetBytes];  // hours, minutes, seconds, frames, hundredths of a frame
-};
-static_assert(sizeof(TrackPlacement) == 8);
-
 struct TrackHeader {
     EventCell* first;   // first cell of the track's chain
     EventCell* cursor;  // the sequencer's play cursor: next event to send
     uint8_t inUse;
     uint8_t channel;    // the track's one channel 0-15, or 16 for several or none
     char name[kNameCapacity];
-    TrackPlacement placement;
+    // The file's events of this track the store does not act on, for a
+    // save to write back (KeptEvents.h); nullptr when there are none.
+    EventCell* kept;
 };
 
 struct SongSlot {
@@ -35,8 +24,9 @@ struct SongSlot {
     char name[kNameCapacity];
     // A format 1 file's first chunk, the conductor track, is the song's own
     // and never a track of the store (its events live in the conductor
-    // lists, or in the first track when they are of a kind those do not hold).
-    TrackPlacement conductorPlacement;
+    // lists, or in the first track when they are of a kind those do not hold;
+    // those the store does not act on, here).
+    EventCell* conductorKept;
 };
 
 // Slot 0 holds the loaded song and is the only one played, edited and saved.

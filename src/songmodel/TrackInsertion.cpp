@@ -115,6 +115,12 @@ void WriteNewEvent(EventCell* cell, const NewTrackEvent& e, int32_t tick)
 
 } // namespace
 
+int32_t InsertionTick(int track)
+{
+    EventCell* first = gSongStore->slots[0].tracks[track].first;
+    return first == nullptr ? kSongStartTick : FindInsertionPlace(first).tick;
+}
+
 bool InsertNewEventsWhileSuspended(int track, const std::vector<NewTrackEvent>& events)
 {
     TrackHeader& header = gSongStore->slots[0].tracks[track];

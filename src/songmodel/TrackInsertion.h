@@ -24,6 +24,9 @@ void InsertNewEventIntoExistingTrack(int track, uint8_t kind, uint8_t channel, u
 // inserting a hundred defaults near the start of a long track stays linear.
 void InsertNewEventsIntoExistingTrack(int track, const std::vector<NewTrackEvent>& events);
 
+// The tick events inserted into track `track` of slot 0 now would get.
+int32_t InsertionTick(int track);
+
 // For an editor that has suspended playback itself (SuspendPlayback) around
 // several changes: the insertion alone. False when the pool ran out of memory
 // (reported to the user); playback must then stay stopped.

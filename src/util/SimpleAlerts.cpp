@@ -24,7 +24,7 @@ void PresentOKAlert(ui::ViewController& controller, const std::string& title, co
                                            [afterOK = std::move(afterOK)](ui::AlertAction&) {
                                                if (afterOK) afterOK();
                                            }));
-    // After the action: the alert builds its buttons when its view loads.
-    alert->view()->setTintColor(gfx::Color::rgba(0, 128 / 255.0f, 1, 1));
+    // Drawn as every alert of the program is: its OK, which Return presses,
+    // bold in the program's colour (not tinted a colour of its own).
     controller.presentViewController(alert, true);
 }

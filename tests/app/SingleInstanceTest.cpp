@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -77,6 +79,25 @@ TEST_F(SingleInstanceTest, AHolderThatDoesNotAnswerIsReported)
     EXPECT_EQ(later.start({"/x.mid"}, 0.3), SingleInstance::Role::Failed);
     EXPECT_NE(later.error().find("does not answer"), std::string::npos) << later.error();
     close(lock);
+}
+
+// What fails as a home remounted read-only does, also for root: the lock
+// file cannot be opened, the folder is none or cannot be made. That is no
+// other program.
+TEST_F(SingleInstanceTest, AHomeThatCannotBeUsedIsSaidWithThePathAndTheReason)
+{
+    const std::string lock = folder() + "/orvanta.lock", notAFolder = sandbox.home() + "/a-file";
+    const std::string missing = sandbox.home() + "/gone/tmp";
+    ASSERT_EQ(mkdir(lock.c_str(), 0700), 0);
+    sandbox.writeFile("a-file", "not a folder");
+    struct Case { std::string folder, error; };
+    for (const Case& c : {Case{folder(), "cannot write \"" + lock + "\": " + std::strerror(EISDIR)},
+                          Case{notAFolder, "cannot open \"" + notAFolder + "\": " + std::strerror(ENOTDIR)},
+                          Case{missing, "cannot create \"" + missing + "\": " + std::strerror(ENOENT)}}) {
+        SingleInstance later(c.folder);
+        EXPECT_EQ(later.start({"/x.mid"}, 0.3), SingleInstance::Role::Failed);
+        EXPECT_EQ(later.error(), c.error);
+    }
 }
 
 TEST_F(SingleInstanceTest, ADeepHomeStillHasItsSocket)

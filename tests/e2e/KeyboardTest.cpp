@@ -3,9 +3,11 @@
 // over MPRIS), Escape leaves full-screen lyrics and cancels an alert,
 // Return confirms a new folder's name, a long name typed into a field shows
 // its end, Tab moves between the WebDAV sign-in's fields, the shortcuts work
-// under a Russian layout by the keys' Latin places, the mouse selects,
-// pastes the primary selection and Ctrl+Z undoes in a field, and a real input
-// method's composition shows in the field before it is committed.
+// under Russian, Greek and Hebrew layouts by the keys' Latin places and
+// under AZERTY by its own letters, the mouse selects (with Shift too),
+// pastes the primary selection and Ctrl+Z undoes in a field, Ctrl+BackSpace
+// and Ctrl+Delete delete words, and a real input method's composition shows
+// in the field before it is committed, and is committed before a shortcut acts.
 
 #include "platform/foundation/FileManager.h"
 #include "support/e2e/DesktopMedia.h"
@@ -39,6 +41,8 @@ constexpr int kWebDavMenuX = 162, kWebDavMenuY = 200;  // the import menu's "Web
 constexpr int kQuestionX = 377, kQuestionY = 306, kQuestionWidth = 270, kQuestionHeight = 156;
 constexpr int kFieldX = 393, kFieldY = 376, kFieldWidth = 238, kFieldHeight = 26;
 constexpr int kSignInX = 393, kSignInY = 359, kSignInWidth = 238, kSignInHeight = 90;
+// X's keycodes of keys by their place (Xvfb's keyboard is evdev's), whatever the layout types there.
+constexpr const char *kPlaceOfQ = "24", *kPlaceOfC = "54", *kPlaceOfV = "55";
 // How long a file the program writes on a key may take on a busy machine.
 constexpr double kSavedSeconds = 30;
 
@@ -62,6 +66,7 @@ protected:
     {
         const fs::path reference = fs::path(desktop.folder()) / "reference";
         fs::create_directories(home);
+        fs::remove_all(reference);  // a test may start the program more than once
         fs::copy(home, reference, fs::copy_options::recursive);
         auto arguments = [&](const fs::path& of) {
             std::vector<std::string> args{"--home", of.string()};
@@ -76,6 +81,14 @@ protected:
         desktop.expectShows(*window, *mainScreen);
     }
     void click(int x, int y, int button = 1, int count = 1) { desktop.click(window->x + x, window->y + y, button, count); }
+    // A click with a key held down ("shift"), as a person's hand does it.
+    void clickHolding(const std::string& key, int x, int y)
+    {
+        ASSERT_TRUE(desktop.run({"xdotool", "keydown", key, "mousemove", std::to_string(window->x + x),
+                                 std::to_string(window->y + y), "click", "1", "keyup", key}));
+    }
+    // The keyboard's layout, as the desktop's switcher sets it.
+    void useLayout(const std::string& layout) { ASSERT_TRUE(desktop.run({"setxkbmap", layout})) << "setxkbmap (x11-xkb-utils)"; }
     // Clicks into the first field of a question that has come on screen. The
     // question gives its first field the keys only once it has faded in, and
     // a machine that holds the fade up looks to the screen like one at rest:
@@ -225,7 +238,7 @@ TEST_F(KeyboardTest, TabMovesBetweenTheWebDavSignInsFields)
 TEST_F(KeyboardTest, UnderARussianLayoutTheShortcutsGoByTheKeysLatinPlaces)
 {
     e2e::WriteSong(home / "Documents/Alpha.mid", 50);
-    ASSERT_TRUE(desktop.run({"setxkbmap", "ru"})) << "setxkbmap (x11-xkb-utils)";
+    ASSERT_NO_FATAL_FAILURE(useLayout("ru"));
     startProgram();
     ASSERT_NO_FATAL_FAILURE(askForANewFolder());
     desktop.type("\xD0\xA1\xD0\xB5\xD1\x82");  // "Сет": the layout's own letters type themselves
@@ -237,6 +250,52 @@ TEST_F(KeyboardTest, UnderARussianLayoutTheShortcutsGoByTheKeysLatinPlaces)
     EXPECT_TRUE(folderAppears("\xD0\xA1\xD0\xB5\xD1\x82\xD0\xA1\xD0\xB5\xD1\x82")) << program.output();
     desktop.key("ctrl+Cyrillic_shorti");  // Q: quit
     EXPECT_EQ(program.waitForExit(), 0) << program.output();
+}
+
+TEST_F(KeyboardTest, UnderGreekAndHebrewLayoutsCtrlQQuitsByItsPlaceAndUnderAzertyTheLayoutsOwnLettersHold)
+{
+    if (!desktop.startWindowManager()) GTEST_SKIP() << desktop.whyNotReady();
+    e2e::WriteSong(home / "Documents/Alpha.mid", 50);
+    auto ctrl = [](const char* place) { return std::string("ctrl+") + place; };
+    // AZERTY has its A where Q's place is: Ctrl there selects, it does not quit.
+    ASSERT_NO_FATAL_FAILURE(useLayout("fr"));
+    startProgram();
+    ASSERT_NO_FATAL_FAILURE(askForANewFolder());
+    desktop.type("ab");
+    desktop.key(ctrl(kPlaceOfQ));  // AZERTY's A: select all
+    desktop.key(ctrl(kPlaceOfC));
+    desktop.key("End");
+    desktop.key(ctrl(kPlaceOfV));
+    desktop.key("Return");
+    EXPECT_TRUE(folderAppears("abab")) << program.output();
+    // Greek, set while the program runs, has ";" at Q's place, and Hebrew, set
+    // before it starts, "/": Ctrl there is Ctrl+Q under both.
+    ASSERT_NO_FATAL_FAILURE(useLayout("gr"));
+    desktop.key(ctrl(kPlaceOfQ));
+    EXPECT_EQ(program.waitForExit(), 0) << "Greek\n" << program.output();
+    ASSERT_NO_FATAL_FAILURE(useLayout("il"));
+    startProgram();
+    desktop.key(ctrl(kPlaceOfQ));
+    EXPECT_EQ(program.waitForExit(), 0) << "Hebrew\n" << program.output();
+}
+
+TEST_F(KeyboardTest, AClickWithShiftExtendsTheSelectionAndCtrlDeleteAndCtrlBackSpaceDeleteWords)
+{
+    if (!desktop.startWindowManager()) GTEST_SKIP() << desktop.whyNotReady();
+    e2e::WriteSong(home / "Documents/Alpha.mid", 50);
+    startProgram();
+    ASSERT_NO_FATAL_FAILURE(askForANewFolder());
+    desktop.type("alpha beta");
+    desktop.key("Home");
+    // After the end, with Shift: from the caret at the start, all of it.
+    ASSERT_NO_FATAL_FAILURE(clickHolding("shift", kFieldX + kFieldWidth - 20, kFieldY + kFieldHeight / 2));
+    desktop.type("one two three");  // in its place
+    desktop.key("ctrl+Left");       // before "three"
+    desktop.key("ctrl+Delete");     // "three"
+    desktop.key("ctrl+BackSpace");  // "two "
+    desktop.type("x");
+    desktop.key("Return");
+    EXPECT_TRUE(folderAppears("one x")) << program.output();
 }
 
 TEST_F(KeyboardTest, TheMouseSelectsAWordOrAllPastesTheSelectionWithTheMiddleButtonAndCtrlZUndoes)
@@ -278,6 +337,39 @@ TEST_F(KeyboardTest, AnInputMethodsCompositionShowsInTheFieldBeforeItIsCommitted
     ASSERT_TRUE(changes(composing, kFieldX, kFieldY)) << "committed";
     desktop.key("Return");
     EXPECT_TRUE(folderAppears("vi\xE1\xBB\x87t")) << program.output();
+}
+
+TEST_F(KeyboardTest, AShortcutDuringACompositionActsOnTheWordCommittedFirst)
+{
+    fndtest::PrivateSessionBus bus;  // SDL reaches the input method only with a session bus
+    if (bus.address().empty()) GTEST_SKIP() << bus.error();
+    if (!desktop.startWindowManager()) GTEST_SKIP() << desktop.whyNotReady();
+    e2e::InputMethod ime(desktop, "Unikey");
+    if (!ime.ready()) GTEST_SKIP() << ime.whyNotReady();
+    e2e::WriteSong(home / "Documents/Alpha.mid", 50);
+    startProgram({}, ime.environment());
+    ASSERT_NO_FATAL_FAILURE(askForANewFolder());
+    auto compose = [&] {
+        const e2e::ScreenImage before = settled(kFieldX, kFieldY, kFieldWidth, kFieldHeight);
+        desktop.type("vieejt");  // Telex for "việt", shown underlined until committed
+        ASSERT_TRUE(changes(before, kFieldX, kFieldY)) << "the composition shows\n" << program.output();
+    };
+    desktop.type("Ha ");
+    desktop.key("ctrl+a");
+    desktop.key("ctrl+c");  // "Ha " on the clipboard
+    desktop.key("End");
+    // Ctrl+V while composing: "việt", then what is pasted.
+    ASSERT_NO_FATAL_FAILURE(compose());
+    desktop.key("ctrl+v");
+    // Ctrl+A while composing selects all, "việt" too: a copy of it pasted at the end doubles it.
+    ASSERT_NO_FATAL_FAILURE(compose());
+    desktop.key("ctrl+a");
+    desktop.key("ctrl+c");
+    desktop.key("End");
+    desktop.key("ctrl+v");
+    desktop.key("Return");
+    const std::string twice = "Ha vi\xE1\xBB\x87tHa vi\xE1\xBB\x87t";
+    EXPECT_TRUE(folderAppears(twice + twice)) << program.output();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// Ending the real program while a song plays, on a private X display: its
-// window leaves the screen at once, before the program lets its audio device
-// go, however long the device takes to close.
+// Ending the real program while a song plays, on a private X display with a
+// window manager or without: its window leaves the screen at once, before
+// the program lets its audio device go, however long the device takes to close.
 
 #include "support/e2e/DesktopMedia.h"
 #include "support/e2e/DesktopTest.h"
@@ -14,21 +14,24 @@ class QuittingTest : public e2e::DesktopTest {};
 
 TEST_F(QuittingTest, CtrlQWhileASongPlaysTakesTheWindowAwayBeforeTheAudioDeviceCloses)
 {
-    if (!desktop.run({"xwininfo", "-version"})) GTEST_SKIP() << "xwininfo is not installed (scripts/install-deps installs it)";
     const auto song = root / "music/Long.mid";
     e2e::WriteSong(song, 2000);
-    // SDL's file output, which waits this long between its blocks: closing it
-    // waits out the block under way, as a sound server draining may.
-    auto program = desktop.start({"--home", home, song}, e2e::OrvantaProgram(),
-                                 {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (root / "audio.raw").string(),
-                                  "SDL_DISKAUDIODELAY=600000"});
-    const auto window = desktop.waitForWindow("Orvanta");
-    ASSERT_TRUE(window) << program.output();
-    ASSERT_EQ(e2e::AwaitPlayerctl({"status"}, "Playing"), "Playing") << program.output();
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        if (managed && !desktop.startWindowManager()) GTEST_SKIP() << desktop.whyNotReady();
+        // SDL's file output, which waits this long between its blocks: closing it
+        // waits out the block under way, as a sound server draining may.
+        auto program = desktop.start({"--home", home / (managed ? "managed" : "plain"), song}, e2e::OrvantaProgram(),
+                                     {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (root / "audio.raw").string(),
+                                      "SDL_DISKAUDIODELAY=600000"});
+        const auto window = desktop.waitForWindow("Orvanta");
+        ASSERT_TRUE(window) << program.output();
+        ASSERT_EQ(e2e::AwaitPlayerctl({"status"}, "Playing"), "Playing") << program.output();
 
-    desktop.key("ctrl+q");
-    EXPECT_TRUE(desktop.waitForWindowToGo(*window)) << program.output();
-    EXPECT_TRUE(program.isRunning()) << "the device still closing\n" << program.output();
+        desktop.key("ctrl+q");
+        EXPECT_TRUE(desktop.waitForWindowToGo(*window)) << program.output();
+        EXPECT_TRUE(program.isRunning()) << "the device still closing\n" << program.output();
+    }
 }
 
 } // namespace

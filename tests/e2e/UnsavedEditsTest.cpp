@@ -3,7 +3,8 @@
 // behind the question loads after the answer; closing its window or Ctrl+Q
 // asks too, with Cancel, which keeps it running, and Yes, which saves and
 // ends it. Ended without a question (a signal, its window destroyed, the
-// display lost), it saves the edits with "Always" and leaves nothing behind.
+// display lost), with a window manager or without, it saves the edits with
+// "Always" and leaves nothing behind.
 // What is loaded is asked over MPRIS, as the desktop asks it.
 
 #include "support/e2e/DesktopMedia.h"
@@ -43,13 +44,6 @@ std::string Bytes(const fs::path& path)
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
-
-// The program ends within 2 s of being asked; a sanitizer's build takes longer for everything.
-#ifdef ORV_SANITIZED_BUILD
-constexpr double kEndSeconds = 6;
-#else
-constexpr double kEndSeconds = 2;
-#endif
 
 class UnsavedEditsTest : public e2e::DesktopTest {
 protected:
@@ -140,42 +134,76 @@ TEST_F(UnsavedEditsTest, ClosingTheWindowAsksCancelOrEscapeKeepsTheProgramAndYes
     EXPECT_TRUE(Bytes(home / "Documents/Alpha.mid") != before) << "the edit was saved";
 }
 
-// Ended without a question, by a signal (a kill, Ctrl+C, a logout) or with
-// its window gone under it (destroyed, or the display's connection lost), the
-// program saves the song's edits under "Always" as it ends: a whole song
-// where the old one was, the settings saved, no temporary file or socket left.
-TEST_F(UnsavedEditsTest, EndedWithoutAQuestionItSavesTheEditsWithAlwaysAndLeavesNothingBehind)
-{
-    const fs::path settings = e2e::SettingsFile(home), song = home / "Documents/Alpha.mid";
+// Ended without a question, by a signal (a kill, Ctrl+C, a logout; one that
+// comes while the program waits in an X call for a display that stopped
+// answering) or with its window gone under it (destroyed, or the display's
+// connection lost), the program saves the song's edits under "Always" as it
+// ends: a whole song where the old one was, the settings saved, no temporary
+// file or socket left. So it does under a window manager, whose frame and
+// state the destroyed window takes with it.
+class EndedWithoutAQuestionTest : public UnsavedEditsTest {
+protected:
     struct Ending {
         const char* name;
         std::function<void()> end;
-    } endings[] = {
-        {"SIGTERM", [&] { program.signal(SIGTERM); }},
-        {"SIGINT", [&] { program.signal(SIGINT); }},
-        {"SIGHUP", [&] { program.signal(SIGHUP); }},
-        {"its window destroyed", [&] { ASSERT_TRUE(desktop.run({"xdotool", "windowclose", window->id}).has_value()); }},
-        {"its display lost", [&] { ASSERT_TRUE(desktop.run({"xdotool", "windowkill", window->id}).has_value()); }},
     };
-    for (const Ending& ending : endings) {
-        SCOPED_TRACE(ending.name);
-        start(1);
-        const std::string before = Bytes(song);
-        editAlpha();
-        fs::remove(settings);
-        ending.end();
-        EXPECT_EQ(program.waitForExit(kEndSeconds), 0) << program.output();
-        const std::string after = Bytes(song);
-        EXPECT_NE(after, before) << "the edit was saved";
-        const std::string endOfTrack("\xFF\x2F\x00", 3);
-        EXPECT_TRUE(after.size() > 3 && after.compare(after.size() - 3, 3, endOfTrack) == 0) << "a whole song";
-        std::vector<std::string> documents;
-        for (const auto& entry : fs::directory_iterator(home / "Documents")) documents.push_back(entry.path().filename());
-        std::sort(documents.begin(), documents.end());
-        EXPECT_EQ(documents, (std::vector<std::string>{"Alpha.mid", "Beta.mid"})) << "nothing half-written is left";
-        EXPECT_TRUE(fs::exists(settings)) << "the settings were saved";
-        EXPECT_FALSE(fs::exists(home / "tmp/orvanta.socket"));
+    std::vector<Ending> endings()
+    {
+        return {
+            {"SIGTERM", [&] { program.signal(SIGTERM); }},
+            {"SIGINT", [&] { program.signal(SIGINT); }},
+            {"SIGHUP", [&] { program.signal(SIGHUP); }},
+            {"SIGTERM while its display does not answer",
+             [&] {
+                 desktop.stopAnswering();
+                 ASSERT_TRUE(program.waitUntilWaitingInPoll()) << "waiting in an X call";
+                 program.signal(SIGTERM);
+             }},
+            {"its window destroyed", [&] { destroyWindow(); }},
+            {"its display lost", [&] { ASSERT_TRUE(desktop.run({"xdotool", "windowkill", window->id}).has_value()); }},
+        };
     }
+    void destroyWindow() { ASSERT_TRUE(desktop.run({"xdotool", "windowclose", window->id}).has_value()); }
+    void expectEachSaves(const std::vector<Ending>& endings)
+    {
+        const fs::path settings = e2e::SettingsFile(home), song = home / "Documents/Alpha.mid";
+        for (const Ending& ending : endings) {
+            SCOPED_TRACE(ending.name);
+            start(1);
+            const std::string before = Bytes(song);
+            editAlpha();
+            fs::remove(settings);
+            ending.end();
+            // How soon is ProgramTest's: a hang shows here as no end at all.
+            EXPECT_EQ(program.waitForExit(), 0) << program.output();
+            desktop.answerAgain();
+            const std::string after = Bytes(song);
+            EXPECT_TRUE(after != before) << "the edit was saved";
+            const std::string endOfTrack("\xFF\x2F\x00", 3);
+            EXPECT_TRUE(after.size() > 3 && after.compare(after.size() - 3, 3, endOfTrack) == 0) << "a whole song";
+            std::vector<std::string> documents;
+            for (const auto& entry : fs::directory_iterator(home / "Documents")) documents.push_back(entry.path().filename());
+            std::sort(documents.begin(), documents.end());
+            EXPECT_EQ(documents, (std::vector<std::string>{"Alpha.mid", "Beta.mid"})) << "nothing half-written is left";
+            EXPECT_TRUE(fs::exists(settings)) << "the settings were saved";
+            EXPECT_FALSE(fs::exists(home / "tmp/orvanta.socket"));
+            if (HasFatalFailure()) return;
+        }
+    }
+};
+
+TEST_F(EndedWithoutAQuestionTest, ItSavesTheEditsWithAlwaysAndLeavesNothingBehind) { expectEachSaves(endings()); }
+
+// The window destroyed under openbox takes its _NET_WM_STATE with it, whose
+// deletion SDL once read as the window shown again: the program then hid it
+// and waited for ever for a display's word on a window that was gone, often
+// enough to show in a few rounds.
+TEST_F(EndedWithoutAQuestionTest, UnderAWindowManagerItSavesTheEditsWithAlwaysAndLeavesNothingBehind)
+{
+    if (!desktop.startWindowManager()) GTEST_SKIP() << desktop.whyNotReady();
+    auto all = endings();
+    for (int i = 0; i < 3; ++i) all.push_back({"its window destroyed again", [&] { destroyWindow(); }});
+    expectEachSaves(all);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The real `orvanta`'s window on a private X display: it carries the
 // program's icon, refuses a size below the smallest its layout stays sound
-// in, and on a high-density desktop
+// in, opens within a screen smaller than it, title bar and frame included,
+// and on a high-density desktop
 // (GDK_SCALE, or the X resource Xft.dpi) it opens that much larger, shows
 // what the headless backend draws at that scale and takes clicks in points.
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -157,6 +159,79 @@ TEST_F(LargeScreenWindowTest, TheDesktopsFontResolutionGivesTheScale)
         expectTheHeadlessPicture(c.scale, {"GDK_SCALE="}, c.width, c.height);
         program.signal(SIGTERM);
         EXPECT_TRUE(program.waitForExit());
+    }
+}
+
+// Where the window and the frame its window manager puts around it stand on the screen.
+struct Framed {
+    e2e::WindowGeometry window;
+    int left = 0, right = 0, top = 0, bottom = 0;   // the frame's sides
+};
+
+std::optional<Framed> FramedWindow(DesktopSession& desktop)
+{
+    Framed f;
+    const auto window = desktop.waitForWindow("Orvanta", 1);
+    const auto extents = window ? desktop.run({"xprop", "-id", window->id, "-notype", "_NET_FRAME_EXTENTS"}) : std::nullopt;
+    if (!extents || std::sscanf(extents->c_str(), "_NET_FRAME_EXTENTS = %d, %d, %d, %d", &f.left, &f.right, &f.top, &f.bottom) != 4)
+        return std::nullopt;
+    f.window = *window;
+    return f;
+}
+
+bool FitsOnScreen(const Framed& f, int width, int height)
+{
+    const e2e::WindowGeometry& w = f.window;
+    return w.x - f.left >= 0 && w.y - f.top >= 0 && w.x + w.width + f.right <= width && w.y + w.height + f.bottom <= height;
+}
+
+// A screen too small for the pad's window at the desktop's scale: the window
+// opens on it whole, its title bar and frame included, no smaller than its
+// layout's minimum (690 x 519 points), laid out to its size (the toolbar at
+// its bottom shows), as the desktop's programs open.
+TEST(FirstWindowTest, TheWindowOpensWithinAScreenSmallerThanItFrameAndAll)
+{
+    const struct {
+        const char* name;
+        int width, height;
+        const char* dpi;        // Xft.dpi, none when null
+        const char* gdkScale;   // GDK_SCALE
+        int scale;              // pixels per point, in quarters
+    } cases[] = {{"1366 x 768", 1366, 768, nullptr, "", 4},
+                 {"1920 x 1080 at Xft.dpi 144", 1920, 1080, "144", "", 6},
+                 {"1920 x 1200 at GDK_SCALE=2", 1920, 1200, nullptr, "2", 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopSession desktop(c.width, c.height);
+        if (!desktop.ready()) GTEST_SKIP() << desktop.whyNotReady();
+        if (!desktop.startWindowManager()) GTEST_SKIP() << desktop.whyNotReady();
+        if (!desktop.run({"xrdb", "-version"})) GTEST_SKIP() << "xrdb is not installed (scripts/install-deps installs it)";
+        const fs::path root = desktop.folder();
+        if (c.dpi) {
+            std::ofstream(root / "resources") << "Xft.dpi: " << c.dpi << "\n";
+            ASSERT_TRUE(desktop.run({"xrdb", "-merge", (root / "resources").string()}));
+        }
+        auto program = desktop.start({"--home", root / "home"}, e2e::OrvantaProgram(), {std::string("GDK_SCALE=") + c.gdkScale});
+        // Read until it fits: the window manager takes its time over a size and place asked for.
+        std::optional<Framed> framed;
+        desktop.waitForScreen([&](const e2e::ScreenImage&) {
+            framed = FramedWindow(desktop);
+            return framed && FitsOnScreen(*framed, c.width, c.height);
+        });
+        ASSERT_TRUE(framed) << program.output();
+        const e2e::WindowGeometry& w = framed->window;
+        if (!FitsOnScreen(*framed, c.width, c.height)) {
+            ADD_FAILURE() << w.width << " x " << w.height << " at " << w.x << ", " << w.y << " in a frame of " << framed->left << ", "
+                          << framed->right << ", " << framed->top << ", " << framed->bottom;
+            continue;
+        }
+        EXPECT_GE(w.width * 4, 690 * c.scale);
+        EXPECT_GE(w.height * 4, 519 * c.scale);
+        // The toolbar's grey at the window's bottom, left of its Help.
+        auto toolbar = [&](const e2e::ScreenImage& screen) { return e2e::IsGrey(screen.at(w.x + 2, w.y + w.height - 2), 200, 12); };
+        EXPECT_TRUE(toolbar(desktop.waitForScreen(toolbar))) << "the toolbar shows";
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(), 0) << program.output();
     }
 }
 

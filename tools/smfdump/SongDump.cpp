@@ -3,6 +3,7 @@
 #include "engine/PlayerState.h"
 #include "songmodel/ConductorLists.h"
 #include "songmodel/EventChain.h"
+#include "songmodel/KeptEvents.h"
 #include "songmodel/MidiFileProbe.h"
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongStore.h"
@@ -43,6 +44,17 @@ void PrintList(FILE* out, const char* name, EventCell* first)
 {
     for (EventCell* cell = first; cell && !IsEndCell(cell) && !IsLinkCell(cell); cell = NextCell(cell))
         PrintCell(out, name, cell);
+}
+
+// The events kept by their bytes: tick, the file's status and meta type, the
+// order within the tick, the flags, the data.
+void PrintKept(FILE* out, const std::string& where, EventCell* first)
+{
+    for (const KeptEvent& e : ReadKeptChain(first)) {
+        std::fprintf(out, "%s %d %02X %02X order %u flags %d", where.c_str(), e.tick, e.status, e.type, e.order, e.flags);
+        PrintBytes(out, std::vector<uint8_t>(e.data.begin(), e.data.end()));
+        std::fputc('\n', out);
+    }
 }
 
 }  // namespace
@@ -103,7 +115,9 @@ void PrintSongEvents(FILE* out)
         std::string where = "event " + std::to_string(index);
         for (EventCell* cell = track.first; !IsEndCell(cell); cell = NextEvent(cell))
             PrintCell(out, where.c_str(), cell);
+        PrintKept(out, "kept " + std::to_string(index), track.kept);
     }
+    PrintKept(out, "kept conductor", slot.conductorKept);
 }
 
 bool PrintScan(FILE* out, const std::string& path)

@@ -28,6 +28,13 @@ int PowerOfTwoFrames(int frames)
     return size;
 }
 
+// What SDL says of its last failure, which the user is shown as it stands.
+std::string SdlReason()
+{
+    const char* reason = SDL_GetError();
+    return reason && *reason ? reason : "SDL gave no reason";
+}
+
 class SdlOutput;
 
 // The open outputs, so that the event loop's report of a lost device reaches
@@ -144,14 +151,14 @@ private:
         // event, which a program that reads no SDL events never sees.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            error_ = std::string("SDL_InitSubSystem(SDL_INIT_AUDIO) failed: ") + SDL_GetError();
+            error_ = SdlReason();
             return kNoDeviceErr;
         }
         render_ = render;
         user_ = user;
         if (gOpenFailuresForTesting > 0) {
             --gOpenFailuresForTesting;
-            error_ = "SDL_OpenAudioDevice() failed: refused for the test";
+            error_ = "refused for the test";
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return kNoDeviceErr;
         }
@@ -166,7 +173,7 @@ private:
         // Rate, channels and sample format stay ours (SDL converts); the block size may differ.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
         if (device_ == 0) {
-            error_ = std::string("SDL_OpenAudioDevice() failed: ") + SDL_GetError();
+            error_ = SdlReason();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return kNoDeviceErr;
         }

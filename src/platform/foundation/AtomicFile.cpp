@@ -20,11 +20,20 @@ namespace {
 std::atomic<WriteFunction> gWrite{nullptr};
 std::atomic<ReadFunction> gRead{nullptr};
 
-bool Fail(std::string* error, const std::string& what, int err)
+// Where a failure is told: the line for the user and, when asked for, the system's code.
+struct Failure {
+    std::string* text = nullptr;
+    int* code = nullptr;
+};
+
+bool Fail(Failure to, const std::string& what, int err)
 {
-    if (error) *error = ErrnoMessage(what, err);
+    if (to.text) *to.text = ErrnoMessage(what, err);
+    if (to.code) *to.code = err;
     return false;
 }
+
+bool Fail(std::string* error, const std::string& what, int err) { return Fail(Failure{error}, what, err); }
 
 // Links are followed this many times at most, as the system does.
 constexpr int kMaxLinkHops = 40;
@@ -63,7 +72,7 @@ void SyncFolder(const std::string& folder)
 }
 
 // A copy of `from` in a new temporary file beside `path`, on the disk; its name, or empty.
-std::string CopyBeside(const std::string& from, const std::string& path, std::string* error)
+std::string CopyBeside(const std::string& from, const std::string& path, Failure error)
 {
     int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) {
@@ -154,8 +163,9 @@ bool WriteFileAtomically(const std::string& linkedPath, std::string_view bytes, 
     return true;
 }
 
-bool ReplaceFileByMoving(const std::string& from, const std::string& path, std::string* error)
+bool ReplaceFileByMoving(const std::string& from, const std::string& path, std::string* text, int* code)
 {
+    const Failure error{text, code};
     struct stat source{};
     if (lstat(from.c_str(), &source) != 0) return Fail(error, "cannot move \"" + from + "\"", errno);
     if (!S_ISREG(source.st_mode)) return Fail(error, "cannot move \"" + from + "\"", EINVAL);

@@ -27,9 +27,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
                          std::optional<mode_t> mode = std::nullopt, AtomicLinks links = AtomicLinks::Follow);
 
 // Moves the file at `from` over `path` in one step: a reader sees the old file or the new
-// one, and on failure both are as they were (`error` says why). The file reaches the disk
-// before its new name does. Across file systems it is first copied beside `path`.
-bool ReplaceFileByMoving(const std::string& from, const std::string& path, std::string* error = nullptr);
+// one, and on failure both are as they were (`error` says why, `code` is the errno). The
+// file reaches the disk before its new name does. Across file systems it is first copied
+// beside `path`.
+bool ReplaceFileByMoving(const std::string& from, const std::string& path, std::string* error = nullptr,
+                         int* code = nullptr);
 
 // Reads a whole file; false (with `error`) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);

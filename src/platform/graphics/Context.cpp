@@ -105,6 +105,16 @@ AffineTransform Context::ctm() const
     return {float(m.xx), float(m.yx), float(m.xy), float(m.yy), float(m.x0), float(m.y0)};
 }
 
+Size Context::devicePixel() const
+{
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(cairo_get_target(cr_), &sx, &sy);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const double perX = std::abs(m.xx * sx), perY = std::abs(m.yy * sy);
+    return {perX > 0 ? float(1 / perX) : 1.0f, perY > 0 ? float(1 / perY) : 1.0f};
+}
+
 void Context::clipToRect(const Rect& r)
 {
     // The path under construction survives a clip to a rectangle, as callers expect.

@@ -68,6 +68,9 @@ public:
     void rotate(float radians);
     void concat(const AffineTransform& t);
     AffineTransform ctm() const;
+    // One pixel of the surface drawn on, in points at the current (upright)
+    // transform: what a line one pixel thick is at any scale.
+    Size devicePixel() const;
 
     void clipToRect(const Rect& r);
     void clipToPath();  // the current path becomes (part of) the clip and is consumed

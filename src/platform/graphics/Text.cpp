@@ -154,23 +154,41 @@ Rect LineInkBounds(const Font& font, std::string_view utf8)
 
 float LineOffsetOfIndex(const Font& font, std::string_view utf8, std::size_t index)
 {
-    if (!IsDrawable(utf8) || index == 0) return 0;
+    if (!IsDrawable(utf8)) return 0;
     PangoLayout* layout = TextEngine::forThisThread().lineLayout(font, utf8, nullptr);
-    PangoRectangle pos;
-    pango_layout_index_to_pos(layout, int(ToCharBoundary(utf8, std::min(index, utf8.size()))), &pos);
-    return float(pos.x) / PANGO_SCALE;
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout, int(ToCharBoundary(utf8, std::min(index, utf8.size()))), &strong, nullptr);
+    return float(strong.x) / PANGO_SCALE;
 }
 
 std::size_t LineIndexAtOffset(const Font& font, std::string_view utf8, float x)
 {
-    if (!IsDrawable(utf8) || x <= 0) return 0;
+    if (!IsDrawable(utf8)) return 0;
     PangoLayout* layout = TextEngine::forThisThread().lineLayout(font, utf8, nullptr);
     int index = 0, trailing = 0;
+    // Beyond either end pango gives the end that lies there (the text's start
+    // or end, as its direction has it).
     pango_layout_xy_to_index(layout, int(x * PANGO_SCALE), 0, &index, &trailing);
-    // Past the middle of a character the caret goes after it.
+    // Past the middle of a character (on its trailing side) the caret goes after it.
     const char* at = utf8.data() + index;
     while (trailing-- > 0 && at < utf8.data() + utf8.size()) at = g_utf8_next_char(at);
     return std::min(utf8.size(), std::size_t(at - utf8.data()));
+}
+
+std::vector<LineSpan> LineSpansOfRange(const Font& font, std::string_view utf8, std::size_t start, std::size_t end)
+{
+    std::vector<LineSpan> spans;
+    end = std::min(end, utf8.size());
+    if (!IsDrawable(utf8) || start >= end) return spans;
+    PangoLayout* layout = TextEngine::forThisThread().lineLayout(font, utf8, nullptr);
+    int* ranges = nullptr;
+    int count = 0;
+    pango_layout_line_get_x_ranges(pango_layout_get_line_readonly(layout, 0), int(ToCharBoundary(utf8, start)),
+                                   int(ToCharBoundary(utf8, end)), &ranges, &count);
+    for (int i = 0; i < count; ++i)
+        spans.push_back({float(ranges[2 * i]) / PANGO_SCALE, float(ranges[2 * i + 1]) / PANGO_SCALE});
+    g_free(ranges);
+    return spans;
 }
 
 void DrawLine(Context& cx, const Font& font, std::string_view utf8, Point lineTop, std::span<const TextRun> runs,

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace gfx {
 
@@ -46,11 +47,22 @@ void DrawLine(Context& cx, const Font& font, std::string_view utf8, Point lineTo
 void DrawLine(Context& cx, const Font& font, std::string_view utf8, Point lineTop, const Color& color,
               float kerning = 0);
 
-// A caret in a single line: the x (from the line's left) of the boundary at
-// the byte offset, and the character boundary (a byte offset) nearest to an x.
-// Both follow the line's shaping, so the caret stands where the glyphs are.
+// A caret in a single line: the x (from the line's left) where the caret at
+// the byte offset stands, and the character boundary (a byte offset) nearest
+// to an x. Both follow the line's shaping and its directions, as pango's
+// cursor does: in a line of Hebrew or Arabic the text's start is at its
+// right end and its end at the left; where directions meet the caret stands
+// where the paragraph's direction puts it (pango's strong cursor).
 float LineOffsetOfIndex(const Font& font, std::string_view utf8, std::size_t index);
 std::size_t LineIndexAtOffset(const Font& font, std::string_view utf8, float x);
+
+// What the text between two byte offsets covers of a single line, as
+// stretches from left to right (x from the line's left): one where the line
+// runs in one direction, several where directions mix (a selection in bidi text).
+struct LineSpan {
+    float from = 0, to = 0;
+};
+std::vector<LineSpan> LineSpansOfRange(const Font& font, std::string_view utf8, std::size_t start, std::size_t end);
 
 // The glyphs no font of the configuration has (drawn as boxes): 0 when the
 // script is covered.

@@ -20,6 +20,32 @@ namespace mail {
 
 namespace {
 
+void PresentNotice(std::shared_ptr<ui::AlertController> alert)
+{
+    alert->addAction(ui::AlertAction::make(fnd::Localized("OK"), ui::AlertActionStyle::Cancel));
+    // The composer may still be on its way out (it is closed as the message is handed over).
+    ui::PresentInFront(alert, [alert] {
+        std::printf("ComposeInMailProgram()  %s %s\n", alert->title().c_str(), alert->message().c_str());
+    });
+}
+
+// The Outbox in the desktop's file manager. Without one the desktop's opener
+// only writes to a log the user never sees: the folder is named instead.
+void OpenOutboxFolder()
+{
+    const std::string folder = OutboxPath();
+    auto failed = [folder] {
+        PresentNotice(ui::AlertController::make(
+            fnd::Localized("The folder could not be opened"),
+            fnd::Localized("No program on this computer is set up to open folders. The Outbox is this folder:") + "\n" + folder,
+            ui::AlertControllerStyle::Alert));
+    };
+    if (!ui::Application::shared().openFileInDefaultApplication(folder, [failed](bool opened) {
+            if (!opened) failed();
+        }))
+        failed();
+}
+
 // No mail program took it: the message is kept where a mail program can
 // open it later, and the user hears where.
 void KeepInOutbox(const Message& message, const std::string& attachmentsFolder)
@@ -35,9 +61,7 @@ void KeepInOutbox(const Message& message, const std::string& attachmentsFolder)
                            "program can open:") + "\n" + path,
             ui::AlertControllerStyle::Alert);
         alert->addAction(ui::AlertAction::make(fnd::Localized("Open Folder"), ui::AlertActionStyle::Default,
-                                               [](ui::AlertAction&) {
-            ui::Application::shared().openFileInDefaultApplication(OutboxPath());
-        }));
+                                               [](ui::AlertAction&) { OpenOutboxFolder(); }));
     } else {
         alert = ui::AlertController::make(
             fnd::Localized("The message could not be sent"),
@@ -45,11 +69,7 @@ void KeepInOutbox(const Message& message, const std::string& attachmentsFolder)
                            "folder.") + "\n" + error,
             ui::AlertControllerStyle::Alert);
     }
-    alert->addAction(ui::AlertAction::make(fnd::Localized("OK"), ui::AlertActionStyle::Cancel));
-    // The composer may still be on its way out (it is closed as the message is handed over).
-    ui::PresentInFront(alert, [alert] {
-        std::printf("ComposeInMailProgram()  %s %s\n", alert->title().c_str(), alert->message().c_str());
-    });
+    PresentNotice(alert);
 }
 
 // The message as the mail program was handed it: the attachments' bytes are

@@ -15,6 +15,7 @@ struct LiveInstance {
     StateCallback callback = nullptr;
     void* user = nullptr;
     std::unique_ptr<audio::Output> output;
+    std::string outputFailure;  // of the last open or start, empty when it worked
 };
 
 LiveInstance* Instance(Handle handle) { return reinterpret_cast<LiveInstance*>(handle); }
@@ -70,10 +71,12 @@ public:
         format.channels = 2;
         format.bufferFrames = audio::Session::shared().preferredIOBufferFrames();
         if (live->output->open(format, RenderLive, live) != audio::kNoErr) {
-            std::fprintf(stderr, "synthkit: no audio output: %s\n", live->output->lastError().c_str());
+            live->outputFailure = live->output->lastError();
+            std::fprintf(stderr, "synthkit: no audio output: %s\n", live->outputFailure.c_str());
             live->output.reset();
             return kErrNoDevice;
         }
+        live->outputFailure.clear();
         Notify(live, handle, kStateOutputOpened);
         return kOk;
     }
@@ -94,7 +97,11 @@ public:
         LiveInstance* live = Instance(handle);
         if (!live) return kErrBadHandle;
         if (!live->output) return kErrState;
-        if (live->output->start() != audio::kNoErr) return kErrNoDevice;
+        if (live->output->start() != audio::kNoErr) {
+            live->outputFailure = live->output->lastError();
+            return kErrNoDevice;
+        }
+        live->outputFailure.clear();
         Notify(live, handle, kStateStarted);
         return kOk;
     }
@@ -138,6 +145,12 @@ public:
         // The rate re-creates the synthesiser, which the audio thread must not be reading.
         if (code == kControlSampleRate && live->output && value && *value != live->core.sampleRate()) return kErrState;
         return live->core.control(code, value);
+    }
+
+    std::string outputFailure(Handle handle) const override
+    {
+        const LiveInstance* live = Instance(handle);
+        return live ? live->outputFailure : std::string();
     }
 };
 

@@ -64,7 +64,8 @@ int16_t ToSample(float value)
 }
 
 // The AIFF the render writes: 16-bit big-endian stereo at the render's rate.
-std::unique_ptr<audio::AudioFileWriter> CreateAiff(const std::string& path, int sampleRate, std::string& failure)
+std::unique_ptr<audio::AudioFileWriter> CreateAiff(const std::string& path, const std::string& midiPath, int sampleRate,
+                                                   std::string& failure)
 {
     audio::StreamDescription format;
     format.sampleRate = sampleRate;
@@ -80,7 +81,7 @@ std::unique_ptr<audio::AudioFileWriter> CreateAiff(const std::string& path, int 
     client.formatFlags = audio::kFormatFlagIsSignedInteger | audio::kFormatFlagIsNonInterleaved;
     client.bytesPerFrame = client.bytesPerPacket = 2;
     if (file && (status = file->setClientFormat(client)) != audio::kNoErr) file.reset();
-    if (!file) failure = audio::FailureText("cannot create the audio file \"" + path + "\"", status);
+    if (!file) failure = audio::FailureText("cannot create " + AudioFileOfSong(midiPath), status);
     return file;
 }
 
@@ -94,7 +95,7 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
         render.failure = "FluidSynth could not read \"" + render.midiPath + "\"";
         return kErrRender;
     }
-    std::unique_ptr<audio::AudioFileWriter> file = CreateAiff(scratch, render.core.sampleRate(), render.failure);
+    std::unique_ptr<audio::AudioFileWriter> file = CreateAiff(scratch, render.midiPath, render.core.sampleRate(), render.failure);
     if (!file) return kErrRender;
     if (fluid_player_play(player.get()) != FLUID_OK) return kErrRender;
 
@@ -127,7 +128,7 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
             right[f] = interleaved[2 * f + 1] = ToSample(rightFloat[f]);
         }
         if (const audio::Status status = file->write(kBlockFrames, planes)) {
-            render.failure = audio::FailureText("cannot write the audio file \"" + scratch + "\"", status);
+            render.failure = audio::FailureText("cannot write " + AudioFileOfSong(render.midiPath), status);
             result = kErrRender;
             break;
         }
@@ -144,7 +145,7 @@ int RenderSong(RenderInstance& render, const std::string& scratch, RenderProgres
     fluid_player_stop(player.get());
     // The file is complete only when closed; only then may it be renamed or removed.
     if (const audio::Status status = file->close(); status && result == kOk) {
-        render.failure = audio::FailureText("cannot finish the audio file \"" + scratch + "\"", status);
+        render.failure = audio::FailureText("cannot finish " + AudioFileOfSong(render.midiPath), status);
         result = kErrRender;
     }
     file.reset();
@@ -222,7 +223,7 @@ public:
         if (result == kOk) {
             std::filesystem::rename(scratch, path, ec);
             if (!ec) return kOk;
-            render->failure = fnd::ErrnoMessage("cannot move the rendered audio to \"" + std::string(path) + "\"", ec.value());
+            render->failure = fnd::ErrnoMessage("cannot write " + AudioFileOfSong(render->midiPath), ec.value());
         }
         if (!render->failure.empty()) std::fprintf(stderr, "synthkit: %s\n", render->failure.c_str());
         std::filesystem::remove(scratch, ec);
@@ -237,6 +238,11 @@ public:
 };
 
 }  // namespace
+
+std::string AudioFileOfSong(const std::string& midiPath)
+{
+    return "the audio file of \"" + std::filesystem::path(midiPath).filename().string() + "\"";
+}
 
 Player& FluidSynthPlayer()
 {

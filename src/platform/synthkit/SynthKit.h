@@ -64,6 +64,9 @@ public:
     // `bytes` are those after F0 (the closing F7 included when the message has one).
     virtual int sendSysEx(Handle handle, int port, uint8_t f0, const uint8_t* bytes, int count) = 0;
     virtual int control(Handle handle, int code, int32_t* value) = 0;
+    // Why the handle's output did not open or start, in the device's own words ("Couldn't
+    // open audio device: No such file or directory"); empty once it has opened and started.
+    virtual std::string outputFailure(Handle) const { return {}; }
 };
 
 // Progress of a render in hundredths of the song; answering kErrAborted stops it at once.
@@ -88,10 +91,15 @@ public:
     // failed or aborted render leaves no file behind. Both callbacks run on the caller's thread.
     virtual int renderToFile(Handle handle, const char* path, int format, RenderProgress progress, RenderBlock block,
                              void* user) = 0;
-    // What the last failed render of the handle met, for the user ("cannot write ...:
-    // No space left on device"); empty when it has no more to say than its error code.
+    // What the last failed render of the handle met, for the user ("cannot write the audio
+    // file of "Song.mid": No space left on device"), naming the song and never a file the
+    // render only passes through; empty when it has no more to say than its error code.
     virtual std::string renderFailure(Handle) const { return {}; }
 };
+
+// How failure texts name the audio a song is rendered to: "the audio file of "Song.mid"",
+// never by the path of a file the user did not ask for.
+std::string AudioFileOfSong(const std::string& midiPath);
 
 // The tables in use: the FluidSynth ones unless replaced. Replace them only while no handle
 // of the previous table is alive; nullptr restores the FluidSynth ones.

@@ -258,7 +258,10 @@ struct ViewAccess {
             cairo_rectangle(cr, placed.x(), placed.y(), placed.width(), placed.height());
             cairo_clip(cr);
             cairo_translate(cr, placed.x(), placed.y());
-            cairo_scale(cr, placed.width() / b.width(), placed.height() / b.height());
+            // Scaled from the size it was drawn at: the bounds may have none
+            // left (a view animated to no height), the drawing always has.
+            const gfx::Size drawn = cache->size();
+            cairo_scale(cr, placed.width() / drawn.width, placed.height() / drawn.height);
             cairo_set_source_surface(cr, cache->surface(), 0, 0);
             if (ownSize) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
             cairo_paint(cr);
@@ -273,8 +276,8 @@ struct ViewAccess {
         if (auto& cache = v.mCache) {
             cairo_save(cr);
             cairo_translate(cr, b.x(), b.y());
-            if (b.size != local.size && b.width() > 0 && b.height() > 0)
-                cairo_scale(cr, local.width() / b.width(), local.height() / b.height());
+            if (const gfx::Size drawn = cache->size(); drawn != local.size)
+                cairo_scale(cr, local.width() / drawn.width, local.height() / drawn.height);
             // The cache's own device scale maps its pixels to points.
             cairo_set_source_surface(cr, cache->surface(), 0, 0);
             cairo_paint(cr);

@@ -9,6 +9,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SdlX11Errors.h"
+#include "platform/ui/SdlX11Frame.h"
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
@@ -52,6 +53,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create()
 SdlBackend::SdlBackend()
 {
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    // The display's own events, among them a window's DestroyNotify (SdlX11Errors).
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     // SDL starts with text input on; it is on only while something takes typed text.
     SDL_StopTextInput();
     mDesktopScale = DesktopScale();
@@ -63,24 +66,37 @@ SdlBackend::~SdlBackend()
 {
     Screen::updateDisplays({});  // without the backend there are no displays
     if (mPump) mPump->invalidate();
-    const bool displayLost = X11DisplayLost();
     for (auto& [w, s] : mShown) {
-        if (!displayLost) {
-            if (s.texture) SDL_DestroyTexture(s.texture);
-            SDL_DestroyRenderer(s.renderer);
-            SDL_DestroyWindow(s.sdl);
-        }
+        release(s);
         const_cast<Window*>(w)->setBackend(nullptr);
     }
-    if (displayLost) return;
+    if (X11DisplayLost()) return;
     DrainX11Errors();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video closes every window it still has, and would wait for ever
+    // on one that went under the program.
+    if (!mWindowsLeft) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// SDL lets a window go only where it can without waiting on the display:
+// not one destroyed under the program, nor one SDL still takes for shown
+// once the program took it off the screen (SDL would hide it again, and wait
+// for an event that may never come), nor any once the display is lost.
+void SdlBackend::release(Shown& s)
+{
+    if (X11DisplayLost() || X11WindowGone(s.sdl) || s.leftShown) {
+        mWindowsLeft = true;
+        return;
+    }
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    SDL_DestroyRenderer(s.renderer);
+    ForgetX11Window(s.sdl);
+    SDL_DestroyWindow(s.sdl);
 }
 
 void SdlBackend::windowCreated(Window& w)
 {
     gfx::Size size = w.bounds().size;
-    // Hidden until it has its size, which the scale may change.
+    // Hidden until it has its size, which the scale and the display may change.
     SDL_Window* sdl = SDL_CreateWindow("Orvanta", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                        static_cast<int>(size.width), static_cast<int>(size.height),
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
@@ -100,18 +116,22 @@ void SdlBackend::windowCreated(Window& w)
         return;
     }
     Shown& s = mShown[&w] = {&w, sdl, r};
-    if (!w.isOnExternalScreen()) WatchX11Window(sdl);
+    const bool onMainScreen = !w.isOnExternalScreen();
+    if (onMainScreen) WatchX11Window(sdl);
     takeScale(s);
-    if (s.coordinates != 1) {
-        // Centred again as SDL centres a new window, now at its real size.
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl));
-        SDL_SetWindowSize(sdl, int(std::ceil(size.width * s.coordinates)), int(std::ceil(size.height * s.coordinates)));
-        SDL_SetWindowPosition(sdl, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    }
+    const auto estimate = onMainScreen ? AskX11FrameExtents(sdl) : std::nullopt;
+    if (onMainScreen) fitOnDisplay(s, estimate);
     keepMinimumSize(s);
     placeOnScreen(s);
     showProgramIcon(sdl);
     SDL_ShowWindow(sdl);
+    if (onMainScreen && !estimate) {
+        // Framed now by a window manager that gave no estimate: SDL reads the
+        // frame from what it said (the rest of what it read is handled on the
+        // next pump) and places the window by it from now on.
+        SDL_PumpEvents();
+        fitOnDisplay(s, std::nullopt);
+    }
     w.invalidateAll();
 }
 
@@ -119,12 +139,7 @@ void SdlBackend::windowDestroyed(Window& w)
 {
     auto it = mShown.find(&w);
     if (it == mShown.end()) return;
-    if (!X11DisplayLost()) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-        SDL_DestroyRenderer(it->second.renderer);
-        ForgetX11Window(it->second.sdl);
-        SDL_DestroyWindow(it->second.sdl);
-    }
+    release(it->second);
     mShown.erase(it);
     updateTextInput();
 }
@@ -189,7 +204,7 @@ void SdlBackend::present(Window& w, const std::vector<gfx::Rect>& damage)
     // crash it before the edits are saved.
     if (X11DisplayLost()) return;
     auto it = mShown.find(&w);
-    if (it == mShown.end()) return;
+    if (it == mShown.end() || X11WindowGone(it->second.sdl)) return;
     upload(it->second, damage);
     // The caret may have moved, and the input method's candidates follow it.
     updateTextInput();
@@ -246,7 +261,7 @@ void SdlBackend::handle(const SDL_Event& e)
             gfx::Rect b = s->window->bounds();
             in.push_back({kMirrorFinger, phase, {b.width() - x, b.height() - y}});
         }
-        s->window->sendTouches(in, now);
+        s->window->sendTouches(in, now, mHeldModifiers);
     };
     switch (e.type) {
     // The left button is the finger; the middle one pastes (X11's primary
@@ -304,6 +319,9 @@ void SdlBackend::handle(const SDL_Event& e)
         if (!mDroppedFiles.empty()) app.openFiles(std::exchange(mDroppedFiles, {}));
         break;
     case SDL_QUIT: app.requestTermination(); break;
+    case SDL_SYSWMEVENT:
+        if (e.syswm.msg) NoteX11Event(*e.syswm.msg);
+        break;
     case SDL_AUDIODEVICEREMOVED:
         if (!e.adevice.iscapture) audio::OutputDeviceRemoved(e.adevice.which);
         break;
@@ -369,11 +387,13 @@ void SdlBackend::closeRequested(Shown& s)
     Application::shared().requestTermination();
 }
 
-// Hidden, not destroyed: the program's windows still stand until it has ended.
+// Off the screen, not destroyed: the program's windows still stand until it
+// has ended. Nothing here waits for an event about a window, as SDL's hide
+// would: a round trip at most, which is cut where the display stopped
+// answering (SdlX11Errors).
 void SdlBackend::applicationTerminating()
 {
-    if (X11DisplayLost()) return;
-    for (auto& [w, s] : mShown) SDL_HideWindow(s.sdl);
+    for (auto& [w, s] : mShown) s.leftShown = !TakeWindowOffScreen(s.sdl);
 }
 
 bool SdlBackend::writeScreenshot(const Window& w, const std::string& path) const

@@ -20,13 +20,15 @@
 // Windows draw at the desktop's scale: SDL's own where it scales windows
 // (Wayland: window coordinates are points, the drawing has more pixels), else
 // `DesktopScale` (X11: the window is that much larger, and its coordinates are
-// pixels). A window keeps to its minimum size: the window manager is asked
-// to, and a size below it that comes anyway is put back.
+// pixels). A window opens within the usable area of its display, frame and
+// all, and keeps to its minimum size: the window manager is asked to, and a
+// size below it that comes anyway is put back.
 
 #include "platform/ui/Backend.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,7 @@ class Timer;
 namespace ui {
 
 class Responder;
+struct FrameExtents;
 
 class SdlBackend : public Backend {
 public:
@@ -86,6 +89,7 @@ private:
         int texW = 0, texH = 0;
         bool hidden = false;
         bool minimized = false;
+        bool leftShown = false;     // taken off the screen at the end, but SDL did not hear of it
         bool sdlScales = false;     // SDL scales the window itself (its coordinates are points)
         float coordinates = 1;      // SDL window coordinates per point
         float pixels = 1;           // pixels per point
@@ -93,10 +97,12 @@ private:
     Shown* find(unsigned sdlWindowId);
     // Window sizes and scale (SdlWindowSize.cpp).
     void takeScale(Shown& s);
+    void fitOnDisplay(Shown& s, const std::optional<FrameExtents>& estimate);
     void sizeChanged(Shown& s, int width, int height);
     void keepMinimumSize(Shown& s);
     void placeWindow(Shown& s, bool Shown::*flag, bool on);
     bool anyOnScreen() const;
+    void release(Shown& s);
     void closeRequested(Shown& s);
     void upload(Shown& s, const std::vector<gfx::Rect>& damage);
     // Displays and the windows of external screens (SdlScreens.cpp).
@@ -121,6 +127,10 @@ private:
     const Responder* mTypingResponder = nullptr;
     gfx::Rect mTextInputRect;
     bool mAfterCommandKey = false;  // the last event was a key pressed with Ctrl or the left Alt
+    unsigned mHeldModifiers = 0;    // KeyModifier bits, as the key events so far leave them
+    std::optional<bool> mLatinLayout;  // whether the keyboard's layout types Latin letters (unread: null)
+    std::string mComposition;          // what the input method is composing (empty when nothing)
+    bool mWindowsLeft = false;  // windows SDL must never be asked to close (release)
 };
 
 } // namespace ui

@@ -5,12 +5,15 @@
 #include "platform/ui/TableView.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
 namespace {
 
-const gfx::Color kSeparator = gfx::Color::rgb255(200, 199, 204);
+// Half of it over white is the grey a separator shows: half a point of it
+// at one pixel per point, drawn one pixel thick at every scale.
+const gfx::Color kSeparator = gfx::Color::rgb255(200, 199, 204, 0.5f);
 const gfx::Color kGrayText = gfx::Color::rgb255(142, 142, 147);
 const gfx::Color kDeleteRed = gfx::Color::rgb255(255, 59, 48);
 const gfx::Color kInsertGreen = gfx::Color::rgb255(76, 217, 100);
@@ -343,8 +346,12 @@ void TableViewCell::drawRect(gfx::Context& cx, gfx::Rect)
         cx.fillRect(b);
     }
     if (mSeparator) {
+        // A line thinner than a pixel changes strength with the scale: the
+        // row's last pixel, its left end on a pixel's edge too.
+        const gfx::Size pixel = cx.devicePixel();
+        const float left = std::round(kMargin / pixel.width) * pixel.width;
         cx.setFillColor(kSeparator);
-        cx.fillRect({kMargin, b.height() - 0.5f, b.width() - kMargin, 0.5f});
+        cx.fillRect({left, b.height() - pixel.height, b.width() - left, pixel.height});
     }
     auto type = mEditing ? mEditingAccessory : mAccessory;
     if ((mAccessoryView && !mEditing) || mConfirm || type == TableViewCellAccessory::None) return;

@@ -180,10 +180,15 @@ size_t TextField::wordAfter(size_t i) const
     return mSecure ? mText.size() : gfx::TextBoundaries(mText).nextWordEnd(i);
 }
 
-void TextField::deleteBackward()
+void TextField::deleteBackward(bool word)
 {
     if (selectionLength() > 0) {
         replaceSelection("");
+        return;
+    }
+    if (word) {
+        const size_t start = wordBefore(mCaret);
+        replace(start, mCaret - start, "", EditKind::Deleting);
         return;
     }
     const gfx::TextBoundaries::Backspace step = gfx::TextBoundaries(shownText(false)).backspace(maskedIndex(mCaret));
@@ -191,10 +196,14 @@ void TextField::deleteBackward()
     replace(start, mCaret - start, mSecure ? std::string() : step.kept, EditKind::Deleting);
 }
 
-void TextField::deleteForward()
+void TextField::deleteForward(bool word)
 {
     if (selectionLength() > 0) {
         replaceSelection("");
+        return;
+    }
+    if (word) {
+        replace(mCaret, wordAfter(mCaret) - mCaret, "", EditKind::Deleting);
         return;
     }
     const size_t end = unmaskedIndex(gfx::TextBoundaries(shownText(false)).nextCaretStop(maskedIndex(mCaret)));
@@ -275,8 +284,8 @@ bool TextField::keyDown(const KeyEvent& key)
         return true;
     case Key::Home: moveCaret(0, extend); return true;
     case Key::End: moveCaret(mText.size(), extend); return true;
-    case Key::Backspace: deleteBackward(); return true;
-    case Key::Delete: deleteForward(); return true;
+    case Key::Backspace: deleteBackward(key.control()); return true;
+    case Key::Delete: deleteForward(key.control()); return true;
     case Key::Return: return returnPressed();
     default: break;
     }
@@ -400,15 +409,17 @@ std::optional<gfx::Rect> TextField::typingRect() const
 
 // ---------------------------------------------------------------- touches
 
-// A press in a field being edited puts the caret there, and a drag from it
+// A press in a field being edited puts the caret there (with Shift it
+// extends the selection there, its anchor kept), and a drag from it
 // selects; a second press selects the word there, a third the whole text
 // (as a desktop's fields do: at the press, not the release).
-bool TextField::beginTracking(const Touch& touch, const Event*)
+bool TextField::beginTracking(const Touch& touch, const Event* event)
 {
     mDragged = false;
     const gfx::Point at = touch.locationInView(this);
     if (clearButtonShown() && clearButtonRect().insetBy(-6, -6).contains(at)) return false;
     mPressIndex = indexAt(at);
+    mExtending = touch.tapCount() == 1 && event && (event->modifierFlags() & KeyModifierShift);
     if (!mEditing) return true;
     if (touch.tapCount() >= 3) {
         selectAll();
@@ -417,7 +428,7 @@ bool TextField::beginTracking(const Touch& touch, const Event*)
                                     : gfx::TextBoundaries(mText).wordAround(mPressIndex);
         select(start, end);
     } else {
-        moveCaret(mPressIndex, false);
+        moveCaret(mPressIndex, mExtending);
     }
     return touch.tapCount() == 1;
 }
@@ -430,7 +441,7 @@ bool TextField::continueTracking(const Touch& touch, const Event*)
     if (!mEditing && (mDelegate && !mDelegate->textFieldShouldBeginEditing(*this))) return false;
     if (!mEditing && !becomeFirstResponder()) return false;
     mDragged = true;
-    select(mPressIndex, at);
+    select(mExtending ? mAnchor : mPressIndex, at);
     return true;
 }
 
@@ -451,7 +462,7 @@ void TextField::touchesEnded(const TouchSet& touches, const Event* event)
     if (!mEditing && (!mDelegate || mDelegate->textFieldShouldBeginEditing(*this))) becomeFirstResponder();
     // A selection made by the press or a drag stays.
     if (!mEditing || dragged || (wasEditing && taps > 1)) return;
-    moveCaret(indexAt(at), false);
+    moveCaret(indexAt(at), mExtending);
 }
 
 bool TextField::middleClicked(gfx::Point location)
@@ -514,18 +525,21 @@ void TextField::drawRect(gfx::Context& cx, gfx::Rect)
     const bool composing = !mMarked.empty();
     cx.saveGState();
     cx.clipToRect({box.x(), b.y(), box.width() + kCaretWidth, b.height()});
+    // Where directions mix, a stretch of the text covers several stretches of the line.
+    auto spans = [&](size_t from, size_t to) { return gfx::LineSpansOfRange(mFont, shown, from, to); };
     if (mEditing && selectionLength() > 0 && !composing) {
-        const float from = xAt(shownIndex(selectionStart())), to = xAt(shownIndex(selectionStart() + selectionLength()));
         cx.setFillColor(tintColor().withAlpha(0.3f));
-        cx.fillRect({from, box.y(), to - from, box.height()});
+        for (const gfx::LineSpan& s : spans(shownIndex(selectionStart()), shownIndex(selectionStart() + selectionLength())))
+            cx.fillRect({origin + s.from, box.y(), s.to - s.from, box.height()});
     }
     gfx::DrawLine(cx, mFont, shown, {origin, box.y()}, color);
     if (composing) {
         const size_t from = shownIndex(mCaret);
-        const float left = xAt(from), right = xAt(from + shownMarkedLength());
         cx.setFillColor(color);
         // On a whole point, so that it is as sharp as the caret.
-        cx.fillRect({left, std::round(box.y() + mFont.ascender() + kUnderlineGap), right - left, kUnderlineWidth});
+        const float y = std::round(box.y() + mFont.ascender() + kUnderlineGap);
+        for (const gfx::LineSpan& s : spans(from, from + shownMarkedLength()))
+            cx.fillRect({origin + s.from, y, s.to - s.from, kUnderlineWidth});
     }
     if (mEditing && (selectionLength() == 0 || composing)) {
         cx.setFillColor(tintColor());

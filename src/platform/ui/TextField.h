@@ -6,8 +6,9 @@
 // keep the caret in sight. Left and Right (a word with Ctrl), Home and End
 // move the caret by the characters a person sees (a letter with its marks,
 // an emoji with its modifiers: gfx::TextBoundaries), Shift extends the
-// selection, Ctrl+A selects everything; typing, Backspace and Delete replace
-// the selection or remove one character. Ctrl+C, X and V go through the
+// selection (a click with Shift too), Ctrl+A selects everything; typing,
+// Backspace and Delete replace the selection or remove one character (with
+// Ctrl the word before or after the caret). Ctrl+C, X and V go through the
 // desktop's clipboard, a selection becomes the desktop's primary selection
 // and the middle button pastes that (neither ever out of a secure field);
 // Ctrl+Z undoes an edit (a run of typing or deleting is one), Ctrl+Shift+Z
@@ -136,8 +137,9 @@ private:
     void moveCaret(size_t to, bool extend);
     // Every change of the caret or the selection but an edit's goes here.
     void select(size_t anchor, size_t caret);
-    void deleteBackward();
-    void deleteForward();
+    // One character, or with `word` to the word's start or end (a secure field's start or end).
+    void deleteBackward(bool word);
+    void deleteForward(bool word);
     size_t wordBefore(size_t i) const;
     size_t wordAfter(size_t i) const;
     bool returnPressed();
@@ -171,6 +173,7 @@ private:
     std::optional<EditKind> mRun;  // the kind of the edits in a row so far
     size_t mPressIndex = 0;        // where the tracked touch went down
     bool mDragged = false;         // it has selected since
+    bool mExtending = false;       // it went down with Shift: it extends the selection
     float mScroll = 0;
     gfx::Font mFont = gfx::Font::systemFont(17);
     gfx::Color mColor = gfx::Color::black();

@@ -58,14 +58,21 @@ using TouchSet = std::vector<TouchRef>;
 
 class Event {
 public:
-    Event(double timestamp, TouchSet all) : mTimestamp(timestamp), mAll(std::move(all)) {}
+    Event(double timestamp, TouchSet all, unsigned modifierFlags = 0)
+        : mTimestamp(timestamp), mAll(std::move(all)), mModifierFlags(modifierFlags)
+    {
+    }
     double timestamp() const { return mTimestamp; }
     const TouchSet& allTouches() const { return mAll; }
     TouchSet touchesForView(const View* view) const;
+    // The modifier keys held as the touches changed (KeyModifier bits): a
+    // click with Shift extends a text field's selection.
+    unsigned modifierFlags() const { return mModifierFlags; }
 
 private:
     double mTimestamp;
     TouchSet mAll;
+    unsigned mModifierFlags;
 };
 
 } // namespace ui

@@ -283,7 +283,7 @@ bool Window::sendMiddleClick(gfx::Point location)
     return hit && hit->middleClicked(location);
 }
 
-void Window::sendTouches(const std::vector<TouchInput>& inputs, double timestamp)
+void Window::sendTouches(const std::vector<TouchInput>& inputs, double timestamp, unsigned modifiers)
 {
     auto keep = shared_from_this();
     TouchSet began, moved, ended, cancelled;
@@ -294,7 +294,7 @@ void Window::sendTouches(const std::vector<TouchInput>& inputs, double timestamp
             // A touch's hit test carries its event; views that answer touches
             // apart from places (the mixer keeps a burst of touches on one
             // widget) tell the two by it.
-            const Event touching(timestamp, {});
+            const Event touching(timestamp, {}, modifiers);
             auto hit = hitTest(in.location, &touching);
             // A view that takes one touch only ignores a second one.
             if (hit && !hit->isMultipleTouchEnabled())
@@ -320,7 +320,7 @@ void Window::sendTouches(const std::vector<TouchInput>& inputs, double timestamp
     }
     TouchSet all;
     for (auto& [id, t] : mTouches) all.push_back(t);
-    Event event(timestamp, all);
+    Event event(timestamp, all, modifiers);
     if (!began.empty()) deliverTouches(TouchPhase::Began, began, event);
     if (!moved.empty()) deliverTouches(TouchPhase::Moved, moved, event);
     if (!ended.empty()) deliverTouches(TouchPhase::Ended, ended, event);

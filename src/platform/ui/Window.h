@@ -82,7 +82,8 @@ public:
         TouchPhase phase; // Began, Moved, Ended or Cancelled
         gfx::Point location;
     };
-    void sendTouches(const std::vector<TouchInput>& inputs, double timestamp);
+    // `modifiers`: the keys held meanwhile (KeyModifier bits), for the touches' event.
+    void sendTouches(const std::vector<TouchInput>& inputs, double timestamp, unsigned modifiers = 0);
     size_t activeTouchCount() const { return mTouches.size(); }
     // The mouse's middle button, pressed at a point: offered to the view
     // there and the responders after it. True when one took it.

@@ -23,6 +23,9 @@
 namespace {
 
 constexpr int kFirstVisibleCount = 7;  // landscape strips of setting 0; setting 9 shows all 16
+// The volume fader's knob travels at least this far: a shorter travel puts
+// more than three of a level's 128 steps under each point the pointer moves.
+constexpr float kShortestVolumeTravel = 40;
 constexpr double kSnapSeconds = 0.5;
 constexpr uint8_t kControllerChange = 0xB0;
 constexpr uint8_t kProgramChange = 0xC0;
@@ -276,8 +279,13 @@ void MyMixerScrollView::positionSubViews(bool portrait)
     const float S = heightBasedOnPercentOfParentView(heightForView(kSlider));
     const float L = heightBasedOnPercentOfParentView(heightForView(kNumber));
     const float g = heightBasedOnPercentOfParentView(heightForView(kGap));
-    const float G = heightBasedOnPercentOfParentView(heightForView(kProgramGap));
+    float G = heightBasedOnPercentOfParentView(heightForView(kProgramGap));
     if (mHideSolo && mHideMute) B *= 0.7f;
+    // A mixer too low for the volume faders' travel takes what they lack
+    // from the gap below the program cells first.
+    const float shortest = mStrips[0].volume ? mStrips[0].volume->lengthForKnobTravel(kShortestVolumeTravel) : 0;
+    const float lacking = shortest - (b.height() - (P + 2 * B + 3 * S + G + L + 3 * g));
+    if (lacking > 0) G = std::max(0.0f, G - std::ceil(lacking));
     const float V = std::max(0.0f, b.height() - (P + 2 * B + 3 * S + G + L + 3 * g));
     const float ys = 3 * S + 2 * g + V;
     const float muteY = mHideSolo ? ys : ys + B;

@@ -68,11 +68,12 @@ gfx::Rect MyVerticalMIDISliderView::protectedGetNumberViewRectangle() const
     return {};
 }
 
+float MyVerticalMIDISliderView::knobEndRoom() const { return frameLineWidth + std::trunc(btnHeight / 2); }
+
 void MyVerticalMIDISliderView::knobLine(gfx::Point& from, gfx::Point& to) const
 {
     const gfx::Rect b = bounds();
-    const float k = frameLineWidth + std::trunc(btnHeight / 2);
-    const float y = std::round(k + (b.height() - 2 * k) * (1 - FractionForMIDIValue(modelValue())));
+    const float y = std::round(knobEndRoom() + knobTravel() * (1 - FractionForMIDIValue(modelValue())));
     from = {kKnobMargin, y};
     to = {b.width() - kKnobMargin, y};
 }

@@ -17,6 +17,11 @@ public:
 
     static int16_t pointToValue(float y, float length);
     static float valueToPoint(int16_t value, float length);
+    // How far the drawn knob moves from 0 to 127: the length less the knob's
+    // half and the frame's line at each end.
+    float knobTravel() const { return bounds().height() - 2 * knobEndRoom(); }
+    // The length at which it travels `travel`.
+    float lengthForKnobTravel(float travel) const { return travel + 2 * knobEndRoom(); }
 
     void touchesBegan(const ui::TouchSet& touches, const ui::Event* event) override;
     void touchesMoved(const ui::TouchSet& touches, const ui::Event* event) override;
@@ -30,4 +35,5 @@ protected:
 
 private:
     float usableLength() const { return bounds().height() - 2 * knobInset(); }
+    float knobEndRoom() const;
 };

@@ -73,7 +73,7 @@ TEST_F(SongLoading, TheTitleFollowsTheFileDisplayTypeAndTheCharacterSet)
     }
 }
 
-TEST_F(SongLoading, AFileThatIsNoMidiFileFailsWithItsNameAndLeavesNothingLoaded)
+TEST_F(SongLoading, AFileThatCannotBeLoadedFailsInOneAlertWithItsNameAndWhyAndLeavesNothingLoaded)
 {
     ASSERT_TRUE(engine->loadMidiFile(writeSong("good.mid"), &owner));
     const std::string text = writeFile("notes.mid", "These are my notes, not music.\n");
@@ -94,6 +94,14 @@ TEST_F(SongLoading, AFileThatIsNoMidiFileFailsWithItsNameAndLeavesNothingLoaded)
     EXPECT_FALSE(engine->loadMidiFile(writeFile("patterns.mid", std::string(format2.begin(), format2.end())), &owner));
     ASSERT_EQ(screens.alerts.size(), 2u);
     EXPECT_EQ(screens.alerts[1], "Not an MIDI file format 0 or 1.|patterns.mid");
+
+    // A damaged one: the reader's reason is in the same alert, and in no other.
+    ClearRecordedSongAlerts();
+    const smf::Bytes damaged = smf::FileBuilder(1, 480).Chunk("JUNK", {1, 2, 3}).Build();
+    EXPECT_FALSE(engine->loadMidiFile(writeFile("damaged.mid", std::string(damaged.begin(), damaged.end())), &owner));
+    ASSERT_EQ(screens.alerts.size(), 3u);
+    EXPECT_EQ(screens.alerts[2], "Failed to load file.|damaged.mid\nInvalid MIDI file! Missing MTrk header.");
+    EXPECT_EQ(RecordedSongAlerts(), std::vector<std::string>{});
 }
 
 TEST_F(SongLoading, TheReadersTrackLimitNoticeIsNotShown)

@@ -165,8 +165,9 @@ TEST_F(AudioExportJob, WritesATitledAacFileWithProgressOnTheMainQueueAndLeavesNo
 }
 
 // An earlier file at the place stays until a complete export replaces it; a failure says
-// what happened (no guess at the bank when the disk refused the audio); a cancel or a
-// failure leaves no file of its own.
+// what happened (no guess at the bank when the disk refused the audio), naming the song's
+// audio file and never a file the export only passes through; a cancel or a failure
+// leaves no file of its own.
 TEST_F(AudioExportJob, AnEarlierFileIsReplacedOnlyByACompleteExport)
 {
     ASSERT_TRUE(fnd::WriteFileAtomically(m4a_, "earlier"));
@@ -175,23 +176,24 @@ TEST_F(AudioExportJob, AnEarlierFileIsReplacedOnlyByACompleteExport)
         std::string AudioExportRequest::*field;
         std::string value;
         int code;
-        std::vector<std::string> reason;   // each in the reason
+        std::string reason;
         rlim_t fileSizeLimit = RLIM_INFINITY;
     };
+    const std::string audioFile = "the audio file of \"Song.mid\"";
     const Case cases[] = {
         {"missing bank", &AudioExportRequest::bankPath, banks_.file("missing.sf2").string(), kAudioExportRenderFailed,
-         {"missing.sf2", std::strerror(ENOENT)}},
+         "cannot read the sound bank \"" + banks_.file("missing.sf2").string() + "\": " + std::strerror(ENOENT)},
         {"no bank", &AudioExportRequest::bankPath, midi_, kAudioExportRenderFailed,
-         {"\"Song.mid\" is neither a SoundFont 2 bank nor a DLS bank"}},
+         "the sound bank \"Song.mid\" is neither a SoundFont 2 bank nor a DLS bank that can be read"},
         {"not a song", &AudioExportRequest::midiPath, banks_.soundFont().string(), kAudioExportRenderFailed,
-         {"\"test.sf2\" is missing or not a Standard MIDI File"}},
+         "\"test.sf2\" is missing or not a Standard MIDI File"},
         {"no such folder", &AudioExportRequest::m4aPath, sandbox_.home() + "/gone/Song.m4a", kAudioExportNotCreatable,
-         {"gone/Song.m4a", std::strerror(ENOENT)}},
+         "cannot create " + audioFile + ": " + std::strerror(ENOENT)},
         {"no AIFF folder", &AudioExportRequest::aiffFolder, sandbox_.home() + "/gone", kAudioExportRenderFailed,
-         {"gone", std::strerror(ENOENT)}},
+         "cannot create " + audioFile + ": " + std::strerror(ENOENT)},
         // Files may not grow past 64 KiB, as a full disk stops them: the system says why.
         {"a disk that takes no more", &AudioExportRequest::aiffFolder, sandbox_.tmp(), kAudioExportRenderFailed,
-         {"cannot write", std::strerror(EFBIG)}, 64 * 1024},
+         "cannot write " + audioFile + ": " + std::strerror(EFBIG), 64 * 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,8 +208,7 @@ TEST_F(AudioExportJob, AnEarlierFileIsReplacedOnlyByACompleteExport)
         }
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(report.result->code, c.code);
-        for (const std::string& part : c.reason) EXPECT_NE(report.result->reason.find(part), std::string::npos) << report.result->reason;
-        EXPECT_EQ(report.result->reason.find("could not be rendered with the sound bank"), std::string::npos) << "no guess";
+        EXPECT_EQ(report.result->reason, c.reason);
         EXPECT_NE(log.find(report.result->reason), std::string::npos) << log;
         EXPECT_EQ(std::count(report.calls.begin(), report.calls.end(), "finishing"), 0);
         EXPECT_EQ(report.calls.back(), "completion");

@@ -17,6 +17,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "player/mixer/MyMIDISuperView.h"
 #include "player/mixer/MyMixerScrollView.h"
@@ -294,8 +295,13 @@ TEST_P(FileEditingTest, ASequenceNameIsSavedInTheSongsCharacterSetAndReadBack)
     for (const char* typed : {"\xE6\x97\xA5", "rv\xC3\xADzt\xC5\x91r"}) {   // "日", "rvíztőr"
         SCOPED_TRACE(typed);
         ASSERT_TRUE(tapRow("Blue Moon"));
+        const auto questionsOK = ui().alertButtonColor("OK");
+        ASSERT_TRUE(questionsOK);
         ASSERT_TRUE(answerAlert(typed, "OK"));
         EXPECT_EQ(alert(), fnd::Localized("Text_encoding_failed"));
+        // Its OK, which Return presses, is drawn as the question's OK and every alert's.
+        EXPECT_EQ(ui().boldAlertButtons(), Strings{"OK"});
+        EXPECT_EQ(ui().alertButtonColor("OK"), questionsOK);
         ASSERT_TRUE(ui().pressAlertButton("OK"));
         time.runMs(200);
         EXPECT_EQ(alert(), "Edit Sequence Name|\"Blue Moon.mid\"") << "asked again";
@@ -487,6 +493,51 @@ TEST_P(FileEditingTest, EditsDuringASearchChangeTheSongTappedAmongTheResults)
             EXPECT_EQ(sequenceNameBytes("Blue.mid"), c.blueAfter);
         }
     }
+}
+
+// A search's results show under its field: the list beneath keeps its place
+// while they show, so that the field never scrolls out of sight above
+// results that still stand filtered.
+TEST_P(FileEditingTest, TheSearchFieldShowsWhileItsFilterApplies)
+{
+    song("Bach.mid");
+    song("Blue.mid");
+    for (int i = 10; i < 40; ++i) song("Hymn " + std::to_string(i) + ".mid");
+    gSearchInEveryFolder = false;
+    gFileDisplayType = 2;   // the renamed song moves to the end of the list, "(Sea)" under S
+    launchOnDevice();
+    ui::TableView& list = *top().tableView();
+    auto fieldInSight = [&] {
+        const auto bar = ui().searchBar();
+        if (!bar || !top().isSearching()) return false;
+        const gfx::Rect field = bar->convertRectToView(bar->bounds(), nullptr);
+        return list.convertRectToView(list.bounds(), nullptr).contains(field.center());
+    };
+    ASSERT_TRUE(pressBarItem("Search"));
+    ASSERT_TRUE(ui().typeInSearchBar("blue"));
+    edit();
+    ASSERT_TRUE(tapRow("Blue.mid"));
+    ASSERT_TRUE(answerAlert("Sea", "OK"));
+    time.runMs(200);   // the folder is read again behind the blocking view
+    ASSERT_TRUE(pressBarItem("Done"));
+    ui().settle();
+    EXPECT_EQ(searchResults(), Strings{"(Sea) - Blue.mid"}) << "the filter still applies";
+    EXPECT_TRUE(fieldInSight()) << "and its field shows";
+
+    // The next song is chosen in the list beneath while the field waits for text.
+    ASSERT_TRUE(ui().typeInSearchBar(""));
+    for (int i = 0; i < 4; ++i) ui().pressKey({ui::Key::Backspace});
+    ui().settle();
+    ASSERT_EQ(ui().searchBar()->text(), "");
+    ASSERT_TRUE(engine().loadNextMidiFile());
+    ui().settle();
+    EXPECT_TRUE(fieldInSight());
+    ASSERT_TRUE(ui().pressSearchCancel());
+    ui().settle();
+    const auto selected = list.indexPathsForSelectedRows();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_TRUE(list.bounds().intersects(list.rectForRowAtIndexPath(selected.front())))
+        << "once the search ends the list shows its current row";
 }
 
 TEST_P(FileEditingTest, TheBarButtonsFollowTheStateAndTheInstalledActions)

@@ -12,7 +12,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/Window.h"
 #include "shell/AppSettings.h"
 #include "shell/OrvantaAppDelegate.h"
 #include "shell/OrvantaViewController.h"
@@ -143,6 +147,29 @@ TEST_P(FileSearchTest, ReadingTheTreeAgainEndsAnEmptySearchAndHoldsTheButtonOff)
     EXPECT_TRUE(barItem("Search")->isEnabled());
     EXPECT_TRUE(mainScreen().settingsBarButtonItem()->isEnabled());
     EXPECT_EQ(scans.count(), 2u);
+}
+
+// The bar folds away as the search ends, squeezed to no height: each frame
+// of the way is drawn, none thrown away (the window would show nothing).
+TEST_P(FileSearchTest, TheBarFoldsAwayInFramesThatAreDrawn)
+{
+    song("a.mid");
+    gSearchInEveryFolder = false;
+    launchOnDevice();
+    search("a");
+    ui::SetAnimationsInstant(false);
+    ASSERT_TRUE(ui().pressSearchCancel());
+    ui::Window& window = *delegate->window();
+    for (int frame = 1; frame <= 5; ++frame) {
+        SCOPED_TRACE(frame);
+        time.runMs(50);
+        ui().settle();
+        // The top bar's grey, as every frame draws it.
+        const gfx::Color bar = window.surface().makeImage()->pixelColor(int(window.bounds().width() / 2), 4);
+        EXPECT_NEAR(bar.red(), 200 / 255.0f, 0.03f);
+        EXPECT_EQ(bar.alpha(), 1);
+    }
+    ui::SetAnimationsInstant(true);
 }
 
 ORV_BROWSER_DEVICES(FileSearchTest);

@@ -14,6 +14,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -33,6 +34,7 @@
 #include "support/webdav/WebDavServers.h"
 #include "widgets/MyProgressAlert.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -141,6 +143,17 @@ protected:
     }
 
     ui::AlertController* alert() const { return dynamic_cast<ui::AlertController*>(nav->presentedViewController().get()); }
+
+    // The message of the error alert once it has come (and is answered); empty when none came.
+    std::string errorShown()
+    {
+        waitFor([&] { return driver->findByTitle("Error Loading File") != nullptr; }, 10);
+        auto* alert = dynamic_cast<ui::AlertView*>(driver->findByClass("AlertView"));
+        const std::string message = alert ? alert->message() : "";
+        driver->pressAlertButton("OK");
+        driver->advanceMs(50);
+        return message;
+    }
 
     // A bar item of the top screen by its title, or by its tag for one shown as a picture.
     bool tapBarItem(const std::string& title, int tag = -1)
@@ -393,8 +406,11 @@ TEST_F(CloudStorageBrowserTest, AFailedListingKeepsTheItemsAndSaysSo)
     server.stop();
     ASSERT_TRUE(tapRefresh());
     ASSERT_TRUE(waitFor([&] { return !browser->isWorking(); }));
-    EXPECT_TRUE(driver->findByTitle("Error Loading File"));
-    EXPECT_TRUE(driver->pressAlertButton("OK"));
+    // The stopped server's port is held, each connection reset as it comes:
+    // the client meets the reset while it sends its request or while it
+    // waits for the answer, whichever the machine's timing gives.
+    EXPECT_THAT(errorShown(), testing::AnyOf("There was an error loading the file.\nThe connection to the server was interrupted.",
+                                             "There was an error loading the file.\nThe server could not be reached. (Connection reset by peer)"));
     EXPECT_EQ(listed(*browser), before);
 }
 
@@ -457,35 +473,32 @@ protected:
         return false;
     }
 
-    // The error alert has come (and is answered).
-    bool errorShown()
-    {
-        bool shown = waitFor([&] { return driver->findByTitle("Error Loading File") != nullptr; }, 10);
-        driver->pressAlertButton("OK");
-        driver->advanceMs(50);
-        return shown;
-    }
 
     webdavtest::ScriptedWebDavServer server;
 };
 
-TEST_F(HostileServerBrowserTest, EveryFaultEndsInTheErrorAlertAndLeavesNothing)
+// Each fault ends in the error alert, its reason the second line.
+TEST_F(HostileServerBrowserTest, EveryFaultEndsInTheErrorAlertWithItsReasonAndLeavesNothing)
 {
     auto browser = open();
     // Folders first, each kind in the server's order; the text file is left out.
-    EXPECT_EQ(listed(*browser), (Names{"hostile/", "broken/", "short/", "ok.mid", "false-length.mid", "cut-short.mid", "stall.mid"}));
+    EXPECT_EQ(listed(*browser),
+              (Names{"hostile/", "broken/", "short/", "ok.mid", "false-length.mid", "cut-short.mid", "stall.mid", "moved.mid"}));
 
-    for (const char* file : {"false-length.mid", "cut-short.mid", "stall.mid"}) {
-        ASSERT_TRUE(tapRow(file, true)) << file;
-        EXPECT_TRUE(errorShown()) << file;
-        EXPECT_FALSE(browser->importProgressAlert()) << file;
-        EXPECT_EQ(written(), std::set<std::string>{}) << file;
+    const std::string failed = "There was an error loading the file.\n", interrupted = "The connection to the server was interrupted.";
+    struct Case { const char* name; std::string reason; };
+    for (const Case& c : {Case{"false-length.mid", "The file is too large."}, Case{"cut-short.mid", interrupted},
+                          Case{"stall.mid", interrupted}, Case{"moved.mid", "The server answered with an error. (HTTP 302)"}}) {
+        ASSERT_TRUE(tapRow(c.name, true)) << c.name;
+        EXPECT_EQ(errorShown(), failed + c.reason) << c.name;
+        EXPECT_FALSE(browser->importProgressAlert()) << c.name;
+        EXPECT_EQ(written(), std::set<std::string>{}) << c.name;
     }
-    for (const char* folder : {"broken", "short"}) {
-        ASSERT_TRUE(tapRow(folder, false)) << folder;
+    for (const Case& c : {Case{"broken", "The server's answer could not be understood."}, Case{"short", interrupted}}) {
+        ASSERT_TRUE(tapRow(c.name, false)) << c.name;
         ASSERT_TRUE(waitFor([&] { return top() != browser.get(); }));
-        EXPECT_TRUE(errorShown()) << folder;
-        EXPECT_EQ(top()->items(), std::nullopt) << folder;
+        EXPECT_EQ(errorShown(), failed + c.reason) << c.name;
+        EXPECT_EQ(top()->items(), std::nullopt) << c.name;
         nav->popViewController(false);
         driver->advanceMs(50);
     }

@@ -9,6 +9,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/MySynthEngine.h"
 #include "engine/OutputRouting.h"
+#include "engine/PlayerState.h"
 #include "engine/Transport.h"
 #include "library/AddToPlaylistViewController.h"
 #include "library/BrowserSongChoice.h"
@@ -30,6 +31,7 @@
 #include "support/foundation/FailingIo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
@@ -38,6 +40,7 @@
 #include "platform/ui/Window.h"
 #include "shell/AppSettings.h"
 #include "shell/OrvantaViewController.h"
+#include "songmodel/TimeBase.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -367,7 +370,7 @@ TEST_F(PlaylistScreensTest, ShrinkModeRemovesEachSongOnceTheEngineMovedPastIt)
     EXPECT_EQ(rowTexts(*playlist->tableView()), (Strings{"1 a.mid", "2 b.mid", "3 d.mid"}));
 }
 
-TEST_F(PlaylistScreensTest, DeletingAndMovingRowsSavesAtTheEndAndKeepsTheCurrentSong)
+TEST_F(PlaylistScreensTest, DeletingAndMovingRowsSavesEachChangeAndKeepsTheCurrentSong)
 {
     Strings entries;
     for (const char* name : {"a.mid", "b.mid", "c.mid"}) entries.push_back(songWith(name, 120, 0, false));
@@ -379,9 +382,11 @@ TEST_F(PlaylistScreensTest, DeletingAndMovingRowsSavesAtTheEndAndKeepsTheCurrent
     ASSERT_TRUE(tapRowOf(table, "2 - b.mid"));
     ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
     ASSERT_TRUE(deleteRow(table, 0));
+    EXPECT_EQ(playlistOnDisk("Gig"), (Strings{"b.mid", "c.mid"})) << "each change is saved as it is made";
     ASSERT_TRUE(dragRow(table, 1, 0));
-    EXPECT_EQ(playlistFile("Gig"), entries) << "nothing is saved while editing";
+    EXPECT_EQ(playlistOnDisk("Gig"), (Strings{"c.mid", "b.mid"}));
     ASSERT_TRUE(pressItemOf(*playlist, "Done"));
+    EXPECT_EQ(rowTexts(table), (Strings{"1 - c.mid", "2 - b.mid"})) << "numbered again";
     EXPECT_EQ(playlistFile("Gig"), (Strings{"c.mid", "b.mid"}));
     ASSERT_TRUE(engine().loadNextMidiFile());
     EXPECT_EQ(loadedSong(), "c.mid") << "next goes on from the song that played, wherever it moved";
@@ -392,6 +397,46 @@ TEST_F(PlaylistScreensTest, DeletingAndMovingRowsSavesAtTheEndAndKeepsTheCurrent
     ASSERT_TRUE(ui().tapTitle("Delete"));
     ui().settle();
     EXPECT_EQ(playlistFile("Gig"), (Strings{"c.mid"}));
+}
+
+// However the user leaves a playlist being edited (its back button, another
+// tab, the end of the program), the editing ends as Done ends it: the rows
+// dragged and deleted are in the file, and the playlist opens as it was left.
+TEST_F(PlaylistScreensTest, LeavingAPlaylistWhileEditingItEndsTheEditingAndKeepsTheChanges)
+{
+    Strings entries;
+    for (const char* name : {"a.mid", "b.mid", "c.mid"}) entries.push_back(songWith(name, 120, 0, false));
+    for (const std::string way : {"back", "Files tab", "program end"}) {
+        SCOPED_TRACE(way);
+        writePlaylist(way, entries);
+        launchOnPlaylists();
+        OnePlaylistViewController* playlist = openPlaylist(way);
+        ASSERT_TRUE(playlist);
+        ASSERT_TRUE(pressItemOf(*playlist, "Edit"));
+        ASSERT_TRUE(dragRow(*playlist->tableView(), 2, 0));
+        ASSERT_TRUE(deleteRow(*playlist->tableView(), 2));
+        ui::TableView* table = playlist->tableView();
+        if (way == "back") {
+            ui::Button* button = mainScreen().playlistsNavigationController()->navigationBar().backButton();
+            ASSERT_TRUE(button && ui().tapView(*button));
+            ui().settle();
+            EXPECT_EQ(open(), nullptr);
+        } else if (way == "Files tab") {
+            tapTab(kFilesTab);
+            ui().settle();
+            EXPECT_FALSE(table->isEditing()) << "the editing ended with the tab";
+            tapTab(kPlaylistsTab);
+            ui().settle();
+            EXPECT_FALSE(table->isEditing());
+        } else {
+            terminate();
+            launchOnPlaylists();
+        }
+        EXPECT_EQ(playlistOnDisk(way), (Strings{"c.mid", "a.mid"}));
+        if (!open()) ASSERT_TRUE(openPlaylist(way));
+        EXPECT_EQ(rowTexts(*open()->tableView()), (Strings{"1 - c.mid", "2 - a.mid"}));
+        quit();
+    }
 }
 
 TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWholePlaylist)
@@ -457,6 +502,33 @@ TEST_F(PlaylistScreensTest, AddingSongsThroughTheBrowserAndItsSearchSortsTheWhol
         ORVPlaylist reset(ORVPlaylist::pathForName("Gig"));
         *reset.fileArray() = {"zulu.mid"};
         reset.save();
+    }
+}
+
+TEST_F(PlaylistScreensTest, SongsAddedWithThePickerStillOpenAreKeptWhenTheProgramEnds)
+{
+    songWith("a.mid", 120, 0, false);
+    songWith("b.mid", 120, 0, false);
+    writePlaylist("Gig", {"a.mid"});
+    for (const std::string device : {"iphone", "ipad"}) {
+        SCOPED_TRACE(device);
+        ORVPlaylist reset(ORVPlaylist::pathForName("Gig"));
+        *reset.fileArray() = {"a.mid"};
+        ASSERT_TRUE(reset.save());
+        launchOnPlaylists(device, false);
+        ASSERT_TRUE(openSongPicker("Gig"));
+        auto plus = ui().findAll([this](const ui::View& v) {
+            auto* button = dynamic_cast<const ui::Button*>(&v);
+            auto* cell = v.superview() ? dynamic_cast<const ui::TableViewCell*>(v.superview()) : nullptr;
+            return button && cell && button->buttonType() == ui::ButtonType::ContactAdd && cell->accessibilityTitle() == "b.mid" &&
+                   ui().isOnTop(v);
+        });
+        ASSERT_EQ(plus.size(), 1u) << ui().dumpTree();
+        ASSERT_TRUE(ui().tapView(*plus.front()));
+        ui().settle();
+        terminate();
+        EXPECT_EQ(playlistOnDisk("Gig"), (Strings{"a.mid", "b.mid"})) << "saved before the program's end";
+        quit();
     }
 }
 
@@ -594,6 +666,64 @@ TEST_F(PlaylistScreensTest, TheSaveEditsQuestionHoldsNavigationAndAFailedYesKeep
     ui().settle();
     EXPECT_EQ(loadedSong(), "other.mid");
     EXPECT_FALSE(IsSongModified());
+}
+
+// While "Save edits?" waits over another song tapped in a list, the edited
+// song holds where it is: Cancel and Escape leave it there, playing on if it
+// played, and only No or Yes stop it for the tapped song.
+TEST_F(PlaylistScreensTest, TheQuestionHoldsTheEditedSongWhereItIsUntilTheTappedSongMayCome)
+{
+    const std::string edited = "edited.mid";
+    song(edited, "", 40);   // 20 beats
+    songWith("other.mid", 120, 0, false);
+    writePlaylist("Gig", {edited, "other.mid"});
+    gWhenToSaveEditFile = 2;
+    launchOnPlaylists();
+    OnePlaylistViewController* gig = openPlaylist("Gig");
+    ASSERT_TRUE(gig);
+    const int32_t at = kSongStartTick + 4 * 192;
+    struct List {
+        const char* name;
+        std::function<bool(const std::string&)> tap;
+    } lists[] = {
+        {"Files", [&](const std::string& song) { return tapRow(song); }},
+        {"Gig", [&](const std::string& song) { return tapRowOf(*gig->tableView(), (song == edited ? "1 - " : "2 - ") + song); }},
+    };
+    for (const List& list : lists) {
+        tapTab(list.name == std::string("Files") ? kFilesTab : kPlaylistsTab);
+        ui().settle();
+        for (const bool played : {true, false}) {
+            for (const bool escape : {false, true}) {
+                SCOPED_TRACE(std::string(list.name) + (played ? " playing" : " paused") + (escape ? " Escape" : " Cancel"));
+                if (loadedSong() != edited) {
+                    SetSongModified(0);
+                    ASSERT_TRUE(list.tap(edited));
+                }
+                engine().stop();
+                GetPlayerState()->nextTick = at;
+                if (played) engine().pauseContinue();
+                SetSongModified(1);
+                ASSERT_TRUE(list.tap("other.mid"));
+                ASSERT_EQ(alert(), "MIDI file has changed.|Save edits?");
+                EXPECT_FALSE(engine().isPlaying()) << "held while the question waits";
+                EXPECT_GE(GetPlayerState()->nextTick.load(), at) << "where it was, not at its start";
+                if (escape) {
+                    EXPECT_TRUE(ui().pressKey({ui::Key::Escape}));
+                } else {
+                    EXPECT_TRUE(ui().pressAlertButton("Cancel"));
+                }
+                ui().settle();
+                EXPECT_EQ(loadedSong(), edited);
+                EXPECT_EQ(engine().isPlaying(), played);
+                EXPECT_GE(GetPlayerState()->nextTick.load(), at);
+            }
+        }
+        ASSERT_TRUE(list.tap("other.mid"));
+        ASSERT_TRUE(ui().pressAlertButton("No"));
+        ui().settle();
+        EXPECT_EQ(loadedSong(), "other.mid") << list.name;
+        EXPECT_EQ(GetPlayerState()->nextTick.load(), kSongStartTick) << "the tapped song from its start";
+    }
 }
 
 TEST_F(PlaylistScreensTest, TheAnswerToSaveEditsLoadsTheTappedSongWhereANewOrderPutIt)

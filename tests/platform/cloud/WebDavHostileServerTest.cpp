@@ -96,6 +96,7 @@ TEST_F(WebDavHostileServerTest, BrokenAndShortRepliesAndBadFilesFailWithoutLeavi
         {"a file cut short", [](auto& c, auto& into) { c.loadFile("/cut-short.mid", into + "/c.mid"); }, Kind::Interrupted},
         {"a stalled file", [](auto& c, auto& into) { c.loadFile("/stall.mid", into + "/s.mid"); }, Kind::Interrupted},
         {"a missing file", [](auto& c, auto& into) { c.loadFile("/none.mid", into + "/n.mid"); }, Kind::NotFound},
+        {"a redirect to file://", [](auto& c, auto& into) { c.loadFile("/moved.mid", into + "/m.mid"); }, Kind::HttpStatus},
     };
     for (const auto& c : cases) {
         auto started = std::chrono::steady_clock::now();

@@ -232,9 +232,11 @@ TEST_F(FileManagerTest, AMoveOverAFileOnAnotherFileSystemCopiesBesideItFirst)
 
     fnd::SetWriteFunctionForTesting(FailingWrite);
     std::string error;
-    EXPECT_FALSE(fnd::ReplaceFileByMoving(fresh, earlier, &error));
+    int code = 0;
+    EXPECT_FALSE(fnd::ReplaceFileByMoving(fresh, earlier, &error, &code));
     fnd::SetWriteFunctionForTesting(nullptr);
     EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+    EXPECT_EQ(code, ENOSPC);
     EXPECT_EQ(Contents(earlier), "earlier");
     EXPECT_EQ(Contents(fresh), "new");
     EXPECT_EQ(FileManager::contentsOfDirectory(docs)->size(), 1u);  // no copy left beside it

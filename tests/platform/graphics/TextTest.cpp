@@ -192,6 +192,45 @@ TEST(Text, ADirectionOverrideInsideATextCannotReorderIt)
     EXPECT_EQ(MeasureLine(f, spoofed), MeasureLine(f, "songdim.exe"));
 }
 
+TEST(Text, ACaretInHebrewOrArabicStandsWhereItsDirectionPutsIt)
+{
+    Font f("Helvetica", 20);
+    struct Case {
+        const char* script;
+        std::string text;
+        bool rightToLeft;
+    } cases[] = {
+        {"Hebrew", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d", true},  // שלום עולם
+        {"Arabic", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd9\x83\xd9\x85", true},  // مرحبا بكم
+        {"Latin", "Moon River", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const float width = MeasureLine(f, c.text);
+        const size_t end = c.text.size();
+        // The text's start and end, and a click beyond either side of the line.
+        EXPECT_NEAR(LineOffsetOfIndex(f, c.text, 0), c.rightToLeft ? width : 0, 0.5);
+        EXPECT_NEAR(LineOffsetOfIndex(f, c.text, end), c.rightToLeft ? 0 : width, 0.5);
+        EXPECT_EQ(LineIndexAtOffset(f, c.text, -5), c.rightToLeft ? end : 0);
+        EXPECT_EQ(LineIndexAtOffset(f, c.text, width + 5), c.rightToLeft ? 0 : end);
+        EXPECT_EQ(LineIndexAtOffset(f, c.text, 1), c.rightToLeft ? end : 0) << "the left half of the leftmost letter";
+        // The whole text is one stretch, from the line's left to its right.
+        const std::vector<LineSpan> all = LineSpansOfRange(f, c.text, 0, end);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_NEAR(all[0].from, 0, 0.5);
+        EXPECT_NEAR(all[0].to, width, 0.5);
+    }
+    // "ab שלום": from "b" to the first Hebrew letter are two stretches, "b " on
+    // the left and the Hebrew letter at the right end of the line.
+    const std::string mixed = "ab \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d";
+    const std::vector<LineSpan> spans = LineSpansOfRange(f, mixed, 1, 5);
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_NEAR(spans[0].from, MeasureLine(f, "a"), 0.5);
+    EXPECT_NEAR(spans[0].to, MeasureLine(f, "ab "), 0.5);
+    EXPECT_NEAR(spans[1].to, MeasureLine(f, mixed), 0.5);
+    EXPECT_NEAR(spans[1].to - spans[1].from, MeasureLine(f, "\xd7\xa9"), 1);
+}
+
 TEST(Text, AFileNameTooLongForItsBoxBreaksAfterAnUnderscoreNotInsideAWord)
 {
     Font f("Helvetica", 20);

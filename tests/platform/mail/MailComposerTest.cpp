@@ -222,6 +222,30 @@ TEST_F(MailComposerTest, WithoutAMailProgramTheMessageIsKeptInTheOutboxAndTheAle
     }
 }
 
+// Open Folder with the real desktop opener and no file manager set up: the
+// alert that follows names the folder, which the opener only logged.
+TEST_F(MailComposerTest, OpenFolderWithoutAFileManagerNamesTheFolder)
+{
+    uitest::DesktopHandler handler({.mimeTypes = {"audio/midi"}});
+    fndtest::ScopedEnvironment browser("BROWSER", "orvanta-test-no-browser");
+    present();
+    ASSERT_TRUE(driver->tapTitle("Send"));
+    ui::AlertController* kept = awaitAlert();
+    ASSERT_TRUE(kept) << driver->dumpTree();
+    ASSERT_EQ(kept->title(), "The message was kept in the Outbox");
+    ASSERT_TRUE(driver->pressAlertButton("Open Folder"));
+    driver->advanceMs(1000);  // the alert before has gone; the opener ends in real time, the clock held
+    const std::string title = "The folder could not be opened";
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return driver->findByTitle(title) != nullptr; }, 60))
+        << "the opener's failure is told\n" << driver->dumpTree();
+    driver->settle();
+    EXPECT_TRUE(driver->findByTitle("No program on this computer is set up to open folders. The Outbox is this folder:\n" +
+                                    mail::OutboxPath()))
+        << driver->dumpTree();
+    EXPECT_TRUE(driver->pressAlertButton("OK"));
+    for (const auto& name : outbox()) fnd::FileManager::removeItem(mail::OutboxPath() + "/" + name);
+}
+
 // With the composer's dismissal animated as on screen and the clock held, the
 // mail program's failure (or a mail program that cannot be started at all)
 // comes while the composer is still on its way out: the composer goes

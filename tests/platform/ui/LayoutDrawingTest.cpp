@@ -315,6 +315,28 @@ TEST_F(LayoutDrawingTest, AtFractionalScalesViewsMeetOnWholePixels)
     }
 }
 
+// A view animated to no height or no width (a search bar closing) shows its
+// drawing squeezed into what it still covers on the way; the window's frames
+// go on being drawn.
+TEST_F(LayoutDrawingTest, AViewAnimatedToNoSizeShowsItsDrawingSqueezedOnTheWay)
+{
+    ui::SetAnimationsInstant(false);
+    for (const bool toNoHeight : {true, false}) {
+        SCOPED_TRACE(toNoHeight ? "no height" : "no width");
+        auto v = ui::View::make<CountingView>(gfx::Rect{0, 0, 100, 100});
+        window->addSubview(v);
+        driver->settle();
+        ui::Animate(1.0, 0, ui::AnimationCurve::Linear,
+                    [&] { v->setFrame(toNoHeight ? gfx::Rect{0, 0, 100, 0} : gfx::Rect{0, 0, 0, 100}); });
+        driver->advanceMs(500);
+        ExpectColor(PixelAt(*window, 25, 25), 1, 0, 0, "the drawing, squeezed to half");
+        ExpectColor(PixelAt(*window, toNoHeight ? 25 : 75, toNoHeight ? 75 : 25), 0, 0, 0, "what it no longer covers");
+        driver->advanceMs(600);
+        ExpectColor(PixelAt(*window, 25, 25), 0, 0, 0, "gone at the end");
+        v->removeFromSuperview();
+    }
+}
+
 TEST_F(LayoutDrawingTest, AutoresizingKeepsMarginsThroughARotationOnEveryDevice)
 {
     for (auto& profile : ui::Device::profiles()) {

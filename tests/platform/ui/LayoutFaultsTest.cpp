@@ -1,6 +1,6 @@
 // The layout check the window limits are measured with: what a scroll view
 // holds is checked as shown, a scroll view needs a place a drag scrolls it,
-// vertical faders a length, and captions room from each other.
+// vertical faders a travel, and captions room from each other.
 
 #include "UiFixture.h"
 
@@ -21,10 +21,14 @@ public:
     std::string className() const override { return "Widget"; }
 };
 
+// Its knob keeps this much of its length clear at each end.
+constexpr float kFaderKnobInset = 4;
+
 class Fader : public Widget {
 public:
     using Widget::Widget;
     std::string className() const override { return "Fader"; }
+    float travel() const { return bounds().height() - 2 * kFaderKnobInset; }
 };
 
 // A scroll view whose widgets keep a drag that starts on them.
@@ -35,7 +39,10 @@ public:
 };
 
 const uitest::LayoutScope kScope{nullptr, [](const ui::View& v) { return dynamic_cast<const Widget*>(&v) != nullptr; },
-                                 [](const ui::View& v) { return dynamic_cast<const Fader*>(&v) != nullptr; }};
+                                 [](const ui::View& v) -> std::optional<float> {
+                                     auto* fader = dynamic_cast<const Fader*>(&v);
+                                     return fader ? std::optional(fader->travel()) : std::nullopt;
+                                 }};
 
 std::string Joined(const std::vector<std::string>& faults)
 {
@@ -88,12 +95,16 @@ TEST_F(LayoutFaultsTest, AScrollViewLeavesAPlaceToDragAndItsWidgetsAreCheckedAsS
     EXPECT_TRUE(Has(uitest::LayoutFaults(*window, kScope), "Widget (20,5 50x10) lies over Widget (0,0 50x20)"));
 }
 
-TEST_F(LayoutFaultsTest, AVerticalFaderKeepsItsLength)
+// What a person drags is the knob's travel: a fader as long as that, its
+// knob's room at the ends besides, is too short.
+TEST_F(LayoutFaultsTest, AVerticalFaderKeepsItsTravel)
 {
-    for (float length : {uitest::kShortestFader - 1, uitest::kShortestFader}) {
+    for (float length : {uitest::kShortestFader, uitest::kShortestFader + 2 * kFaderKnobInset - 1,
+                         uitest::kShortestFader + 2 * kFaderKnobInset}) {
         SCOPED_TRACE(length);
         auto scroll = strips(20, length);
-        EXPECT_EQ(Has(uitest::LayoutFaults(*window, kScope), "too short a fader"), length < uitest::kShortestFader);
+        EXPECT_EQ(Has(uitest::LayoutFaults(*window, kScope), "too short a fader"),
+                  length - 2 * kFaderKnobInset < uitest::kShortestFader);
         scroll->removeFromSuperview();
     }
 }

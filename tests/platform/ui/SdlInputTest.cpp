@@ -33,10 +33,10 @@ protected:
     }
     ui::Window& w() { return *shown->window; }
     ui::SdlBackend& backend() { return *shown->backend; }
-    void key(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod)
+    void key(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod, Uint32 type = SDL_KEYDOWN)
     {
         SDL_Event e{};
-        e.type = SDL_KEYDOWN;
+        e.type = type;
         e.key.windowID = id;
         e.key.keysym = {scancode, sym, mod, 0};
         backend().handle(e);
@@ -125,6 +125,95 @@ TEST_F(SdlInputTest, TheLetterThatComesWithACtrlKeyIsNoTyping)
     text("\xD0\xB9");
     text("\xE6\x97\xA5");  // an input method's, with no key of its own
     EXPECT_EQ(f->text(), "abc\xD1\x91\xD0\xB9\xE6\x97\xA5");
+}
+
+TEST_F(SdlInputTest, AShortcutDuringACompositionActsOnTheWordCommittedFirst)
+{
+    auto f = field("");
+    ASSERT_TRUE(f->becomeFirstResponder());
+    auto text = [&](const std::string& typed) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = id;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", typed.c_str());
+        return e;
+    };
+    auto composition = [&](const std::string& composed) {
+        SDL_Event e{};
+        e.type = SDL_TEXTEDITING_EXT;
+        e.editExt.windowID = id;
+        e.editExt.text = SDL_strdup(composed.c_str());
+        e.editExt.start = 0;
+        return e;
+    };
+    auto queue = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+    // Ctrl+V pastes after the word (a selection would stay in SDL's dummy
+    // driver as its primary selection past the test).
+    backend().setClipboardText("!");
+    const std::string viet = "Vi\xE1\xBB\x87t", russianEm = "\xD0\xBC";
+    const std::string longer = "Vi\xE1\xBB\x87t l\xC3\xA0 ng\xC3\xB4n ng\xE1\xBB\xAF c\xE1\xBB\xA7" "a ch\xC3\xBAng t\xC3\xB4i";
+    ASSERT_GT(longer.size(), sizeof(SDL_TextInputEvent::text));
+
+    // The input method commits as Ctrl goes down, before the shortcut's key:
+    // typing, and only the key's own letter after it is not.
+    backend().handle(composition(viet));
+    key(SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+    backend().handle(text(viet));
+    key(0x43C, SDL_SCANCODE_V, KMOD_LCTRL);  // Russian Ctrl+V
+    backend().handle(text(russianEm));
+    EXPECT_EQ(f->text(), viet + "!");
+    // Its commit right after the shortcut's key, never queued behind it: not lost as the key's letter.
+    backend().handle(composition("ch\xC3\xBAng"));
+    key(SDLK_END, SDL_SCANCODE_END, KMOD_LCTRL);
+    backend().handle(text("ch\xC3\xBAng"));
+    EXPECT_EQ(f->text(), viet + "!ch\xC3\xBAng");
+
+    // Its commit queued after the key (the key and the Ctrl before it came
+    // to SDL together): typed first all the same, whole when it comes in pieces.
+    struct Case {
+        const char* what;
+        std::string composed;
+        std::vector<std::string> queued;  // after the key, then the composition's end
+        SDL_Keycode sym;
+    } cases[] = {
+        {"Ctrl+V", viet, {viet}, SDLK_v},
+        {"Russian Ctrl+V, its own letter first", viet, {russianEm, viet}, 0x43C},
+        {"a long commit", longer, {longer.substr(0, 30), longer.substr(30)}, SDLK_v},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f->setText("Ha ");
+        backend().handle(composition(c.composed));
+        ASSERT_EQ(f->markedText(), c.composed);
+        for (const std::string& t : c.queued) queue(text(t));
+        queue(composition(""));
+        key(c.sym, SDL_SCANCODE_V, KMOD_LCTRL);
+        backend().pumpEvents();
+        EXPECT_EQ(f->text(), "Ha " + c.composed + "!");
+        EXPECT_EQ(f->markedText(), "");
+    }
+}
+
+TEST_F(SdlInputTest, AClickWithShiftHeldExtendsAFieldsSelection)
+{
+    // A secure field's selection is no primary selection, which SDL's dummy
+    // driver would keep a copy of past its end.
+    auto f = field("abcdef");
+    f->setSecureTextEntry(true);
+    ASSERT_TRUE(f->becomeFirstResponder());
+    auto click = [&] {
+        button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 21, 35);  // before the "a"
+        button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 21, 35);
+        time.advanceMs(1000);  // the next click one of its own
+    };
+    key(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    click();
+    EXPECT_EQ(f->selectionStart(), 0u);
+    EXPECT_EQ(f->selectionLength(), 6u) << "from the caret at the end";
+    key(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_NONE, SDL_KEYUP);
+    click();
+    EXPECT_EQ(f->caretPosition(), 0u);
+    EXPECT_EQ(f->selectionLength(), 0u) << "Shift let go";
 }
 
 TEST_F(SdlInputTest, TextInputIsOnOnlyWhileSomethingThatTakesTypedTextHasTheFocus)

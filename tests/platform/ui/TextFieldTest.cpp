@@ -57,7 +57,8 @@ TEST_F(TextFieldTest, KeysMoveTheCaretSelectAndEditWholeCharacters)
     using Step = std::variant<std::string, ui::KeyEvent>;  // typed text or a key
     const ui::KeyEvent left{Key::Left}, right{Key::Right}, home{Key::Home}, end{Key::End},
         backspace{Key::Backspace}, del{Key::Delete}, shiftLeft{Key::Left, kShift}, shiftRight{Key::Right, kShift},
-        shiftHome{Key::Home, kShift}, ctrlLeft{Key::Left, kCtrl}, ctrlRight{Key::Right, kCtrl};
+        shiftHome{Key::Home, kShift}, ctrlLeft{Key::Left, kCtrl}, ctrlRight{Key::Right, kCtrl},
+        ctrlBackspace{Key::Backspace, kCtrl}, ctrlDelete{Key::Delete, kCtrl};
     struct Case {
         const char* what;
         std::string text;
@@ -104,6 +105,14 @@ TEST_F(TextFieldTest, KeysMoveTheCaretSelectAndEditWholeCharacters)
         {"Ctrl+Right and Ctrl+Left stop at the words on either side of punctuation", "foo.bar, baz",
          {home, ctrlRight, ctrlRight, ctrlLeft}, "foo.bar, baz", 4, 4, 0},
         {"a secure field's word steps go to its ends", "ab cd", {ctrlLeft, ctrlRight, ctrlLeft}, "ab cd", 0, 0, 0, true},
+        // With Ctrl the delete keys take a word, as far as Ctrl+Left and Ctrl+Right go.
+        {"Ctrl+Backspace deletes the word before the caret", "one two three", {ctrlBackspace}, "one two ", 8, 8, 0},
+        {"Ctrl+Backspace deletes back to the word's start", "one two", {left, ctrlBackspace, ctrlBackspace}, "o", 0, 0, 0},
+        {"Ctrl+Delete deletes the word after the caret", "one two", {home, ctrlDelete, ctrlDelete}, "", 0, 0, 0},
+        {"Ctrl+Delete deletes to the word's end", "foo.bar baz", {home, right, ctrlDelete}, "f.bar baz", 1, 1, 0},
+        {"Ctrl+Backspace takes the selection alone", "one two", {shiftLeft, ctrlBackspace}, "one tw", 6, 6, 0},
+        {"Ctrl+Backspace in a secure field deletes to its start", "ab cd", {left, ctrlBackspace}, "d", 0, 0, 0, true},
+        {"Ctrl+Delete in a secure field deletes to its end", "ab cd", {home, right, ctrlDelete}, "a", 1, 1, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,6 +213,77 @@ TEST_F(TextFieldTest, AClickPutsTheCaretWhereItLands)
     driver->advanceMs(1000);
     driver->tap(caretPoint(*scrolled, near));
     EXPECT_EQ(scrolled->caretPosition(), near);
+}
+
+TEST_F(TextFieldTest, AClickWithShiftExtendsTheSelectionFromItsAnchor)
+{
+    ui::Backend& desktop = window->backend() ? *window->backend() : ui::CurrentBackend();
+    auto f = editing("abcdef");
+    auto selected = [&] { return f->text().substr(f->selectionStart(), f->selectionLength()); };
+    driver->tap(caretPoint(*f, 2));
+    driver->advanceMs(1000);
+    driver->tap(caretPoint(*f, 5), 1, kShift);
+    EXPECT_EQ(selected(), "cde");
+    EXPECT_EQ(f->caretPosition(), 5u);
+    EXPECT_EQ(desktop.primarySelectionText(), "cde");
+    driver->advanceMs(1000);
+    driver->tap(caretPoint(*f, 1), 1, kShift);
+    EXPECT_EQ(selected(), "b") << "the anchor stays where the selection began";
+    EXPECT_EQ(f->caretPosition(), 1u);
+    // A drag with Shift extends from the anchor too.
+    driver->advanceMs(1000);
+    const int finger = driver->touchDown(caretPoint(*f, 4), kShift);
+    driver->touchMove(finger, caretPoint(*f, 6));
+    driver->touchUp(finger, kShift);
+    EXPECT_EQ(selected(), "cdef");
+    // Into a field not being edited: from where its caret was.
+    window->endEditing(true);
+    driver->advanceMs(1000);
+    driver->tap(caretPoint(*f, 3), 1, kShift);
+    EXPECT_TRUE(f->isFirstResponder());
+    EXPECT_EQ(selected(), "def");
+}
+
+TEST_F(TextFieldTest, InHebrewOrArabicTheCaretAClickAndASelectionGoByTheTextsDirection)
+{
+    const std::string hebrew = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d";  // שלום עולם
+    const std::string arabic = "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd9\x83\xd9\x85";  // مرحبا بكم
+    for (const std::string& text : {hebrew, arabic}) {
+        SCOPED_TRACE(text);
+        auto f = editing(text);
+        const gfx::Rect box = f->convertRectToView(f->textRectForBounds(f->bounds()), nullptr);
+        const float left = box.x(), right = box.x() + gfx::MeasureLine(f->font(), text);
+        // The text reads from the right: its end, where typing goes, is at its left.
+        EXPECT_NEAR(f->typingRect()->x(), left, 1) << "the caret after the text set";
+        driver->pressKey({Key::Home});
+        EXPECT_EQ(f->caretPosition(), 0u);
+        EXPECT_NEAR(f->typingRect()->x(), right, 1) << "Home: the text's start";
+        driver->pressKey({Key::End});
+        EXPECT_EQ(f->caretPosition(), text.size());
+        EXPECT_NEAR(f->typingRect()->x(), left, 1) << "End";
+        // A click at the left end is at the text's end, one at the right end at its start.
+        driver->tap({left + 1, box.midY()});
+        EXPECT_EQ(f->caretPosition(), text.size());
+        driver->advanceMs(1000);
+        driver->tap({right - 1, box.midY()});
+        EXPECT_EQ(f->caretPosition(), 0u);
+        driver->advanceMs(1000);
+        // The last word selected is shown selected at the left, the first word not.
+        driver->pressKey({Key::End});
+        driver->pressKey({Key::Left, kShift | kCtrl});
+        ASSERT_EQ(f->selectionStart(), text.find(' ') + 1);
+        window->displayIfNeeded();
+        auto image = window->surface().makeImage();
+        auto tinted = [&](float x) {
+            const gfx::Color c = image->pixelColor(int(x), int(box.y() + 2));
+            return c.blue() > c.red() + 0.1f;
+        };
+        const float word = gfx::MeasureLine(f->font(), text.substr(text.find(' ') + 1));
+        EXPECT_TRUE(tinted(left + word / 2)) << "the last word, at the left";
+        EXPECT_FALSE(tinted(right - word / 2)) << "the first word, at the right";
+        if (const char* dir = std::getenv("ORV_PNG_DIR")) driver->renderPNG(std::string(dir) + "/text-field-right-to-left.png");
+        f->removeFromSuperview();
+    }
 }
 
 TEST_F(TextFieldTest, CtrlZUndoesAnEditARunOfTypingAtATimeAndCtrlYRedoesIt)

@@ -126,6 +126,21 @@ TEST_F(TopBarDisplays, AFailedLoadShowsNoLengthMadeUpFromWhatItRead)
         }
 }
 
+// A piece whose second track slows it to half its speed after its first
+// bar: two seconds of 120 BPM, then four of 60.
+TEST_F(TopBarDisplays, ATempoChangeInALaterTrackCountsInTheTimes)
+{
+    launch("iphone6");
+    smf::TrackBuilder conductor, guitar;
+    conductor.TrackName(0, "Romance").Tempo(0, 500000).EndOfTrack();
+    guitar.NoteOn(0, 0, 60, 90).NoteOff(4 * 96 - 1, 0, 60).Tempo(1, 1000000).NoteOn(0, 0, 62, 90).NoteOff(4 * 96 - 1, 0, 62).EndOfTrack();
+    const smf::Bytes bytes = smf::FileBuilder(1, 96).Track(conductor).Track(guitar).Build();
+    load(sandbox.writeFile("Documents/Romance.mid", std::string(bytes.begin(), bytes.end())));
+    EXPECT_EQ(times(), (Times{"0:00", "-0:06"}));
+    showStoppedAt(kSongStartTick + 768 + 384);
+    EXPECT_EQ(times(), (Times{"0:04", "-0:02"}));
+}
+
 TEST_F(TopBarDisplays, WhilePlayingTheLabelsFollowTheCuePositionAndWhileStoppedTheSequencer)
 {
     launch("iphone6");

@@ -8,10 +8,15 @@
 #include "engine/MySynthEngine.h"
 #include "engine/OutputRouting.h"
 #include "engine/Transport.h"
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/SegmentedControl.h"
+#include "player/PlayerViewController.h"
 #include "settings/SingleChoiceLists.h"
 #include "shell/AppSettings.h"
 #include "shell/OrvantaAppDelegate.h"
+#include "shell/OrvantaViewController.h"
 #include "support/foundation/NotificationRecorder.h"
 #include "widgets/ORVTableViewControllerWithBlockedActivityView.h"
 #include "widgets/WebViewController.h"
@@ -41,7 +46,8 @@ TEST_F(ListScreensTest, EachListStoresTheTappedValueAtOnceAndInThePreferences)
          kRescanFilesNotificationName},
         {"Solo - Mute Buttons", "SoloMuteButtonsViewController", "Hide Both", "SoloMuteButtonsState", 3, nullptr},
         {"Start Playback Automatically Shows", "StartPlaybackAutoShowViewController", "Mixer View", "AutoShowView", 1, nullptr},
-        {"Split Screen Mode", "SelectSplitScreenModeViewController", "On", "SplitScreenMode", 1, nullptr},
+        {"Split Screen Mode", "SelectSplitScreenModeViewController", "On", "SplitScreenMode", 1,
+         kSplitScreenModeChangedNotification},
         {"External Screen Shows", "ExternalScreenSettingsViewController", "Chords Only", "ExternalScreenDisplayType", 2, nullptr},
         {"Top Bar Slider Display", "TopCueSliderDisplayViewController", "Bars", "TopCueSliderDisplayBars", 1, nullptr},
         {"Top Bar Contains", "TopBarContainsViewController", "Big Play Button", "TopBarContainsLessTransportButtons", 1,
@@ -77,6 +83,27 @@ TEST_F(ListScreensTest, EachListStoresTheTappedValueAtOnceAndInThePreferences)
     for (const ListCase& c : cases) EXPECT_EQ(saved.integerForKey(c.key), c.saved) << c.key;
 }
 
+// Every layout of the program shares one home: the 4-inch phone's lists,
+// with no room for tempo and key, leave them out for its own run without
+// taking them from the other layouts.
+TEST_F(ListScreensTest, TheFourInchPhoneLeavesTempoAndKeyOutForItsOwnRunOnly)
+{
+    auto onDisk = [] {
+        fnd::BackgroundFileWriter::shared().drain();
+        return fnd::UserDefaults(fnd::UserDefaults::standard().path()).integerForKey("DisplayBPMKeySignature");
+    };
+    fnd::UserDefaults::standard().setInteger("DisplayBPMKeySignature", 3);
+    launch("iphone5");
+    EXPECT_EQ(gDisplayBPMKeySignature, 0);
+    EXPECT_EQ(savedPreferences().integerForKey("DisplayBPMKeySignature"), 3) << "saved as the user left it";
+    terminate();
+    EXPECT_EQ(onDisk(), 3) << "on the way out too";
+    launch("ipad");
+    presentSettings();
+    EXPECT_EQ(gDisplayBPMKeySignature, 3);
+    EXPECT_EQ(detailOf("Display BPM / Key Signature"), "Both");
+}
+
 TEST_F(ListScreensTest, TheDelayChosenHoldsThePlaybackBack)
 {
     openSettings();
@@ -92,6 +119,40 @@ TEST_F(ListScreensTest, TheDelayChosenHoldsThePlaybackBack)
     time.runMs(2600);
     EXPECT_TRUE(engine.isPlaying());
     engine.stop();
+}
+
+// The middle area follows the choice at once, behind the Settings screen,
+// not at the next tab tapped: split, with the list that shows below the
+// player, or whole, with the tab chosen.
+TEST_F(ListScreensTest, SplitScreenModeTakesEffectWhenChosen)
+{
+    gSplitScreenMode = true;
+    launch("ipad");
+    tapTab(kLyricsTab);
+    tapTab(kFilesTab);
+    ASSERT_TRUE(mainScreen().isViewCurrentlySplitted());
+    auto choose = [&](const char* choice) {
+        presentSettings();
+        ASSERT_TRUE(tapRow("Split Screen Mode"));
+        ASSERT_TRUE(tapRow(choice));
+        ASSERT_TRUE(tapDone());
+        ui().settle();
+    };
+    choose("Off");
+    ui::SegmentedControl& tabs = *mainScreen().bottomSegmentedControl();
+    EXPECT_FALSE(mainScreen().isViewCurrentlySplitted());
+    EXPECT_FALSE(player().displaysBottomFilesView());
+    EXPECT_FALSE(tabs.isMomentary());
+    EXPECT_EQ(tabs.selectedSegmentIndex(), kFilesTab) << "the tab shown is the one chosen";
+    EXPECT_EQ(frontMiddleTag(), kFilesViewTag);
+
+    choose("On");
+    EXPECT_TRUE(tabs.isMomentary());
+    EXPECT_EQ(mainScreen().mySelectedSegmentIndex(), kFilesTab);
+    EXPECT_EQ(frontMiddleTag(), kFilesViewTag);
+    tapTab(kMixerTab);
+    tapTab(kPlaylistsTab);
+    EXPECT_TRUE(mainScreen().isViewCurrentlySplitted()) << "and the list splits in below the player again";
 }
 
 TEST_F(ListScreensTest, TheSplitScreenListExplainsItselfBelowTheChoice)

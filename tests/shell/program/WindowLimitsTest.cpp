@@ -60,7 +60,10 @@ protected:
                     return dynamic_cast<const MyLabelPickerSuperView*>(&v) != nullptr ||
                            dynamic_cast<const MyMIDISuperView*>(&v) != nullptr;
                 },
-                [](const ui::View& v) { return dynamic_cast<const MyVerticalMIDISliderView*>(&v) != nullptr; }};
+                [](const ui::View& v) -> std::optional<float> {
+                    auto* fader = dynamic_cast<const MyVerticalMIDISliderView*>(&v);
+                    return fader ? std::optional(fader->knobTravel()) : std::nullopt;
+                }};
     }
 
     void look(Walk& walk, const std::string& screen, const ui::View* within = nullptr)

@@ -293,6 +293,25 @@ TEST_F(SettingsStoreTest, FreshInstallationTakesItsTellingDefaultsFromTheDevice)
     ui::Device::current().setProfile(*ui::Device::profileNamed("ipad"));
 }
 
+TEST_F(SettingsStoreTest, AValueHeldForOneRunIsNotSavedUntilTheSettingChanges)
+{
+    fnd::UserDefaults defaults(path());
+    defaults.setInteger("DisplayBPMKeySignature", 3);
+    SettingsStore store(defaults, engine.get());
+    store.registerDefaults({});
+    store.loadDefaults();
+    store.holdForThisRun("DisplayBPMKeySignature", Value(0));
+    EXPECT_EQ(gDisplayBPMKeySignature, 0);
+    ASSERT_TRUE(Save(store));
+    EXPECT_EQ(fnd::UserDefaults(path()).integerForKey("DisplayBPMKeySignature"), 3);
+    gDisplayBPMKeySignature = 1;   // chosen
+    ASSERT_TRUE(Save(store));
+    EXPECT_EQ(fnd::UserDefaults(path()).integerForKey("DisplayBPMKeySignature"), 1);
+    gDisplayBPMKeySignature = 0;   // chosen too, now that it is the user's own
+    ASSERT_TRUE(Save(store));
+    EXPECT_EQ(fnd::UserDefaults(path()).integerForKey("DisplayBPMKeySignature"), 0);
+}
+
 TEST_F(SettingsStoreTest, FixedDefaultsIgnoreWhatTheMemoryHoldsAtRegistration)
 {
     gCharacterEncoding = 5;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "LoadedSong.h"
 #include "engine/PlayerState.h"
 #include "songmodel/EventBlockPool.h"
+#include "songmodel/EventChain.h"
+#include "songmodel/KeptEvents.h"
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/SongStore.h"
 
@@ -355,9 +358,10 @@ TEST_F(LoadTest, TextsNamesAndSequencerSpecificEvents)
         .Text(0, 0x04, "Piano")
         .Text(0, 0x06, "Verse")
         .Text(0, 0x07, "Cue")
-        .Meta(0, 0x7F, {0x43, 0x7B, 0x01, 0x90, 0x05})      // kept, 0x90 held to 0x7F
-        .Meta(0, 0x7F, Bytes(200, 0x11))                     // too long: skipped
-        .Meta(0, 0x0A, {1, 2, 3})                            // unknown meta: skipped
+        .Meta(0, 0x7F, {0x43, 0x7B, 0x01, 0x05})             // stored for the chord and lyric code
+        .Meta(0, 0x7F, {0x43, 0x7B, 0x01, 0x90, 0x05})       // another program's: kept by its bytes
+        .Meta(0, 0x7F, Bytes(200, 0x11))                     // so is a long one
+        .Meta(0, 0x0A, {1, 2, 3})                            // and an unknown meta
         .Program(0, 4, 0x85)                                 // data byte held to 0x7F
         .EndOfTrack();
     ASSERT_TRUE(Load(Format0(track)));
@@ -367,21 +371,29 @@ TEST_F(LoadTest, TextsNamesAndSequencerSpecificEvents)
         return StoredEvent{kStart, 0xF3, 0, 0, kind, Bytes(s.begin(), s.end())};
     };
     EXPECT_EQ(events[0], text(4, "caf\xE9"));
-    EXPECT_EQ(events[1], text(1, std::string(256, 't')));
+    EXPECT_EQ(events[1], text(1, std::string(256, 't'))) << "what is shown of a long text";
+    EXPECT_EQ(ReadEventTextBytes(NextEvent(gSongStore->slots[0].tracks[0].first)), longText) << "and all of it is kept";
     EXPECT_EQ(events[2], text(2, "(c)"));
     EXPECT_EQ(events[3], text(32, "Piano"));
     EXPECT_EQ(events[4], text(8, "Verse"));
     EXPECT_EQ(events[5], text(16, "Cue"));
-    EXPECT_EQ(events[6], (StoredEvent{kStart, 0xF5, 0x7F, 5, 0, {0xF5, 0x7F, 5, 0x43, 0x7B, 0x01, 0x7F, 0x05}}));
+    EXPECT_EQ(events[6], (StoredEvent{kStart, 0xF5, 0x7F, 4, 0, {0xF5, 0x7F, 4, 0x43, 0x7B, 0x01, 0x05}}));
     EXPECT_EQ(events[7], (StoredEvent{kStart, 0xC4, 0x7F, 0}));
     EXPECT_EQ(std::string(gSongStore->slots[0].tracks[0].name), std::string(100, 'n'));
     EXPECT_EQ(std::string(gSongStore->slots[0].name), std::string(100, 'n'));
+    std::vector<std::pair<uint8_t, std::string>> kept;
+    for (const KeptEvent& e : ReadKeptChain(gSongStore->slots[0].tracks[0].kept)) kept.emplace_back(e.type, e.data);
+    EXPECT_EQ(kept, (std::vector<std::pair<uint8_t, std::string>>{{0x03, std::string(120, 'n')},
+                                                                   {0x7F, "\x43\x7B\x01\x90\x05"},
+                                                                   {0x7F, std::string(200, 0x11)},
+                                                                   {0x0A, "\x01\x02\x03"}}));
 }
 
 // Files keep their credits in tracks of a name alone, or a name and a port:
 // each chunk that carried anything is a track in its place, even one whose
-// events the store does not keep. The conductor chunk of a format 1 file is
-// the song's, and a chunk of nothing but its end is nothing.
+// events the store does not act on, and those are kept by their bytes. The
+// conductor chunk of a format 1 file is the song's, and a chunk of nothing
+// but its end is nothing.
 TEST_F(LoadTest, EveryChunkThatCarriedAnEventIsATrackInItsPlace)
 {
     const Bytes smpte = {0x61, 0x02, 0x03, 0x04, 0x05};
@@ -395,33 +407,46 @@ TEST_F(LoadTest, EveryChunkThatCarriedAnEventIsATrackInItsPlace)
                                     .TrackName(0, "Second")
                                     .Meta(0, 0x21, {1})
                                     .Meta(0, 0x21, {2})
-                                    .Meta(0, 0x54, {1, 2, 3, 4})  // not an SMPTE offset: 5 bytes are
-                                    .KeySignature(0, 2, 0)        // kept in the conductor only
+                                    .Meta(0, 0x54, {1, 2, 3, 4})
+                                    .KeySignature(0, 2, 0)  // the conductor's keys alone are the song's
                                     .EndOfTrack())
                          .Track(TrackBuilder().Meta(0, 0x54, smpte).NoteOn(0, 9, 36, 100).NoteOff(96, 9, 36).EndOfTrack())));
     const SongSlot& slot = gSongStore->slots[0];
     EXPECT_EQ(TracksInUse(), (std::vector<int>{0, 1, 2}));
     EXPECT_STREQ(slot.name, "Conductor");
-    EXPECT_EQ(slot.conductorPlacement.hasPort, 1);
-    EXPECT_EQ(slot.conductorPlacement.port, 3);
-    EXPECT_EQ(Bytes(std::begin(slot.conductorPlacement.smpteOffset), std::end(slot.conductorPlacement.smpteOffset)), smpte);
+    using Kept = std::tuple<uint8_t, std::string, bool>;  // meta type, data, gave the listed name
+    auto kept = [](EventCell* first) {
+        std::vector<Kept> events;
+        for (const KeptEvent& e : ReadKeptChain(first)) {
+            EXPECT_EQ(e.status, 0xFF);
+            EXPECT_EQ(e.tick, kStart);
+            events.emplace_back(e.type, e.data, (e.flags & kKeptNameGiver) != 0);
+        }
+        return events;
+    };
+    const std::string smpteText(smpte.begin(), smpte.end());
+    EXPECT_EQ(kept(slot.conductorKept),
+              (std::vector<Kept>{{0x03, "Conductor", true}, {0x21, "\x03", false}, {0x54, smpteText, false}}));
     struct Expected {
         const char* name;
         bool holdsEvents;
         int channel;
-        int port;  // -1: none
-        bool smpte;
-    } expected[] = {{"Empty", false, 16, -1, false}, {"Credits", false, 16, 1, false}, {"", true, 9, -1, true}};
+        std::vector<Kept> kept;
+    } expected[] = {
+        {"Empty", false, 16, {{0x03, "Empty", true}, {0x7F, std::string(200, 1), false}}},
+        {"Credits", false, 16,
+         {{0x03, "  ", false}, {0x03, "Credits", true}, {0x03, "Second", false}, {0x21, "\x01", false},
+          {0x21, "\x02", false}, {0x54, "\x01\x02\x03\x04", false}, {0x59, std::string("\x02\0", 2), false}}},
+        {"", true, 9, {{0x54, smpteText, false}}},
+    };
     for (int t = 0; t < 3; ++t) {
         SCOPED_TRACE(t);
         const TrackHeader& track = slot.tracks[t];
         EXPECT_STREQ(track.name, expected[t].name);
         EXPECT_EQ(HoldsEvents(track), expected[t].holdsEvents);
         EXPECT_EQ(track.channel, expected[t].channel);
-        EXPECT_EQ(track.placement.hasPort ? track.placement.port : -1, expected[t].port);
-        EXPECT_EQ(track.placement.hasSmpteOffset != 0, expected[t].smpte);
+        EXPECT_EQ(kept(track.kept), expected[t].kept);
     }
-    EXPECT_EQ(slot.tracks[2].placement.smpteOffset[0], 0x61);
     EXPECT_TRUE(gSongLoaded.load());
     EXPECT_EQ(gPlayerState->songEnd.load(), kStart + 768) << "the empty tracks add nothing to the song";
 }

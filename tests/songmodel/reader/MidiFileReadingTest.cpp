@@ -35,9 +35,10 @@ TEST(ReadTempoBPM, RoundsToTheNearestHundredthAndHoldsTheRange)
 }
 
 // The reader's conversion of file ticks takes no division per event; it must
-// give exactly what sum x 192 / division gives, for every division a header
-// can hold, near every multiple and at the largest sums a track can reach.
-TEST(DeltaTimeScale, GivesTheTruncatedQuotientForEveryDivision)
+// give exactly the nearest integer to sum x 192 / division (a half up), for
+// every division a header can hold, near every multiple and half-way point
+// and at the largest sums a track can reach.
+TEST(DeltaTimeScale, GivesTheRoundedQuotientForEveryDivision)
 {
     uint64_t state = 12345;
     auto random = [&state] {
@@ -53,9 +54,11 @@ TEST(DeltaTimeScale, GivesTheTruncatedQuotientForEveryDivision)
             const uint64_t multiple = (random() % ((1ull << 48) / 192 / d + 1)) * d;
             sums.push_back(multiple);
             sums.push_back(multiple + d - 1);
+            sums.push_back(multiple + d / 2);
+            sums.push_back(multiple + (d + 1) / 2);
             sums.push_back(random() % (1ull << 41));
         }
-        for (uint64_t sum : sums) ASSERT_EQ(scale.StoreTicks(sum), sum * 192 / d) << division << " " << sum;
+        for (uint64_t sum : sums) ASSERT_EQ(scale.StoreTicks(sum), (sum * 192 + d / 2) / d) << division << " " << sum;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "LoadedSong.h"
 #include "engine/PlayerState.h"
+#include "songmodel/KeptEvents.h"
 #include "songmodel/SongStore.h"
 
 namespace {
@@ -128,7 +129,11 @@ TEST_F(LoadTest, AForeignSequencerSpecificEventIsNotTakenForSettings)
     data[2] = 0x72;  // another identifier
     ASSERT_TRUE(Load(SongWithSettings(data)));
     EXPECT_EQ(gFileTranspose, 0);
-    EXPECT_EQ(TrackEvents(0).front().status, 0xF5);
+    // Another program's event, kept by its bytes (its transpose has bytes of 0x80 and more).
+    const std::vector<KeptEvent> kept = ReadKeptChain(gSongStore->slots[0].tracks[0].kept);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].type, 0x7F);
+    EXPECT_EQ(kept[0].data, std::string(data.begin(), data.end()));
 }
 
 }  // namespace

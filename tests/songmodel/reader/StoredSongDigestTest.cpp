@@ -1,9 +1,12 @@
 // What a load stores, file by file, pinned by a digest: every track's
-// events (payloads included), names and channels, the conductor lists, the
-// song end, tempo and loop, and the post-load scan's findings with the
-// set-up values it inserts. The digests were taken from the reader before
-// it was made fast, for the shared corpus and for songs shaped like real
-// ones; a change to the reader or the scan must store exactly the same.
+// events (payloads included), names and channels, the events kept by their
+// bytes, the conductor lists, the song end, tempo and loop, and the
+// post-load scan's findings with the set-up values it inserts. The digests
+// were first taken from the reader before it was made fast, and taken again
+// when loads began to round file ticks to the nearest store tick, to keep
+// every event they do not act on and to join later tracks' tempo changes,
+// for the shared corpus and for songs shaped like real ones; any other
+// change to the reader or the scan must store exactly the same.
 //
 // ORV_PRINT_STORED_DIGESTS=1 prints the table for the code as it stands.
 
@@ -19,6 +22,7 @@
 #include "LoadedSong.h"
 #include "engine/PlayerState.h"
 #include "songmodel/ChannelMixerTables.h"
+#include "songmodel/KeptEvents.h"
 #include "songmodel/MidiFileReader.h"
 #include "songmodel/PostLoadScan.h"
 #include "songmodel/SongStore.h"
@@ -49,6 +53,15 @@ uint64_t Digest(const std::string& text)
     return hash;
 }
 
+void PrintKept(std::ostream& out, EventCell* first)
+{
+    for (const KeptEvent& e : ReadKeptChain(first)) {
+        out << "kept " << e.tick << " " << e.order << " " << int(e.status) << " " << int(e.type) << " " << int(e.flags);
+        for (unsigned char c : e.data) out << " " << int(c);
+        out << "\n";
+    }
+}
+
 // Everything the load leaves in the store and the scan's tables, as text.
 std::string StoredSong(bool loaded)
 {
@@ -61,7 +74,9 @@ std::string StoredSong(bool loaded)
         const TrackHeader& header = gSongStore->slots[0].tracks[track];
         out << "track " << track << " channel " << int(header.channel) << " name " << header.name << "\n";
         for (const StoredEvent& e : TrackEvents(track)) out << e << "\n";
+        PrintKept(out, header.kept);
     }
+    PrintKept(out, gSongStore->slots[0].conductorKept);
     for (const auto& cell : TempoCells()) out << "tempo " << cell << "\n";
     for (const auto& cell : SignatureCells()) out << "signature " << cell << "\n";
     for (const auto& cell : KeyCells()) out << "key " << cell << "\n";

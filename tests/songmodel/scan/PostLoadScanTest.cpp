@@ -131,6 +131,46 @@ TEST_F(ScanTest, ATrackOfANameAloneTakesNoChannelsEvents)
     EXPECT_NE(Track(1).find("B3 A C"), std::string::npos) << Track(1);
 }
 
+// A channel counts as setting its own expression where one would be
+// inserted: before tick 6144, or at or before the insertion's tick, which is
+// the track's first event when that lies later. So a song that starts late
+// gets one at most once, and a load of its saved file adds none.
+TEST_F(ScanTest, AnExpressionIsInsertedOnlyWhereTheChannelHasNoneAtOrBeforeIt)
+{
+    gAfterLoadingOptions = 2;
+    struct Case {
+        const char* what;
+        int32_t expressionTick;  // 0: none
+        int expressionTrack;
+        bool inserted;
+    } cases[] = {
+        {"none at all", 0, 0, true},
+        {"its own at the late first event", 8000, 0, false},
+        {"its own in another track at that tick", 8000, 1, false},
+        {"its own early", 5000, 1, false},
+        {"its own only after the first event", 9000, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SongBuilder song;
+        song.program(0, 8000, 0, 5).controller(0, 8000, 0, 7, 90).controller(0, 8000, 0, 10, 64)
+            .controller(0, 8000, 0, 91, 40).controller(0, 8000, 0, 93, 0).note(0, 8000, 96, 0, 60, 100);
+        song.note(1, 10000, 96, 0, 62, 100);
+        if (c.expressionTick != 0) song.controller(c.expressionTrack, c.expressionTick, 0, 11, 100);
+        song.build();
+        const std::string before = Track(0);
+        AnalyseLoadedSong();
+        const std::string after = Track(0);
+        EXPECT_EQ(after != before, c.inserted) << after;
+        if (c.inserted) {
+            EXPECT_NE(after.find("8000 B0 B 7F"), std::string::npos) << after;
+        }
+        // What the first scan left needs nothing more.
+        AnalyseLoadedSong();
+        EXPECT_EQ(Track(0), after);
+    }
+}
+
 // The metronome clicks on its channel of the song's output: a song that
 // leaves that channel unused gives it a volume the click is heard at, at its
 // load or once the clicks are turned on, and a song's own volume there stands.

@@ -1,6 +1,7 @@
 #include "SaveFixture.h"
 #include "songmodel/ConductorLists.h"
 #include "songmodel/EventChain.h"
+#include "songmodel/MidiFileReading.h"
 #include "songmodel/MidiFileWriter.h"
 #include "support/songmodel/SongBuilder.h"
 
@@ -33,15 +34,16 @@ TEST(MidiFileWriter, Format1WritesAConductorChunkAndOneChunkPerTrack)
     song.program(2, 3072, 0, 5).program(2, 3072, 1, 6).lyric(2, 3072 + 48, "caf\xE9");
     song.trackName(3, "Words by");  // a track of credits alone
     song.note(63, 3072, 96, 0, 70, 100); // the generated sync track is never saved
+    // The file's own events the store keeps by their bytes; the conductor's
+    // that opened the file stand before the settings.
+    song.kept(-1, {3072, 0, 0xFF, 0x54, 0, std::string("\x60\x01\x02\x03\x04")});
+    song.kept(1, {3072, 0, 0xFF, 0x21, 0, "\x02"});
+    song.kept(3, {3072, 0, 0xFF, 0x21, 0, "\x03"}).kept(3, {3072, 0, 0xFF, 0x54, 0, std::string(5, '\0')});
     song.build();
-    SongSlot& slot = gSongStore->slots[0];
-    slot.conductorPlacement = {0, 0, 1, {0x60, 1, 2, 3, 4}};
-    slot.tracks[1].placement = {1, 2, 0, {}};
-    slot.tracks[3].placement = {1, 3, 1, {0, 0, 0, 0, 0}};
     PrepareSave(1, 192);
 
     TrackBuilder conductor, piano, drums, mixed, credits;
-    conductor.TrackName(0, "Song").Settings(0, Settings()).Meta(0, 0x54, {0x60, 1, 2, 3, 4}).KeySignature(0, 1, 0)
+    conductor.TrackName(0, "Song").Meta(0, 0x54, {0x60, 1, 2, 3, 4}).Settings(0, Settings()).KeySignature(0, 1, 0)
         .Tempo(0, 500000).TimeSignature(0, 3, 2, 24, 8).EndOfTrack();
     piano.Meta(0, 0x20, {0}).TrackName(0, "Piano").NoteOn(0, 0, 60, 100).Running(96, {60, 0}).EndOfTrack();
     drums.Meta(0, 0x20, {9}).TrackName(0, "Drums").Meta(0, 0x21, {2}).NoteOn(0, 9, 36, 100).Running(96, {36, 0}).EndOfTrack();
@@ -56,8 +58,9 @@ TEST(MidiFileWriter, Format0InterleavesConductorEventsFirstAtEqualTimes)
     SongBuilder song;
     song.tempo(3072, 12000).tempo(3072 + 192, 6000);
     song.trackName(0, "Lead").note(0, 3072, 192, 0, 60, 100).note(0, 3072 + 192, 96, 0, 62, 90);
+    // After the tempo and the signature at the start, as a file had them.
+    song.kept(0, {3072, 2, 0xFF, 0x21, 0, "\x04"}).kept(0, {3072, 2, 0xFF, 0x54, 0, std::string("\x20\0\0\0\0", 5)});
     song.build();
-    gSongStore->slots[0].tracks[0].placement = {1, 4, 1, {0x20, 0, 0, 0, 0}};
     PrepareSave(0, 192);
 
     TrackBuilder only;
@@ -123,6 +126,29 @@ TEST(MidiFileWriter, HundredthsOfABpmAndTempoChangesSurviveASave)
     std::vector<std::pair<int32_t, int32_t>> tempos;
     for (EventCell* c = gConductorLists[0].tempo.first; !IsEndCell(c); c = NextCell(c)) tempos.emplace_back(c->tick, UnpackTempo(c));
     EXPECT_EQ(tempos, (std::vector<std::pair<int32_t, int32_t>>{{0, 12345}, {3072, 12345}, {3840, 9876}, {4608, 99999}}));
+}
+
+// Above about 547 BPM the microseconds of a tempo are fewer than its
+// hundredths of a BPM: whatever a file's tempo read as, its save reads back
+// as the same, so a save of the saved file writes the same bytes.
+TEST(MidiFileWriter, EveryTempoAFileCanHoldComesBackFromASave)
+{
+    SongBuilder song;
+    std::vector<int32_t> written;
+    for (uint32_t us = 54000; us < 110000; us += 101) {
+        const int32_t tempo = TempoFromMicroseconds(us);
+        song.tempo(3072 + int32_t(written.size()) * 24, tempo);
+        written.push_back(tempo);
+    }
+    song.note(0, 3072, 96, 0, 60, 100).build();
+    PrepareSave(1, 192);
+    ScratchFolder folder;
+    const std::string path = folder.File("fast.mid");
+    ASSERT_TRUE(PSaveMIDI(nullptr, path.c_str(), 0));
+    ASSERT_TRUE(PLoadMIDI(nullptr, path.c_str(), true, true));
+    std::vector<int32_t> read;
+    for (EventCell* c = NextCell(gConductorLists[0].tempo.first); !IsEndCell(c); c = NextCell(c)) read.push_back(UnpackTempo(c));
+    EXPECT_EQ(read, written);
 }
 
 TEST(MidiFileWriter, FieldHelpers)

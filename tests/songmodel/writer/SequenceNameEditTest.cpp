@@ -87,6 +87,40 @@ TEST(SequenceNameEdit, TheNameTakesThePlaceOfTheFirstNameAtTimeZeroOrGoesFirst)
     EXPECT_EQ(bytes, Text(later(true)));
 }
 
+// A RIFF "RMID" file: the RIFF header, the MIDI file as the "data" chunk
+// (with the pad byte an odd length needs), and an INFO list after it.
+std::string Riff(const std::string& midi, bool withInfo)
+{
+    auto le32 = [](size_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    std::string body = "RMID" + std::string("data") + le32(midi.size()) + midi;
+    if (midi.size() % 2) body += '\0';
+    if (withInfo) body += "LIST" + le32(12) + "INFOINAM" + le32(3) + "Old" + '\0';
+    return "RIFF" + le32(body.size()) + body;
+}
+
+// Programs that trust the wrapper read as much of the song as its sizes
+// say: they follow the new name, and the pad byte goes or comes with the
+// data's length.
+TEST(SequenceNameEdit, ARiffWrappedFileKeepsItsSizesRight)
+{
+    const auto song = [](const std::string& name) {
+        return Text(FileBuilder(0, 96).Track(Notes(TrackBuilder().TrackName(0, name))).Build());
+    };
+    for (const bool withInfo : {false, true}) {
+        for (const std::string& before : {std::string("Od"), std::string("Odd")}) {
+            for (const std::string& after : {std::string("Newer"), std::string("New!!!")}) {
+                SCOPED_TRACE(before + " to " + after + (withInfo ? ", an INFO list after" : ""));
+                std::string bytes = Riff(song(before), withInfo);
+                std::string reason;
+                ASSERT_TRUE(SetSequenceNameInFileBytes(bytes, after, reason)) << reason;
+                EXPECT_EQ(bytes, Riff(song(after), withInfo));
+            }
+        }
+    }
+}
+
 TEST(SequenceNameEdit, BytesThatAreNoMidiFileStayAsTheyWereAndSayWhy)
 {
     const Bytes track = Notes(TrackBuilder().TrackName(0, "Old")).bytes();

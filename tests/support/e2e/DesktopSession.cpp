@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <cstddef>
@@ -106,11 +107,23 @@ std::optional<int> ProgramRun::waitForExit(double seconds)
 
 std::string ProgramRun::output() const { return ReadFile(mOutput) + ReadFile(mOutput + ".err"); }
 
+bool ProgramRun::waitUntilWaitingInPoll(double seconds)
+{
+    const std::string calls = "/proc/" + std::to_string(mPid) + "/syscall";
+    const std::string poll = std::to_string(SYS_poll) + " ";
+    const auto start = Clock::now();
+    do {
+        if (ReadFile(calls).starts_with(poll)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (isRunning() && SecondsSince(start) < seconds);
+    return false;
+}
+
 // --------------------------------------------------------- DesktopSession
 
 DesktopSession::DesktopSession(int width, int height)
 {
-    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo"})
         if (!fndtest::ProgramOnPath(tool)) {
             mWhyNotReady = std::string(tool) + " is not installed (scripts/install-deps installs it)";
             return;
@@ -186,6 +199,16 @@ bool DesktopSession::startWindowManager()
     return false;
 }
 
+void DesktopSession::stopAnswering()
+{
+    if (mXvfb > 0) kill(mXvfb, SIGSTOP);
+}
+
+void DesktopSession::answerAgain()
+{
+    if (mXvfb > 0) kill(mXvfb, SIGCONT);
+}
+
 DesktopSession::~DesktopSession()
 {
     if (mWindowManager > 0) fndtest::StopChild(mWindowManager);
@@ -230,18 +253,20 @@ std::optional<WindowGeometry> DesktopSession::waitForWindow(const std::string& n
         if (auto ids = run({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, 2)) {
             std::stringstream lines(*ids);
             WindowGeometry w;
+            // Where the window stands on the screen as X has it: xdotool's own
+            // geometry counts a window manager's frame twice.
             if (std::getline(lines, w.id) && !w.id.empty()) {
-                if (auto shell = run({"xdotool", "getwindowgeometry", "--shell", w.id}, 2)) {
-                    std::stringstream values(*shell);
+                if (auto info = run({"xwininfo", "-id", w.id}, 2)) {
+                    std::stringstream values(*info);
                     for (std::string line; std::getline(values, line);) {
-                        const auto eq = line.find('=');
-                        if (eq == std::string::npos) continue;
-                        const std::string key = line.substr(0, eq);
-                        const int value = std::atoi(line.c_str() + eq + 1);
-                        if (key == "X") w.x = value;
-                        if (key == "Y") w.y = value;
-                        if (key == "WIDTH") w.width = value;
-                        if (key == "HEIGHT") w.height = value;
+                        const auto colon = line.find(':');
+                        if (colon == std::string::npos) continue;
+                        const std::string key = line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '));
+                        const int value = std::atoi(line.c_str() + colon + 1);
+                        if (key == "Absolute upper-left X") w.x = value;
+                        if (key == "Absolute upper-left Y") w.y = value;
+                        if (key == "Width") w.width = value;
+                        if (key == "Height") w.height = value;
                     }
                     if (w.width > 0) return w;
                 }
@@ -313,14 +338,14 @@ std::optional<ScreenImage> DesktopSession::screenshot()
     return image;
 }
 
-std::optional<ScreenImage> DesktopSession::headlessPicture(const std::vector<std::string>& arguments)
+std::optional<ScreenImage> DesktopSession::headlessPicture(const std::vector<std::string>& arguments, const HeadlessRun& how)
 {
     const std::string folder = mFolder + "/picture" + std::to_string(++mPictures);
     fs::create_directories(folder);
     std::vector<std::string> args{"--png", folder};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    auto run = start(args);
-    EXPECT_EQ(run.waitForExit(), 0) << run.output();
+    auto run = start(args, how.program, how.environment);
+    EXPECT_EQ(run.waitForExit(), how.exitStatus) << run.output();
     return ReadPNG(folder + "/window0.png");
 }
 

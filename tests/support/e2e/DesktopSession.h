@@ -45,6 +45,10 @@ public:
     std::optional<int> waitForExit(double seconds = kEndedSeconds);
     // What the program wrote to its standard output and error.
     std::string output() const;
+    // Whether the program's main thread comes to wait in poll(2) within
+    // `seconds`: where Xlib waits for its display's answer (the program's run
+    // loop waits in ppoll).
+    bool waitUntilWaitingInPoll(double seconds = 10);
 
 private:
     pid_t mPid = -1;
@@ -57,13 +61,20 @@ struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// How a headless picture's program is started, beside its arguments.
+struct HeadlessRun {
+    std::vector<std::string> environment;    // as DesktopSession::start takes it
+    std::string program = OrvantaProgram();  // or one that runs orvanta with the arguments it is given
+    int exitStatus = 0;                      // what the run is to end with
+};
+
 class DesktopSession {
 public:
     static constexpr int kScreenWidth = 1280;
     static constexpr int kScreenHeight = 1024;
 
     // Starts Xvfb with a screen of `width` x `height` pixels. Not ready when it,
-    // xdotool or xwd is missing or the display does not start: the test then
+    // xdotool, xwd or xwininfo is missing or the display does not start: the test then
     // skips with `whyNotReady()`.
     explicit DesktopSession(int width = kScreenWidth, int height = kScreenHeight);
     ~DesktopSession();
@@ -82,6 +93,10 @@ public:
     // is missing or does not start.
     bool startWindowManager();
     bool hasWindowManager() const { return mWindowManager > 0; }
+    // The X server held still, as a display that hangs: it answers nothing
+    // (nor the session's own X tools) until `answerAgain()`.
+    void stopAnswering();
+    void answerAgain();
 
     // Starts `program` (default orvanta) on the display with SDL's dummy audio,
     // and with `environment` ("NAME=value", "NAME=" empties one) over this process's.
@@ -116,7 +131,7 @@ public:
     std::optional<ScreenImage> screenshot();
     // The program's window as the headless backend draws it (`--png`), the
     // program started with `arguments` (a home of its own, files, `--scale S`).
-    std::optional<ScreenImage> headlessPicture(const std::vector<std::string>& arguments);
+    std::optional<ScreenImage> headlessPicture(const std::vector<std::string>& arguments, const HeadlessRun& how = HeadlessRun());
     // Waits until the window shows `expected`, pixel for pixel but for one in
     // a thousand; the test fails otherwise, and both pictures are kept in the
     // test's temporary folder.

@@ -34,6 +34,8 @@ public:
         at_ += n;
         return true;
     }
+    size_t At() const { return at_; }
+    Bytes Span(size_t from) const { return Bytes(bytes_.begin() + long(from), bytes_.begin() + long(at_)); }
 
 private:
     const Bytes& bytes_;
@@ -58,19 +60,16 @@ TrackChunk ReadChunk(Reader in)
         uint8_t status = 0;
         if (!in.Vlq(delta) || !in.Byte(status)) break;
         time += delta;
+        const size_t eventAt = in.At() - 1;
         if (status == 0xFF) {
             uint8_t type = 0;
             uint32_t length = 0;
             Bytes data;
             if (!in.Byte(type) || type == 0x2F || !in.Vlq(length) || !in.Take(length, &data)) break;
             chunk.carriesEvent = true;
+            chunk.events.push_back({time, in.Span(eventAt)});
             const std::string text(data.begin(), data.end());
             if (type == 0x03) chunk.names.push_back(text);
-            else if (type == 0x21 && length == 1 && !chunk.port) chunk.port = data[0];
-            else if (type == 0x54 && length == 5 && !chunk.smpteOffset) {
-                chunk.smpteOffset = data;
-                chunk.smpteOffsetTime = time;
-            }
             else if (type >= 0x01 && type <= 0x07) chunk.texts.emplace_back(type, text);
             continue;
         }
@@ -78,6 +77,7 @@ TrackChunk ReadChunk(Reader in)
         if (status == 0xF0 || status == 0xF7) {
             uint32_t length = 0;
             if (!in.Vlq(length) || !in.Take(length, nullptr)) break;
+            chunk.events.push_back({time, in.Span(eventAt)});
             continue;
         }
         uint32_t dataBytes = 0;
@@ -90,6 +90,9 @@ TrackChunk ReadChunk(Reader in)
             break;
         }
         if (!in.Take(dataBytes, nullptr)) break;
+        Bytes message = in.Span(eventAt);
+        if (status < 0x80) message.insert(message.begin(), running);
+        chunk.events.push_back({time, message});
     }
     return chunk;
 }
@@ -105,6 +108,7 @@ ChunkListing ListTrackChunks(const Bytes& file)
     size_t at = size_t(header - file.begin()) + 4;
     const uint32_t headerLength = BigEndian(file, at, 4);
     listing.format = int(BigEndian(file, at + 4, 2));
+    listing.division = int(BigEndian(file, at + 8, 2));
     at += 4 + std::max<uint32_t>(headerLength, 6);
     while (at + 8 <= file.size() && std::memcmp(&file[at], "MTrk", 4) == 0) {
         const uint32_t length = BigEndian(file, at + 4, 4);

@@ -115,6 +115,12 @@ SongBuilder& SongBuilder::songName(const std::string& name)
     return *this;
 }
 
+SongBuilder& SongBuilder::kept(int track, const KeptEvent& event)
+{
+    (track < 0 ? mConductorKept : trackAt(track).kept).push_back(event);
+    return *this;
+}
+
 SongBuilder& SongBuilder::tempo(int32_t tick, int32_t bpmTimes100)
 {
     Event e{tick, kStatusTempo, 0, 0, 0, {}};
@@ -184,7 +190,7 @@ void SongBuilder::build()
     int32_t firstNote = kNoFirstNote;
     for (size_t index = 0; index < mTracks.size(); ++index) {
         Track& track = mTracks[index];
-        if (track.events.empty() && !track.named) continue;
+        if (track.events.empty() && track.kept.empty() && !track.named) continue;
         std::stable_sort(track.events.begin(), track.events.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
         TrackHeader& header = slot.tracks[index];
         header.first = BeginEventChain();
@@ -214,7 +220,9 @@ void SongBuilder::build()
         const bool oneChannel = channels != 0 && (channels & (channels - 1)) == 0;
         header.channel = oneChannel ? static_cast<uint8_t>(__builtin_ctz(channels)) : uint8_t{16};
         SetTrackName(0, static_cast<int>(index), track.name.c_str());
+        if (!track.kept.empty()) header.kept = StoreKeptChain(track.kept);
     }
+    if (!mConductorKept.empty()) slot.conductorKept = StoreKeptChain(mConductorKept);
     gFirstNoteTick = firstNote;
 
     SetLoadedSongEnd();

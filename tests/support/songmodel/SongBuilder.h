@@ -10,6 +10,7 @@
 //       .note(1, kSongStartTick, 96, 0, 60, 100)
 //       .build();
 
+#include "songmodel/KeptEvents.h"
 #include "songmodel/TimeBase.h"
 
 #include <cstdint>
@@ -37,6 +38,9 @@ public:
     SongBuilder& lyric(int track, int32_t tick, const std::string& text);
     SongBuilder& trackName(int track, const std::string& name);
     SongBuilder& songName(const std::string& name);
+    // An event of the file the store keeps by its bytes (KeptEvents.h), in
+    // a track, or in a format 1 file's first chunk (track -1).
+    SongBuilder& kept(int track, const KeptEvent& event);
 
     // Conductor events. The first tempo and the first signature apply from the
     // song start whatever their tick, as in a loaded file; later ones follow the
@@ -61,6 +65,7 @@ private:
     };
     struct Track {
         std::vector<Event> events;
+        std::vector<KeptEvent> kept;
         std::string name;
         bool named = false;
     };
@@ -70,5 +75,6 @@ private:
     std::vector<Event> mTempos;
     std::vector<Event> mSignatures;
     std::vector<Event> mKeys;
+    std::vector<KeptEvent> mConductorKept;
     std::string mSongName;
 };

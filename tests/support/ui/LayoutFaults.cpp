@@ -187,7 +187,7 @@ std::vector<std::string> LayoutFaults(ui::Window& window, const LayoutScope& sco
         for (const ui::View* h = hit.get(); h && !reached; h = h->superview()) reached = h == v;
         if (!reached) faults.push_back(Name(*v) + " is covered" + (hit ? " by " + Name(*hit) : ""));
         if (dynamic_cast<const ui::Slider*>(v) && whole.width() < kShortestSlider) faults.push_back(Name(*v) + " is too short");
-        if (scope.isVerticalFader && scope.isVerticalFader(*v) && whole.height() < kShortestFader)
+        if (const auto travel = scope.faderTravel ? scope.faderTravel(*v) : std::nullopt; travel && *travel < kShortestFader)
             faults.push_back(Name(*v) + " is too short a fader");
         if (auto* scroll = dynamic_cast<const ui::ScrollView*>(v); scroll && scroll->isScrollEnabled()) {
             const gfx::Size content = scroll->contentSize(), room = scroll->bounds().size;

@@ -6,7 +6,8 @@
 //   inside what clips it, not what a tap on its middle reaches, or lying over
 //   another control;
 // - a slider shorter than `kShortestSlider`, a vertical fader the caller
-//   names shorter than `kShortestFader`;
+//   names whose knob travels less than `kShortestFader` from one end of its
+//   range to the other;
 // - a scroll view with more to show than it has room for, but no place
 //   `kShortestDragPlace` across where a drag scrolls it (what it holds would
 //   then be reached by the wheel alone);
@@ -20,6 +21,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,9 +35,8 @@ namespace uitest {
 
 // Shorter, a slider cannot set a song's place or a level with any precision.
 inline constexpr float kShortestSlider = 100;
-// Shorter, a fader puts more than three of a MIDI level's 128 steps under
-// each point the pointer moves, so a level cannot be set by dragging, and
-// its knob (7 to 11 points) takes a fifth of its length.
+// A shorter travel puts more than three of a MIDI level's 128 steps under
+// each point the pointer moves, so a level cannot be set by dragging.
 inline constexpr float kShortestFader = 40;
 // Narrower, a strip that scrolls is a target a person has to aim the pointer at.
 inline constexpr float kShortestDragPlace = 14;
@@ -49,8 +50,10 @@ struct LayoutScope {
     const ui::View* within = nullptr;
     // The program's own views that take touches without being controls.
     std::function<bool(const ui::View&)> takesTouches;
-    // The program's own vertical faders (a mixer's volume), held to kShortestFader.
-    std::function<bool(const ui::View&)> isVerticalFader;
+    // The program's own vertical faders (a mixer's volume): how far the
+    // knob of each travels over its range (none for any other view), held
+    // to kShortestFader.
+    std::function<std::optional<float>(const ui::View&)> faderTravel;
 };
 
 std::vector<std::string> LayoutFaults(ui::Window& window, const LayoutScope& scope = {});

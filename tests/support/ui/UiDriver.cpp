@@ -111,11 +111,11 @@ std::vector<std::string> UiDriver::rightBarTitlesFromEdge(const ui::NavigationIt
     return titles;
 }
 
-void UiDriver::tap(gfx::Point p, int taps)
+void UiDriver::tap(gfx::Point p, int taps, unsigned modifiers)
 {
     for (int i = 0; i < taps; ++i) {
-        int id = touchDown(p);
-        touchUp(id);
+        int id = touchDown(p, modifiers);
+        touchUp(id, modifiers);
     }
 }
 
@@ -192,11 +192,11 @@ gfx::Point UiDriver::lastPoint(int id) const
     return {};
 }
 
-int UiDriver::touchDown(gfx::Point p)
+int UiDriver::touchDown(gfx::Point p, unsigned modifiers)
 {
     int id = mNextId++;
     mFingers.push_back({id, p});
-    mWindow.sendTouches({{id, ui::TouchPhase::Began, p}}, fnd::Clock::nowSeconds());
+    mWindow.sendTouches({{id, ui::TouchPhase::Began, p}}, fnd::Clock::nowSeconds(), modifiers);
     settle();
     return id;
 }
@@ -215,15 +215,15 @@ static void Forget(std::vector<std::pair<int, gfx::Point>>& fingers, int id)
                   fingers.end());
 }
 
-void UiDriver::lift(int id, ui::TouchPhase phase)
+void UiDriver::lift(int id, ui::TouchPhase phase, unsigned modifiers)
 {
     gfx::Point p = lastPoint(id);
     Forget(mFingers, id);
-    mWindow.sendTouches({{id, phase, p}}, fnd::Clock::nowSeconds());
+    mWindow.sendTouches({{id, phase, p}}, fnd::Clock::nowSeconds(), modifiers);
     settle();
 }
 
-void UiDriver::touchUp(int id) { lift(id, ui::TouchPhase::Ended); }
+void UiDriver::touchUp(int id, unsigned modifiers) { lift(id, ui::TouchPhase::Ended, modifiers); }
 void UiDriver::touchCancel(int id) { lift(id, ui::TouchPhase::Cancelled); }
 
 bool UiDriver::type(const std::string& text)
@@ -380,6 +380,15 @@ std::vector<std::string> UiDriver::boldAlertButtons() const
     for (ui::Button* b : alert->alertButtons())
         if (b->titleLabel()->font().weight() == gfx::FontWeight::Bold) titles.push_back(b->currentTitle());
     return titles;
+}
+
+std::optional<gfx::Color> UiDriver::alertButtonColor(const std::string& title) const
+{
+    auto* alert = dynamic_cast<ui::AlertSurface*>(frontAlert());
+    if (!alert) return std::nullopt;
+    for (ui::Button* b : alert->alertButtons())
+        if (b->currentTitle() == title) return b->titleColorForState(b->state());
+    return std::nullopt;
 }
 
 bool UiDriver::typeInAlertField(int index, const std::string& text)

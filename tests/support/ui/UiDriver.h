@@ -7,11 +7,13 @@
 // Every gesture ends with a frame (layout and drawing), as the run loop
 // would do after an input event.
 
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/Window.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,8 @@ public:
     static std::vector<std::string> rightBarTitlesFromEdge(const ui::NavigationItem& item);
 
     // --- Touches, window coordinates ---
-    void tap(gfx::Point p, int taps = 1);
+    // With `modifiers` (KeyModifier bits) held, as a click with Shift.
+    void tap(gfx::Point p, int taps = 1, unsigned modifiers = 0);
     // Taps the middle of the view's visible part; false when it is not on screen.
     bool tapView(const ui::View& view);
     bool tapTag(int tag);
@@ -65,9 +68,10 @@ public:
     // wheel settles. False when the row cannot be shown or the wheel missed it.
     bool chooseRow(ui::PickerView& picker, int row, int component = 0);
     // Separate fingers: the id stays with the finger until up or cancel.
-    int touchDown(gfx::Point p);
+    // `modifiers`: the keys held meanwhile (KeyModifier bits).
+    int touchDown(gfx::Point p, unsigned modifiers = 0);
     void touchMove(int id, gfx::Point p);
-    void touchUp(int id);
+    void touchUp(int id, unsigned modifiers = 0);
     void touchCancel(int id);
 
     // --- Keyboard, the way the backends send it (KeyRouting.h) ---
@@ -106,6 +110,8 @@ public:
     ui::TextField* alertField(int index) const;
     // The titles of the front-most alert's buttons drawn bold, in index order.
     std::vector<std::string> boldAlertButtons() const;
+    // The colour the front-most alert draws that button's title in; none without the button.
+    std::optional<gfx::Color> alertButtonColor(const std::string& title) const;
 
     // Draws what is pending and writes the window as a PNG.
     bool renderPNG(const std::string& path);
@@ -113,7 +119,7 @@ public:
 private:
     ui::View* frontAlert() const;
     gfx::Point lastPoint(int id) const;
-    void lift(int id, ui::TouchPhase phase);
+    void lift(int id, ui::TouchPhase phase, unsigned modifiers = 0);
     ui::Window& mWindow;
     int mNextId = 1;
     std::vector<std::pair<int, gfx::Point>> mFingers;

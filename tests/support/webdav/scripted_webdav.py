@@ -20,6 +20,7 @@ answer is 401. Paths:
   GET /false-length.mid says 2 GiB, sends 1000 bytes and closes
   GET /cut-short.mid    says 5000 bytes, sends 2000 and closes
   GET /stall.mid        says 5000 bytes, sends 100 and then nothing for a minute
+  GET /moved.mid        a redirect to file:///etc/passwd
 """
 
 import base64
@@ -58,6 +59,7 @@ LISTINGS = {
         response("/cut-short.mid", length=5000),
         response("/short/", True),
         response("/stall.mid", length=5000),
+        response("/moved.mid", length=10),
     ]),
     "/hostile/": multistatus([
         response("/hostile/", True),
@@ -142,6 +144,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif self.path == "/cut-short.mid":
             self.reply(200, b"M" * 2000, length=5000, content_type="audio/midi")
             self.close_connection = True
+        elif self.path == "/moved.mid":
+            self.send_response(302)
+            self.send_header("Location", "file:///etc/passwd")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
         elif self.path == "/stall.mid":
             self.reply(200, b"M" * 100, length=5000, content_type="audio/midi")
             time.sleep(60)

@@ -1,6 +1,10 @@
 #include "TableFixture.h"
 
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
+
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -620,6 +624,47 @@ TEST_F(TableViewTest, AnEmptyOrMissingDataSource)
     table->setDataSource(&nulls);
     driver->settle();
     EXPECT_EQ(table->visibleCells().size(), 1u);
+}
+
+// At every scale the desktop gives, a row's separator is one pixel of the
+// window, whole (neither shared with the row below nor blurred over two),
+// and of the grey it shows at one pixel per point: a column of the window
+// through the rows shows white and, below each row, one pixel of that grey.
+TEST_F(TableViewTest, ARowsSeparatorIsOneWholePixelOfOneGreyAtEveryScale)
+{
+    struct Back {
+        ~Back() { ui::SetHeadlessScale(1); }
+    } back;
+    data.sections = {{"", {"a", "b", "c", "d"}}};
+    std::optional<int> greyAtOne;
+    for (float scale : {1.0f, 1.25f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        ui::SetHeadlessScale(scale);
+        auto w = ui::Window::make({0, 0, 320, 200});
+        w->setBackgroundColor(gfx::Color::white());
+        // Rows at places no whole pixel starts at, at 1.25 and 1.5.
+        auto rows = ui::View::make<ui::TableView>(gfx::Rect{0, 0.3f, 320, 190});
+        rows->setDataSource(&data);
+        w->addSubview(rows);
+        uitest::UiDriver drawing(*w);
+        drawing.settle();
+        auto image = w->surface().makeImage();
+        const int column = int(200 * scale);
+        std::vector<std::pair<int, int>> lines;  // first pixel and height of each run of grey
+        for (int py = 0; py < image->pixelHeight(); ++py) {
+            const int level = int(std::lround(image->pixelColor(column, py).red() * 255));
+            if (level >= 254) continue;
+            if (!lines.empty() && lines.back().first + lines.back().second == py) {
+                ++lines.back().second;
+                continue;
+            }
+            lines.push_back({py, 1});
+            if (!greyAtOne) greyAtOne = level;
+            EXPECT_NEAR(level, *greyAtOne, 8) << "the separator at pixel " << py;
+        }
+        EXPECT_EQ(lines.size(), 4u) << "one under each row";
+        for (const auto& [top, height] : lines) EXPECT_EQ(height, 1) << "the separator at pixel " << top;
+    }
 }
 
 } // namespace
