@@ -13,23 +13,28 @@ constexpr int kMaxEncoders = 16;
 constexpr int64_t kOpenEnd = std::numeric_limits<int64_t>::max();
 constexpr int64_t kPrerollSamples = kAacPrerollFrames * kAacFrameSamples;
 // How long after the stream's end the last segments may still be coding: a share of the
-// time the writing is expected to take, as a single encoder's last frames would be after a
-// render it keeps up with. Each cut costs a pre-roll, and the last ones are the shortest.
-constexpr double kTailShare = 0.25;
-constexpr double kShortestTailSeconds = 0.25;
-constexpr double kLongestTailSeconds = 1.0;
+// time the writing is expected to take, and no less than a floor. Each cut costs a
+// pre-roll, and the shorter the tail the more cuts it takes, since the encoders that
+// start late have little time left to code in: a 30 s song that finishes within 0.1 s of
+// its render takes some six segments, as many as six-second segments made, where a
+// six-minute one takes five or six.
+constexpr double kTailShare = 0.1;
+constexpr double kShortestTailSeconds = 0.1;
 // A segment is not cut shorter than this, nor where the cut would save less time than
-// this: its pre-roll and primer would cost more than the encoder that takes over saves.
+// this: near the end the last cuts would each code a pre-roll for a few hundredths of a
+// second saved.
 constexpr int64_t kShortestSegmentFrames = 86;  // 2 s
-constexpr double kLeastSavedSeconds = 0.05;
+constexpr double kLeastSavedSeconds = 0.1;
 // How far one encoder may fall behind before the stream is cut whatever its expected
-// end, and how much audio waits for the encoders at most: a segment's length then stays
-// some 90 s on a render that outruns an encoder three times, and memory some 40 MB.
-constexpr double kLongestBacklogSeconds = 60.0;
+// end, and how much audio waits for the encoders at most (some 40 MB): a render that
+// outruns the encoders four times then cuts a six-minute song into eight segments, where
+// 60 s made eleven.
+constexpr double kLongestBacklogSeconds = 120.0;
 constexpr double kMostStoredSeconds = 240.0;
-// The encoders' speed is measured once they have coded this much: their first frames,
-// cold, code at a fraction of it.
-constexpr double kWarmSeconds = 3.0;
+// The encoders' speed is measured once they have coded this much. Their first frames code
+// slower than the rest, so the first figure is low and cuts come a little early; waiting
+// for 3 s made a 30 s song's first cut come when most of it was rendered.
+constexpr double kWarmSeconds = 1.0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -194,8 +199,7 @@ void ParallelAacEncoder::considerCut()
         const double codingRate = static_cast<double>(codedSamples_) / codingSeconds_;
         const double writingRate = static_cast<double>(written_) / writing;
         const double remaining = static_cast<double>(std::max<int64_t>(0, expected_ - written_));
-        const double tail = std::clamp(kTailShare * static_cast<double>(std::max(expected_, written_)) / writingRate,
-                                       kShortestTailSeconds, kLongestTailSeconds);
+        const double tail = std::max(kShortestTailSeconds, kTailShare * static_cast<double>(std::max(expected_, written_)) / writingRate);
         // What the cut saves: the rest no longer waits for this encoder, but a new one must
         // first code its pre-roll. Near the end that is less than the pre-roll costs.
         const double saved = std::min(remaining, static_cast<double>(behind - kPrerollSamples)) / codingRate;
