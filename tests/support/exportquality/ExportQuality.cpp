@@ -64,17 +64,23 @@ std::vector<int64_t> JoinsEvery(const Render& render, int64_t samples)
     return joins;
 }
 
+audio::AacSegment JoinedSegment(const Render& render, const std::vector<int64_t>& joins, size_t index)
+{
+    audio::AacSegment segment;
+    segment.begin = index == 0 ? 0 : joins[index - 1];
+    segment.last = index == joins.size();
+    segment.end = segment.last ? render.frames : joins[index];
+    segment.audioBegin = audio::AacPrerollStart(segment.begin);
+    segment.audioEnd = segment.last ? render.frames
+                                    : std::min(render.frames, segment.end + audio::kAacPostrollFrames * audio::kAacFrameSamples);
+    return segment;
+}
+
 std::vector<int16_t> EncodeJoined(const Render& render, const std::vector<int64_t>& joins)
 {
     std::vector<std::future<std::optional<std::vector<audio::AacPacket>>>> coded;
     for (size_t i = 0; i <= joins.size(); ++i) {
-        audio::AacSegment segment;
-        segment.begin = i == 0 ? 0 : joins[i - 1];
-        segment.last = i == joins.size();
-        segment.end = segment.last ? render.frames : joins[i];
-        segment.audioBegin = std::max<int64_t>(0, segment.begin - audio::kAacPrerollFrames * audio::kAacFrameSamples);
-        segment.audioEnd = segment.last ? render.frames
-                                        : std::min(render.frames, segment.end + audio::kAacPostrollFrames * audio::kAacFrameSamples);
+        const audio::AacSegment segment = JoinedSegment(render, joins, i);
         coded.push_back(std::async(std::launch::async, [&render, segment]() -> std::optional<std::vector<audio::AacPacket>> {
             std::vector<audio::AacPacket> packets;
             const std::atomic<bool> stop{false};

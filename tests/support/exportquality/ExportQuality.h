@@ -3,6 +3,8 @@
 // whole render, each decoded by FFmpeg and compared with the rendered samples.
 #pragma once
 
+#include "platform/audio/AacSegmentEncoder.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -34,6 +36,10 @@ double WholeSnr(const Render& render, const std::vector<int16_t>& decoded);
 
 // Joins every `samples` samples (a whole number of frames) through the render.
 std::vector<int64_t> JoinsEvery(const Render& render, int64_t samples);
+
+// Segment `index` of the render cut at `joins` (whole frames, rising), with its pre-roll and
+// post-roll as the export's writer codes it.
+audio::AacSegment JoinedSegment(const Render& render, const std::vector<int64_t>& joins, size_t index);
 
 // The render coded in segments that begin at each of `joins` (whole frames, rising), each
 // by an encoder of its own with its pre-roll and post-roll as the export's writer codes

@@ -63,14 +63,10 @@ struct SegmentAlone {
     const soundbank::CodingNoise& at(int64_t window) const { return windows.at(static_cast<size_t>(window - firstWindow)); }
 };
 
-SegmentAlone EncodeSegmentAlone(const Render& render, int64_t index, int64_t segments)
+SegmentAlone EncodeSegmentAlone(const Render& render, const std::vector<int64_t>& joins, size_t index)
 {
-    audio::AacSegment segment;
-    segment.begin = index * kJoinEvery;
-    segment.last = index + 1 == segments;
-    segment.end = segment.last ? render.frames : segment.begin + kJoinEvery;
-    segment.audioBegin = std::max<int64_t>(0, segment.begin - audio::kAacPrerollFrames * kAacFrameSamples);
-    segment.audioEnd = segment.last ? render.frames : std::min(render.frames, segment.end + (audio::kAacPostrollFrames + 1) * kAacFrameSamples);
+    audio::AacSegment segment = exportquality::JoinedSegment(render, joins, index);
+    if (!segment.last) segment.audioEnd = std::min(render.frames, segment.audioEnd + kAacFrameSamples);
     std::vector<audio::AacPacket> packets;
     const std::atomic<bool> stop{false};
     const int16_t* audio = render.samples.data() + segment.audioBegin * kChannels;
@@ -171,7 +167,7 @@ void ExpectSeamless(const Render& render, const std::filesystem::path& folder, i
 
     std::vector<std::future<SegmentAlone>> alone;
     for (int64_t s = 0; s < segments; ++s) {
-        alone.push_back(std::async(std::launch::async, [&render, s, segments] { return EncodeSegmentAlone(render, s, segments); }));
+        alone.push_back(std::async(std::launch::async, [&render, &joins, s] { return EncodeSegmentAlone(render, joins, static_cast<size_t>(s)); }));
     }
     std::vector<SegmentAlone> own;
     for (auto& segment : alone) own.push_back(segment.get());
@@ -252,16 +248,18 @@ TEST_F(AacJoins, SustainedTonesWithATransientAtEveryJoin)
     ExpectSeamless(render, folder_.path(), 16, FirstSeconds::Settled);
 }
 
-TEST_F(AacJoins, ACorpusSong)
+void ExpectACorpusSongSeamless(const char* name, const soundbank::BankFolder& folder, FirstSeconds firstSeconds)
 {
-    const auto song = smf::CorpusFile("edge-cases/test-all-gm-percussion.mid");
-    if (!song) GTEST_SKIP() << smf::NoCorpus("edge-cases/test-all-gm-percussion.mid");
+    const auto song = smf::CorpusFile(name);
+    if (!song) GTEST_SKIP() << smf::NoCorpus(name);
     const std::string bank = soundbank::kTimGM6mbBank;
     if (!std::filesystem::exists(bank)) GTEST_SKIP() << "no " << bank;
-    const Render render = exportquality::RenderSong(*song, bank, folder_.file("corpus.aiff"));
+    const Render render = exportquality::RenderSong(*song, bank, folder.file("corpus.aiff"));
     ASSERT_GT(render.frames, 0);
-    ExpectSeamless(render, folder_.path(), 1, FirstSeconds::Unsettled);
+    ExpectSeamless(render, folder.path(), 1, firstSeconds);
 }
+
+TEST_F(AacJoins, ACorpusSong) { ExpectACorpusSongSeamless("edge-cases/test-all-gm-percussion.mid", folder_, FirstSeconds::Unsettled); }
 
 // The General MIDI sound test: each program's notes in turn, with silences between. Before
 // the pre-roll was settled its segments' first seconds coded 1.2 dB worse than a whole
@@ -269,13 +267,7 @@ TEST_F(AacJoins, ACorpusSong)
 // after one at 18-20 dB where the whole encode has 31-33 (a glitch at a join).
 TEST_F(AacJoins, TheGeneralMidiSoundTest)
 {
-    const auto song = smf::CorpusFile("edge-cases/test-all-gm-sounds.mid");
-    if (!song) GTEST_SKIP() << smf::NoCorpus("edge-cases/test-all-gm-sounds.mid");
-    const std::string bank = soundbank::kTimGM6mbBank;
-    if (!std::filesystem::exists(bank)) GTEST_SKIP() << "no " << bank;
-    const Render render = exportquality::RenderSong(*song, bank, folder_.file("sounds.aiff"));
-    ASSERT_GT(render.frames, 0);
-    ExpectSeamless(render, folder_.path(), 1, FirstSeconds::Settled);
+    ExpectACorpusSongSeamless("edge-cases/test-all-gm-sounds.mid", folder_, FirstSeconds::Settled);
 }
 
 // Five minutes shaped like the songs people collect (drums, bass, chords, pads, a melody):
